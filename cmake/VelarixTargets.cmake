@@ -1,0 +1,43 @@
+# velarix_library(<target> [DEPS <libs...>])
+# A library made of every source in the calling folder; headers are included by their path
+# from the source root ("core/PixelRect.h").
+function(velarix_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+  endif()
+  if(ARG_DEPS)
+    if(sources)
+      target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    else()
+      target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+  endif()
+endfunction()
+
+# velarix_tests(<folder under tests/> [GUI] DEPS <libs...>)
+# One GoogleTest program per folder, every *.cpp in it; each test runs under ctest.
+function(velarix_tests folder)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${folder})
+  add_executable(${target} ${sources})
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE velarix_test_support_gui ${ARG_DEPS})
+  else()
+    target_link_libraries(${target} PRIVATE velarix_test_support ${ARG_DEPS})
+  endif()
+  target_compile_definitions(${target} PRIVATE
+      VELARIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the full build, then the
+# libraries without widgets again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+scripts/setup.sh
+
+echo "== build and test"
+scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/release --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVELARIX_GUI=OFF -DVELARIX_BENCH=OFF \
+  -DVELARIX_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-O1
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 900

@@ -1,0 +1,45 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace velarix::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir> home;
+
+void SetPath(const char* name, const QString& path)
+{
+    QDir().mkpath(path);
+    ::setenv(name, QDir::toNativeSeparators(path).toLocal8Bit().constData(), 1);
+}
+} // namespace
+
+QString TestHome()
+{
+    return home ? home->path() : QString();
+}
+
+void SetUpTestHome()
+{
+    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velarix-test-XXXXXX");
+    if (!home->isValid())
+        throw std::runtime_error("cannot create the temporary test home");
+    const QString root = home->path();
+    SetPath("XDG_DATA_HOME", root + "/data-home");
+    SetPath("XDG_DATA_DIRS", root + "/data-dirs");
+    SetPath("XDG_CONFIG_HOME", root + "/config-home");
+    SetPath("TMPDIR", root + "/tmp");
+    SetPath("HOME", root + "/home");
+}
+
+void RemoveTestHome()
+{
+    home.reset();
+}
+
+} // namespace velarix::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace velarix::test {
+
+// The temporary folder that stands in for the home of this test process. XDG_DATA_HOME,
+// XDG_DATA_DIRS, XDG_CONFIG_HOME and TMPDIR all point inside it.
+QString TestHome();
+
+// Points the environment at a fresh temporary home; called once by the test main before
+// the Qt application object exists.
+void SetUpTestHome();
+
+// Removes the temporary home; called once when all tests have run.
+void RemoveTestHome();
+
+} // namespace velarix::test
