@@ -18,11 +18,6 @@ float ClampUnit(float y)
     return y > 1.0f ? 1.0f : y;
 }
 
-bool IsChannel(int channel)
-{
-    return channel >= 0 && channel < CurveSet::ChannelCount;
-}
-
 template <typename Action>
 void ForChosenChannels(int channel, Action action)
 {
@@ -33,7 +28,7 @@ void ForChosenChannels(int channel, Action action)
             action(c);
         }
     }
-    else if (IsChannel(channel))
+    else if (IsCurveChannel(channel))
     {
         action(channel);
     }

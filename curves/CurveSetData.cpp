@@ -13,11 +13,6 @@ const QString prefixes[CurveSetData::ChannelCount] = {
     QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"), QStringLiteral("GreenCurve:"),
     QStringLiteral("BlueCurve:")};
 
-bool IsChannel(int channel)
-{
-    return channel >= 0 && channel < CurveSetData::ChannelCount;
-}
-
 int LimitCount(int count)
 {
     return std::clamp(count, 0, CurveSetData::MaxPoints);
@@ -57,14 +52,19 @@ int ReadInt(const QStringList& parts, int index)
 
 } // namespace
 
+bool IsCurveChannel(int channel)
+{
+    return channel >= 0 && channel < CurveSetData::ChannelCount;
+}
+
 QString CurveChannelPrefix(int channel)
 {
-    return IsChannel(channel) ? prefixes[channel] : QString();
+    return IsCurveChannel(channel) ? prefixes[channel] : QString();
 }
 
 QString CurveSetData::ChannelToText(int channel) const
 {
-    if (!IsChannel(channel))
+    if (!IsCurveChannel(channel))
     {
         return QString();
     }
@@ -83,7 +83,7 @@ QString CurveSetData::ChannelToText(int channel) const
 
 void CurveSetData::ChannelFromText(int channel, const QString& text)
 {
-    if (!IsChannel(channel))
+    if (!IsCurveChannel(channel))
     {
         return;
     }

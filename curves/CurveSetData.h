@@ -23,5 +23,7 @@ struct CurveSetData
     bool operator==(const CurveSetData&) const = default;
 };
 
+bool IsCurveChannel(int channel);
+
 // "RGBCurve:", "RedCurve:", "GreenCurve:" or "BlueCurve:".
 QString CurveChannelPrefix(int channel);
