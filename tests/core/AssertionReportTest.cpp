@@ -56,7 +56,19 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    // Reports from a worker thread while the GUI thread runs its events; returns once it is done.
+    void ReportFromWorker()
+    {
+        std::thread worker([&] {
+            Report();
+            workerReturned = true;
+        });
+        ProcessEventsUntil(workerReturned);
+        worker.join();
+    }
+
     std::vector<Prompted> prompts;
+    std::atomic<bool> workerReturned{false};
 };
 
 TEST_F(AssertionReportTest, GuiThreadReportWritesTheLineAndAsks)
@@ -103,19 +115,13 @@ TEST_F(AssertionReportTest, WithoutAPromptTheAnswerIsYes)
 
 TEST_F(AssertionReportTest, WorkerReportIsAskedOnTheGuiThreadWhileTheWorkerWaits)
 {
-    std::atomic<bool> workerReturned{false};
     SetAssertionPrompt([&](const QString& message, bool) {
         prompts.push_back({message, QThread::currentThread() == qApp->thread()});
         EXPECT_FALSE(workerReturned) << "the worker went on before the answer";
         return int(AssertionNo);
     });
     testing::internal::CaptureStderr();
-    std::thread worker([&] {
-        Report();
-        workerReturned = true;
-    });
-    ProcessEventsUntil(workerReturned);
-    worker.join();
+    ReportFromWorker();
     // The line is written once, by the GUI thread.
     EXPECT_EQ(testing::internal::GetCapturedStderr(), (reportText + "\n").toStdString());
     ASSERT_EQ(prompts.size(), 1u);
@@ -161,14 +167,8 @@ TEST_F(AssertionReportTest, WorkerReportAfterNoIsNotForwarded)
 {
     AnswerWith(AssertionYes);
     SetAssertionsShown(false);
-    std::atomic<bool> workerReturned{false};
     testing::internal::CaptureStderr();
-    std::thread worker([&] {
-        Report();
-        workerReturned = true;
-    });
-    ProcessEventsUntil(workerReturned);
-    worker.join();
+    ReportFromWorker();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(prompts.empty());
 }

@@ -13,15 +13,36 @@ struct Triple
     double a, b, c;
 };
 
-struct HsvCase
+// Runs a formula of three inputs and three outputs in both precisions; outputs start at -1 and
+// are compared exactly.
+template <typename Formula>
+void ExpectInBothPrecisions(Formula formula, const Triple& in, const Triple& outFloat, const Triple& outDouble)
 {
-    Triple hsv;
-    Triple rgbFloat;
-    Triple rgbDouble;
+    SCOPED_TRACE(testing::Message() << "input " << in.a << ", " << in.b << ", " << in.c);
+    float a = -1, b = -1, c = -1;
+    formula(float(in.a), float(in.b), float(in.c), a, b, c);
+    EXPECT_EQ(a, float(outFloat.a));
+    EXPECT_EQ(b, float(outFloat.b));
+    EXPECT_EQ(c, float(outFloat.c));
+    double ad = -1, bd = -1, cd = -1;
+    formula(in.a, in.b, in.c, ad, bd, cd);
+    EXPECT_EQ(ad, outDouble.a);
+    EXPECT_EQ(bd, outDouble.b);
+    EXPECT_EQ(cd, outDouble.c);
+}
+
+const auto hsvToRgb = [](auto&&... values) { HsvToRgb(values...); };
+const auto rgbToHsv = [](auto&&... values) { RgbToHsv(values...); };
+
+struct FormulaCase
+{
+    Triple in;
+    Triple outFloat;
+    Triple outDouble;
 };
 
 // Expected values follow the sector formulas, each operation rounded in the variant's precision.
-const HsvCase hsvCases[] = {
+const FormulaCase hsvCases[] = {
     {{0.0, 0.0, 0.5}, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}},
     {{1.0, 1.0, 1.0}, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}},  // hue 1 is hue 0
     {{1.0 / 3.0, 1.0, 1.0}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}},
@@ -37,47 +58,18 @@ const HsvCase hsvCases[] = {
 
 TEST(HsvToRgbTest, FollowsTheSectorFormulasInEachPrecision)
 {
-    for (const HsvCase& c : hsvCases)
-    {
-        SCOPED_TRACE(testing::Message() << "hsv " << c.hsv.a << ", " << c.hsv.b << ", " << c.hsv.c);
-        float r = -1, g = -1, b = -1;
-        HsvToRgb(float(c.hsv.a), float(c.hsv.b), float(c.hsv.c), r, g, b);
-        EXPECT_EQ(r, float(c.rgbFloat.a));
-        EXPECT_EQ(g, float(c.rgbFloat.b));
-        EXPECT_EQ(b, float(c.rgbFloat.c));
-        double rd = -1, gd = -1, bd = -1;
-        HsvToRgb(c.hsv.a, c.hsv.b, c.hsv.c, rd, gd, bd);
-        EXPECT_EQ(rd, c.rgbDouble.a);
-        EXPECT_EQ(gd, c.rgbDouble.b);
-        EXPECT_EQ(bd, c.rgbDouble.c);
-    }
+    for (const FormulaCase& c : hsvCases)
+        ExpectInBothPrecisions(hsvToRgb, c.in, c.outFloat, c.outDouble);
 }
 
 TEST(HsvToRgbTest, HueOutsideTheRangeLeavesTheOutputUnchanged)
 {
+    const Triple unchanged{-1, -1, -1};
     for (double h : {1.5, -0.5, 7.0, 1e30, std::numeric_limits<double>::quiet_NaN()})
-    {
-        float r = 0.25f, g = 0.5f, b = 0.75f;
-        HsvToRgb(float(h), 1.0f, 1.0f, r, g, b);
-        EXPECT_EQ(r, 0.25f) << h;
-        EXPECT_EQ(g, 0.5f) << h;
-        EXPECT_EQ(b, 0.75f) << h;
-        double rd = 0.25, gd = 0.5, bd = 0.75;
-        HsvToRgb(h, 1.0, 1.0, rd, gd, bd);
-        EXPECT_EQ(rd, 0.25) << h;
-        EXPECT_EQ(gd, 0.5) << h;
-        EXPECT_EQ(bd, 0.75) << h;
-    }
+        ExpectInBothPrecisions(hsvToRgb, {h, 1.0, 1.0}, unchanged, unchanged);
 }
 
-struct RgbCase
-{
-    Triple rgb;
-    Triple hsvFloat;
-    Triple hsvDouble;
-};
-
-const RgbCase rgbCases[] = {
+const FormulaCase rgbCases[] = {
     {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
     {{0.2, 0.2, 0.2}, {0.0, 0.0, 0.20000000298023224}, {0.0, 0.0, 0.2}},
     {{0.0, 0.0, 1.0}, {0.6666666865348816, 1.0, 1.0}, {0.6666666666666666, 1.0, 1.0}},
@@ -91,20 +83,8 @@ const RgbCase rgbCases[] = {
 
 TEST(RgbToHsvTest, FollowsTheHueFormulasInEachPrecision)
 {
-    for (const RgbCase& c : rgbCases)
-    {
-        SCOPED_TRACE(testing::Message() << "rgb " << c.rgb.a << ", " << c.rgb.b << ", " << c.rgb.c);
-        float h = -1, s = -1, v = -1;
-        RgbToHsv(float(c.rgb.a), float(c.rgb.b), float(c.rgb.c), h, s, v);
-        EXPECT_EQ(h, float(c.hsvFloat.a));
-        EXPECT_EQ(s, float(c.hsvFloat.b));
-        EXPECT_EQ(v, float(c.hsvFloat.c));
-        double hd = -1, sd = -1, vd = -1;
-        RgbToHsv(c.rgb.a, c.rgb.b, c.rgb.c, hd, sd, vd);
-        EXPECT_EQ(hd, c.hsvDouble.a);
-        EXPECT_EQ(sd, c.hsvDouble.b);
-        EXPECT_EQ(vd, c.hsvDouble.c);
-    }
+    for (const FormulaCase& c : rgbCases)
+        ExpectInBothPrecisions(rgbToHsv, c.in, c.outFloat, c.outDouble);
 }
 
 struct CmykCase
