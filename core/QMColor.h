@@ -45,6 +45,7 @@ public:
     // Leaves the colour unchanged for an empty text or an unknown model word.
     void FromText(const QString& text);
 
+private:
     // The components converted to targetModel; what the converter leaves untouched is 0.
     std::array<std::int16_t, 4> ConvertedTo(int targetModel) const;
 };

@@ -149,7 +149,6 @@ TEST_F(QMColorConversionTest, WhatTheConverterLeavesIsZero)
     EXPECT_EQ(r, 0);
     EXPECT_EQ(g, 0);
     EXPECT_EQ(b, 0);
-    EXPECT_EQ(MakeColor(3, {50, 60, 70, 0}).ConvertedTo(4), (Components{0, 0, 0, 0}));
 }
 
 TEST_F(QMColorConversionTest, WithoutAConverterOnlyTheOwnModelIsKnown)
