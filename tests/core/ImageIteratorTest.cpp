@@ -36,9 +36,6 @@ Walk Record(Iterator& it, const Image<T>& image, const PixelRect& rect, Progress
     return walk;
 }
 
-const Positions RowMajorOrder{{2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 2}, {4, 2}};
-const std::vector<bool> RowMajorLineStarts{true, false, false, true, false, false};
-
 template <typename T>
 class RowMajorIterator : public ::testing::Test
 {
@@ -46,28 +43,24 @@ class RowMajorIterator : public ::testing::Test
 using SampleTypes = ::testing::Types<unsigned char, unsigned short, float>;
 TYPED_TEST_SUITE(RowMajorIterator, SampleTypes);
 
-TYPED_TEST(RowMajorIterator, WalksRowsAndReportsEachRow)
+template <typename Iterator, typename T>
+void ExpectRowMajorWalk(const Image<T>& image, Iterator& it)
 {
-    Image<TypeParam> image(Rgb, ImageBounds);
     RecordingSink sink;
-    typename Image<TypeParam>::LeftToRightTopToBottomIterator it(image);
     const Walk walk = Record(it, image, Walked, &sink, 0.0, 1.0);
-    EXPECT_EQ(walk.positions, RowMajorOrder);
-    EXPECT_EQ(walk.lineStarts, RowMajorLineStarts);
+    EXPECT_EQ(walk.positions, (Positions{{2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 2}, {4, 2}}));
+    EXPECT_EQ(walk.lineStarts, (std::vector<bool>{true, false, false, true, false, false}));
     EXPECT_TRUE(walk.pointersMatch);
     EXPECT_EQ(sink.values, (std::vector<double>{0.5, 1.0}));
 }
 
-TYPED_TEST(RowMajorIterator, ConstIteratorWalksTheSameWay)
+TYPED_TEST(RowMajorIterator, WalksRowsAndReportsEachRow)
 {
-    const Image<TypeParam> image(Rgb, ImageBounds);
-    RecordingSink sink;
-    typename Image<TypeParam>::LeftToRightTopToBottomConstIterator it(image);
-    const Walk walk = Record(it, image, Walked, &sink, 0.0, 1.0);
-    EXPECT_EQ(walk.positions, RowMajorOrder);
-    EXPECT_EQ(walk.lineStarts, RowMajorLineStarts);
-    EXPECT_TRUE(walk.pointersMatch);
-    EXPECT_EQ(sink.values, (std::vector<double>{0.5, 1.0}));
+    Image<TypeParam> image(Rgb, ImageBounds);
+    typename Image<TypeParam>::LeftToRightTopToBottomIterator it(image);
+    ExpectRowMajorWalk(image, it);
+    typename Image<TypeParam>::LeftToRightTopToBottomConstIterator constIt(image);
+    ExpectRowMajorWalk(image, constIt);
 }
 
 TEST(ColumnMajorIterator, WalksColumnsAndReportsEachColumn)
