@@ -4,10 +4,11 @@
 #include <xmmintrin.h>
 #endif
 
-void ClearFlushToZero()
+void KeepDenormals()
 {
 #if defined(__SSE__)
-    constexpr unsigned flushToZeroAndDenormalsAreZero = 0x8040;
-    _mm_setcsr(_mm_getcsr() & ~flushToZeroAndDenormalsAreZero);
+    constexpr unsigned flushToZero = 0x8000;
+    constexpr unsigned denormalsAreZero = 0x0040;
+    _mm_setcsr(_mm_getcsr() & ~(flushToZero | denormalsAreZero));
 #endif
 }

@@ -1,5 +1,4 @@
 #pragma once
 
-// Pool threads inherit the floating-point mode of the thread that started them; work that runs
-// on them calls this first so that denormals are neither flushed nor treated as zero.
-void ClearFlushToZero();
+// Switches flush-to-zero and denormals-are-zero off for the calling thread.
+void KeepDenormals();
