@@ -1,0 +1,9 @@
+#include "core/QMImageBuffer.h"
+
+#include "core/Memory.h"
+
+QMImageBuffer::~QMImageBuffer()
+{
+    if (ownsData)
+        FreeMemory(data);
+}
