@@ -283,3 +283,72 @@ QByteArray FileBytes(const QString& path)
         return {};
     return file.readAll();
 }
+
+void WriteJpegColorSpaceFixture(const QString& path, J_COLOR_SPACE space, int components)
+{
+    const uint32_t width = 16;
+    const uint32_t height = 8;
+    std::vector<unsigned char> samples(size_t(width) * height * components, 128);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height)
+    {
+        JSAMPROW row = samples.data() + size_t(info.next_scanline) * width * components;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    WriteBytes(path, QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize)));
+    std::free(out);
+}
+
+void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value)
+{
+    QByteArray bytes = FileBytes(path);
+    ASSERT_TRUE(bytes.startsWith(QByteArray("II*\0", 4)));
+    auto at16 = [&](qsizetype i) { return uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8); };
+    const qsizetype ifd = qsizetype(at16(4) | uint32_t(at16(6)) << 16);
+    const uint16_t count = at16(ifd);
+    for (uint16_t e = 0; e < count; ++e)
+    {
+        const qsizetype entry = ifd + 2 + 12 * e;
+        if (at16(entry) == tag)
+        {
+            bytes[entry + 8] = char(value & 0xff);
+            bytes[entry + 9] = char(value >> 8);
+            WriteBytes(path, bytes);
+            return;
+        }
+    }
+    FAIL() << "tag not found";
+}
+
+void PatchJpegSize(const QString& path, uint16_t width, uint16_t height)
+{
+    QByteArray bytes = FileBytes(path);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xff);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xff);
+    WriteBytes(path, bytes);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}

@@ -4,6 +4,9 @@
 
 #include <tiffio.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -69,3 +72,14 @@ std::vector<unsigned char> DecodeJpeg(const QString& path, uint32_t* width = nul
 std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char>& rgb, uint32_t width, uint32_t height);
 
 QByteArray FileBytes(const QString& path);
+
+// A JPEG of flat mid-grey samples in the given colour space (grey, CMYK, YCbCr, ...).
+void WriteJpegColorSpaceFixture(const QString& path, J_COLOR_SPACE space, int components);
+
+// Overwrites the value of a SHORT tag of the first directory of a little-endian TIFF.
+void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value);
+
+// Overwrites the frame size of the first start-of-frame marker of a JPEG.
+void PatchJpegSize(const QString& path, uint16_t width, uint16_t height);
+
+void WriteBytes(const QString& path, const QByteArray& bytes);
