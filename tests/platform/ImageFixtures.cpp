@@ -173,10 +173,15 @@ void AddMetadataFixture(const QString& path)
 
 std::vector<unsigned char> IccFixture()
 {
-    // Not a valid colour profile, only bytes to carry: the writers never interpret it.
+    // A profile header (size, signature "acsp") over bytes to carry: the writers never interpret it.
     std::vector<unsigned char> icc(560);
     for (size_t i = 0; i < icc.size(); ++i)
         icc[i] = uint8_t(i * 7 + 3);
+    icc[0] = 0;
+    icc[1] = 0;
+    icc[2] = uint8_t(icc.size() >> 8);
+    icc[3] = uint8_t(icc.size() & 0xff);
+    std::copy_n("acsp", 4, icc.begin() + 36);
     return icc;
 }
 
