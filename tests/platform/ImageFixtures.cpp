@@ -11,12 +11,12 @@
 
 uint32_t FixtureSample(uint32_t x, uint32_t y, uint32_t c, int bits)
 {
-    const uint32_t max = (1u << bits) - 1;
+    const uint32_t max = uint32_t((uint64_t(1) << bits) - 1);
     static const uint32_t ends[] = {0, 1, 2, max - 1, max};
     const uint32_t i = (x + 3 * y + 5 * c);
     if (i % 4 == 0)
         return ends[(i / 4) % 5];
-    return (i * 2654435761u) % (max + 1);
+    return uint32_t((uint64_t(i) * 2654435761u) % (uint64_t(max) + 1));
 }
 
 void WriteTiffFixture(const QString& path, const TiffFixture& f)
