@@ -7,7 +7,7 @@
 
 struct HostColor;
 class ParameterMap;
-class PixelLayout;
+struct PixelLayout;
 class PixelRect;
 class QMImageBuffer;
 class QObject;

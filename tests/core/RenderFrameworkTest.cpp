@@ -1,10 +1,12 @@
 #include "core/FinalRenderingAbort.h"
+#include "core/FinalRenderingProgress.h"
 #include "core/ProcessTask.h"
 #include "core/RenderAbortException.h"
 #include "core/RenderPipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -84,6 +86,30 @@ TEST(RenderPipeline, BaseTilingUsesSquaresOfEdge1000FromTheBottomRow)
     const std::vector<PixelRect> expected = {{0, 200, 1000, 1200}, {1000, 200, 2000, 1200}, {2000, 200, 2500, 1200},
                                              {0, 0, 1000, 200},    {1000, 0, 2000, 200},    {2000, 0, 2500, 200}};
     EXPECT_EQ(EmptyPipeline().GetTiles({0, 0, 2500, 1200}), expected);
+}
+
+TEST(FinalRenderingProgress, CountsThousandthsOfTheWholeRenderAndKeepsTheMaximum)
+{
+    FinalRenderingProgress progress(4);
+    progress.SetTileIndex(1);
+    progress.Update(0.5);  // floor(1000 * 1.5 / 4 + 0.5)
+    EXPECT_EQ(progress.Maximum(), 375);
+    progress.Update(0.0);
+    EXPECT_EQ(progress.Maximum(), 375);
+    progress.SetTileIndex(3);
+    progress.Update(1.0);
+    EXPECT_EQ(progress.Maximum(), 1000);
+    EXPECT_EQ(progress.Fraction(), 1.0);
+}
+
+TEST(FinalRenderingProgress, StaysWithinTheWholeForValuesOutsideATile)
+{
+    FinalRenderingProgress progress(2);
+    progress.Update(std::nan(""));
+    EXPECT_EQ(progress.Maximum(), 0);
+    progress.SetTileIndex(1);
+    progress.Update(1.5);
+    EXPECT_EQ(progress.Maximum(), 1000);
 }
 
 } // namespace
