@@ -1,0 +1,26 @@
+#include "core/Image.h"
+
+#include "core/Memory.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
+
+int PaddedRowBytes(int width, int pixelBytes)
+{
+    const std::int64_t bytes = static_cast<std::int64_t>(std::max(width, 0)) * pixelBytes;
+    const std::int64_t padded = (bytes + 3) / 4 * 4;
+    if (padded > INT_MAX)
+        throw std::bad_alloc();
+    return static_cast<int>(padded);
+}
+
+void* AllocatePixelBlock(int height, int rowBytes)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(height, 0)) * static_cast<std::uint64_t>(rowBytes);
+    void* block = AllocateMemory(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}

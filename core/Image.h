@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/ImageWalkInterface.h"
+#include "core/Pixel.h"
+#include "core/PixelLayout.h"
+#include "core/PixelRect.h"
+#include "core/ProgressUpdateSink.h"
+#include "core/QMImageBuffer.h"
+
+#include <cstddef>
+
+// A block of pixels of one sample type: unsigned char (full scale 255), unsigned short (full
+// scale 32768) or float (full scale 1.0). Sample k of pixel (x, y) lies at
+// data + (y - top) * rowStep + (x - left) * pixelStep + k, counted in samples.
+// An allocated image owns its block; a view over part of another image never does.
+template <typename T>
+class Image
+{
+public:
+    // Iterators that hand out their pixels for reading and writing, and for reading only.
+    class IteratorInterface : public ImageWalkInterface
+    {
+    };
+    class ConstIteratorInterface : public ImageWalkInterface
+    {
+    };
+    class LeftToRightTopToBottomIterator;
+    class LeftToRightTopToBottomConstIterator;
+    class TopToBottomLeftToRightIterator;
+
+    // Allocates rect with rows padded to a multiple of 4 bytes; throws std::bad_alloc when the
+    // block cannot be had.
+    Image(const PixelLayout& layout, const PixelRect& rect);
+
+    // A view of rect, which must lie inside source; source must outlive the view.
+    Image(const Image& source, const PixelRect& rect);
+
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    PixelLayout Layout() const
+    {
+        return PixelLayout{layoutCode, channels, hasAlpha, alphaKind, alphaPosition, samplesPerPixel};
+    }
+    const PixelRect& Bounds() const { return buffer.bounds; }
+    T* Data() const { return static_cast<T*>(buffer.data); }
+
+    // First sample of pixel (x, y); the position is not tested against the bounds.
+    T* Address(int x, int y) const
+    {
+        return Data() + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * rowStep
+               + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * pixelStep;
+    }
+
+    int layoutCode = 0;
+    int channels = 0;
+    bool hasAlpha = false;
+    int alphaKind = 1;
+    int alphaPosition = 1;
+    int samplesPerPixel = 0;
+    QMImageBuffer buffer;
+    int pixelStep = 0;
+    int rowStep = 0;
+    int diagonalStep = 0;
+
+private:
+    void TakeLayout(const PixelLayout& layout);
+    void ComputeSteps();
+};
+
+// Row bytes of a row of width pixels of pixelBytes each, padded to a multiple of 4; throws
+// std::bad_alloc when they do not fit an int. A negative width counts as 0.
+int PaddedRowBytes(int width, int pixelBytes);
+
+// Allocates rows of rowBytes for a rectangle of the given height (a negative height counts as 0);
+// throws std::bad_alloc when the block cannot be had.
+void* AllocatePixelBlock(int height, int rowBytes);
+
+template <typename T>
+Image<T>::Image(const PixelLayout& layout, const PixelRect& rect)
+{
+    TakeLayout(layout);
+    buffer.pixelBytes = layout.samplesPerPixel * static_cast<int>(sizeof(T));
+    buffer.bytesPerChannel = sizeof(T);
+    buffer.samplesPerPixel = layout.samplesPerPixel;
+    buffer.rowBytes = PaddedRowBytes(rect.Width(), buffer.pixelBytes);
+    buffer.bounds = rect;
+    buffer.data = AllocatePixelBlock(rect.Height(), buffer.rowBytes);
+    buffer.ownsData = true;
+    ComputeSteps();
+}
+
+template <typename T>
+Image<T>::Image(const Image& source, const PixelRect& rect)
+{
+    TakeLayout(source.Layout());
+    buffer.data = source.Address(rect.left, rect.top);
+    buffer.rowBytes = source.buffer.rowBytes;
+    buffer.bytesPerChannel = source.buffer.bytesPerChannel;
+    buffer.samplesPerPixel = source.buffer.samplesPerPixel;
+    buffer.pixelBytes = buffer.samplesPerPixel * buffer.bytesPerChannel;
+    buffer.bounds = rect;
+    buffer.ownsData = false;
+    ComputeSteps();
+}
+
+template <typename T>
+void Image<T>::TakeLayout(const PixelLayout& layout)
+{
+    layoutCode = layout.layoutCode;
+    channels = layout.channels;
+    hasAlpha = layout.hasAlpha;
+    alphaKind = layout.alphaKind;
+    alphaPosition = layout.alphaPosition;
+    samplesPerPixel = channels + (hasAlpha ? 1 : 0);
+}
+
+template <typename T>
+void Image<T>::ComputeSteps()
+{
+    pixelStep = buffer.pixelBytes / static_cast<int>(sizeof(T));
+    rowStep = buffer.rowBytes / static_cast<int>(sizeof(T));
+    diagonalStep = pixelStep + rowStep;
+    buffer.pixelStep = pixelStep;
+    buffer.rowStep = rowStep;
+    buffer.diagonalStep = diagonalStep;
+}
+
+#include "core/LeftToRightTopToBottomIterator.h"
+#include "core/LeftToRightTopToBottomConstIterator.h"
+#include "core/TopToBottomLeftToRightIterator.h"
