@@ -25,8 +25,8 @@ constexpr int kSubtractive = FourCharCode("CGsu");
 // Files without a version keep the name and category on the root element, in the user's language.
 void ReadRootElement(const QXmlStreamReader& reader, ParameterMap* out)
 {
-    const std::optional<double> version = ParseSettingDouble(SettingAttribute(reader, QStringLiteral("qmxml_version")));
-    if (version && *version != 0.0)
+    const QString version = SettingAttribute(reader, QStringLiteral("qmxml_version"));
+    if (ParseSettingDouble(version).value_or(0.0) != 0.0)
     {
         return;
     }
@@ -51,24 +51,18 @@ std::optional<int> ParseStrictInt(const QString& text)
 bool ConvertByNeutralKind(int key, const QString& text, ParameterMap* out, QString* errorText)
 {
     QVariant& value = (*out)[key];
+    std::optional<QVariant> number;
+    QString kindName;
     switch (value.typeId())
     {
     case QMetaType::Int:
-        if (const std::optional<int> number = ParseStrictInt(text))
-        {
-            value = *number;
-            return true;
-        }
-        errorText->append(QStringLiteral("could not convert \"%1\" to int for key %2\n").arg(text, QString::number(key)));
-        return false;
+        number = ToVariant(ParseStrictInt(text));
+        kindName = QStringLiteral("int");
+        break;
     case QMetaType::Double:
-        if (const std::optional<double> number = ParseSettingDouble(text))
-        {
-            value = *number;
-            return true;
-        }
-        errorText->append(QStringLiteral("could not convert \"%1\" to double for key %2\n").arg(text, QString::number(key)));
-        return false;
+        number = ToVariant(ParseSettingDouble(text));
+        kindName = QStringLiteral("double");
+        break;
     case QMetaType::QString:
         value = text;
         return true;
@@ -78,6 +72,14 @@ bool ConvertByNeutralKind(int key, const QString& text, ParameterMap* out, QStri
     default:
         return true;
     }
+    if (!number)
+    {
+        errorText->append(QStringLiteral("could not convert \"%1\" to %2 for key %3\n")
+                              .arg(text, kindName, QString::number(key)));
+        return false;
+    }
+    value = *number;
+    return true;
 }
 
 // Reads one `param` element; false, with its error line, when the setting cannot be used.

@@ -17,8 +17,8 @@ namespace
 
 bool HasCurrentVersion(const QXmlStreamReader& reader)
 {
-    const std::optional<double> version = ParseSettingDouble(SettingAttribute(reader, QStringLiteral("qmxml_version")));
-    return version && *version == 1.0;
+    const QString version = SettingAttribute(reader, QStringLiteral("qmxml_version"));
+    return ParseSettingDouble(version) == 1.0;
 }
 
 bool IsStartOf(const QXmlStreamReader& reader, const QString& name)
@@ -34,15 +34,9 @@ std::optional<QVariant> ConvertByRegisteredType(int key, const QString& text)
     case QMetaType::QString:
         return QVariant(text);
     case QMetaType::Int:
-    {
-        const std::optional<int> value = ParseSettingTruncatedInt(text);
-        return value ? std::optional<QVariant>(*value) : std::nullopt;
-    }
+        return ToVariant(ParseSettingTruncatedInt(text));
     case QMetaType::Double:
-    {
-        const std::optional<double> value = ParseSettingDouble(text);
-        return value ? std::optional<QVariant>(*value) : std::nullopt;
-    }
+        return ToVariant(ParseSettingDouble(text));
     case QMetaType::Bool:
         return QVariant(text == QLatin1String("true"));
     default:

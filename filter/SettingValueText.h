@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -16,3 +17,14 @@ std::optional<int> ParseSettingTruncatedInt(const QString& text);
 
 // A parameter key written as an unsigned base-10 number, taken as the 32-bit key.
 std::optional<int> ParseSettingKeyId(const QString& text);
+
+// The value as a variant, or nothing.
+template <typename T>
+std::optional<QVariant> ToVariant(const std::optional<T>& value)
+{
+    if (!value)
+    {
+        return std::nullopt;
+    }
+    return QVariant(*value);
+}

@@ -23,12 +23,18 @@ inline void RegisterFixtureKeys()
         int type;
         const char* name;
     } rows[] = {
-        {FourCharCode("CFwc"), QMetaType::QString, "Warming Color"}, {FourCharCode("CFbr"), QMetaType::Double, "Blur Radius"},
-        {FourCharCode("CGsa"), QMetaType::Double, "Absolute Grain Size"}, {FourCharCode("CFsr"), QMetaType::Double, "Sharpen Radius"},
-        {FourCharCode("VXvs"), QMetaType::Int, "Vignette Size"}, {FourCharCode("CGff"), QMetaType::Int, "Film Format"},
-        {FourCharCode("CFpb"), QMetaType::Bool, "Preserve Brightness"}, {FourCharCode("CFfc"), QMetaType::QString, "Filter Color"},
-        {FourCharCode("CFd1"), QMetaType::QString, "Dye Color 1"}, {FourCharCode("CGgo"), QMetaType::Int, "Roughness"},
-        {FourCharCode("SEus"), QMetaType::Bool, ""}, {FourCharCode("SEmo"), QMetaType::Bool, ""},
+        {FourCharCode("CFwc"), QMetaType::QString, "Warming Color"},
+        {FourCharCode("CFbr"), QMetaType::Double, "Blur Radius"},
+        {FourCharCode("CGsa"), QMetaType::Double, "Absolute Grain Size"},
+        {FourCharCode("CFsr"), QMetaType::Double, "Sharpen Radius"},
+        {FourCharCode("VXvs"), QMetaType::Int, "Vignette Size"},
+        {FourCharCode("CGff"), QMetaType::Int, "Film Format"},
+        {FourCharCode("CFpb"), QMetaType::Bool, "Preserve Brightness"},
+        {FourCharCode("CFfc"), QMetaType::QString, "Filter Color"},
+        {FourCharCode("CFd1"), QMetaType::QString, "Dye Color 1"},
+        {FourCharCode("CGgo"), QMetaType::Int, "Roughness"},
+        {KeySEus, QMetaType::Bool, ""},
+        {KeySEmo, QMetaType::Bool, ""},
     };
     for (const auto& row : rows)
     {

@@ -17,7 +17,8 @@ namespace
 QString FileFormAsString(const QByteArray& fileBytes)
 {
     QString text(reinterpret_cast<const QChar*>(fileBytes.constData() + 2), (fileBytes.size() - 2) / 2);
-    text.replace(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), QStringLiteral("<?xml version=\"1.0\"?>"));
+    text.replace(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"),
+                 QStringLiteral("<?xml version=\"1.0\"?>"));
     return text;
 }
 
