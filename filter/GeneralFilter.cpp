@@ -9,6 +9,7 @@
 #include "core/RenderWithHost.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/ProductIdentity.h"
+#include "filter/SettingReader.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -142,10 +143,10 @@ bool GeneralFilter::LoadNamedSetting(ParameterMap& setting)
         return false;
     const QString path = base + QLatin1Char('/') + filter->GetClassName() + QLatin1Char('/') + category +
                          QStringLiteral("__") + name + QStringLiteral(".f1s");
-    // The setting-file reader loads `path` into `setting` here; until it exists no stored
-    // setting can be read.
-    Q_UNUSED(path);
-    return false;
+    if (!LoadSettingFile(path, &setting))
+        return false;
+    setting.insert(KeySEus, userSetting);
+    return true;
 }
 
 QMResult GeneralFilter::GetParameters(ParameterMap* parameters)

@@ -10,6 +10,7 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QVariantMap>
@@ -206,6 +207,28 @@ TEST_F(SetParameters, UnreadableNamedSettingChangesNothing)
     }
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/etc"));
+}
+
+TEST_F(SetParameters, NamedSettingIsReadFromTheFolderSEusChooses)
+{
+    const QString common = velarix::test::TestHome() + "/named-common";
+    ScopedEnvironment dataDirs("XDG_DATA_DIRS", common.toLocal8Bit());
+    QDir().mkpath(common + "/Quillmark/Velarix 3");
+    for (bool user : {true, false}) {
+        const QString folder = (user ? run->GetUserSettingsFolder() : run->GetSharedSettingsFolder()) + "/TestFilter";
+        QDir().mkpath(folder);
+        QFile::remove(folder + "/Travel__Dusk.f1s");
+        ASSERT_TRUE(QFile::copy(QString(VELARIX_TEST_DATA) + "/LanguagesAndValues.f1s", folder + "/Travel__Dusk.f1s"));
+        QSignalSpy loaded(CurrentGeneralFilter, &GeneralFilter::newSettingLoaded);
+
+        EXPECT_EQ(run->SetParameters(NamedSetting("Travel", "Dusk", user)), 0);
+        EXPECT_EQ(loaded.count(), 1);
+        EXPECT_EQ(Current().value(KeySEna), QVariant("Dusk"));
+        EXPECT_EQ(Current().value(KeySEca), QVariant("B&W Films"));
+        EXPECT_EQ(Current().value(KeySEus), QVariant(user));
+        EXPECT_EQ(Current().value(KeySEls).toMap().value("en_US"), QVariant("Dusk"));
+        QFile::remove(folder + "/Travel__Dusk.f1s");
+    }
 }
 
 TEST_F(SetParameters, NamingKeysInOtherMapSizesAreOrdinaryEntries)
