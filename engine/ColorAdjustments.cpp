@@ -3,6 +3,7 @@
 #include "core/ColorModels.h"
 #include "core/ParameterGetters.h"
 #include "core/QMColor.h"
+#include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
 #include "engine/WorkingPixelLoop.h"
 
@@ -64,12 +65,6 @@ Pixel<float> ColourToRgbFloats(const QString& text)
     Pixel<float> pixel(RgbLayout);
     colour.ToFloats(pixel);
     return pixel;
-}
-
-template <typename Number>
-Number ClampUnit(Number v)
-{
-    return v < Number(0) ? Number(0) : std::min(Number(1), v);
 }
 
 // Mixes colour into the combined filter by weight (1: none of it, 0: all of it).

@@ -2,6 +2,7 @@
 
 #include "core/ParameterGetters.h"
 #include "core/QMColor.h"
+#include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
 #include "engine/WorkingPixelLoop.h"
 
@@ -44,11 +45,6 @@ struct DyeSystem
     Strip strips[StripCount];
     bool additive = false;
 };
-
-float ClampUnit(float v)
-{
-    return v < 0.0f ? 0.0f : std::min(1.0f, v);
-}
 
 bool ReadEnables(const ParameterMap& map, DyeSystem& system)
 {

@@ -2,6 +2,7 @@
 
 #include "core/AbortTester.h"
 #include "core/ParameterGetters.h"
+#include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
 #include "engine/NoiseField.h"
 
@@ -70,11 +71,6 @@ VignetteParameters MakeParameters(const VignetteSettings& settings, const PixelR
 int NextSeed(int seed)
 {
     return static_cast<int>(static_cast<std::uint32_t>(seed) + 1u);
-}
-
-float ClampUnit(float v)
-{
-    return v < 0.0f ? 0.0f : std::min(1.0f, v);
 }
 
 // Everything of the outline that does not change from pixel to pixel.
