@@ -1,0 +1,12 @@
+#pragma once
+
+// Pure colour-model formulas used directly by the pixel kernels. All values lie in 0..1.
+
+// Hue 1 counts as hue 0; for a hue outside 0..1 the outputs are left unchanged.
+void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+void HsvToRgb(double h, double s, double v, double& r, double& g, double& b);
+
+void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);
+void RgbToHsv(double r, double g, double b, double& h, double& s, double& v);
+
+void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b);
