@@ -14,7 +14,7 @@ namespace {
 // Lines filtered side by side: the recursions of neighbouring lines are independent, so running
 // them in the lanes of one vector hides the latency of each line's chain without changing any of
 // its operations.
-constexpr int Lanes = 8;
+constexpr int Lanes = 16;
 using LaneVector = double __attribute__((vector_size(Lanes * sizeof(double))));
 
 struct RecursionCoefficients
@@ -94,15 +94,29 @@ private:
         std::fill(in.begin() + n + P, in.begin() + n + 2 * P, in[n + P - 1]);
     }
 
+    // The forward pass runs over in, the backward pass into out; the three previous results of
+    // each pass are carried in registers.
     void Filter(int n)
     {
         const double B = k.B, b0 = k.b0, b1 = k.b1, b2 = k.b2, b3 = k.b3;
         const int end = n + 2 * P;
-        for (int m = P; m < end; ++m)
-            in[m] = B * in[m] + (b1 * in[m - 1] + b2 * in[m - 2] + b3 * in[m - 3]) / b0;
+        LaneVector x1 = in[P - 1], x2 = in[P - 2], x3 = in[P - 3];
+        for (int m = P; m < end; ++m) {
+            const LaneVector x = B * in[m] + (b1 * x1 + b2 * x2 + b3 * x3) / b0;
+            in[m] = x;
+            x3 = x2;
+            x2 = x1;
+            x1 = x;
+        }
         std::copy(in.begin() + n + P, in.begin() + end, out.begin() + n + P);
-        for (int m = end - 4; m >= P; --m)
-            out[m] = B * in[m] + (b1 * out[m + 1] + b2 * out[m + 2] + b3 * out[m + 3]) / b0;
+        LaneVector y1 = out[end - 3], y2 = out[end - 2], y3 = out[end - 1];
+        for (int m = end - 4; m >= P; --m) {
+            const LaneVector y = B * in[m] + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
+            out[m] = y;
+            y3 = y2;
+            y2 = y1;
+            y1 = y;
+        }
     }
 
     void Store(float* first, const LineSet& lines, int count) const
