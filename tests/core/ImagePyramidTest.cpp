@@ -88,8 +88,9 @@ TEST(ImagePyramid, SmallSourcesCompleteInsideBuild)
         EXPECT_EQ(pyramid.ReadyLevels(), pyramid.LevelTotal());
         for (size_t i = 0; i < c.bounds.size(); ++i)
             EXPECT_EQ(pyramid.LevelAt(static_cast<int>(i))->Bounds(), c.bounds[i]);
-        if (c.bounds.size() == 1)
+        if (c.bounds.size() == 1) {
             EXPECT_EQ(spy.count(), 1) << "a one-level pyramid completes before Build returns";
+        }
         pyramid.Cancel();
     }
 }

@@ -134,11 +134,12 @@ TEST(Corpora, TiffVariantsMadeWithTiffcpLoadAndSave)
         ImageIO io(std::chrono::milliseconds(0));
         io.Load(path);
         ASSERT_EQ(io.image->bounds, PixelRect(0, 0, 37, 23));
-        if (lossless)
+        if (lossless) {
             for (int y = 0; y < 23; ++y)
                 for (int x = 0; x < 37; ++x)
                     for (int c = 0; c < 3; ++c)
                         ASSERT_EQ(Sample(*io.image, x, y, c), FixtureSample(x, y, c, 8)) << options.join(' ').toStdString();
+        }
         io.result = CopyOfBuffer(*io.image);
         io.Save(path);
         const TiffContent saved = ReadTiffContent(path);
