@@ -2,8 +2,11 @@
 
 #include "core/Memory.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -11,6 +14,17 @@ namespace
 uint16_t SampleFromFile(uint32_t v)
 {
     return uint16_t((v * 32768u + 32768u) / 65535u);
+}
+
+// Asks for the large pages of the memory manager inside a big block: writing a fresh image then
+// costs a few hundred page faults instead of tens of thousands. Only a hint.
+void PreferLargePages(void* block, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 } // namespace
 
@@ -25,9 +39,11 @@ void ImageBufferRowTarget::Allocate(uint32_t width, uint32_t height, int bytesPe
     made->pixelStep = 3;
     made->rowStep = made->rowBytes / bytesPerSample;
     made->diagonalStep = made->pixelStep + made->rowStep;
-    made->data = AllocateMemory(size_t(made->rowBytes) * height);
+    const size_t bytes = size_t(made->rowBytes) * height;
+    made->data = AllocateMemory(bytes);
     if (!made->data)
         throw std::bad_alloc();
+    PreferLargePages(made->data, bytes);
     made->ownsData = true;
     buffer = std::move(made);
 }

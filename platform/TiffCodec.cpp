@@ -328,7 +328,9 @@ void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
             std::vector<unsigned char> raw(rowBytes * rows);
             for (uint32_t r = 0; r < rows; ++r)
                 source.LoadRow(top + r, raw.data() + rowBytes * r);
-            return compression == COMPRESSION_NONE ? raw : CompressStrip(raw, width, rows, bytesPerSample, compression);
+            if (compression == COMPRESSION_NONE)
+                return raw;
+            return CompressStrip(raw, width, rows, bytesPerSample, compression);
         },
         [&](uint32_t s, std::vector<unsigned char>& strip) {
             offsets[s] = file.Size();
