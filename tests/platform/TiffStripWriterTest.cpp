@@ -54,13 +54,10 @@ void WritePlain(const QString& path, const RgbRaster& raster, int compression, u
     TIFFClose(tif);
 }
 
-// Every layout tag and the stored bytes of every strip, as libtiff reads them.
+// The layout tags and the stored bytes of every strip, as libtiff reads them.
 struct StoredTiff
 {
     std::vector<uint32_t> numbers;
-    float resolutionX = 0;
-    float resolutionY = 0;
-    std::vector<unsigned char> icc;
     std::vector<std::vector<unsigned char>> strips;
     int directories = 0;
 };
@@ -84,12 +81,6 @@ StoredTiff ReadStored(const QString& path)
         TIFFGetFieldDefaulted(tif, tag, &value);
         stored.numbers.push_back(value);
     }
-    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &stored.resolutionX);
-    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &stored.resolutionY);
-    uint32_t iccSize = 0;
-    void* icc = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc))
-        stored.icc.assign(static_cast<unsigned char*>(icc), static_cast<unsigned char*>(icc) + iccSize);
     for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
     {
         std::vector<unsigned char> strip(TIFFGetStrileByteCount(tif, s));
@@ -139,14 +130,15 @@ TEST_P(TiffStripWriter, StoresTheStripsAndTagsOfLibtiffsOwnWriter)
     const StoredTiff got = ReadStored(parallel);
     const StoredTiff expected = ReadStored(plain);
     EXPECT_EQ(got.numbers, expected.numbers);
-    EXPECT_EQ(got.resolutionX, 300.0f);
-    EXPECT_EQ(got.resolutionY, 150.0f);
-    EXPECT_EQ(got.icc, IccFixture());
     EXPECT_EQ(got.directories, 1);
     ASSERT_EQ(got.strips.size(), c.bits == 16 ? 3u : 2u);
     EXPECT_TRUE(got.strips == expected.strips);
 
     const TiffContent content = ReadTiffContent(parallel);
+    EXPECT_EQ(content.resolutionX, 300.0f);
+    EXPECT_EQ(content.resolutionY, 150.0f);
+    EXPECT_EQ(content.resolutionUnit, RESUNIT_INCH);
+    EXPECT_EQ(content.icc, IccFixture());
     ASSERT_EQ(content.samples.size(), size_t(300) * 1300 * 3);
     for (uint32_t y = 0; y < 1300; ++y)
         for (uint32_t i = 0; i < 900; ++i)
