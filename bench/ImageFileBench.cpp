@@ -5,6 +5,7 @@
 #include "platform/ImageFileProperties.h"
 #include "platform/ImageIO.h"
 #include "platform/JpegCodec.h"
+#include "platform/RgbRaster.h"
 #include "platform/TiffCodec.h"
 
 #include <QCoreApplication>
@@ -56,11 +57,13 @@ QString MakeFile(const Variant& variant)
             else
                 reinterpret_cast<uint16_t*>(raster.Row(y))[x] = uint16_t(v);
         }
-    ImageFileProperties properties;
+    QFile(path).open(QIODevice::WriteOnly);
+    const ImageFileProperties properties;
+    const MetadataAdder noMetadata = [](std::vector<unsigned char>&) {};
     if (variant.compression == 0)
-        WriteJpeg(path, raster, properties);
+        WriteJpeg(path, raster, properties, noMetadata);
     else
-        WriteTiff(path, raster, variant.compression, properties);
+        WriteTiff(path, raster, variant.compression, properties, noMetadata);
     return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What a codec reads beside the pixels and what the writers put back.
@@ -11,3 +12,6 @@ struct ImageFileProperties
     double resolutionY = 72.0;
     std::vector<unsigned char> iccProfile;  // empty when the file has none
 };
+
+// Adds metadata blocks to a whole file held in memory; leaves it as it was when it cannot.
+using MetadataAdder = std::function<void(std::vector<unsigned char>& file)>;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 
-struct RgbRaster;
 struct ImageFileProperties;
 
 // Reads one TIFF or JPEG file into an RGB image buffer and writes a rendered result back over the
@@ -48,7 +47,6 @@ private:
     Format OpenDecoder(const QString& path) const;
     void DecodeImage(const QString& path);
     void EncodeImage(const QMImageBuffer& pixels, const QString& path) const;
-    void WriteFile(Format format, const QString& path, const RgbRaster& raster) const;
     ImageFileProperties Properties() const;
 
     std::chrono::milliseconds openRetryPeriod;

@@ -92,12 +92,14 @@ bool WriteXmp(const QString& path, const Exiv2::XmpData& metadata)
     }
 }
 
-bool CopyMetadataBlocks(const QString& source, const QString& target, const Exiv2::XmpData* xmp)
+bool CopyMetadataBlocks(const QString& source, std::vector<unsigned char>& target, const Exiv2::XmpData* xmp)
 {
     try
     {
         Exiv2::Image::AutoPtr from = OpenWithMetadata(source);
-        Exiv2::Image::AutoPtr to = OpenWithMetadata(target);
+        InitializeExiv2();
+        Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(target.data(), long(target.size()));
+        to->readMetadata();
         const bool tiff = from->mimeType() == "image/tiff" || to->mimeType() == "image/tiff";
         to->setExifData(tiff ? DescriptiveExif(from->exifData()) : from->exifData());
         to->setIptcData(from->iptcData());
@@ -105,6 +107,11 @@ bool CopyMetadataBlocks(const QString& source, const QString& target, const Exiv
         if (to->supportsMetadata(Exiv2::mdComment))
             to->setComment(from->comment());
         to->writeMetadata();
+        Exiv2::BasicIo& written = to->io();
+        std::vector<unsigned char> bytes(size_t(written.size()));
+        if (written.open() != 0 || written.read(bytes.data(), long(bytes.size())) != long(bytes.size()))
+            return false;
+        target.swap(bytes);
         return true;
     }
     catch (const Exiv2::AnyError&)

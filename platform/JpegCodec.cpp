@@ -1,6 +1,8 @@
 #include "platform/JpegCodec.h"
 
 #include "platform/ImageIOException.h"
+#include "platform/OutputFile.h"
+#include "platform/RgbRaster.h"
 
 #include <QFile>
 
@@ -9,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -63,7 +66,7 @@ bool GuardedReadHeader(j_decompress_ptr info, const unsigned char* data, unsigne
     return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
 }
 
-bool GuardedReadRows(j_decompress_ptr info, unsigned char* pixels, size_t rowBytes)
+bool GuardedReadRows(j_decompress_ptr info, unsigned char* row, const RgbRowTarget& target)
 {
     if (setjmp(ErrorsOf(reinterpret_cast<j_common_ptr>(info)).jump))
         return false;
@@ -71,9 +74,10 @@ bool GuardedReadRows(j_decompress_ptr info, unsigned char* pixels, size_t rowByt
     jpeg_start_decompress(info);
     while (info->output_scanline < info->output_height)
     {
-        JSAMPROW row = pixels + rowBytes * info->output_scanline;
+        const JDIMENSION y = info->output_scanline;
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return false;
+        target.StoreRow(y, row);
     }
     return jpeg_finish_decompress(info) == TRUE;
 }
@@ -87,8 +91,10 @@ bool GuardedReadIcc(j_decompress_ptr info, JOCTET** profile, unsigned int* size)
     return true;
 }
 
-bool GuardedWrite(j_compress_ptr info, FILE* file, const unsigned char* pixels, size_t rowBytes, UINT16 xDensity,
-                  UINT16 yDensity, const JOCTET* profile, unsigned int profileSize)
+// The encoded bytes are malloc'ed by libjpeg; the caller frees them, also after a failure.
+bool GuardedWrite(j_compress_ptr info, unsigned char** encoded, unsigned long* encodedSize, const RgbRowSource& source,
+                  unsigned char* row, UINT16 xDensity, UINT16 yDensity, const JOCTET* profile,
+                  unsigned int profileSize)
 {
     if (setjmp(ErrorsOf(reinterpret_cast<j_common_ptr>(info)).jump))
         return false;
@@ -97,13 +103,13 @@ bool GuardedWrite(j_compress_ptr info, FILE* file, const unsigned char* pixels, 
     info->density_unit = 1;
     info->X_density = xDensity;
     info->Y_density = yDensity;
-    jpeg_stdio_dest(info, file);
+    jpeg_mem_dest(info, encoded, encodedSize);
     jpeg_start_compress(info, TRUE);
     if (profileSize > 0)
         jpeg_write_icc_profile(info, profile, profileSize);
     while (info->next_scanline < info->image_height)
     {
-        JSAMPROW row = const_cast<unsigned char*>(pixels) + rowBytes * info->next_scanline;
+        source.LoadRow(info->next_scanline, row);
         jpeg_write_scanlines(info, &row, 1);
     }
     jpeg_finish_compress(info);
@@ -189,7 +195,7 @@ UINT16 DensityFromResolution(double dotsPerInch)
 }
 } // namespace
 
-RgbRaster ReadJpeg(const QString& path, ImageFileProperties& properties)
+void ReadJpeg(const QString& path, ImageFileProperties& properties, RgbRowTarget& target)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -209,29 +215,35 @@ RgbRaster ReadJpeg(const QString& path, ImageFileProperties& properties)
     ReadResolution(jpeg.info, properties);
     ReadIcc(jpeg, properties);
 
-    RgbRaster raster;
-    raster.Allocate(jpeg.info.image_width, jpeg.info.image_height, 1);
-    if (!GuardedReadRows(&jpeg.info, raster.pixels.get(), raster.RowBytes()) || jpeg.errors.warned)
+    target.Allocate(jpeg.info.image_width, jpeg.info.image_height, 1);
+    std::vector<unsigned char> row(size_t(jpeg.info.image_width) * 3);
+    if (!GuardedReadRows(&jpeg.info, row.data(), target) || jpeg.errors.warned)
         ThrowCorrupt();
-    return raster;
 }
 
-void WriteJpeg(const QString& path, const RgbRaster& raster, const ImageFileProperties& properties)
+void WriteJpeg(const QString& path, const RgbRowSource& source, const ImageFileProperties& properties,
+               const MetadataAdder& addMetadata)
 {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        throw ImageIOException(7);
     Compressor jpeg;
-    jpeg.info.image_width = raster.width;
-    jpeg.info.image_height = raster.height;
+    jpeg.info.image_width = source.Width();
+    jpeg.info.image_height = source.Height();
     jpeg.info.input_components = 3;
     jpeg.info.in_color_space = JCS_RGB;
-    const bool written = GuardedWrite(&jpeg.info, file, raster.pixels.get(), raster.RowBytes(),
+    std::vector<unsigned char> row(size_t(source.Width()) * 3);
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    const bool written = GuardedWrite(&jpeg.info, &encoded, &encodedSize, source, row.data(),
                                       DensityFromResolution(properties.resolutionX),
                                       DensityFromResolution(properties.resolutionY),
                                       properties.iccProfile.data(), unsigned(properties.iccProfile.size()));
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed)
+    std::vector<unsigned char> bytes;
+    if (written && encoded)
+        bytes.assign(encoded, encoded + encodedSize);
+    std::free(encoded);
+    if (!written)
         throw ImageIOException(7);
+    addMetadata(bytes);
+    OutputFile file(path);
+    file.Append(bytes.data(), bytes.size());
+    file.Close();
 }

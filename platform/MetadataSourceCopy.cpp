@@ -14,7 +14,7 @@
 
 namespace
 {
-bool CopyAll(int from, int to)
+bool CopyThroughBuffer(int from, int to)
 {
     std::vector<char> buffer(size_t(1) << 22);
     for (;;)
@@ -35,6 +35,24 @@ bool CopyAll(int from, int to)
                 return false;
             done += put > 0 ? put : 0;
         }
+    }
+}
+
+// The kernel copies without passing the bytes through this process where it can.
+bool CopyAll(int from, int to)
+{
+    for (;;)
+    {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return CopyThroughBuffer(from, to);
+        return false;
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/RgbRaster.h"
 
 #include <climits>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +15,16 @@ void RgbRaster::Allocate(uint32_t newWidth, uint32_t newHeight, int newBytesPerS
     height = newHeight;
     bytesPerSample = newBytesPerSample;
     pixels = std::make_unique_for_overwrite<unsigned char[]>(RowBytes() * height);
+}
+
+void RgbRaster::StoreRow(uint32_t y, const unsigned char* row) const
+{
+    std::memcpy(Row(y), row, RowBytes());
+}
+
+void RgbRaster::LoadRow(uint32_t y, unsigned char* row) const
+{
+    std::memcpy(row, Row(y), RowBytes());
 }
 
 bool RgbSizeFitsData(uint64_t width, uint64_t height, int bytesPerSample, uint64_t storedBytes, bool compressed)

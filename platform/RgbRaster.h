@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/RgbRows.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-// Plain RGB pixels as the codecs read and write them: rows top to bottom without padding,
-// samples red, green, blue, 8-bit or 16-bit (host byte order, full scale 65535).
-struct RgbRaster
+// Plain RGB pixels in file form held in memory: rows top to bottom without padding.
+struct RgbRaster : RgbRowTarget, RgbRowSource
 {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -17,7 +18,13 @@ struct RgbRaster
     unsigned char* Row(uint32_t y) const { return pixels.get() + RowBytes() * y; }
 
     // Throws std::bad_alloc when memory runs out.
-    void Allocate(uint32_t width, uint32_t height, int bytesPerSample);
+    void Allocate(uint32_t width, uint32_t height, int bytesPerSample) override;
+    void StoreRow(uint32_t y, const unsigned char* row) const override;
+
+    uint32_t Width() const override { return width; }
+    uint32_t Height() const override { return height; }
+    int BytesPerSample() const override { return bytesPerSample; }
+    void LoadRow(uint32_t y, unsigned char* row) const override;
 };
 
 // Whether a file whose pixel data takes storedBytes can hold an RGB image of the declared size:

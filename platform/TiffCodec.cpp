@@ -1,54 +1,29 @@
 #include "platform/TiffCodec.h"
 
 #include "platform/ImageIOException.h"
+#include "platform/OutputFile.h"
+#include "platform/ParallelWork.h"
+#include "platform/RgbRaster.h"
+#include "platform/TiffDirectoryPatch.h"
+#include "platform/TiffHandle.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-// An open libtiff handle whose errors are collected instead of printed.
-class TiffHandle
-{
-public:
-    TiffHandle(const QString& path, const char* mode)
-    {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::OnError, this);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::OnWarning, this);
-        tif = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
-        TIFFOpenOptionsFree(options);
-    }
-    TiffHandle(const TiffHandle&) = delete;
-    TiffHandle& operator=(const TiffHandle&) = delete;
-    ~TiffHandle()
-    {
-        if (tif)
-            TIFFClose(tif);
-    }
-
-    TIFF* tif = nullptr;
-    bool failed = false;
-
-private:
-    static int OnError(TIFF*, void* self, const char*, const char*, va_list)
-    {
-        static_cast<TiffHandle*>(self)->failed = true;
-        return 1;
-    }
-    static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-};
-
 [[noreturn]] void ThrowCorrupt()
 {
     throw ImageIOException(3);
+}
+
+[[noreturn]] void ThrowWriteError()
+{
+    throw ImageIOException(7);
 }
 
 template <typename T>
@@ -119,7 +94,43 @@ void ReadProperties(TIFF* tif, ImageFileProperties& properties)
     }
 }
 
-// Reads every strip or tile of every plane and copies its part into the raster.
+void StoreRows(const RgbRaster& raster, const RgbRowTarget& target)
+{
+    for (uint32_t y = 0; y < raster.height; ++y)
+        target.StoreRow(y, raster.Row(y));
+}
+
+// Strips of interleaved samples: every thread opens the file for itself and decodes whole strips
+// straight into the target.
+void ReadStripsInParallel(const QString& path, bool jpegColors, uint32_t width, uint32_t height, int bytesPerSample,
+                          uint32_t rowsPerStrip, const RgbRowTarget& target)
+{
+    const size_t rowBytes = size_t(width) * 3 * size_t(bytesPerSample);
+    const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    std::atomic<uint32_t> next{0};
+    RunOnWorkers(strips, [&] {
+        TiffHandle own(path, "rm");
+        if (!own.tif || own.failed)
+            ThrowCorrupt();
+        if (jpegColors)
+            TIFFSetField(own.tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        std::vector<unsigned char> strip(rowBytes * rowsPerStrip);
+        for (uint32_t s = next++; s < strips; s = next++)
+        {
+            const uint32_t top = s * rowsPerStrip;
+            const uint32_t rows = std::min(rowsPerStrip, height - top);
+            const tmsize_t wanted = tmsize_t(rowBytes * rows);
+            if (TIFFReadEncodedStrip(own.tif, s, strip.data(), wanted) != wanted)
+                ThrowCorrupt();
+            for (uint32_t r = 0; r < rows; ++r)
+                target.StoreRow(top + r, strip.data() + rowBytes * r);
+        }
+        if (own.failed)
+            ThrowCorrupt();
+    });
+}
+
+// Tiles or separate planes: every block is read in turn and its part copied into the raster.
 void ReadBlocks(TiffHandle& file, RgbRaster& raster)
 {
     TIFF* tif = file.tif;
@@ -138,8 +149,7 @@ void ReadBlocks(TiffHandle& file, RgbRaster& raster)
     const tmsize_t blockBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (blockBytes <= 0 || size_t(blockBytes) < blockRowBytes * blockHeight)
         ThrowCorrupt();
-    const bool direct = !tiled && !separate;
-    std::vector<unsigned char> block(direct ? 0 : size_t(blockBytes));
+    std::vector<unsigned char> block(static_cast<size_t>(blockBytes));
 
     for (uint32_t plane = 0; plane < (separate ? 3u : 1u); ++plane)
         for (uint32_t by = 0; by < down; ++by)
@@ -148,13 +158,6 @@ void ReadBlocks(TiffHandle& file, RgbRaster& raster)
                 const uint32_t index = (plane * down + by) * across + bx;
                 const uint32_t top = by * blockHeight;
                 const uint32_t rows = std::min(blockHeight, raster.height - top);
-                if (direct)
-                {
-                    const tmsize_t wanted = tmsize_t(raster.RowBytes() * rows);
-                    if (TIFFReadEncodedStrip(tif, index, raster.Row(top), wanted) != wanted)
-                        ThrowCorrupt();
-                    continue;
-                }
                 const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, index, block.data(), blockBytes)
                                            : TIFFReadEncodedStrip(tif, index, block.data(), blockBytes);
                 if (got < tmsize_t(blockRowBytes * rows))
@@ -195,9 +198,62 @@ void ReadThroughRgba(TiffHandle& file, RgbRaster& raster)
         *to++ = TIFFGetB(pixel);
     }
 }
+
+// The tags that lay out the pixels, the same for the file, its one-pixel stand-in and the
+// single strips compressed on their own.
+void SetLayoutTags(TIFF* tif, uint32_t width, uint32_t height, int bytesPerSample, int compression,
+                   uint32_t rowsPerStrip)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bytesPerSample * 8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+}
+
+// A complete one-pixel file with every tag of the real one: the carrier of its directory.
+std::vector<unsigned char> StandIn(int bytesPerSample, int compression, const ImageFileProperties& properties)
+{
+    std::vector<unsigned char> bytes;
+    TiffHandle file(bytes, "w");
+    if (!file.tif)
+        ThrowWriteError();
+    SetLayoutTags(file.tif, 1, 1, bytesPerSample, compression, 1);
+    TIFFSetField(file.tif, TIFFTAG_XRESOLUTION, float(properties.resolutionX));
+    TIFFSetField(file.tif, TIFFTAG_YRESOLUTION, float(properties.resolutionY));
+    TIFFSetField(file.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (!properties.iccProfile.empty())
+        TIFFSetField(file.tif, TIFFTAG_ICCPROFILE, uint32_t(properties.iccProfile.size()), properties.iccProfile.data());
+    std::vector<unsigned char> pixel(size_t(3 * bytesPerSample), 0);
+    if (TIFFWriteEncodedStrip(file.tif, 0, pixel.data(), tmsize_t(pixel.size())) != tmsize_t(pixel.size())
+        || !TIFFWriteDirectory(file.tif) || !file.Close())
+        ThrowWriteError();
+    return bytes;
+}
+
+// One strip compressed by libtiff on its own, as its writer would store it in a whole file.
+std::vector<unsigned char> CompressStrip(std::vector<unsigned char>& raw, uint32_t width, uint32_t rows,
+                                         int bytesPerSample, int compression)
+{
+    std::vector<unsigned char> bytes;
+    TiffHandle file(bytes, "w");
+    if (!file.tif)
+        ThrowWriteError();
+    SetLayoutTags(file.tif, width, rows, bytesPerSample, compression, rows);
+    if (TIFFWriteEncodedStrip(file.tif, 0, raw.data(), tmsize_t(raw.size())) != tmsize_t(raw.size()) || file.failed)
+        ThrowWriteError();
+    const uint64_t offset = TIFFGetStrileOffset(file.tif, 0);
+    const uint64_t count = TIFFGetStrileByteCount(file.tif, 0);
+    if (offset + count > bytes.size())
+        ThrowWriteError();
+    return std::vector<unsigned char>(bytes.begin() + ptrdiff_t(offset), bytes.begin() + ptrdiff_t(offset + count));
+}
 } // namespace
 
-RgbRaster ReadTiff(const QString& path, ImageFileProperties& properties)
+void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget& target)
 {
     TiffHandle file(path, "r");
     if (!file.tif || file.failed)
@@ -218,47 +274,75 @@ RgbRaster ReadTiff(const QString& path, ImageFileProperties& properties)
         ThrowCorrupt();
     ReadProperties(tif, properties);
 
+    const bool jpegColors = ycbcr && compression == COMPRESSION_JPEG;
+    if (jpegColors)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const bool strips = !TIFFIsTiled(tif)
+                        && FieldOr<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG;
+    if (strips && (!ycbcr || jpegColors))
+    {
+        const uint32_t rowsPerStrip = std::min(height, FieldOr<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height));
+        const tmsize_t stripBytes = TIFFStripSize(tif);
+        if (rowsPerStrip == 0 || stripBytes <= 0 || uint64_t(stripBytes) < uint64_t(width) * 3 * bytesPerSample * rowsPerStrip)
+            ThrowCorrupt();
+        target.Allocate(width, height, bytesPerSample);
+        ReadStripsInParallel(path, jpegColors, width, height, bytesPerSample, rowsPerStrip, target);
+        return;
+    }
     RgbRaster raster;
     raster.Allocate(width, height, bytesPerSample);
-    if (ycbcr && compression == COMPRESSION_JPEG)
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    if (ycbcr && compression != COMPRESSION_JPEG)
+    if (ycbcr && !jpegColors)
         ReadThroughRgba(file, raster);
     else
         ReadBlocks(file, raster);
-    return raster;
+    target.Allocate(width, height, bytesPerSample);
+    StoreRows(raster, target);
 }
 
-void WriteTiff(const QString& path, const RgbRaster& raster, int compression, const ImageFileProperties& properties)
+void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
+               const ImageFileProperties& properties, const MetadataAdder& addMetadata)
 {
-    TiffHandle file(path, "w");
-    if (!file.tif)
-        throw ImageIOException(7);
-    TIFF* tif = file.tif;
+    const uint32_t width = source.Width();
+    const uint32_t height = source.Height();
+    const int bytesPerSample = source.BytesPerSample();
+    const size_t rowBytes = size_t(width) * 3 * size_t(bytesPerSample);
     // Strips of about a megabyte: few enough to write fast, enough to compress in parallel.
-    const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(1) << 20) / raster.RowBytes(), 1, raster.height));
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, raster.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, raster.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(raster.bytesPerSample * 8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(properties.resolutionX));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(properties.resolutionY));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (!properties.iccProfile.empty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(properties.iccProfile.size()), properties.iccProfile.data());
+    const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(1) << 20) / rowBytes, 1, height));
+    const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    const uint32_t strips = (raster.height + rowsPerStrip - 1) / rowsPerStrip;
-    for (uint32_t s = 0; s < strips && !file.failed; ++s)
-    {
-        const uint32_t rows = std::min(rowsPerStrip, raster.height - s * rowsPerStrip);
-        const tmsize_t bytes = tmsize_t(raster.RowBytes() * rows);
-        if (TIFFWriteEncodedStrip(tif, s, raster.Row(s * rowsPerStrip), bytes) != bytes)
-            file.failed = true;
-    }
-    if (file.failed || !TIFFWriteDirectory(tif) || file.failed)
-        throw ImageIOException(7);
+    std::vector<unsigned char> head = StandIn(bytesPerSample, compression, properties);
+    addMetadata(head);
+    TiffDirectoryPatch directory(head);
+    if (head.size() % 2 != 0)
+        head.push_back(0);
+
+    OutputFile file(path);
+    file.Append(head.data(), head.size());
+    std::vector<uint64_t> offsets(strips);
+    std::vector<uint64_t> counts(strips);
+    ProduceInOrder(
+        strips,
+        [&](uint32_t s) {
+            const uint32_t top = s * rowsPerStrip;
+            const uint32_t rows = std::min(rowsPerStrip, height - top);
+            std::vector<unsigned char> raw(rowBytes * rows);
+            for (uint32_t r = 0; r < rows; ++r)
+                source.LoadRow(top + r, raw.data() + rowBytes * r);
+            if (compression == COMPRESSION_NONE)
+                return raw;
+            return CompressStrip(raw, width, rows, bytesPerSample, compression);
+        },
+        [&](uint32_t s, std::vector<unsigned char>& strip) {
+            offsets[s] = file.Size();
+            counts[s] = strip.size();
+            file.Append(strip.data(), strip.size());
+        });
+
+    directory.SetNumber(TIFFTAG_IMAGEWIDTH, width);
+    directory.SetNumber(TIFFTAG_IMAGELENGTH, height);
+    directory.SetNumber(TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    directory.SetLongs(TIFFTAG_STRIPOFFSETS, offsets, file);
+    directory.SetLongs(TIFFTAG_STRIPBYTECOUNTS, counts, file);
+    file.WriteAt(0, head.data(), head.size());
+    file.Close();
 }
