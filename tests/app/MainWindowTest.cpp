@@ -2,6 +2,7 @@
 #include "app/StandaloneHostAdapter.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/Velarix3MainWindow.h"
+#include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -205,6 +206,27 @@ TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
                                  + "': Unsupported image format.\n");
     EXPECT_EQ(window.SharedSegment(), nullptr);
     EXPECT_FALSE(window.IsCollecting());
+}
+
+TEST_F(MainWindowTest, LaterLoadableFileBecomesTheWorkingImageAfterTheLoadMessage)
+{
+    const QString unreadable = UnloadableFile("first.txt");
+    const QString readable = QDir(velarix::test::TestHome()).filePath("second.tif");
+    WriteRgbTiff(readable, 4, 3, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
+    window.fileAdded(unreadable);
+    window.fileAdded(readable);
+    window.fileAdded(unreadable);
+
+    window.BlackAndWhiteButton()->click();
+
+    ASSERT_GE(prompts.events.size(), 2);
+    EXPECT_EQ(prompts.events.mid(0, 2),
+              (QStringList{"signal: filterDialogInvoked",
+                           "critical: " + Title + " | One or more errors occurred while reading images."}));
+    EXPECT_EQ(adapter.GetImageIndex(), 1);
+    EXPECT_EQ(adapter.GetImageCount(), 3);
+    ASSERT_NE(adapter.WorkingSource(), nullptr);
+    EXPECT_EQ(adapter.WorkingSource()->Bounds(), PixelRect(0, 0, 4, 3));
 }
 
 TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
