@@ -37,6 +37,9 @@ public:
     // A view of rect, which must lie inside source; source must outlive the view.
     Image(const Image& source, const PixelRect& rect);
 
+    // A view of the whole of pixels, read with layout; pixels must outlive the view.
+    Image(const PixelLayout& layout, const QMImageBuffer& pixels);
+
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
@@ -118,6 +121,20 @@ Image<T>::Image(const Image& source, const PixelRect& rect)
     buffer.samplesPerPixel = source.buffer.samplesPerPixel;
     buffer.pixelBytes = buffer.samplesPerPixel * buffer.bytesPerChannel;
     buffer.bounds = rect;
+    buffer.ownsData = false;
+    ComputeSteps();
+}
+
+template <typename T>
+Image<T>::Image(const PixelLayout& layout, const QMImageBuffer& pixels)
+{
+    TakeLayout(layout);
+    buffer.data = pixels.data;
+    buffer.rowBytes = pixels.rowBytes;
+    buffer.pixelBytes = pixels.pixelBytes;
+    buffer.bytesPerChannel = pixels.bytesPerChannel;
+    buffer.samplesPerPixel = pixels.samplesPerPixel;
+    buffer.bounds = pixels.bounds;
     buffer.ownsData = false;
     ComputeSteps();
 }

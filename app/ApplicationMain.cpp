@@ -1,0 +1,77 @@
+#include "app/ApplicationMain.h"
+
+#include "app/HandOver.h"
+#include "app/StandaloneHostApplication.h"
+#include "app/StandaloneHostApplicationInitException.h"
+#include "app/Velarix3MainWindow.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <memory>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the calling thread only.
+void FlushDenormalsToZero()
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+}
+
+void ShowStartupFailure(int& argc, char** argv, const QString& text)
+{
+    // The message needs an application object; the program's own may be gone already.
+    std::unique_ptr<QApplication> fallback;
+    if (!QApplication::instance())
+        fallback = std::make_unique<QApplication>(argc, argv);
+    QMessageBox::critical(nullptr, "Quillmark", text, QMessageBox::Ok);
+}
+
+int RunWindow(StandaloneHostApplication& application)
+{
+    auto window = std::make_unique<Velarix3MainWindow>(&application.HostAdapter());
+    application.SetMainWindow(window.get());
+    application.HostAdapter().SetMainWindow(window.get());
+
+    // Paths are made absolute here: a copy started in another folder hands them to the first copy.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments)
+        window->fileAdded(QFileInfo(argument).absoluteFilePath());
+    if (!arguments.isEmpty())
+        window->HideBrowseButton();
+
+    int result = 0;
+    if (!HandOverToRunningInstance(window.get())) {
+        window->show();
+        result = QApplication::exec();
+    }
+    application.SetMainWindow(nullptr);
+    application.HostAdapter().SetMainWindow(nullptr);
+    return result;
+}
+
+} // namespace
+
+int RunApplication(int& argc, char** argv)
+{
+    FlushDenormalsToZero();
+    try {
+        auto application = std::make_unique<StandaloneHostApplication>(argc, argv);
+        const int result = RunWindow(*application);
+        application.reset();
+        return result;
+    } catch (const StandaloneHostApplicationInitException& failure) {
+        ShowStartupFailure(argc, argv, failure.message);
+    } catch (...) {
+        ShowStartupFailure(argc, argv,
+                           QObject::tr("A general error occurred while starting the application.  Reinstalling "
+                                       "may fix the problem."));
+    }
+    return -1;
+}

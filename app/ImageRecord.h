@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/ParameterMap.h"
+
+#include <QString>
+
+// One listed file of the batch and the parameters stored for it.
+struct ImageRecord
+{
+    QString path;             // exactly as listed
+    ParameterMap parameters;  // a fresh map until the dialog stores the image's parameters
+};

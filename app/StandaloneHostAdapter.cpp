@@ -1,0 +1,245 @@
+#include "app/StandaloneHostAdapter.h"
+
+#include "app/MainWindow.h"
+#include "app/UserPrompts.h"
+#include "core/HostColor.h"
+#include "core/ImageRectOperations.h"
+#include "platform/ImageIO.h"
+#include "platform/ImageIOException.h"
+
+#include <QCoreApplication>
+
+#include <new>
+
+namespace {
+
+// Result of the pixel and colour operations that the standalone host does not provide yet.
+constexpr QMResult NotBuiltYet = -1;
+
+void SetGrey(int& model, HostColor& colour, int16_t level)
+{
+    model = HostColor::ModelRgb;
+    colour.components[0] = colour.components[1] = colour.components[2] = level;
+}
+
+} // namespace
+
+StandaloneHostAdapter::StandaloneHostAdapter() = default;
+
+StandaloneHostAdapter::~StandaloneHostAdapter()
+{
+    log.clear();
+    images.clear();
+    imageFile.reset();
+    workingSource.reset();
+    loadedImage.reset();
+}
+
+void StandaloneHostAdapter::SetFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        images.append(ImageRecord{path, ParameterMap()});
+}
+
+bool StandaloneHostAdapter::LoadImageAt(int index, bool prepare)
+{
+    if (index < 0 || index >= images.size())
+        return false;
+    auto file = std::make_shared<ImageIO>();
+    const QString path = images.at(index).path;
+    try {
+        file->Load(path);
+    } catch (const ImageIOException& failure) {
+        ReportLoadFailure(tr("Unable to load '%1': %2").arg(path, failure.message), prepare);
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportLoadFailure(tr("Unable to load '%1': Ran out of memory.").arg(path), prepare);
+        return false;
+    } catch (...) {
+        ReportLoadFailure(tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path), prepare);
+        return false;
+    }
+    currentIndex = index;
+    DestroyImagePyramid();
+    imageFile = file;
+    loadedImage = file->image;
+    if (prepare)
+        PrepareSourceBuffer();
+    return true;
+}
+
+// A load while the dialog steps is reported at once in a box; other loads are collected in the log.
+void StandaloneHostAdapter::ReportLoadFailure(const QString& text, bool prepare)
+{
+    if (prepare)
+        UserPrompts::Current().Warning(nullptr, QString(), text);
+    else
+        log += text + "\n";
+}
+
+void StandaloneHostAdapter::PrepareSourceBuffer()
+{
+    PixelLayout layout;
+    GetPixelLayout(layout);
+    PixelRect rect;
+    GetSelectionBounds(rect);
+    if (loadedImage && loadedImage->bytesPerChannel == 1) {
+        // A view that keeps the loaded pixels alive as long as it exists.
+        std::shared_ptr<QMImageBuffer> pixels = loadedImage;
+        workingSource = std::shared_ptr<Image<unsigned char>>(new Image<unsigned char>(layout, *pixels),
+                                                              [pixels](Image<unsigned char>* view) { delete view; });
+    } else if (loadedImage && loadedImage->bytesPerChannel == 2) {
+        auto reduced = std::make_shared<Image<unsigned char>>(layout, rect);
+        const Image<unsigned short> source(layout, *loadedImage);
+        ConvertRect16To8(source, *reduced, rect);
+        workingSource = reduced;
+    }
+    BuildImagePyramid();
+}
+
+QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
+{
+    Q_UNUSED(filter);
+    return NotBuiltYet;
+}
+
+bool StandaloneHostAdapter::NextImage(bool prepare)
+{
+    ++currentIndex;
+    if (currentIndex >= GetImageCount()) {
+        --currentIndex;
+        return false;
+    }
+    return LoadImageAt(currentIndex, prepare);
+}
+
+void StandaloneHostAdapter::SetImageParameters(const ParameterMap& parameters)
+{
+    if (currentIndex >= 0 && currentIndex < images.size())
+        images[currentIndex].parameters = parameters;
+}
+
+bool StandaloneHostAdapter::ConnectPyramidCompleted(QObject* receiver)
+{
+    return static_cast<bool>(connect(&pyramid, SIGNAL(PyramidCompleted()), receiver, SLOT(ForceReloadOfImages())));
+}
+
+void StandaloneHostAdapter::BuildImagePyramid()
+{
+    if (workingSource)
+        pyramid.Build(workingSource);
+}
+
+void StandaloneHostAdapter::DestroyImagePyramid()
+{
+    pyramid.Cancel();
+}
+
+QString StandaloneHostAdapter::GetProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString StandaloneHostAdapter::GetHostFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+int StandaloneHostAdapter::GetBytesPerChannel()
+{
+    return loadedImage ? loadedImage->bytesPerChannel : 0;
+}
+
+PixelRect& StandaloneHostAdapter::GetImageBounds(PixelRect& bounds)
+{
+    bounds = loadedImage ? loadedImage->bounds : PixelRect();
+    return bounds;
+}
+
+QString StandaloneHostAdapter::GetDocumentName()
+{
+    return imageFile ? imageFile->fileName : QString();
+}
+
+void StandaloneHostAdapter::GetSelectionBounds(PixelRect& bounds)
+{
+    GetImageBounds(bounds);
+}
+
+void StandaloneHostAdapter::GetFilterBounds(PixelRect& bounds)
+{
+    GetImageBounds(bounds);
+}
+
+void StandaloneHostAdapter::GetPixelLayout(PixelLayout& layout)
+{
+    const bool hasAlpha = loadedImage && loadedImage->samplesPerPixel == 4;
+    layout = PixelLayout::Make(0, 3, hasAlpha, 1, 1);
+}
+
+bool StandaloneHostAdapter::IsAbortRequested()
+{
+    return mainWindow && mainWindow->IsCancelRequested();
+}
+
+quintptr StandaloneHostAdapter::GetParentWindowHandle()
+{
+    return mainWindow ? static_cast<quintptr>(mainWindow->winId()) : 0;
+}
+
+QWidget* StandaloneHostAdapter::GetParentWidget()
+{
+    return mainWindow;
+}
+
+void StandaloneHostAdapter::GetForegroundColor(int& model, HostColor& colour)
+{
+    SetGrey(model, colour, 170);
+}
+
+void StandaloneHostAdapter::GetBackgroundColor(int& model, HostColor& colour)
+{
+    SetGrey(model, colour, 85);
+}
+
+QMResult StandaloneHostAdapter::GetSelectionMask(PixelRect, QMImageBuffer*)
+{
+    return NotBuiltYet;
+}
+
+QMResult StandaloneHostAdapter::GetSourcePixels(QMImageBuffer*)
+{
+    return NotBuiltYet;
+}
+
+QMResult StandaloneHostAdapter::GetPreviewSourcePixels(Image<unsigned char>*, int, int, int)
+{
+    return NotBuiltYet;
+}
+
+QMResult StandaloneHostAdapter::GetScaledSourcePixels(QMImageBuffer*, int, int, int)
+{
+    return NotBuiltYet;
+}
+
+QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer*)
+{
+    return NotBuiltYet;
+}
+
+void StandaloneHostAdapter::ReportProgress(double)
+{
+}
+
+void StandaloneHostAdapter::ConvertColor(int, const HostColor&, int, HostColor&)
+{
+}
+
+QMResult StandaloneHostAdapter::PickColor(int&, HostColor&)
+{
+    return NotBuiltYet;
+}
+
+void StandaloneHostAdapter::ConvertToMonitorColors(Image<unsigned char>&, unsigned char*)
+{
+}

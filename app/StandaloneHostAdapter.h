@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/ImageRecord.h"
+#include "core/IHostAdapter.h"
+#include "core/Image.h"
+#include "core/ImagePyramid.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class IGeneralFilter;
+class ImageIO;
+class MainWindow;
+
+// The standalone program's host: the listed files and the parameters stored with each, the
+// current image loaded from its file, its 8-bit working source for the dialog and that source's
+// pyramid.
+class StandaloneHostAdapter : public QObject, public IHostAdapter
+{
+    Q_OBJECT
+
+public:
+    StandaloneHostAdapter();
+    ~StandaloneHostAdapter() override;
+
+    void SetMainWindow(MainWindow* window) { mainWindow = window; }
+    MainWindow* GetMainWindow() const { return mainWindow; }
+
+    // Appends one record per path, in order, each with a fresh map.
+    void SetFiles(const QStringList& paths);
+    // Makes image index the current image. With prepare, also makes its working source and starts
+    // its pyramid. A failure is reported (in the log without prepare, in a warning box with it)
+    // and leaves the previous image current.
+    bool LoadImageAt(int index, bool prepare);
+    // Makes the working source from the loaded image and builds its pyramid.
+    void PrepareSourceBuffer();
+
+    // The batch over every listed file.
+    QMResult ProcessAllImages(IGeneralFilter* filter);
+
+    const QList<ImageRecord>& Records() const { return images; }
+    const QString& Log() const { return log; }
+    const std::shared_ptr<QMImageBuffer>& LoadedImage() const { return loadedImage; }
+    const std::shared_ptr<Image<unsigned char>>& WorkingSource() const { return workingSource; }
+    const ImagePyramid& Pyramid() const { return pyramid; }
+
+    QString GetProgramFolder() override;
+    QString GetHostFolder() override;
+    int GetBytesPerChannel() override;
+    PixelRect& GetImageBounds(PixelRect& bounds) override;
+    QString GetDocumentName() override;
+    void GetSelectionBounds(PixelRect& bounds) override;
+    void GetFilterBounds(PixelRect& bounds) override;
+    bool HasSelectionMask() override { return false; }
+    QMResult GetSelectionMask(PixelRect maskBounds, QMImageBuffer* mask) override;
+    QMResult GetSourcePixels(QMImageBuffer* destination) override;
+    QMResult GetPreviewSourcePixels(Image<unsigned char>* destination, int width, int height, int method) override;
+    QMResult GetScaledSourcePixels(QMImageBuffer* destination, int width, int height, int method) override;
+    QMResult PutResultPixels(QMImageBuffer* tile) override;
+    bool IsAbortRequested() override;
+    void ReportProgress(double fraction) override;
+    void GetPixelLayout(PixelLayout& layout) override;
+    quintptr GetParentWindowHandle() override;
+    QWidget* GetParentWidget() override;
+    void ConvertColor(int fromModel, const HostColor& in, int toModel, HostColor& out) override;
+    QMResult PickColor(int& model, HostColor& colour) override;
+    void GetForegroundColor(int& model, HostColor& colour) override;
+    void GetBackgroundColor(int& model, HostColor& colour) override;
+    bool CanOutputToNewLayer() override { return false; }
+    int HostQueryA() override { return 0; }
+    void HostNotice() override {}
+    bool GetRenderContextFlag() override { return false; }
+    bool HostAppliesIntensity() override { return false; }
+    void ConvertToMonitorColors(Image<unsigned char>& image, unsigned char* output) override;
+    bool HasHostParameters() override { return false; }
+    bool IsBatch() override { return images.size() > 1; }
+    int GetImageCount() override { return static_cast<int>(images.size()); }
+    int GetImageIndex() override { return currentIndex; }
+    bool NextImage(bool prepare) override;
+    int HostQueryB() override { return 0; }
+    void SetImageParameters(const ParameterMap& parameters) override;
+    int HostQueryC() override { return 1; }
+    bool ConnectPyramidCompleted(QObject* receiver) override;
+
+public slots:
+    void BuildImagePyramid() override;
+    void DestroyImagePyramid() override;
+
+private:
+    void ReportLoadFailure(const QString& entry, bool prepare);
+
+    ImagePyramid pyramid;
+    MainWindow* mainWindow = nullptr;
+    std::shared_ptr<QMImageBuffer> loadedImage;
+    std::shared_ptr<Image<unsigned char>> workingSource;
+    std::shared_ptr<ImageIO> imageFile;
+    QList<ImageRecord> images;
+    int currentIndex = 0;
+    QString log;
+};

@@ -1,0 +1,130 @@
+#include "app/HandOver.h"
+#include "app/StandaloneHostAdapter.h"
+#include "app/Velarix3MainWindow.h"
+#include "tests/app/RecordingPrompts.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSharedMemory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The test process plays one copy of the program with its own window; the program itself,
+// started as a separate process, plays the others. All share this process's temporary folder.
+namespace {
+
+constexpr int ProcessTimeoutMs = 30000;
+
+QString WorkFolder()
+{
+    const QString folder = QDir(velarix::test::TestHome()).filePath("work");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::unique_ptr<QProcess> StartProgram(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(VELARIX_PROGRAM);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(WorkFolder());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    EXPECT_TRUE(process->waitForStarted(ProcessTimeoutMs));
+    return process;
+}
+
+// Runs a later copy to its end; its exit code.
+int RunProgram(const QStringList& arguments)
+{
+    auto process = StartProgram(arguments);
+    EXPECT_TRUE(process->waitForFinished(ProcessTimeoutMs));
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1000;
+}
+
+bool SegmentExists()
+{
+    QSharedMemory probe(HandOverKey);
+    return probe.attach(QSharedMemory::ReadOnly);
+}
+
+class HandOverTest : public ::testing::Test
+{
+protected:
+    HandOverTest() : window(&adapter) { adapter.SetMainWindow(&window); }
+
+    bool WaitForList(int size)
+    {
+        return QTest::qWaitFor([&] { return window.GetFileNames().size() == size; }, ProcessTimeoutMs);
+    }
+
+    RecordingPrompts prompts;
+    StandaloneHostAdapter adapter;
+    Velarix3MainWindow window;
+};
+
+TEST_F(HandOverTest, LaterCopiesHandTheirFilesToTheCollectingCopyAndEnd)
+{
+    window.fileAdded("/photos/own.txt");
+    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    ASSERT_TRUE(window.IsCollecting());
+
+    EXPECT_EQ(RunProgram({"DSC_0002.JPG", "/photos/b.tif"}), 0);
+    ASSERT_TRUE(WaitForList(3));
+    EXPECT_EQ(RunProgram({}), 0);
+    EXPECT_EQ(RunProgram({"c.tif"}), 0);
+    ASSERT_TRUE(WaitForList(4));
+    const QString work = WorkFolder();
+    EXPECT_EQ(window.GetFileNames(),
+              (QStringList{"/photos/own.txt", work + "/DSC_0002.JPG", "/photos/b.tif", work + "/c.tif"}));
+}
+
+TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
+{
+    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    // Eight names of 70,000 characters: over 1,120,000 bytes of UTF-16.
+    QStringList huge;
+    for (int i = 0; i < 8; ++i)
+        huge << "/" + QString(70000, QChar('a' + i));
+    EXPECT_EQ(RunProgram(huge), 0);
+    EXPECT_EQ(RunProgram({"/photos/after.tif"}), 0);
+    ASSERT_TRUE(WaitForList(1));
+    QTest::qWait(100);
+    EXPECT_EQ(window.GetFileNames(), QStringList{"/photos/after.tif"});
+}
+
+TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
+{
+    window.fileAdded(QDir(velarix::test::TestHome()).filePath("unreadable.txt"));
+    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    window.ColorFilmButton()->click();
+    ASSERT_EQ(window.SharedSegment(), nullptr);
+
+    // A copy started now finds nobody collecting: it shows its own window and keeps running.
+    auto copy = StartProgram({"/photos/late.tif"});
+    EXPECT_FALSE(copy->waitForFinished(1500));
+    copy->kill();
+    copy->waitForFinished(ProcessTimeoutMs);
+    EXPECT_EQ(window.GetFileNames().size(), 1);
+}
+
+TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)
+{
+    auto first = StartProgram({});
+    ASSERT_TRUE(QTest::qWaitFor(SegmentExists, ProcessTimeoutMs));
+    first->kill();
+    first->waitForFinished(ProcessTimeoutMs);
+    EXPECT_TRUE(SegmentExists());
+
+    window.fileAdded("/photos/mine.txt");
+    EXPECT_FALSE(HandOverToRunningInstance(&window));
+    EXPECT_TRUE(window.IsCollecting());
+    EXPECT_EQ(RunProgram({"/photos/next.tif"}), 0);
+    ASSERT_TRUE(WaitForList(2));
+    EXPECT_EQ(window.GetFileNames(), (QStringList{"/photos/mine.txt", "/photos/next.tif"}));
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/UserPrompts.h"
+
+#include <QStringList>
+
+// Answers every prompt at once and records it as "critical: <title> | <text>" and the like, in
+// one sequence that tests can also append their own events to.
+class RecordingPrompts : public UserPrompts
+{
+public:
+    RecordingPrompts() { UserPrompts::Install(this); }
+    ~RecordingPrompts() override { UserPrompts::Install(nullptr); }
+
+    void Critical(QWidget*, const QString& title, const QString& text) override
+    {
+        events << "critical: " + title + " | " + text;
+    }
+    void Warning(QWidget*, const QString& title, const QString& text) override
+    {
+        events << "warning: " + title + " | " + text;
+    }
+    bool Confirm(QWidget*, const QString& title, const QString& text) override
+    {
+        events << "confirm: " + title + " | " + text;
+        return confirmAnswer;
+    }
+    QStringList ChooseFilesToOpen(QWidget*, const QString& caption, const QString& folder,
+                                  const QString& filter) override
+    {
+        events << "choose: " + caption + " | " + folder + " | " + filter;
+        return chosenFiles;
+    }
+
+    QStringList events;
+    bool confirmAnswer = true;
+    QStringList chosenFiles;
+};
