@@ -1,0 +1,9 @@
+#include "core/AbortTester.h"
+
+#include "core/RenderAbortException.h"
+
+void AbortTester::TestAbort() const
+{
+    if (IsAborted())
+        throw RenderAbortException();
+}

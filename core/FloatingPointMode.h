@@ -1,0 +1,4 @@
+#pragma once
+
+// Switches flush-to-zero and denormals-are-zero off for the calling thread.
+void KeepDenormals();

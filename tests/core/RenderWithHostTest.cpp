@@ -1,0 +1,447 @@
+#include "core/RenderWithHost.h"
+
+#include "core/AbortTester.h"
+#include "core/FinalRenderRun.h"
+#include "core/ParameterMap.h"
+#include "core/RenderAbortException.h"
+#include "core/RenderableFilter.h"
+#include "core/SingleChannelImage.h"
+#include "core/TileRenderStageTask.h"
+#include "tests/support/host/TestHostAdapter.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+template <typename T>
+constexpr int FullScale = sizeof(T) == 1 ? 255 : 32768;
+
+// The work of one task on its piece of the tile.
+template <typename T>
+using PieceWork = std::function<void(RenderContext<T>& context, const PixelRect& piece, ProgressUpdateSink& progress)>;
+
+template <typename T>
+class PieceTask : public TileRenderStageTask<T>
+{
+public:
+    PieceTask(RenderStage<T>* stage, RenderContext<T>* context, const PixelRect& piece, PieceWork<T> work)
+        : TileRenderStageTask<T>(stage, context), piece(piece), work(std::move(work))
+    {
+    }
+    void Run() override { work(*this->context, piece, *this->GetProgressSink()); }
+
+private:
+    PixelRect piece;
+    PieceWork<T> work;
+};
+
+// Reads its tile's own pixels and cuts the tile into one piece per processor thread, or into
+// pieceCount pieces when that is not 0.
+template <typename T>
+class PieceStage : public RenderStage<T>
+{
+public:
+    PieceStage(PieceWork<T> work, double weight, unsigned pieceCount)
+        : work(std::move(work)), weight(weight), pieceCount(pieceCount)
+    {
+    }
+
+    typename RenderStage<T>::TaskList CreateTasks(unsigned taskCount, RenderContext<T>& context) override
+    {
+        typename RenderStage<T>::TaskList tasks;
+        for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), pieceCount ? pieceCount : taskCount))
+            if (!piece.IsEmpty())
+                tasks.push_back(std::make_shared<PieceTask<T>>(this, &context, piece, work));
+        return tasks;
+    }
+    void GetRequiredSourceRect(const PixelRect& tile, const PixelRect&, const RenderContext<T>&, int, int,
+                               PixelRect& required) const override
+    {
+        required = tile;
+    }
+    double GetWeight(const RenderContext<T>&) const override { return weight; }
+
+private:
+    PieceWork<T> work;
+    double weight;
+    unsigned pieceCount;
+};
+
+// Inverts the colour samples of the piece and keeps alpha, testing abort on every row.
+template <typename T>
+void InvertPiece(RenderContext<T>& context, const PixelRect& piece, ProgressUpdateSink& progress)
+{
+    Image<T>& destination = *context.destinationTile;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        context.abortTester->TestAbort();
+        for (int x = piece.left; x < piece.right; ++x) {
+            T* pixel = destination.Address(x, y);
+            for (int k = 0; k < destination.channels; ++k)
+                pixel[k] = static_cast<T>(FullScale<T> - pixel[k]);
+        }
+        progress.Update(static_cast<double>(y - piece.top + 1) / piece.Height());
+    }
+}
+
+template <typename T>
+class TestPipeline : public RenderPipeline<T>
+{
+public:
+    int edge = 16;
+    std::function<void()> beforeTiling;
+
+    std::vector<PixelRect> GetTiles(const PixelRect& rect) const override
+    {
+        if (beforeTiling)
+            beforeTiling();
+        return SplitIntoSquareTiles(rect, edge);
+    }
+    void Add(PieceWork<T> work, double weight = 1.0, unsigned pieceCount = 0)
+    {
+        this->stages.push_back(std::make_shared<PieceStage<T>>(std::move(work), weight, pieceCount));
+    }
+};
+
+class TestFilter : public RenderableFilter
+{
+public:
+    TestPipeline<unsigned char> pipeline8;
+    TestPipeline<unsigned short> pipeline16;
+    int storeCount = 0;
+    ParameterMap stored;
+
+    RenderPipeline<unsigned char>& GetPipeline8Bit() override { return pipeline8; }
+    RenderPipeline<unsigned short>& GetPipeline16Bit() override { return pipeline16; }
+    void GetSourceRect(const PixelRect& filterArea, const ParameterMap&, PixelRect* sourceArea) override
+    {
+        *sourceArea = filterArea;
+    }
+    void StoreLastRenderParameters(const ParameterMap& parameters) override
+    {
+        ++storeCount;
+        stored = parameters;
+    }
+    template <typename T>
+    TestPipeline<T>& Pipeline()
+    {
+        if constexpr (sizeof(T) == 1)
+            return pipeline8;
+        else
+            return pipeline16;
+    }
+};
+
+class TestRun : public FinalRenderRun
+{
+public:
+    std::shared_ptr<TestFilter> filter = std::make_shared<TestFilter>();
+    ParameterMap parameters;
+
+    std::shared_ptr<RenderableFilter> GetRenderableFilter() override { return filter; }
+    ParameterMap GetCurrentParameters() const override { return parameters; }
+};
+
+int SourceValue(int bytesPerChannel, int x, int y, int k)
+{
+    return bytesPerChannel == 1 ? (x * 7 + y * 13 + k * 29) % 256 : (x * 701 + y * 1301 + k * 2903) % 32769;
+}
+
+// Runs body until it answers true or five seconds pass; answers what body answered last.
+bool WaitFor(const std::function<bool()>& body)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (body())
+            return true;
+        QThread::msleep(1);
+    }
+    return body();
+}
+
+template <typename T>
+void AddInvertStage(TestRun& run)
+{
+    run.filter->Pipeline<T>().Add(InvertPiece<T>);
+}
+
+void AddInvertStage(TestRun& run, int bytesPerChannel)
+{
+    bytesPerChannel == 1 ? AddInvertStage<unsigned char>(run) : AddInvertStage<unsigned short>(run);
+}
+
+void ExpectProgressNeverFallsOrExceedsOne(const TestHostAdapter& host)
+{
+    double previous = 0.0;
+    for (double fraction : host.ReportedProgress()) {
+        EXPECT_GE(fraction, previous);
+        EXPECT_LE(fraction, 1.0);
+        previous = fraction;
+    }
+}
+
+TEST(RenderWithHost, RendersEveryTileOnceAndMatchesTheDirectResult)
+{
+    struct Case
+    {
+        int bytesPerChannel;
+        int samplesPerPixel;
+        int width;
+        int height;
+        PixelRect filterBounds;  // empty: the whole image
+    };
+    const Case cases[] = {
+        {1, 3, 33, 17, {}}, {1, 4, 17, 33, {}}, {2, 3, 33, 17, {}}, {2, 4, 49, 1, {}},
+        {1, 4, 1, 40, {}}, {2, 4, 40, 40, {3, 5, 36, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerChannel << " bytes, " << c.samplesPerPixel << " samples, "
+                                        << c.width << " x " << c.height);
+        TestHostAdapter host(c.width, c.height, c.bytesPerChannel, c.samplesPerPixel);
+        host.FillSource([&](int x, int y, int k) { return SourceValue(c.bytesPerChannel, x, y, k); });
+        const PixelRect area = c.filterBounds.IsEmpty() ? PixelRect(0, 0, c.width, c.height) : c.filterBounds;
+        host.SetFilterBounds(area);
+        TestRun run;
+        AddInvertStage(run, c.bytesPerChannel);
+
+        ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+
+        std::vector<int> writes(static_cast<size_t>(c.width) * c.height, 0);
+        for (const PixelRect& rect : host.WrittenRects())
+            for (int y = rect.top; y < rect.bottom; ++y)
+                for (int x = rect.left; x < rect.right; ++x)
+                    ++writes[static_cast<size_t>(y) * c.width + x];
+        const int full = c.bytesPerChannel == 1 ? 255 : 32768;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                ASSERT_EQ(writes[static_cast<size_t>(y) * c.width + x], inside ? 1 : 0) << x << ", " << y;
+                for (int k = 0; k < c.samplesPerPixel; ++k) {
+                    const int source = SourceValue(c.bytesPerChannel, x, y, k);
+                    const int expected = !inside ? 0 : k < 3 ? full - source : source;
+                    ASSERT_EQ(host.ResultSample(x, y, k), expected) << x << ", " << y << ", sample " << k;
+                }
+            }
+        EXPECT_EQ(run.filter->storeCount, 1);
+        ExpectProgressNeverFallsOrExceedsOne(host);
+    }
+}
+
+TEST(RenderWithHost, StoresTheParametersTakenWhenTheRenderStarted)
+{
+    TestHostAdapter host(20, 20, 1, 3);
+    TestRun run;
+    run.parameters.insert(0x496E746E, 80);
+    run.filter->pipeline8.Add([&](RenderContext<unsigned char>& context, const PixelRect&, ProgressUpdateSink&) {
+        EXPECT_EQ(context.parameters->value(0x496E746E).toInt(), 80);
+    });
+    run.filter->pipeline8.beforeTiling = [&] { run.parameters.insert(0x496E746E, 30); };
+
+    ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+    EXPECT_EQ(run.filter->stored.value(0x496E746E).toInt(), 80);
+}
+
+TEST(RenderWithHost, FillsTheContextAndTheMaskFromTheHost)
+{
+    for (const bool withMask : {false, true}) {
+        SCOPED_TRACE(withMask ? "with mask" : "without mask");
+        TestHostAdapter host(20, 18, 2, 3);
+        host.SetRenderContextFlag(true);
+        if (withMask)
+            host.SetSelectionMask([](int x, int y) { return x * 1000 + y; });
+        TestRun run;
+        std::vector<int> tileIndices;
+        run.filter->pipeline16.Add([&](RenderContext<unsigned short>& context, const PixelRect& piece,
+                                       ProgressUpdateSink&) {
+            EXPECT_EQ(context.selectionBounds, PixelRect(0, 0, 20, 18));
+            EXPECT_EQ(context.filterBoundsAtRenderScale, PixelRect(0, 0, 20, 18));
+            EXPECT_EQ(context.scale, 1.0);
+            EXPECT_TRUE(context.hostFlag);
+            EXPECT_FALSE(context.preview);
+            EXPECT_EQ(context.tileCount, 4);
+            EXPECT_EQ(context.maskAtRenderScale, context.maskAtImageScale);
+            for (int y = piece.top; y < piece.bottom; ++y)
+                for (int x = piece.left; x < piece.right; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        *(context.destinationTile->Address(x, y) + k) =
+                            context.maskAtRenderScale ? *context.maskAtRenderScale->Address(x, y) : 7;
+        });
+
+        ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(host.ResultSample(x, y, 2), withMask ? x * 1000 + y : 7);
+    }
+}
+
+TEST(RenderWithHost, ProgressIsWeightedByStageAndFollowsTheSlowestTask)
+{
+    // Two tiles; the second stage weighs 3 of 4. With the slower of its two tasks at 0.5 in tile 1
+    // the host sees (1 + 0.25 + 0.75 * 0.5) / 2 = 0.8125, shown as 0.813. The first task to run
+    // reports 0.5 and ends, the second reports 0.9 and waits until the host has seen that.
+    TestHostAdapter host(32, 16, 1, 3);
+    TestRun run;
+    auto& pipeline = run.filter->pipeline8;
+    pipeline.Add(InvertPiece<unsigned char>, 1.0);
+    std::atomic<int> pieceNumber = 0;
+    std::atomic<bool> seen = false;
+    pipeline.Add(
+        [&](RenderContext<unsigned char>& context, const PixelRect&, ProgressUpdateSink& progress) {
+            if (context.tileIndex != 1)
+                return;
+            if (pieceNumber++ == 0) {
+                progress.Update(0.5);
+                return;
+            }
+            progress.Update(0.9);
+            seen = WaitFor([&] {
+                const auto reported = host.ReportedProgress();
+                return !reported.empty() && reported.back() == 0.813;
+            });
+        },
+        3.0, 2);
+
+    ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+    EXPECT_TRUE(seen);
+    ExpectProgressNeverFallsOrExceedsOne(host);
+}
+
+TEST(RenderWithHost, ACancelDuringTheThirdTileStopsTheTasksAndWritesNoLaterTile)
+{
+    TestHostAdapter host(48, 32, 2, 4);  // six tiles
+    TestRun run;
+    run.filter->stored.insert(1, QStringLiteral("previous"));
+    std::atomic<bool> abortedThroughTheFlag = false;
+    run.filter->pipeline16.Add([&](RenderContext<unsigned short>& context, const PixelRect& piece,
+                                   ProgressUpdateSink& progress) {
+        if (context.tileIndex == 2) {
+            host.RequestCancel();
+            WaitFor([&] { return context.abortTester->IsAborted(); });
+            try {
+                context.abortTester->TestAbort();
+            } catch (const RenderAbortException&) {
+                abortedThroughTheFlag = true;
+                throw;
+            }
+        }
+        InvertPiece(context, piece, progress);
+    });
+
+    EXPECT_EQ(RenderWithHost(host, run).Code(), 1);
+    EXPECT_TRUE(abortedThroughTheFlag);
+    EXPECT_EQ(host.WrittenRects(), (std::vector<PixelRect>{{0, 16, 16, 32}, {16, 16, 32, 32}}));
+    EXPECT_EQ(host.ResultSample(0, 16, 0), 32768 - host.SourceSample(0, 16, 0));
+    EXPECT_EQ(run.filter->storeCount, 0);
+}
+
+TEST(RenderWithHost, ACancelBeforeTheRenderStartsWritesNothing)
+{
+    for (const int bytesPerChannel : {1, 2}) {
+        TestHostAdapter host(40, 40, bytesPerChannel, 3);
+        host.CancelAfterPolls(0);
+        TestRun run;
+        AddInvertStage(run, bytesPerChannel);
+
+        EXPECT_EQ(RenderWithHost(host, run).Code(), 1);
+        EXPECT_EQ(host.CallCount("PutResultPixels"), 0);
+        EXPECT_EQ(run.filter->storeCount, 0);
+    }
+}
+
+TEST(RenderWithHost, EachSourceOfFailureGivesItsCode)
+{
+    using Work = PieceWork<unsigned char>;
+    const auto throwing = [](auto exception) -> Work {
+        return [exception](RenderContext<unsigned char>&, const PixelRect&, ProgressUpdateSink&) { throw exception; };
+    };
+    const Work abortOrFail = [](RenderContext<unsigned char>& context, const PixelRect& piece, ProgressUpdateSink&) {
+        const PixelRect& tile = context.destinationTile->Bounds();
+        if (piece.left == tile.left && piece.top == tile.top)
+            throw RenderAbortException();
+        throw std::runtime_error("task failed");
+    };
+    struct Case
+    {
+        const char* name;
+        Work work;
+        std::string failingOperation;
+        int hostCode;
+        int fromCall;
+        int expected;
+        int writtenTiles;
+    };
+    const Case cases[] = {
+        {"task raises", throwing(std::runtime_error("x")), "", 0, 0, -1, 0},
+        {"task runs out of memory", throwing(std::bad_alloc()), "", 0, 0, -1, 0},
+        {"task aborts", throwing(RenderAbortException()), "", 0, 0, 1, 0},
+        {"abort and failure", abortOrFail, "", 0, 0, -1, 0},
+        {"source pixels", InvertPiece<unsigned char>, "GetSourcePixels", -5, 1, -5, 0},
+        {"second write-back", InvertPiece<unsigned char>, "PutResultPixels", 7, 2, 7, 1},
+        {"selection mask", InvertPiece<unsigned char>, "GetSelectionMask", -3, 1, -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHostAdapter host(40, 40, 1, 3);
+        host.SetSelectionMask([](int, int) { return 255; });
+        if (!c.failingOperation.empty())
+            host.InjectResult(c.failingOperation, c.hostCode, c.fromCall);
+        TestRun run;
+        run.filter->pipeline8.Add(c.work, 1.0, 2);
+
+        EXPECT_EQ(RenderWithHost(host, run).Code(), c.expected);
+        EXPECT_EQ(host.WrittenRects().size(), static_cast<size_t>(c.writtenTiles));
+        EXPECT_EQ(run.filter->storeCount, 0);
+        if (c.failingOperation == "GetSelectionMask") {
+            EXPECT_EQ(host.CallCount("GetSourcePixels"), 0);
+        }
+    }
+}
+
+TEST(RenderWithHost, MemoryExhaustionInTheDriverGivesOutOfMemory)
+{
+    TestHostAdapter host(40, 40, 2, 3);
+    TestRun run;
+    run.filter->pipeline16.Add(InvertPiece<unsigned short>);
+    run.filter->pipeline16.beforeTiling = [] { throw std::bad_alloc(); };
+    EXPECT_EQ(RenderWithHost(host, run).Code(), -108);
+
+    run.filter->pipeline16.beforeTiling = [] { throw std::runtime_error("x"); };
+    EXPECT_EQ(RenderWithHost(host, run).Code(), -1);
+}
+
+TEST(RenderWithHost, OtherDepthsFailWithoutTouchingTheImage)
+{
+    for (const int bytes : {0, 4, 3}) {
+        TestHostAdapter host(10, 10, 1, 3);
+        host.SetBytesPerChannelAnswer(bytes);
+        TestRun run;
+        EXPECT_EQ(RenderWithHost(host, run).Code(), -1);
+        EXPECT_EQ(host.Calls(), std::vector<std::string>{"GetBytesPerChannel"});
+    }
+}
+
+TEST(RenderWithHost, ARenderStartedWhileAnotherWaitsFailsAtOnce)
+{
+    TestHostAdapter host(20, 20, 1, 3);
+    TestHostAdapter nestedHost(20, 20, 1, 3);
+    TestRun run;
+    std::atomic<int> nestedResult = 99;
+    run.filter->pipeline8.Add([&](RenderContext<unsigned char>&, const PixelRect&, ProgressUpdateSink&) {
+        WaitFor([&] { return nestedResult != 99; });
+    });
+    QTimer::singleShot(0, [&] { nestedResult = RenderWithHost(nestedHost, run).Code(); });
+
+    EXPECT_EQ(RenderWithHost(host, run).Code(), 0);
+    EXPECT_EQ(nestedResult, -1);
+    EXPECT_TRUE(nestedHost.Calls().empty());
+}
+
+} // namespace
