@@ -6,8 +6,10 @@
 #include "core/PixelRect.h"
 #include "core/ProgressUpdateSink.h"
 #include "core/QMImageBuffer.h"
+#include "core/ResampleKernelType.h"
 
 #include <cstddef>
+#include <vector>
 
 // A block of pixels of one sample type: unsigned char (full scale 255), unsigned short (full
 // scale 32768) or float (full scale 1.0). Sample k of pixel (x, y) lies at
@@ -51,6 +53,22 @@ public:
         return Data() + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * rowStep
                + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * pixelStep;
     }
+
+    // Resampling of the rectangle sourceRect of source into this image's whole bounds, for 8-bit
+    // and 16-bit samples; the image must have the source's layout. Only the sizes of the two
+    // rectangles set the scale. Throws std::invalid_argument for empty rectangles or layouts whose
+    // pixels differ, std::bad_alloc when scratch memory runs out.
+    // Resample builds the kernel table of the code and calls one of the four below; an unknown
+    // code leaves the image as it was.
+    void Resample(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
+                  ResampleKernelType kernel);
+    void ResampleWithKernel(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
+                            const std::vector<float>& kernel);  // 4 x 4 taps, table over distances 0 .. 2
+    void ResampleWithWideKernel(const Image& source, const PixelRect& sourceRect,
+                                const PixelRect& destinationRect,
+                                const std::vector<float>& kernel);  // 8 x 8 taps, table over distances 0 .. 4
+    void ResampleNearest(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect);
+    void ResampleByIndexTables(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect);
 
     int layoutCode = 0;
     int channels = 0;

@@ -1,7 +1,10 @@
 #include "core/QMColor.h"
 
+#include "core/Pixel.h"
+
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
 
 std::atomic<ColorModelConversion> ColorModelConverter{nullptr};
@@ -54,6 +57,14 @@ void QMColor::ToRgb8(unsigned char& r, unsigned char& g, unsigned char& b) const
     r = LowByte(rgb[0]);
     g = LowByte(rgb[1]);
     b = LowByte(rgb[2]);
+}
+
+void QMColor::ToFloats(Pixel<float>& pixel) const
+{
+    const std::array<std::int16_t, 4> converted = ConvertedTo(pixel.Layout().layoutCode);
+    const int count = std::min(pixel.Layout().channels, int(converted.size()));
+    for (int k = 0; k < count; ++k)
+        pixel[k] = float(LowByte(converted[k])) / 255.0f;
 }
 
 QString QMColor::ToText() const

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class QColor;
+template <typename T>
+class Pixel;
 
 // Converts four components from one colour model to another (0 RGB, 1 HSB, 2 CMYK, 3 Lab, 4 Gray).
 using ColorModelConversion = void (*)(int sourceModel, const std::int16_t source[4], int targetModel,
@@ -40,6 +42,9 @@ public:
     QColor ToQColor() const;
 
     void ToRgb8(unsigned char& r, unsigned char& g, unsigned char& b) const;
+    // Converts to the model of the pixel's layout code and writes one sample 0..1 per colour
+    // channel (at most four) from the pixel's first sample on.
+    void ToFloats(Pixel<float>& pixel) const;
 
     QString ToText() const;
     // Leaves the colour unchanged for an empty text or an unknown model word.

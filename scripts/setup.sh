@@ -8,6 +8,7 @@ packages=(
   libtiff-dev libjpeg62-turbo-dev libexiv2-dev liblcms2-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools exiv2 xvfb xauth
+  checkit-tiff libjxl-testdata
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "core/QMColor.h"
 
+#include "core/Pixel.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -141,6 +143,32 @@ TEST_F(QMColorConversionTest, ToRgb8GoesThroughTheConverterAndKeepsLowBytes)
     EXPECT_EQ(b, 110);
 }
 
+TEST_F(QMColorConversionTest, ToFloatsWritesOneSamplePerChannelFromTheFirstSampleOn)
+{
+    ColorModelConverter = &AddHundred;
+    // Alpha first: the colour still goes to samples 0 to 2, and sample 3 keeps its value.
+    Pixel<float> pixel(PixelLayout::Make(0, 3, true, 1, 0));
+    for (int k = 0; k < 4; ++k)
+        pixel[k] = -1.0f;
+    MakeColor(1, {200, -101, 10, 0}).ToFloats(pixel);
+    EXPECT_EQ(targetModel, 0);
+    EXPECT_EQ(pixel[0], 0.1725490242242813f); // 300 & 255 = 44
+    EXPECT_EQ(pixel[1], 1.0f);                // -1 & 255 = 255
+    EXPECT_EQ(pixel[2], 0.4313725531101227f); // 110
+    EXPECT_EQ(pixel[3], -1.0f);
+}
+
+TEST_F(QMColorConversionTest, ToFloatsConvertsToTheLayoutModel)
+{
+    ColorModelConverter = &AddHundred;
+    Pixel<float> gray(PixelLayout::Make(4, 1, false));
+    gray[1] = -1.0f;
+    MakeColor(0, {-23, 5, 6, 0}).ToFloats(gray);
+    EXPECT_EQ(targetModel, 4);
+    EXPECT_EQ(gray[0], 0.3019607961177826f); // 77
+    EXPECT_EQ(gray[1], -1.0f);
+}
+
 TEST_F(QMColorConversionTest, WhatTheConverterLeavesIsZero)
 {
     ColorModelConverter = &LeavesOutputUntouched;
@@ -149,6 +177,12 @@ TEST_F(QMColorConversionTest, WhatTheConverterLeavesIsZero)
     EXPECT_EQ(r, 0);
     EXPECT_EQ(g, 0);
     EXPECT_EQ(b, 0);
+    Pixel<float> pixel(PixelLayout::Make(0, 3, false));
+    pixel[0] = pixel[1] = pixel[2] = -1.0f;
+    MakeColor(3, {50, 60, 70, 0}).ToFloats(pixel);
+    EXPECT_EQ(pixel[0], 0.0f);
+    EXPECT_EQ(pixel[1], 0.0f);
+    EXPECT_EQ(pixel[2], 0.0f);
 }
 
 TEST_F(QMColorConversionTest, WithoutAConverterOnlyTheOwnModelIsKnown)
@@ -162,6 +196,11 @@ TEST_F(QMColorConversionTest, WithoutAConverterOnlyTheOwnModelIsKnown)
     EXPECT_EQ(r, 0);
     EXPECT_EQ(g, 0);
     EXPECT_EQ(b, 0);
+    Pixel<float> pixel(PixelLayout::Make(0, 3, false));
+    QMColor(10, 20, 30).ToFloats(pixel);
+    EXPECT_EQ(pixel[0], 0.03921568766236305f);
+    EXPECT_EQ(pixel[1], 0.0784313753247261f);
+    EXPECT_EQ(pixel[2], 0.11764705926179886f);
 }
 
 } // namespace

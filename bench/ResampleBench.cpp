@@ -1,0 +1,124 @@
+// Resampling speed on a 24-megapixel (6000 x 4000) RGB image, 8-bit and 16-bit: halving (the
+// pyramid's step) and an arbitrary reduction, on all cores and on one, and the whole pyramid.
+// Reports source megapixels per second. "OneCore" runs every job on the calling thread pinned
+// to one processor.
+#include "core/ImagePyramid.h"
+#include "core/ImageResize.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+namespace {
+
+constexpr int Width = 6000;
+constexpr int Height = 4000;
+
+template <typename T>
+std::shared_ptr<Image<T>> Source()
+{
+    static std::shared_ptr<Image<T>> image = [] {
+        auto made = std::make_shared<Image<T>>(PixelLayout::Make(0, 3, false), PixelRect(0, 0, Width, Height));
+        const int modulus = sizeof(T) == 1 ? 256 : 32769;
+        for (int y = 0; y < Height; ++y) {
+            T* row = made->Address(0, y);
+            for (int i = 0; i < Width * 3; ++i)
+                row[i] = static_cast<T>((i * 7 + y * 13) % modulus);
+        }
+        return made;
+    }();
+    return image;
+}
+
+class PinnedToOneCore
+{
+public:
+    PinnedToOneCore()
+    {
+        sched_getaffinity(0, sizeof(saved), &saved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~PinnedToOneCore() { sched_setaffinity(0, sizeof(saved), &saved); }
+
+private:
+    cpu_set_t saved;
+};
+
+template <typename T>
+void Resize(benchmark::State& state, int destinationWidth, int destinationHeight, bool oneCore)
+{
+    const auto source = Source<T>();
+    const PixelRect destinationRect(0, 0, destinationWidth, destinationHeight);
+    auto destination = std::make_shared<Image<T>>(source->Layout(), destinationRect);
+    const unsigned jobCount = static_cast<unsigned>(QThread::idealThreadCount());
+    std::unique_ptr<PinnedToOneCore> pin = oneCore ? std::make_unique<PinnedToOneCore>() : nullptr;
+    for (auto _ : state) {
+        const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), destinationRect,
+                                                   ResampleKernel::Triangle, jobCount);
+        if (oneCore) {
+            for (const auto& job : jobs)
+                benchmark::DoNotOptimize(ImageResize::ScaleTile<T>()(job));
+        } else {
+            benchmark::DoNotOptimize(ImageResize::RunResize(jobs));
+        }
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+void Halve8(benchmark::State& s) { Resize<unsigned char>(s, Width / 2, Height / 2, false); }
+void Halve16(benchmark::State& s) { Resize<unsigned short>(s, Width / 2, Height / 2, false); }
+void Reduce8(benchmark::State& s) { Resize<unsigned char>(s, 1733, 1155, false); }
+void Reduce16(benchmark::State& s) { Resize<unsigned short>(s, 1733, 1155, false); }
+void Halve8OneCore(benchmark::State& s) { Resize<unsigned char>(s, Width / 2, Height / 2, true); }
+void Halve16OneCore(benchmark::State& s) { Resize<unsigned short>(s, Width / 2, Height / 2, true); }
+void Reduce8OneCore(benchmark::State& s) { Resize<unsigned char>(s, 1733, 1155, true); }
+void Reduce16OneCore(benchmark::State& s) { Resize<unsigned short>(s, 1733, 1155, true); }
+
+void WholePyramid(benchmark::State& state)
+{
+    const auto source = Source<unsigned char>();
+    ImagePyramid pyramid;
+    QEventLoop loop;
+    QObject::connect(&pyramid, &ImagePyramid::PyramidCompleted, &loop, &QEventLoop::quit);
+    for (auto _ : state) {
+        pyramid.Build(source);
+        if (pyramid.ReadyLevels() != pyramid.LevelTotal())
+            loop.exec();
+        pyramid.Cancel();
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(Halve8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Halve16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reduce8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reduce16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Halve8OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Halve16OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reduce8OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Reduce16OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholePyramid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

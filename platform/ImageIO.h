@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/QMImageBuffer.h"
+
+#include <QString>
+
+#include <exiv2/xmp_exiv2.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+struct RgbRaster;
+struct ImageFileProperties;
+
+// Reads one TIFF or JPEG file into an RGB image buffer and writes a rendered result back over the
+// same file in the same format, with its resolution, TIFF compression, ICC profile, metadata
+// blocks and XMP packet (creator tool set to the product). Failures throw ImageIOException, or
+// std::bad_alloc when memory runs out.
+class ImageIO
+{
+public:
+    // openRetryPeriod: how long a file that cannot be opened as an image is tried again.
+    explicit ImageIO(std::chrono::milliseconds openRetryPeriod = std::chrono::seconds(2));
+
+    void Load(const QString& path);
+    // Writes result to path and releases it. The file is replaced only when everything succeeded.
+    void Save(const QString& path);
+
+    std::shared_ptr<QMImageBuffer> image;   // bounds (0, 0, width, height), RGB, 16-bit samples 0 to 32768
+    std::shared_ptr<QMImageBuffer> result;  // the rendered output, laid out like image
+    QString fileName;
+    Exiv2::XmpData metadata;
+    uint32_t profileSize = 0;
+    std::shared_ptr<unsigned char[]> profile;
+    int32_t compression = 1;
+    double resolutionX = 72.0;
+    double resolutionY = 72.0;
+
+private:
+    enum class Format
+    {
+        Tiff = 1,
+        Jpeg = 2
+    };
+
+    static Format FormatFromPath(const QString& path);
+    Format OpenDecoder(const QString& path) const;
+    void DecodeImage(const QString& path);
+    void EncodeImage(const QMImageBuffer& pixels, const QString& path) const;
+    void WriteFile(Format format, const QString& path, const RgbRaster& raster) const;
+    ImageFileProperties Properties() const;
+
+    std::chrono::milliseconds openRetryPeriod;
+    bool xmpRead = false;
+};

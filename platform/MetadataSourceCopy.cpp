@@ -1,0 +1,71 @@
+#include "platform/MetadataSourceCopy.h"
+
+#include "platform/ImageIOException.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+bool CopyAll(int from, int to)
+{
+    std::vector<char> buffer(size_t(1) << 22);
+    for (;;)
+    {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got == 0)
+            return true;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno != EINTR)
+                return false;
+            done += put > 0 ? put : 0;
+        }
+    }
+}
+} // namespace
+
+MetadataSourceCopy::MetadataSourceCopy(const QString& source)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + "/quillmark_tmp_image.XXXXXX");
+    const int to = ::mkstemp(pattern.data());
+    if (to < 0)
+        throw ImageIOException(7);
+    path = QFile::decodeName(pattern);
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const bool copied = from >= 0 && CopyAll(from, to);
+    if (from >= 0)
+        ::close(from);
+    if (::close(to) != 0 || !copied)
+    {
+        ::unlink(pattern.constData());
+        throw ImageIOException(7);
+    }
+}
+
+MetadataSourceCopy::~MetadataSourceCopy()
+{
+    if (!path.isEmpty())
+        ::unlink(QFile::encodeName(path).constData());
+}
+
+void MetadataSourceCopy::LeaveAs(const QString& suffix)
+{
+    const QString shared = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(shared).constData()) == 0)
+        path.clear();
+}

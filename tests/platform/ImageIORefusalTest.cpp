@@ -1,0 +1,190 @@
+#include "platform/ImageIO.h"
+#include "platform/ImageIOException.h"
+#include "tests/platform/ImageFixtures.h"
+#include "tests/platform/ImageIOTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+const QString kCorrupt = "The image may be corrupt.";
+const QString kMultiPage = "Multi-page TIFF images are not supported.";
+
+TiffFixture Tiff(std::function<void(TiffFixture&)> change)
+{
+    TiffFixture fixture;
+    change(fixture);
+    return fixture;
+}
+
+struct BadInput
+{
+    const char* name;
+    const char* fileName;
+    std::function<void(const QString&)> make;  // nothing: the file does not exist
+    QString expected;
+};
+
+void Truncate(const QString& path, double keep)
+{
+    const QByteArray bytes = FileBytes(path);
+    WriteBytes(path, bytes.left(qsizetype(bytes.size() * keep)));
+}
+
+std::vector<BadInput> BadInputs()
+{
+    auto tiff = [](std::function<void(TiffFixture&)> change) {
+        return [change](const QString& path) { WriteTiffFixture(path, Tiff(change)); };
+    };
+    auto none = [](TiffFixture&) {};
+    return {
+        {"SuffixPng", "photo.png", tiff(none), CodeText(0)},
+        {"NoSuffix", "photo", tiff(none), CodeText(0)},
+        {"Missing", "missing.tif", nullptr, CodeText(1)},
+        {"Empty", "empty.tif", [](const QString& p) { WriteBytes(p, {}); }, CodeText(1)},
+        {"Text", "text.jpg", [](const QString& p) { WriteBytes(p, "not an image"); }, CodeText(1)},
+        {"TiffHeaderOnly", "header.tif", [](const QString& p) { WriteBytes(p, QByteArray("II*\0\x08\0\0\0", 8)); },
+         kCorrupt},
+        {"TruncatedTiff", "cut.tif",
+         [tiff](const QString& p) {
+             tiff([](TiffFixture& f) { f.width = 40, f.height = 40, f.compression = COMPRESSION_LZW; })(p);
+             Truncate(p, 0.5);
+         },
+         kCorrupt},
+        {"TruncatedJpeg", "cut.jpg",
+         [](const QString& p) {
+             WriteJpegFixture(p, 64, 64, 90, 72);
+             Truncate(p, 0.6);
+         },
+         kCorrupt},
+        {"Grey", "grey.tif", tiff([](TiffFixture& f) { f.samples = 1, f.photometric = PHOTOMETRIC_MINISBLACK; }),
+         CodeText(4)},
+        {"Palette", "palette.tif", tiff([](TiffFixture& f) { f.samples = 1, f.photometric = PHOTOMETRIC_PALETTE; }),
+         CodeText(4)},
+        {"Cmyk", "cmyk.tif", tiff([](TiffFixture& f) { f.samples = 4, f.photometric = PHOTOMETRIC_SEPARATED; }),
+         CodeText(4)},
+        {"Lab", "lab.tif", tiff([](TiffFixture& f) { f.photometric = PHOTOMETRIC_CIELAB; }), CodeText(4)},
+        {"Alpha", "alpha.tif", tiff([](TiffFixture& f) { f.samples = 4, f.extraSamples = 1; }), CodeText(4)},
+        {"Alpha16", "alpha16.tif", tiff([](TiffFixture& f) { f.samples = 4, f.extraSamples = 1, f.bits = 16; }),
+         CodeText(4)},
+        {"GreyJpeg", "grey.jpg", [](const QString& p) { WriteJpegColorSpaceFixture(p, JCS_GRAYSCALE, 1); },
+         CodeText(4)},
+        {"CmykJpeg", "cmyk.jpg", [](const QString& p) { WriteJpegColorSpaceFixture(p, JCS_CMYK, 4); }, CodeText(4)},
+        {"Float", "float.tif", tiff([](TiffFixture& f) { f.bits = 32, f.sampleFormat = SAMPLEFORMAT_IEEEFP; }),
+         CodeText(5)},
+        {"HalfFloat", "half.tif", tiff([](TiffFixture& f) { f.bits = 16, f.sampleFormat = SAMPLEFORMAT_IEEEFP; }),
+         CodeText(5)},
+        {"Signed16", "signed.tif", tiff([](TiffFixture& f) { f.bits = 16, f.sampleFormat = SAMPLEFORMAT_INT; }),
+         CodeText(5)},
+        {"Unsigned32", "uint32.tif", tiff([](TiffFixture& f) { f.bits = 32; }), CodeText(5)},
+        {"MissingCodec", "codec.tif",
+         [tiff, none](const QString& p) {
+             tiff(none)(p);
+             PatchTiffShortTag(p, TIFFTAG_COMPRESSION, 34712);
+         },
+         CodeText(6)},
+        {"MultiPage", "pages.tif", tiff([](TiffFixture& f) { f.pages = 2; }), kMultiPage},
+        {"HugeUncompressed", "huge.tif", tiff([](TiffFixture& f) { f.claimedWidth = 100000, f.claimedHeight = 100000; }),
+         kCorrupt},
+        {"HugeLzw", "hugelzw.tif",
+         tiff([](TiffFixture& f) { f.compression = COMPRESSION_LZW, f.claimedWidth = 60000, f.claimedHeight = 60000; }),
+         kCorrupt},
+        {"HugeJpeg", "huge.jpg",
+         [](const QString& p) {
+             WriteJpegFixture(p, 16, 16, 90, 72);
+             PatchJpegSize(p, 65000, 65000);
+         },
+         kCorrupt},
+    };
+}
+
+class ImageIORefusal : public ::testing::TestWithParam<BadInput>
+{
+};
+
+TEST_P(ImageIORefusal, GivesTheTextAndLeavesTheFileAlone)
+{
+    const BadInput& input = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(input.fileName);
+    if (input.make)
+        input.make(path);
+    const QByteArray before = FileBytes(path);
+
+    ImageIO io(std::chrono::milliseconds(0));
+    try
+    {
+        io.Load(path);
+        FAIL() << "loaded";
+    }
+    catch (const ImageIOException& e)
+    {
+        EXPECT_EQ(e.message, input.expected);
+    }
+    EXPECT_FALSE(io.image);
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ImageIORefusal, ::testing::ValuesIn(BadInputs()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageIOLoad, SuffixIsCaseBlindAndContentChoosesTheDecoder)
+{
+    QTemporaryDir dir;
+    const QString upper = dir.filePath("PHOTO.TIF");
+    WriteTiffFixture(upper, TiffFixture());
+    const QString jpegNamedTiff = dir.filePath("really-a-jpeg.tiff");
+    WriteJpegFixture(jpegNamedTiff, 8, 8, 90, 72);
+    for (const QString& path : {upper, jpegNamedTiff})
+    {
+        ImageIO io(std::chrono::milliseconds(0));
+        io.Load(path);
+        ASSERT_TRUE(io.image) << path.toStdString();
+    }
+}
+
+TEST(ImageIOLoad, ReducedResolutionPageIsNoSecondPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("thumb.tif");
+    WriteTiffFixture(path, Tiff([](TiffFixture& f) { f.pages = 2, f.reducedSecondPage = true; }));
+    ImageIO io(std::chrono::milliseconds(0));
+    io.Load(path);
+    EXPECT_EQ(io.image->bounds, PixelRect(0, 0, 7, 5));
+}
+
+TEST(ImageIOLoad, MissingFileIsRetriedForTwoSecondsByDefault)
+{
+    QTemporaryDir dir;
+    ImageIO io;
+    QElapsedTimer timer;
+    timer.start();
+    try
+    {
+        io.Load(dir.filePath("missing.jpg"));
+        FAIL() << "loaded";
+    }
+    catch (const ImageIOException& e)
+    {
+        EXPECT_EQ(e.message, CodeText(1));
+    }
+    EXPECT_GE(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+TEST(ImageIOException, CodesChooseTheirTexts)
+{
+    for (int code : {0, 1, 3, 4, 5, 6, 7})
+        EXPECT_EQ(::ImageIOException(code).message, CodeText(code)) << code;
+    EXPECT_EQ(::ImageIOException(2).message, "Image IO Error.");
+    EXPECT_EQ(::ImageIOException(9).message, "General Image IO error.");
+    EXPECT_EQ(::ImageIOException(-1).message, "General Image IO error.");
+    EXPECT_EQ(::ImageIOException(QString("Image may be corrupt.")).message, "Image may be corrupt.");
+}
+} // namespace

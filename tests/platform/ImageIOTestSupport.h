@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/QMImageBuffer.h"
+
+#include <QString>
+
+#include <memory>
+
+// A copy of an image buffer, standing in for a render's result.
+std::shared_ptr<QMImageBuffer> CopyOfBuffer(const QMImageBuffer& source);
+
+// The 16-bit sample of pixel (x, y), channel c, of a loaded buffer.
+uint32_t Sample(const QMImageBuffer& buffer, int x, int y, int c);
+
+// Expected message texts of the error codes.
+QString CodeText(int code);
