@@ -56,7 +56,7 @@ TEST(FocusMargin, HandMadeValuesStaySane)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     // Negative or undefined radii count as 0; the margin never reaches beyond the image.
-    EXPECT_EQ(ComputeBlurRadius(Map({{KeyCFbo, -50.0}, {KeyBWpu, 3}}), Image3000x2000), 0.0f);
+    EXPECT_EQ(ComputeBlurRadius(Map({{KeyCFbo, -50.0}, {KeyBWpu, 3}, {KeyCFbr, 100.0}}), Image3000x2000), 0.0f);
     EXPECT_EQ(ComputeBlurRadius(Map({{KeyCFbo, nan}}), Image3000x2000), 0.0f);
     EXPECT_EQ(ComputeFocusMargin(Map({{KeyCFsa, 1.0}, {KeyCFsr, -400.0}}), Image3000x2000), 2);
     EXPECT_EQ(ComputeFocusMargin(Map({{KeyCFbo, 1e6}, {KeyCFbr, 100.0}, {KeyCGsa, 1.5}}), Image3000x2000), 3002);
