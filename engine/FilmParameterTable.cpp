@@ -1,9 +1,14 @@
 #include "engine/FilmParameterTable.h"
 
+#include "core/ColorModels.h"
+#include "core/QMColor.h"
+#include "core/SafeConversions.h"
 #include "curves/CurveSet.h"
 #include "engine/FilmParameterKeys.h"
 
 #include <QMetaType>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +16,18 @@ constexpr int Bool = QMetaType::Bool;
 constexpr int Int = QMetaType::Int;
 constexpr int Double = QMetaType::Double;
 constexpr int String = QMetaType::QString;
+
+// The RGB colour text of a hue-saturation-value triple: each component clamped to [0, 1],
+// times 255 and truncated.
+QString ColorTextFromHsv(float h, float s, float v)
+{
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    HsvToRgb(h, s, v, r, g, b);
+    const auto component = [](float c) { return TruncateToInt(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
+    return QMColor(component(r), component(g), component(b)).ToText();
+}
 
 // The text of one channel of the identity curve: points (0, 0) and (1, 1), tone values 0.
 QString IdentityCurveText(int channel)
@@ -67,10 +84,9 @@ QList<FilterParameter> SharedRows()
 
 QList<FilterParameter> BuildColorFilmTable()
 {
-    // The warming and cooling colours are HSV (0.097, 0.25, 1.0) and (0.531, 0.25, 1.0) in RGB.
     QList<FilterParameter> table = {
-        {KeyCFwc, String, "Warming Color", QStringLiteral("RGB: 255 228 191 ")},
-        {KeyCFco, String, "Cooling Color", QStringLiteral("RGB: 191 243 255 ")},
+        {KeyCFwc, String, "Warming Color", ColorTextFromHsv(0.097f, 0.25f, 1.0f)},
+        {KeyCFco, String, "Cooling Color", ColorTextFromHsv(0.531f, 0.25f, 1.0f)},
         {KeyCFfc, String, "Filter Color", QStringLiteral("RGB: 255 230 160 ")},
         {KeyCFfd, Int, "Filter Density", 0},
         {KeyCFwa, Int, "Cooling/Warming", 0},
