@@ -1,0 +1,10 @@
+#pragma once
+
+#include <algorithm>
+
+// Below 0 gives 0, otherwise at most 1, as the film steps clamp their samples.
+template <typename Number>
+Number ClampUnit(Number v)
+{
+    return v < Number(0) ? Number(0) : std::min(Number(1), v);
+}
