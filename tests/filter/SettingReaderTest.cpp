@@ -1,0 +1,258 @@
+#include "filter/SettingReader.h"
+#include "filter/SettingWriter.h"
+#include "tests/filter/SettingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace
+{
+
+constexpr int kKeyRoughness = FourCharCode("CGgo");    // int
+constexpr int kKeyBlurRadius = FourCharCode("CFbr");   // double
+constexpr int kKeyBrightness = FourCharCode("CFpb");   // bool
+constexpr int kKeyVignetteSize = FourCharCode("VXvs"); // int
+
+const QString kEnglish = R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Evening light"/>)";
+
+QString Param(int key, const QString& text)
+{
+    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
+}
+
+QString Document(const QString& rootAttributes, const QString& body)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<setting %1><languages>%2</languages></setting>\n")
+        .arg(rootAttributes, body);
+}
+
+QString CurrentDocument(const QString& body)
+{
+    return Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="1")", body);
+}
+
+// Sets the program's default locale for one test.
+class ScopedDefaultLocale
+{
+public:
+    explicit ScopedDefaultLocale(const QString& name) : previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(name));
+    }
+    ~ScopedDefaultLocale()
+    {
+        QLocale::setDefault(previous);
+    }
+
+private:
+    QLocale previous;
+};
+
+class SettingReader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterFixtureKeys();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingReader, WrittenSettingReadsBackWithTheTextsOfTheChosenLanguage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Travel__Dusk.f1s");
+    ASSERT_TRUE(WriteSettingFile(path, FixtureMap(), "ColorFilm"));
+    QString document;
+    ASSERT_TRUE(SettingToXmlString(&document, FixtureMap(), "ColorFilm"));
+
+    // Categories and descriptions come back for every named locale; the empty value and the
+    // unregistered key are not read.
+    ParameterMap expected = FixtureMap();
+    expected.insert(KeySElc, QVariantMap{{"en_US", "B&W Films"}, {"ja_JP", ""}});
+    expected.insert(KeySEld, QVariantMap{{"en_US", ""}, {"ja_JP", "say \"hi\" <now>\n\tok"}});
+    expected.remove(kKeyUnregistered);
+    expected.remove(FourCharCode("CFd1"));
+
+    ParameterMap fromFile;
+    ASSERT_TRUE(LoadSettingFile(path, &fromFile));
+    EXPECT_EQ(fromFile, expected);
+    ParameterMap fromString;
+    ASSERT_TRUE(ParseSettingString(document, &fromString));
+    EXPECT_EQ(fromString, expected);
+
+    ScopedDefaultLocale japanese("ja_JP");
+    ASSERT_TRUE(LoadSettingFile(path, &fromFile));
+    EXPECT_EQ(fromFile.value(KeySEna).toString(), QString::fromUtf8("夕暮れ「朝」"));
+    EXPECT_EQ(fromFile.value(KeySEca).toString(), "");
+    EXPECT_EQ(fromFile.value(KeySEde).toString(), "say \"hi\" <now>\n\tok");
+}
+
+TEST_F(SettingReader, ChoosesTheCurrentLocaleThenEnglishThenTheFirstLocale)
+{
+    const QString englishAndJapanese =
+        kEnglish + R"(<lang locale="ja_JP" name="Yugure" category="Tabi" desc="Yoru"/>)";
+    const QString frenchAndGerman = R"(<lang locale="fr_FR" name="Crepuscule" category="Voyage" desc=""/>)"
+                                    R"(<lang locale="de_DE" name="Abend" category="Reise" desc="Licht"/>)";
+    const struct
+    {
+        const char* locale;
+        QString languages;
+        const char* name;
+        const char* category;
+        const char* description;
+    } cases[] = {
+        {"ja_JP", englishAndJapanese, "Yugure", "Tabi", "Yoru"},
+        {"de_DE", englishAndJapanese, "Dusk", "Travel", "Evening light"},
+        {"C", englishAndJapanese, "Dusk", "Travel", "Evening light"},
+        {"it_IT", frenchAndGerman, "Abend", "Reise", "Licht"},
+        // A language without a name is no language.
+        {"ja_JP", kEnglish + R"(<lang locale="ja_JP" name="" category="Tabi"/><lang name="X"/>)", "Dusk",
+         "Travel", "Evening light"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedDefaultLocale locale(c.locale);
+        ParameterMap map;
+        ASSERT_TRUE(ParseSettingString(CurrentDocument(c.languages), &map)) << c.locale;
+        EXPECT_EQ(map.value(KeySEna).toString(), c.name) << c.locale;
+        EXPECT_EQ(map.value(KeySEca).toString(), c.category) << c.locale;
+        EXPECT_EQ(map.value(KeySEde).toString(), c.description) << c.locale;
+    }
+}
+
+TEST_F(SettingReader, ParseConvertsByRegisteredTypeAndRefusesMalformedDocuments)
+{
+    const struct
+    {
+        const char* label;
+        QString document;
+        bool ok;
+        bool emptied;
+        std::optional<QVariant> roughness; // expected CGgo; nullopt: unchanged from 50
+        std::optional<QVariant> blurRadius;   // expected CFbr; nullopt: unchanged from 5.0
+    } cases[] = {
+        {"int truncated toward zero", CurrentDocument(kEnglish + Param(kKeyRoughness, "34.9")), true, false, 34, {}},
+        {"negative int truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "-2.7")), true, false, -2, {}},
+        {"int that is no number", CurrentDocument(kEnglish + Param(kKeyRoughness, "much")), true, false, {}, {}},
+        {"int out of range", CurrentDocument(kEnglish + Param(kKeyRoughness, "1e300")), true, false, {}, {}},
+        {"int nan", CurrentDocument(kEnglish + Param(kKeyRoughness, "nan")), true, false, {}, {}},
+        {"int just beyond range", CurrentDocument(kEnglish + Param(kKeyRoughness, "2147483648")), true, false, {}, {}},
+        {"int at the range end", CurrentDocument(kEnglish + Param(kKeyRoughness, "-2147483648.9")), true, false,
+         -2147483647 - 1, {}},
+        {"double", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "8.51")), true, false, {}, 8.51},
+        {"double infinite", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "inf")), true, false, {}, {}},
+        {"double nan", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "nan")), true, false, {}, {}},
+        {"empty param", CurrentDocument(kEnglish + QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)), true,
+         false, {}, {}},
+        {"unregistered key", CurrentDocument(kEnglish + Param(0x5A5A5A5A, "3")), true, false, {}, {}},
+        {"version 1.0", Document(R"(qmxml_version="1.0")", kEnglish + Param(kKeyRoughness, "7")), true, false, 7, {}},
+        {"other product and filter", Document(R"(set="Other" filter="X" qmxml_version="1")",
+                                              kEnglish + Param(kKeyRoughness, "7")),
+         true, false, 7, {}},
+        {"no language", CurrentDocument(Param(kKeyRoughness, "7")), false, false, 7, {}},
+        {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish + Param(kKeyRoughness, "7")),
+         false, false, {}, {}},
+        {"version 2", Document(R"(qmxml_version="2")", kEnglish), false, false, {}, {}},
+        {"old root attributes", Document(R"(name="Dusk" category="Travel")", Param(kKeyRoughness, "7")), false,
+         false, {}, {}},
+        {"letters in keyid", CurrentDocument(kEnglish + "<param keyid=\"CGgo\">7</param>"), false, true, {}, {}},
+        {"negative keyid", CurrentDocument(kEnglish + "<param keyid=\"-5\">7</param>"), false, true, {}, {}},
+        {"truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "7")).left(140), false, true, {}, {}},
+        {"not xml", "Dusk", false, true, {}, {}},
+        {"empty", "", false, true, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        ParameterMap map;
+        map.insert(kKeyRoughness, 50);
+        map.insert(kKeyBlurRadius, 5.0);
+        map.insert(kKeyVignetteSize, 3);
+
+        EXPECT_EQ(ParseSettingString(c.document, &map), c.ok) << c.label;
+        if (c.emptied)
+        {
+            EXPECT_TRUE(map.isEmpty()) << c.label;
+            continue;
+        }
+        EXPECT_EQ(map.value(kKeyRoughness), c.roughness.value_or(50)) << c.label;
+        EXPECT_EQ(map.value(kKeyBlurRadius), c.blurRadius.value_or(5.0)) << c.label;
+        EXPECT_EQ(map.value(kKeyVignetteSize), 3) << c.label;
+        EXPECT_FALSE(map.contains(0x5A5A5A5A)) << c.label;
+    }
+}
+
+TEST_F(SettingReader, BoolIsTrueOnlyForTheExactWordTrue)
+{
+    for (const char* text : {"true", "True", "1", "TRUE", "yes"})
+    {
+        ParameterMap map;
+        ASSERT_TRUE(ParseSettingString(CurrentDocument(kEnglish + Param(kKeyBrightness, text)), &map));
+        EXPECT_EQ(map.value(kKeyBrightness), QVariant(QByteArray(text) == "true")) << text;
+    }
+}
+
+TEST_F(SettingReader, MissingFileLeavesTheMapUntouched)
+{
+    ParameterMap map;
+    map.insert(kKeyRoughness, 50);
+    const ParameterMap before = map;
+
+    EXPECT_FALSE(LoadSettingFile(TestDataPath("NoSuchFile.f1s"), &map));
+    EXPECT_EQ(map, before);
+}
+
+TEST_F(SettingReader, HeaderChecksVersionProductAndFilter)
+{
+    const QString current = R"(set="Velarix 3" filter="ColorFilm" qmxml_version="1")";
+    const struct
+    {
+        const char* label;
+        std::optional<QString> document; // nullopt: no file
+        bool ok;
+        const char* name;
+        const char* category;
+        const char* description;
+    } cases[] = {
+        {"setting of this filter", Document(current, kEnglish + Param(0x12345678, "x")), true, "Dusk", "Travel",
+         "Evening light"},
+        {"letters in keyid are not read", Document(current, kEnglish + "<param keyid=\"x\">1</param>"), true,
+         "Dusk", "Travel", "Evening light"},
+        {"no setting element", "<languages>" + kEnglish + "</languages>", true, "Dusk", "Travel", "Evening light"},
+        {"other filter", Document(R"(set="Velarix 3" filter="BlackAndWhite" qmxml_version="1")", kEnglish), false,
+         "", "", "D"},
+        {"other product", Document(R"(set="Velarix 2" filter="ColorFilm" qmxml_version="1")", kEnglish), false, "",
+         "", "D"},
+        {"filter in other case", Document(R"(set="Velarix 3" filter="colorfilm" qmxml_version="1")", kEnglish),
+         false, "", "", "D"},
+        {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish), false, "N", "C", "D"},
+        {"version 2", Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="2")", kEnglish), false, "N",
+         "C", "D"},
+        {"no language", Document(current, ""), false, "", "", "D"},
+        {"truncated", Document(current, kEnglish).chopped(12), false, "", "", "D"},
+        {"no file", std::nullopt, false, "N", "C", "D"},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases)
+    {
+        const QString path = folder.filePath("Header.f1s");
+        QFile::remove(path);
+        if (c.document)
+        {
+            ASSERT_TRUE(WriteAll(path, c.document->toUtf8()));
+        }
+        QString name = "N";
+        QString category = "C";
+        QString description = "D";
+
+        EXPECT_EQ(ReadSettingFileHeader(path, "ColorFilm", &name, &category, &description), c.ok) << c.label;
+        EXPECT_EQ(name, c.name) << c.label;
+        EXPECT_EQ(category, c.category) << c.label;
+        EXPECT_EQ(description, c.description) << c.label;
+    }
+}

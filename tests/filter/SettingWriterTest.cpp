@@ -1,0 +1,165 @@
+#include "filter/SafeFileWriter.h"
+#include "filter/SettingWriter.h"
+#include "tests/filter/SettingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace
+{
+
+QString FileFormAsString(const QByteArray& fileBytes)
+{
+    QString text(reinterpret_cast<const QChar*>(fileBytes.constData() + 2), (fileBytes.size() - 2) / 2);
+    text.replace(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"),
+                 QStringLiteral("<?xml version=\"1.0\"?>"));
+    return text;
+}
+
+enum class FailingStep
+{
+    Open,
+    Write,
+    Flush,
+    Commit,
+};
+
+// Fails one step the way a full disk or a vanished folder would.
+class FailingFileWriter : public SafeFileWriter
+{
+public:
+    explicit FailingFileWriter(FailingStep step) : failing(step)
+    {
+    }
+
+protected:
+    bool Open(QSaveFile& file) override
+    {
+        return failing != FailingStep::Open && SafeFileWriter::Open(file);
+    }
+    bool Write(QSaveFile& file, const QByteArray& bytes) override
+    {
+        if (failing == FailingStep::Write)
+        {
+            file.write(bytes.left(bytes.size() / 2));
+            return false;
+        }
+        return SafeFileWriter::Write(file, bytes);
+    }
+    bool Flush(QSaveFile& file) override
+    {
+        return failing != FailingStep::Flush && SafeFileWriter::Flush(file);
+    }
+    bool Commit(QSaveFile& file) override
+    {
+        return failing != FailingStep::Commit && SafeFileWriter::Commit(file);
+    }
+
+private:
+    FailingStep failing;
+};
+
+class SettingWriter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterFixtureKeys();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(SettingWriter, WritesTheFileFormatByteForByteOverAnOldFile)
+{
+    const QString path = folder.filePath("Travel__Dusk.f1s");
+    ASSERT_TRUE(WriteAll(path, QByteArray(5000, 'x')));
+
+    ASSERT_TRUE(WriteSettingFile(path, FixtureMap(), "ColorFilm"));
+
+    const QByteArray golden = ReadAll(TestDataPath("LanguagesAndValues.f1s"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(ReadAll(path), golden);
+}
+
+TEST_F(SettingWriter, StringFormLacksOnlyTheByteOrderMarkAndTheEncoding)
+{
+    QString document;
+    ASSERT_TRUE(SettingToXmlString(&document, FixtureMap(), "ColorFilm"));
+
+    EXPECT_TRUE(document.startsWith("<?xml version=\"1.0\"?>\n<setting set=\"Velarix 3\""));
+    EXPECT_EQ(document, FileFormAsString(ReadAll(TestDataPath("LanguagesAndValues.f1s"))));
+}
+
+TEST_F(SettingWriter, MapWithoutLanguagesOrParametersWritesEmptyElements)
+{
+    QString document;
+    ASSERT_TRUE(SettingToXmlString(&document, ParameterMap(), "BlackAndWhite"));
+
+    EXPECT_EQ(document, "<?xml version=\"1.0\"?>\n"
+                        "<setting set=\"Velarix 3\" filter=\"BlackAndWhite\" qmxml_version=\"1\">\n"
+                        "    <languages/>\n"
+                        "    <parameters/>\n"
+                        "</setting>\n");
+}
+
+TEST_F(SettingWriter, FailedWriteAnswersFalseAndKeepsTheOldFile)
+{
+    const QString path = folder.filePath("Old.f1s");
+    const QByteArray old("the old setting");
+    for (const FailingStep step : {FailingStep::Open, FailingStep::Write, FailingStep::Flush, FailingStep::Commit})
+    {
+        ASSERT_TRUE(WriteAll(path, old));
+        FailingFileWriter writer(step);
+
+        EXPECT_FALSE(WriteSettingFile(path, FixtureMap(), "ColorFilm", writer)) << int(step);
+        EXPECT_EQ(ReadAll(path), old) << int(step);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Old.f1s"}) << int(step);
+    }
+}
+
+TEST_F(SettingWriter, CharacterThatXmlCannotHoldAnswersFalseAndKeepsTheOldFile)
+{
+    const QString path = folder.filePath("Old.f1s");
+    ASSERT_TRUE(WriteAll(path, "old"));
+    ParameterMap map = FixtureMap();
+    map.insert(KeySEls, QVariantMap{{"en_US", QString("bell\x07")}});
+
+    EXPECT_FALSE(WriteSettingFile(path, map, "ColorFilm"));
+    EXPECT_EQ(ReadAll(path), "old");
+    QString document = "unchanged";
+    EXPECT_FALSE(SettingToXmlString(&document, map, "ColorFilm"));
+    EXPECT_EQ(document, "unchanged");
+}
+
+TEST_F(SettingWriter, MissingFolderAnswersFalseAndCreatesNothing)
+{
+    const QString missing = folder.filePath("missing");
+
+    EXPECT_FALSE(WriteSettingFile(missing + "/A__B.f1s", FixtureMap(), "ColorFilm"));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(SettingWriter, ReadOnlyFolderAnswersFalseAndKeepsTheOldFile)
+{
+    if (::geteuid() == 0)
+    {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    const QString path = folder.filePath("Old.f1s");
+    ASSERT_TRUE(WriteAll(path, "old"));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+    EXPECT_FALSE(WriteSettingFile(path, FixtureMap(), "ColorFilm"));
+    EXPECT_EQ(ReadAll(path), "old");
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
