@@ -4,6 +4,7 @@
 #include "core/RenderAbortException.h"
 #include "engine/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,6 @@ std::unique_ptr<Image<float>> Fixture(const PixelRect& bounds = Tile)
         }
     }
     return image;
-}
-
-std::vector<float> Samples(const Image<float>& image)
-{
-    std::vector<float> samples;
-    const PixelRect b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x)
-            for (int k = 0; k < 4; ++k)
-                samples.push_back(image.Address(x, y)[k]);
-    return samples;
 }
 
 // Colour samples against expected, alpha against the fixture's.

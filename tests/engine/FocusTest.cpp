@@ -4,6 +4,7 @@
 #include "core/RenderAbortException.h"
 #include "engine/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"
 
 #include <gtest/gtest.h>
@@ -32,24 +33,6 @@ std::unique_ptr<Image<float>> Pattern(int channels, bool hasAlpha)
         }
     }
     return image;
-}
-
-std::vector<float> Samples(const Image<float>& image)
-{
-    std::vector<float> samples;
-    for (int y = Tile.top; y < Tile.bottom; ++y)
-        for (int x = Tile.left; x < Tile.right; ++x)
-            for (int k = 0; k < image.samplesPerPixel; ++k)
-                samples.push_back(image.Address(x, y)[k]);
-    return samples;
-}
-
-void ExpectSamples(const Image<float>& image, const std::vector<float>& expected)
-{
-    const std::vector<float> actual = Samples(image);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_FLOAT_EQ(actual[i], expected[i]) << "sample " << i;
 }
 
 class FocusTest : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "core/Image.h"
 #include "core/RenderAbortException.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"
 
 #include <gtest/gtest.h>
@@ -30,25 +31,6 @@ void FillPattern(Image<float>& image)
                 p[1] = static_cast<float>((i + 2 * j) % 5 / 4.0);
         }
     }
-}
-
-std::vector<float> Samples(const Image<float>& image)
-{
-    std::vector<float> samples;
-    const PixelRect b = image.Bounds();
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x)
-            for (int k = 0; k < image.samplesPerPixel; ++k)
-                samples.push_back(image.Address(x, y)[k]);
-    return samples;
-}
-
-void ExpectSamples(const Image<float>& image, const std::vector<float>& expected)
-{
-    const std::vector<float> actual = Samples(image);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_FLOAT_EQ(actual[i], expected[i]) << "sample " << i;
 }
 
 void Blur(Image<float>& image, double sigma)
