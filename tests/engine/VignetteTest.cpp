@@ -229,12 +229,12 @@ TEST(Vignette, TilesOfOneSelectionAgree)
     {
         StepFixture<> f;
         Configure(f, settings, selection, selection, 1.0);
-        auto piece = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
-        ApplyVignette(f.context, nullptr, *piece);
+        auto tileImage = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
+        ApplyVignette(f.context, nullptr, *tileImage);
         for (int y = tile.top; y < tile.bottom; ++y)
             for (int x = tile.left; x < tile.right; ++x)
                 for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(piece->Address(x, y)[k], full->Address(x, y)[k]) << x << "," << y;
+                    ASSERT_EQ(tileImage->Address(x, y)[k], full->Address(x, y)[k]) << x << "," << y;
     }
 }
 
