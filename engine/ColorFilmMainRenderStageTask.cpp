@@ -18,6 +18,7 @@
 #include "engine/HostServices.h"
 #include "engine/ToneCurves.h"
 #include "engine/Vignette.h"
+#include "filter/VelarixFilter.h"
 
 #include <algorithm>
 
