@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RenderPipeline.h"
+#include "engine/ColorFilmRenderPipeline.h"
 #include "filter/VelarixFilter.h"
 
 // The Color Film filter: 70 parameters of its own and a render pipeline per sample type.
@@ -14,8 +14,12 @@ public:
     RenderPipeline<unsigned short>& GetPipeline16Bit() override { return pipeline16Bit; }
     RenderPipeline<float>& GetPipelineFloat() override { return pipelineFloat; }
 
+    ColorFilmRenderPipeline<unsigned char>& ColorFilmPipeline8Bit() { return pipeline8Bit; }
+    ColorFilmRenderPipeline<unsigned short>& ColorFilmPipeline16Bit() { return pipeline16Bit; }
+    ColorFilmRenderPipeline<float>& ColorFilmPipelineFloat() { return pipelineFloat; }
+
 private:
-    RenderPipeline<unsigned char> pipeline8Bit;
-    RenderPipeline<unsigned short> pipeline16Bit;
-    RenderPipeline<float> pipelineFloat;
+    ColorFilmRenderPipeline<unsigned char> pipeline8Bit{this};
+    ColorFilmRenderPipeline<unsigned short> pipeline16Bit{this};
+    ColorFilmRenderPipeline<float> pipelineFloat{this};
 };

@@ -1,0 +1,111 @@
+#include "engine/ColorFilmMainRenderStageTask.h"
+
+#include "core/AbortTester.h"
+#include "core/ImageRectOperations.h"
+#include "core/ParameterGetters.h"
+#include "core/ProgressRange.h"
+#include "core/SingleChannelImage.h"
+#include "engine/ColorAdjustments.h"
+#include "engine/ColorFilmMainRenderStage.h"
+#include "engine/ColorFilmRenderPipeline.h"
+#include "engine/ColorGrain.h"
+#include "engine/DustAndScratches.h"
+#include "engine/DyeStrips.h"
+#include "engine/FilmParameterKeys.h"
+#include "engine/FilmTileTransfer.h"
+#include "engine/Focus.h"
+#include "engine/FocusMargin.h"
+#include "engine/HostServices.h"
+#include "engine/ToneCurves.h"
+#include "engine/Vignette.h"
+#include "filter/VelarixFilter.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
+void ClampColorSamples(Image<float>& working)
+{
+    const PixelRect& bounds = working.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        float* pixel = working.Address(bounds.left, y);
+        for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStep)
+            for (int c = 0; c < working.channels; ++c)
+                pixel[c] = pixel[c] > 0.0f ? std::min(1.0f, pixel[c]) : 0.0f;
+    }
+}
+
+// The eight progress shares of a Color Film task, one after the other from 0 to 1.
+struct ColorFilmProgress
+{
+    ColorFilmProgress(ProgressUpdateSink* sink, const ParameterMap& map)
+    {
+        const double blur = ClampedBlurAmount(map) > 0.0f ? 1 : 0;
+        const double sharpen = GetDoubleParameter(map, KeyCFsa) > 0 ? 1 : 0;
+        const double dust = GetIntParameter(map, KeyDSst) != 0 || GetIntParameter(map, KeyDSss) != 0 ? 1 : 0;
+        const double u = 1.0 / (5 + blur + sharpen + dust);
+        const double widths[8] = {u, u, u, u, blur * u, sharpen * u, u, dust * u};
+        double start = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            const double end = i == 7 ? 1.0 : start + widths[i];
+            ranges[i].Retarget(sink, start, end);
+            start = end;
+        }
+    }
+
+    ProgressRange ranges[8] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0},
+                               {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}};
+};
+
+} // namespace
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::Run()
+{
+    if (!this->destination)
+        return;
+    const RenderContext<T>& context = *this->context;
+    const ParameterMap& map = *context.parameters;
+    const Image<T>& source = *context.sourceTile;
+    Image<T>& destination = *this->destination;
+
+    context.abortTester->TestAbort();
+    CopyImageRect(destination, source, source.Bounds());
+    ColorFilmProgress progress(this->progressSink.get(), map);
+
+    const PixelRect imageBounds = HostImageBounds();
+    const int margin = ComputeFocusMargin(map, imageBounds);
+    PixelRect workingRect = destination.Bounds().Grown(margin);
+    if (context.maskAtRenderScale)
+        workingRect.Intersect(context.maskAtRenderScale->Bounds());
+    workingRect.Intersect(source.Bounds());
+
+    Image<float> working(destination.Layout(), workingRect);
+    ConvertTileToFloat(source, working);
+    ApplyVignette(context, &progress.ranges[0], working);
+    ApplyDyeStrips(context, &progress.ranges[1], working);
+    ApplyToneCurves(context, &progress.ranges[2], working);
+    ApplyColorAdjustments(context, &progress.ranges[3], working);
+    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &progress.ranges[4],
+                             &progress.ranges[5], working, true);
+    ClampColorSamples(working);
+    const auto* stage = static_cast<const ColorFilmMainRenderStage<T>*>(this->stage);
+    ApplyColorGrainWithHostValues(context, &progress.ranges[6], working, stage->Pipeline()->SeedValue(), imageBounds,
+                                  HostImageIndex());
+
+    // A step that stopped quietly on a cancel must not let its half-done piece be written back.
+    context.abortTester->TestAbort();
+    const float k = HostAppliesIntensity()
+                        ? 1.0f
+                        : static_cast<float>(GetDoubleParameter(map, KeyIntn) * 0.009999999776482582);
+    WriteBackWithIntensity(destination, working, destination.Bounds().Intersected(workingRect), destination.channels,
+                           k);
+    ApplyDustAndScratches(context, &progress.ranges[7], destination);
+    if (context.maskAtRenderScale)
+        ApplySelectionMask(destination.Bounds(), source, *context.maskAtRenderScale, destination);
+}
+
+template class ColorFilmMainRenderStageTask<unsigned char>;
+template class ColorFilmMainRenderStageTask<unsigned short>;
+template class ColorFilmMainRenderStageTask<float>;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/RenderPipeline.h"
+
+class ColorFilm;
+
+// The Color Film pipeline of one sample type: one main stage, square tiles sized by the user's
+// speed preference, and the seed value from which the grain step derives its seeds.
+template <typename T>
+class ColorFilmRenderPipeline : public RenderPipeline<T>
+{
+public:
+    explicit ColorFilmRenderPipeline(ColorFilm* filter);
+
+    std::vector<PixelRect> GetTiles(const PixelRect& area) const override;
+
+    // 0..999, the milliseconds of the clock when the pipeline was made.
+    int SeedValue() const { return seedValue; }
+    void SetSeedValueForTesting(int value) { seedValue = value; }
+
+private:
+    ColorFilm* filter;
+    int seedValue;
+};
+
+// Edge of the square tiles of final rendering: smallestEdge plus up to 2000 pixels as the stored
+// "Favor Speed Factor" goes from 0 to 100.
+int FilmTileEdge(int smallestEdge);
+
+// The clock's milliseconds, 0..999.
+int ClockSeedValue();
