@@ -1,0 +1,85 @@
+#include "filter/ProductIdentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString AbsoluteOrEmpty(const QString& path)
+{
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+}
+
+} // namespace
+
+QString ProductName()
+{
+    return QStringLiteral("Velarix 3");
+}
+
+QString FilterTypeName(int filterType)
+{
+    switch (filterType) {
+    case 1:
+        return QStringLiteral("Color Film");
+    case 0:
+        return QStringLiteral("Black and White Film");
+    default:
+        return QCoreApplication::translate("QObject", "Unknown");
+    }
+}
+
+QString GetCommonDataFolder()
+{
+    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QString folder = AbsoluteOrEmpty(entry);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return QStringLiteral("/usr/local/share");
+}
+
+QString GetUserDataFolder()
+{
+    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
+    if (folder.isEmpty()) {
+        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
+        if (home.isEmpty())
+            return QString();
+        folder = home + QStringLiteral("/.local/share");
+    }
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+ResourceSet& ProductResources()
+{
+    static ResourceSet set;
+    return set;
+}
+
+ResourceSet& GuiResources()
+{
+    static ResourceSet set;
+    return set;
+}
+
+void InitProductResources()
+{
+    ProductResources().Init();
+}
+
+void CleanupProductResources()
+{
+    ProductResources().Cleanup();
+}
+
+void InitGuiResources()
+{
+    GuiResources().Init();
+}
+
+void CleanupGuiResources()
+{
+    GuiResources().Cleanup();
+}

@@ -1,0 +1,133 @@
+#include "core/RenderAbortException.h"
+#include "engine/FilmParameterKeys.h"
+#include "engine/ToneCurves.h"
+#include "tests/engine/StepFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
+const PixelLayout AlphaFirstRgb = PixelLayout::Make(0, 3, true, 1, 0);
+const PixelLayout GreyAlpha = PixelLayout::Make(4, 1, true);
+
+void SetNeutralCurves(StepFixture<>& f)
+{
+    f.Set(KeyCErg, "RGBCurve: 2 0 0 0 0 0 0  1 1 ");
+    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 0  1 1 ");
+    f.Set(KeyCEgr, "GreenCurve: 2 0 0 0 0 0 0  1 1 ");
+    f.Set(KeyCEbl, "BlueCurve: 2 0 0 0 0 0 0  1 1 ");
+}
+
+TEST(ToneCurves, NeutralCurvesWithoutPushLeaveTheImageAlone)
+{
+    const std::vector<float> samples = {1.3f, -0.2f, 0.25f, 0.5f, 0.75f, 2.0f};
+    StepFixture<> neutral;
+    SetNeutralCurves(neutral);
+    StepFixture<> empty; // missing curve texts count as identity curves
+    for (StepFixture<>* f : {&neutral, &empty})
+    {
+        auto colour = MakeWorkingImage(Rgb, PixelRect(0, 0, 1, 2), samples);
+        ApplyToneCurves(f->context, &f->sink, *colour);
+        EXPECT_EQ(SamplesOf(*colour), samples);
+        auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 1, 3), samples);
+        ApplyPushAndCurves(f->context, &f->sink, *grey);
+        EXPECT_EQ(SamplesOf(*grey), samples);
+        EXPECT_TRUE(f->sink.values.empty());
+        EXPECT_EQ(f->abortTester.tests, 0);
+    }
+}
+
+TEST(ToneCurves, PushRaisesTheContrastOfTheRgbCurve)
+{
+    StepFixture<> f;
+    SetNeutralCurves(f);
+    f.Set(KeyBWpu, 1.5); // contrast 0.5
+    // v < 0.5: v + 0.5 (2 v^2 - v); v >= 0.5: v + 0.5 ((1 - v) - 2 (1 - v)^2); outside [0, 1] clamped.
+    auto image = MakeWorkingImage(Rgb, PixelRect(3, 5, 5, 7),
+                                  {0.25f, 0.75f, 0.5f, 0.0f, 1.0f, 1.3f, -0.2f, 0.125f, 0.875f, 0.75f, 0.25f, 0.5f});
+    ApplyToneCurves(f.context, &f.sink, *image);
+    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.1875f, 0.8125f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 0.078125f,
+                                                     0.921875f, 0.8125f, 0.1875f, 0.5f}));
+    EXPECT_EQ(f.sink.values, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(f.abortTester.tests, 2);
+}
+
+TEST(ToneCurves, PushedContrastStaysWithinPlusMinusOne)
+{
+    struct Case
+    {
+        const char* rgbCurve;
+        double push;
+        float expected; // for a sample of 0.25
+    };
+    const Case cases[] = {
+        {"RGBCurve: 2 0 0 0 0 0 0  1 1 ", -6.0, 0.35355338f}, // contrast -1: sqrt(0.5 * 0.25)
+        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", 3.0, 0.125f},    // contrast 1: 0.25 + (0.125 - 0.25)
+        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", -1.5, 0.2125f},  // contrast 0.3: 0.25 - 0.3 * 0.125
+    };
+    for (const Case& c : cases)
+    {
+        StepFixture<> f;
+        f.Set(KeyCErg, c.rgbCurve);
+        f.Set(KeyBWpu, c.push);
+        auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 1, 1), {0.25f, 0.5f});
+        ApplyPushAndCurves(f.context, &f.sink, *grey);
+        EXPECT_FLOAT_EQ(SamplesOf(*grey)[0], c.expected) << c.rgbCurve << " push " << c.push;
+        EXPECT_EQ(SamplesOf(*grey)[1], 0.5f);
+    }
+}
+
+TEST(ToneCurves, ColourCurvesActBeforeTheRgbCurve)
+{
+    StepFixture<> f;
+    SetNeutralCurves(f);
+    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 1  1 0 ");   // y = 1 - x
+    f.Set(KeyCErg, "RGBCurve: 2 0 0 0 0 0 0  1 0.5 "); // y = x / 2
+    auto image = MakeWorkingImage(AlphaFirstRgb, PixelRect(0, 0, 1, 1), {0.9f, 0.25f, 0.25f, 0.5f});
+    ApplyToneCurves(f.context, nullptr, *image);
+    const std::vector<float> out = SamplesOf(*image);
+    EXPECT_EQ(out[0], 0.9f);
+    EXPECT_FLOAT_EQ(out[1], 0.375f);
+    EXPECT_FLOAT_EQ(out[2], 0.125f);
+    EXPECT_FLOAT_EQ(out[3], 0.25f);
+}
+
+TEST(ToneCurves, BlackAndWhiteUsesOnlyTheRgbCurve)
+{
+    StepFixture<> f;
+    SetNeutralCurves(f);
+    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 1  1 0 ");
+    auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 2, 1), {0.25f, 0.5f, 0.75f, 1.0f});
+    ApplyPushAndCurves(f.context, &f.sink, *grey);
+    EXPECT_EQ(SamplesOf(*grey), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(f.sink.values, std::vector<double>{1.0}); // the loop still ran
+}
+
+TEST(ToneCurves, MalformedCurveTextsCountAsIdentityCurves)
+{
+    StepFixture<> f;
+    f.Set(KeyCErg, "RedCurve: 2 0 0 0 0 0 1  1 0 "); // another channel's prefix
+    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0");           // points declared but missing
+    f.Set(KeyCEgr, "GreenCurve: 0 0 0 0 0");         // no points
+    f.Set(KeyCEbl, 42);
+    f.Set(KeyBWpu, 1.5);
+    auto image = MakeWorkingImage(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.75f, 0.25f});
+    ApplyToneCurves(f.context, nullptr, *image);
+    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.1875f, 0.8125f, 0.1875f}));
+}
+
+TEST(ToneCurves, AbortStopsAtTheStartOfARow)
+{
+    StepFixture<> f;
+    f.Set(KeyBWpu, 1.5);
+    f.abortTester = CountingAbortTester(1);
+    auto grey = MakeWorkingImage(PixelLayout::Make(4, 1, false), PixelRect(0, 0, 2, 3),
+                                 {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
+    EXPECT_THROW(ApplyPushAndCurves(f.context, &f.sink, *grey), RenderAbortException);
+    EXPECT_EQ(SamplesOf(*grey), (std::vector<float>{0.1875f, 0.1875f, 0.25f, 0.25f, 0.25f, 0.25f}));
+    EXPECT_EQ(f.sink.values.size(), 1u);
+}
+
+} // namespace

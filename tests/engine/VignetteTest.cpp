@@ -1,0 +1,252 @@
+#include "core/RenderAbortException.h"
+#include "engine/FilmParameterKeys.h"
+#include "engine/NoiseField.h"
+#include "engine/Vignette.h"
+#include "tests/engine/StepFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+
+const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
+const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
+
+struct Settings
+{
+    double amount;
+    int size;
+    int squareness;
+    int feather;
+    int distortionAmount = 0;
+    int distortionSize = 8;
+    int seed = 0;
+};
+
+void Configure(StepFixture<>& f, const Settings& s, const PixelRect& imageSelection, const PixelRect& rendered,
+               double scale)
+{
+    f.Set(KeyVXva, s.amount);
+    f.Set(KeyVXvs, s.size);
+    f.Set(KeyVXrn, s.squareness);
+    f.Set(KeyVXvf, s.feather);
+    f.Set(KeyVXda, s.distortionAmount);
+    f.Set(KeyVXds, s.distortionSize);
+    f.Set(KeyRndS, s.seed);
+    f.context.selectionBounds = imageSelection;
+    f.context.filterBounds = imageSelection;
+    f.context.selectionBoundsAtRenderScale = rendered;
+    f.context.filterBoundsAtRenderScale = rendered;
+    f.context.scale = scale;
+}
+
+std::unique_ptr<Image<float>> FilledImage(const PixelLayout& layout, const PixelRect& rect,
+                                          const std::vector<float>& pixel)
+{
+    std::vector<float> samples;
+    for (int i = 0; i < rect.Width() * rect.Height(); ++i)
+        samples.insert(samples.end(), pixel.begin(), pixel.end());
+    return MakeWorkingImage(layout, rect, samples);
+}
+
+TEST(Vignette, ZeroAmountLeavesTheImageAlone)
+{
+    const PixelRect rect(0, 0, 4, 3);
+    for (double amount : {0.0, 1e-6, -1e-6, std::nan("")})
+    {
+        StepFixture<> f;
+        Configure(f, {amount, -5, 35, 20, 50}, rect, rect, 1.0);
+        auto image = FilledImage(Rgb, rect, {1.5f, -0.5f, 0.5f});
+        const std::vector<float> before = SamplesOf(*image);
+        ApplyVignette(f.context, &f.sink, *image);
+        EXPECT_EQ(SamplesOf(*image), before) << amount;
+        EXPECT_TRUE(f.sink.values.empty());
+        EXPECT_EQ(f.abortTester.tests, 0);
+    }
+}
+
+TEST(Vignette, OutlineWithoutDistortion)
+{
+    struct Expected
+    {
+        int x, y;
+        std::vector<float> samples;
+    };
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        PixelRect rect;
+        std::vector<float> pixel;
+        std::vector<Expected> expected;
+    };
+    const Case cases[] = {
+        // Darkening through gamma 2.2: above 1 becomes 1 even inside the outline; below 0 counts as 0.
+        {"darken, neutral shape",
+         {50, -5, 35, 20},
+         PixelRect(10, 20, 50, 50),
+         {0.6f, -0.2f, 1.2f},
+         {{30, 35, {0.6f, 0.0f, 1.0f}},
+          {45, 35, {0.6f, 0.0f, 1.0f}},
+          {48, 35, {0.486078471f, 0.0f, 1.0f}},
+          {49, 35, {0.368726999f, 0.0f, 0.850446939f}},
+          {30, 21, {0.583827734f, 0.0f, 1.0f}},
+          {30, 49, {0.583827734f, 0.0f, 1.0f}},
+          {10, 20, {0.29616034f, 0.0f, 0.733815551f}},
+          {47, 47, {0.29616034f, 0.0f, 0.733815551f}},
+          {44, 45, {0.418817669f, 0.0f, 0.928596914f}}}},
+        // Squareness -100: exponent 8, a rectangle with rounded corners; (26, 4) stays clear.
+        {"lighten, squared corners",
+         {-60, -40, -100, 0},
+         PixelRect(0, 0, 30, 20),
+         {0.2f, 0.5f, 0.0f},
+         {{15, 10, {0.2f, 0.5f, 0.0f}},
+          {27, 10, {0.439999938f, 0.649999976f, 0.299999952f}},
+          {28, 10, {0.679999948f, 0.799999952f, 0.599999964f}},
+          {15, 0, {0.679999948f, 0.799999952f, 0.599999964f}},
+          {0, 0, {0.679999948f, 0.799999952f, 0.599999964f}},
+          {3, 1, {0.679999948f, 0.799999952f, 0.599999964f}},
+          {25, 3, {0.2f, 0.5f, 0.0f}},
+          {4, 16, {0.2f, 0.5f, 0.0f}},
+          {26, 4, {0.2f, 0.5f, 0.0f}}}},
+        // Squareness 100 on a 2:1 selection: a circle of 2/3 of the half width; amount 100 blackens.
+        {"darken fully, circle",
+         {100, -5, 100, 60},
+         PixelRect(-12, 0, 12, 12),
+         {0.9f, 0.4f, 0.7f},
+         {{0, 6, {0.9f, 0.4f, 0.7f}},
+          {-5, 6, {0.9f, 0.4f, 0.7f}},
+          {4, 9, {0.9f, 0.4f, 0.7f}},
+          {7, 6, {0.510835707f, 0.166760415f, 0.366920531f}},
+          {0, 0, {0.884639621f, 0.390150994f, 0.686614931f}},
+          {6, 6, {0.884639621f, 0.390150994f, 0.686614931f}},
+          {11, 6, {0.0f, 0.0f, 0.0f}},
+          {-12, 0, {0.0f, 0.0f, 0.0f}},
+          {11, 11, {0.0f, 0.0f, 0.0f}}}},
+    };
+    for (const Case& c : cases)
+    {
+        StepFixture<> f;
+        Configure(f, c.settings, c.rect, c.rect, 1.0);
+        std::vector<float> pixel = c.pixel;
+        pixel.push_back(0.25f);
+        auto image = FilledImage(Rgba, c.rect, pixel);
+        ApplyVignette(f.context, &f.sink, *image);
+        for (const Expected& e : c.expected)
+        {
+            const float* p = image->Address(e.x, e.y);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(p[k], e.samples[k]) << c.name << " at " << e.x << "," << e.y << " sample " << k;
+        }
+        for (int y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int x = c.rect.left; x < c.rect.right; ++x)
+                ASSERT_EQ(image->Address(x, y)[3], 0.25f) << c.name;
+        // One report at the start of every row: (y - top) / height.
+        ASSERT_EQ(f.sink.values.size(), size_t(c.rect.Height())) << c.name;
+        EXPECT_EQ(f.sink.values.front(), 0.0);
+        EXPECT_DOUBLE_EQ(f.sink.values.back(), double(c.rect.Height() - 1) / c.rect.Height());
+    }
+}
+
+// The falloff of a round outline (squareness 0) at a point displaced by the two noise fields,
+// worked out in double precision.
+double ExpectedFalloff(const PixelRect& r, double m, double feather, double dx, double dy)
+{
+    const double g = (std::max(feather, 1e-7) * 0.98 + 0.02);
+    const double u = dx / (m * (r.right - r.left) * 0.5);
+    const double v = dy / (m * (r.bottom - r.top) * 0.5);
+    const double d = std::sqrt(u * u + v * v);
+    if (d < 1.0 - g)
+        return 0.0;
+    if (d > 1.0 + g)
+        return 1.0;
+    const double t = (d - 1.0 + g) / (2.0 * g);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+TEST(Vignette, DistortionFollowsTheSelectionInImagePixels)
+{
+    // Selection 40 x 30 image pixels, distortion size 20: cell (40 + 30) x (0.2 x 0.49 + 0.01) = 7.56
+    // image pixels; amount 50: limit 0.15 x 7.56 = 1.134 image pixels. In a preview at scale 2 both
+    // shrink to rendered pixels.
+    struct Case
+    {
+        double scale;
+        PixelRect rendered;
+        int seed;
+    };
+    const Case cases[] = {
+        {1.0, PixelRect(0, 0, 40, 30), 7},
+        {2.0, PixelRect(0, 0, 20, 15), 7},
+        {1.0, PixelRect(0, 0, 40, 30), INT_MAX}, // the second field's seed wraps around
+    };
+    const PixelRect selection(0, 0, 40, 30);
+    for (const Case& c : cases)
+    {
+        StepFixture<> f;
+        // Lighten fully: a black sample becomes the falloff itself.
+        Configure(f, {-100, 0, 0, 100, 50, 20, c.seed}, selection, c.rendered, c.scale);
+        auto image = FilledImage(Rgb, c.rendered, {0.0f, 0.0f, 0.0f});
+        ApplyVignette(f.context, nullptr, *image);
+
+        NoiseField fieldX;
+        NoiseField fieldY;
+        const float limit = 1.134f / float(c.scale);
+        fieldX.Initialize(40, 30, 256, false, c.seed, limit, 7.56f, float(c.scale), true);
+        fieldY.Initialize(40, 30, 256, false, c.seed == INT_MAX ? INT_MIN : c.seed + 1, limit, 7.56f, float(c.scale),
+                          true);
+        const double cx = c.rendered.right / 2;
+        const double cy = c.rendered.bottom / 2;
+        bool displaced = false;
+        for (int y = c.rendered.top; y < c.rendered.bottom; ++y)
+        {
+            for (int x = c.rendered.left; x < c.rendered.right; ++x)
+            {
+                const double ox = fieldX.Sample(PixelPoint{x, y});
+                const double oy = fieldY.Sample(PixelPoint{x, y});
+                const double expected = ExpectedFalloff(c.rendered, 1.0, 0.4, x + ox - cx, y + oy - cy);
+                ASSERT_NEAR(image->Address(x, y)[0], expected, 2e-5) << c.scale << " at " << x << "," << y;
+                displaced = displaced || expected != ExpectedFalloff(c.rendered, 1.0, 0.4, x - cx, y - cy);
+            }
+        }
+        EXPECT_TRUE(displaced);
+    }
+}
+
+TEST(Vignette, TilesOfOneSelectionAgree)
+{
+    const PixelRect selection(0, 0, 24, 16);
+    const Settings settings{70, 10, 20, 30, 80, 40, 3};
+    StepFixture<> whole;
+    Configure(whole, settings, selection, selection, 1.0);
+    auto full = FilledImage(Rgb, selection, {0.8f, 0.5f, 0.3f});
+    ApplyVignette(whole.context, nullptr, *full);
+
+    for (const PixelRect& tile : {PixelRect(0, 0, 9, 7), PixelRect(9, 0, 24, 7), PixelRect(0, 7, 24, 16)})
+    {
+        StepFixture<> f;
+        Configure(f, settings, selection, selection, 1.0);
+        auto piece = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
+        ApplyVignette(f.context, nullptr, *piece);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(piece->Address(x, y)[k], full->Address(x, y)[k]) << x << "," << y;
+    }
+}
+
+TEST(Vignette, AbortStopsAtTheStartOfARow)
+{
+    const PixelRect rect(0, 0, 2, 3);
+    StepFixture<> f;
+    Configure(f, {-100, -100, 0, 0}, rect, rect, 1.0); // every pixel outside the outline: white
+    f.abortTester = CountingAbortTester(1);
+    auto image = FilledImage(PixelLayout::Make(4, 1, false), rect, {0.5f});
+    EXPECT_THROW(ApplyVignette(f.context, &f.sink, *image), RenderAbortException);
+    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "filter/ProductIdentity.h"
+#include "tests/filter/ScopedEnvironment.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProductIdentity, NamesOfProductAndFilterTypes)
+{
+    EXPECT_EQ(ProductName(), "Velarix 3");
+    EXPECT_EQ(FilterTypeName(1), "Color Film");
+    EXPECT_EQ(FilterTypeName(0), "Black and White Film");
+    EXPECT_EQ(FilterTypeName(2), "Unknown");
+    EXPECT_EQ(FilterTypeName(-1), "Unknown");
+}
+
+TEST(ProductIdentity, CommonDataFolderIsFirstAbsoluteDataDir)
+{
+    struct Case
+    {
+        std::optional<QByteArray> dataDirs;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"/opt/a:/opt/b", "/opt/a"},
+        {"relative/a:/opt/b/", "/opt/b"},
+        {"/opt/back\\slash", "/opt/back\\slash"},
+        {"", "/usr/local/share"},
+        {"relative", "/usr/local/share"},
+        {std::nullopt, "/usr/local/share"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment dirs("XDG_DATA_DIRS", c.dataDirs);
+        EXPECT_EQ(GetCommonDataFolder(), c.expected) << c.dataDirs.value_or("(unset)").constData();
+    }
+}
+
+TEST(ProductIdentity, CommonDataFolderIsNotCreated)
+{
+    const QString missing = velarix::test::TestHome() + "/no-such-common";
+    ScopedEnvironment dirs("XDG_DATA_DIRS", missing.toLocal8Bit());
+    EXPECT_EQ(GetCommonDataFolder(), missing);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST(ProductIdentity, UserDataFolderIsCreatedFromDataHomeOrHome)
+{
+    const QString root = velarix::test::TestHome() + "/user-data";
+    {
+        ScopedEnvironment dataHome("XDG_DATA_HOME", (root + "/xdg").toLocal8Bit());
+        EXPECT_EQ(GetUserDataFolder(), root + "/xdg");
+        EXPECT_TRUE(QFileInfo(root + "/xdg").isDir());
+    }
+    ScopedEnvironment home("HOME", (root + "/home").toLocal8Bit());
+    for (std::optional<QByteArray> dataHome : {std::optional<QByteArray>(), std::optional<QByteArray>("relative")}) {
+        ScopedEnvironment unset("XDG_DATA_HOME", dataHome);
+        EXPECT_EQ(GetUserDataFolder(), root + "/home/.local/share");
+        EXPECT_TRUE(QFileInfo(root + "/home/.local/share").isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/relative"));
+}
+
+TEST(ProductIdentity, UserDataFolderIsEmptyWhenItCannotBeHad)
+{
+    const QString root = velarix::test::TestHome() + "/user-data-missing";
+    {
+        ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
+        ScopedEnvironment home("HOME", QByteArray("relative-home"));
+        EXPECT_EQ(GetUserDataFolder(), QString());
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/relative-home"));
+    }
+    QDir().mkpath(root);
+    QFile blocker(root + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScopedEnvironment dataHome("XDG_DATA_HOME", (root + "/file/data").toLocal8Bit());
+    EXPECT_EQ(GetUserDataFolder(), QString());
+}
+
+int initCalls = 0;
+int cleanupCalls = 0;
+int CountInit()
+{
+    return ++initCalls;
+}
+int CountCleanup()
+{
+    return ++cleanupCalls;
+}
+
+TEST(ResourceSet, RunCleanupKeepsTheStartUpRegistration)
+{
+    initCalls = cleanupCalls = 0;
+    ResourceSet set;
+    set.SetFunctions(CountInit, CountCleanup);
+    set.Init(); // start-up
+    set.Init(); // filter run
+    set.Cleanup();
+    EXPECT_EQ(initCalls, 1);
+    EXPECT_EQ(cleanupCalls, 0);
+    set.Cleanup(); // end of the program
+    EXPECT_EQ(cleanupCalls, 1);
+    set.Cleanup(); // unbalanced: nothing left to remove
+    EXPECT_EQ(cleanupCalls, 1);
+    set.Init();
+    EXPECT_EQ(initCalls, 2);
+}
+
+TEST(ResourceSet, FunctionsInstalledLateRegisterAnOpenSet)
+{
+    initCalls = cleanupCalls = 0;
+    ResourceSet set;
+    set.Init();
+    set.SetFunctions(CountInit, CountCleanup);
+    EXPECT_EQ(initCalls, 1);
+    set.Cleanup();
+    EXPECT_EQ(cleanupCalls, 1);
+}
+
+} // namespace
