@@ -18,8 +18,8 @@ struct ExpectedRow
     const char* displayName;
 };
 
-// The tables as the film Parts list them, row by row.
-const std::vector<ExpectedRow> ColorFilmRows = {
+// The two films' tables, row by row.
+const std::vector<ExpectedRow> ColorFilmOwnRows = {
     {"CFwc", 10, QString("RGB: 255 228 191 "), "Warming Color"},
     {"CFco", 10, QString("RGB: 191 243 255 "), "Cooling Color"},
     {"CFfc", 10, QString("RGB: 255 230 160 "), "Filter Color"},
@@ -56,6 +56,10 @@ const std::vector<ExpectedRow> ColorFilmRows = {
     {"CFm1", 2, 100, "Magenta Filter 1"},
     {"CFm2", 2, 0, "Magenta Filter 2"},
     {"CFm3", 2, 100, "Magenta Filter 3"},
+};
+
+// Color Film rows 37 to 70 and Black and White rows 9 to 42.
+const std::vector<ExpectedRow> SharedRows = {
     {"BWpu", 6, 0.0, "Push Processing"},
     {"CFbo", 2, 0, "Blur Opacity"},
     {"CFbr", 6, 5.0, "Blur Radius"},
@@ -92,7 +96,7 @@ const std::vector<ExpectedRow> ColorFilmRows = {
     {"RndS", 2, 0, "Random Seed"},
 };
 
-const std::vector<ExpectedRow> BlackAndWhiteRows = {
+const std::vector<ExpectedRow> BlackAndWhiteOwnRows = {
     {"IRco", 2, 0, "Color Contrast"},
     {"BWcm", 10, QString("33.33 33.33 33.33 1"), "Channel Mixer"},
     {"BW1c", 10, QString("RGB: 60 30 0 "), "Ink 1 Color"},
@@ -101,40 +105,6 @@ const std::vector<ExpectedRow> BlackAndWhiteRows = {
     {"BW2c", 10, QString("RGB: 0 0 60 "), "Ink 2 Color"},
     {"BW2s", 2, 0, "Ink 2 Strength"},
     {"BW2p", 2, 50, "Ink 2 Position"},
-    {"BWpu", 6, 0.0, "Push Processing"},
-    {"CFbo", 2, 0, "Blur Opacity"},
-    {"CFbr", 6, 5.0, "Blur Radius"},
-    {"CFlb", 2, 0, "Blur Lens"},
-    {"CFsa", 6, 0.0, "Sharpen Amount"},
-    {"CFsr", 6, 25.0, "Sharpen Radius"},
-    {"CFst", 6, 0.0, "Sharpen Threshold"},
-    {"CFsl", 1, true, "Sharpen Brightness Only"},
-    {"IRho", 2, 0, "Halation Opacity"},
-    {"IRhg", 6, 20.0, "Halation Spread"},
-    {"CGst", 6, 0.0, "Grain Strength"},
-    {"CGsh", 6, 25.0, "Shadow"},
-    {"CGmi", 6, 35.0, "Midtone"},
-    {"CGhi", 6, 10.0, "Highlight"},
-    {"CGgo", 2, 50, "Roughness"},
-    {"CGau", 1, true, "Automatic Grain Size"},
-    {"CGff", 2, FourCharCode("fiF1"), "Film Format"},
-    {"CGsr", 6, 1.0, "Relative Grain Size"},
-    {"CGsa", 6, 1.5, "Absolute Grain Size"},
-    {"CErg", 10, QString("RGBCurve: 2 0 0 0 0 0 0 1 1"), "RGB"},
-    {"CEre", 10, QString("RedCurve: 2 0 0 0 0 0 0 1 1"), "Red"},
-    {"CEgr", 10, QString("GreenCurve: 2 0 0 0 0 0 0 1 1"), "Green"},
-    {"CEbl", 10, QString("BlueCurve: 2 0 0 0 0 0 0 1 1"), "Blue"},
-    {"VXva", 2, 0, "Vignette Amount"},
-    {"VXvs", 2, -5, "Vignette Size"},
-    {"VXrn", 2, 35, "Vignette Squareness"},
-    {"VXvf", 2, 20, "Vignette Feather"},
-    {"VXda", 2, 0, "Vignette Distortion Amount"},
-    {"VXds", 2, 8, "Vignette Distortion Size"},
-    {"DSst", 2, 0, "Dust Amount"},
-    {"DSsi", 2, 33, "Dust Size"},
-    {"DSss", 2, 0, "Scratch Amount"},
-    {"DSsl", 2, 59, "Scratch Length"},
-    {"RndS", 2, 0, "Random Seed"},
 };
 
 int KeyFromText(const char* text)
@@ -142,8 +112,9 @@ int KeyFromText(const char* text)
     return int((unsigned(text[0]) << 24) | (unsigned(text[1]) << 16) | (unsigned(text[2]) << 8) | unsigned(text[3]));
 }
 
-void ExpectTable(const QList<FilterParameter>& table, const std::vector<ExpectedRow>& expected)
+void ExpectTable(const QList<FilterParameter>& table, std::vector<ExpectedRow> expected)
 {
+    expected.insert(expected.end(), SharedRows.begin(), SharedRows.end());
     ASSERT_EQ(table.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         const FilterParameter& row = table[qsizetype(i)];
@@ -159,12 +130,12 @@ void ExpectTable(const QList<FilterParameter>& table, const std::vector<Expected
 
 TEST(FilmParameterTable, ColorFilmRowsAreThoseOfTheTable)
 {
-    ExpectTable(ColorFilmParameters(), ColorFilmRows);
+    ExpectTable(ColorFilmParameters(), ColorFilmOwnRows);
 }
 
 TEST(FilmParameterTable, BlackAndWhiteRowsAreThoseOfTheTable)
 {
-    ExpectTable(BlackAndWhiteParameters(), BlackAndWhiteRows);
+    ExpectTable(BlackAndWhiteParameters(), BlackAndWhiteOwnRows);
 }
 
 TEST(FilmParameterTable, ListValuesAreFourCharacterCodes)

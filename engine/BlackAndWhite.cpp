@@ -1,0 +1,8 @@
+#include "engine/BlackAndWhite.h"
+
+#include "engine/FilmParameterTable.h"
+
+const QList<FilterParameter>& BlackAndWhite::GetParameterTable() const
+{
+    return BlackAndWhiteParameters();
+}

@@ -1,0 +1,8 @@
+#include "engine/ColorFilm.h"
+
+#include "engine/FilmParameterTable.h"
+
+const QList<FilterParameter>& ColorFilm::GetParameterTable() const
+{
+    return ColorFilmParameters();
+}

@@ -1,0 +1,27 @@
+#include "filter/Filter.h"
+
+#include "core/MetaKeys.h"
+
+#include <QVariantMap>
+
+void Filter::FillNeutralSettings(ParameterMap* map) const
+{
+    map->insert(KeySEmo, false);
+    map->insert(KeySEus, false);
+    map->insert(KeySEca, QString());
+    map->insert(KeySEna, QString());
+    map->insert(KeySEde, QString());
+    map->insert(KeySEls, QVariantMap());
+    map->insert(KeySElc, QVariantMap());
+    map->insert(KeySEld, QVariantMap());
+}
+
+void Filter::GetSourceRect(const PixelRect& filterArea, const ParameterMap&, PixelRect* sourceArea)
+{
+    *sourceArea = filterArea;
+}
+
+void Filter::StoreLastRenderParameters(const ParameterMap& parameters)
+{
+    lastRenderParameters = parameters;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/FourCharCode.h"
+#include "core/RenderPipeline.h"
+#include "filter/Filter.h"
+#include "filter/FilterParameter.h"
+
+#include <QList>
+
+inline constexpr int KeyNLnl = FourCharCode("NLnl"); // output on a new layer (bool)
+inline constexpr int KeyIntn = FourCharCode("Intn"); // overall intensity in percent (int)
+
+// The product's filter class: the capability answers of both films, their parameter tables in the
+// registry and in neutral maps, the parameters every filter of the product shares, and the folder
+// of the previous version's settings.
+class VelarixFilter : public Filter
+{
+public:
+    int Capability3() const override { return 0; }
+    int Capability6() const override { return 0; }
+    int GetPreviewStartZoom() const override { return 3; }
+    int SupportsNewLayer() const override { return 3; }
+    bool SupportsIntensity() const override { return true; }
+
+    // Emptied, the meta keys, NLnl false, Intn 100 and every row of the table.
+    void FillNeutralSettings(ParameterMap* map) const override;
+    // Every row of the table in order, then the common parameters.
+    void RegisterParameters() const override;
+
+    // <user data folder>/Quillmark/Velarix 2/<class name>/; empty when the user data folder
+    // cannot be had.
+    QString GetPreviousVersionSettingsFolder() const override;
+
+    virtual RenderPipeline<float>& GetPipelineFloat() = 0;
+    // The filter's own parameters in registration order.
+    virtual const QList<FilterParameter>& GetParameterTable() const = 0;
+
+protected:
+    // NLnl and Intn (when the filter supports a new layer, and intensity), then the eight meta keys.
+    void RegisterCommonParameters() const;
+};
