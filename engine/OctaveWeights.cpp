@@ -7,7 +7,7 @@ constexpr float OffsetsX[OctaveWeights::MaxOctaves] = {0.0f, 23.1f, 57.5f, 117.4
 constexpr float OffsetsY[OctaveWeights::MaxOctaves] = {0.0f, 32.3f, 69.2f, 138.6f, 277.7f};
 } // namespace
 
-void OctaveWeights::Set(float r, int requestedCount)
+void OctaveWeights::Set(float r, int requestedCount, Summation summation)
 {
     ratio = r;
     amplitude[0] = 1.0f;
@@ -15,7 +15,9 @@ void OctaveWeights::Set(float r, int requestedCount)
     amplitude[2] = r * r;
     amplitude[3] = r * (r * r);
     amplitude[4] = r * (r * (r * r));
-    const float total = (((1.0f + r) + r * r) + r * (r * r)) + r * (r * (r * r));
+    const float total = summation == Summation::Ascending
+                            ? (((1.0f + amplitude[1]) + amplitude[2]) + amplitude[3]) + amplitude[4]
+                            : amplitude[4] + (amplitude[3] + (amplitude[2] + (amplitude[1] + 1.0f)));
 
     int found = 0;
     while (found < MaxOctaves) {

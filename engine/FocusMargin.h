@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/PixelRect.h"
+
+class ParameterMap;
+
+// The blur radius in pixels shared by both films' focus steps: the blur opacity blends the
+// grain-sized floor towards a share of the mean image side. Never negative, never NaN.
+float ComputeBlurRadius(const ParameterMap& map);
+float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds);
+
+// How far a tile's source area and a task's working image reach beyond the tile, in pixels.
+int ComputeFocusMargin(const ParameterMap& map);
+int ComputeFocusMargin(const ParameterMap& map, const PixelRect& imageBounds);
+
+// The blur amount in [0, 1] from the blur opacity and push processing.
+float ClampedBlurAmount(const ParameterMap& map);
+
+// Film height in millimetres of a film-format list value; unknown formats use the 24 mm film.
+double FilmHeight(int filmFormat);
