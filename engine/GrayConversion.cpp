@@ -55,6 +55,22 @@ float BandShape(float h, float start, float width)
     return ClampToUnit(1.0f - 4.0f * x * x);
 }
 
+// The factor of one hue band: 1 + sign x d x a x e, d the band shape at the hue and e the
+// saturation, both through the contrast curve unless it is the identity; 1 outside the band.
+float BandFactor(float h, float s, float start, float end, float width, float signedContrast, const GrayMix& mix)
+{
+    if (!(start <= h && h <= end))
+        return 1.0f;
+    float d = BandShape(h, start, width);
+    float e = s;
+    if (!mix.curve.IsIdentity())
+    {
+        d = mix.curve(d);
+        e = mix.curve(s);
+    }
+    return 1.0f + d * signedContrast * e;
+}
+
 float MixToGray(float R, float G, float B, const GrayMix& mix)
 {
     double hd = 0.0, sd = 0.0, vd = 0.0;
@@ -62,31 +78,8 @@ float MixToGray(float R, float G, float B, const GrayMix& mix)
     const float h = static_cast<float>(hd);
     const float s = static_cast<float>(sd);
     const float a = mix.contrast;
-
-    float f1 = 1.0f;
-    if (0.4583f <= h && h <= 0.75f)
-    {
-        float d = BandShape(h, 0.4583f, 0.2917f);
-        float e = s;
-        if (!mix.curve.IsIdentity())
-        {
-            d = mix.curve(d);
-            e = mix.curve(s);
-        }
-        f1 = 1.0f - d * a * e;
-    }
-    float f2 = 1.0f;
-    if (0.15f <= h && h <= 0.5f)
-    {
-        float d = BandShape(h, 0.15f, 0.35f);
-        float e = s;
-        if (!mix.curve.IsIdentity())
-        {
-            d = mix.curve(d);
-            e = mix.curve(s);
-        }
-        f2 = 1.0f + d * (2.0f * a) * e;
-    }
+    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix); // blue
+    const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
     return ClampToUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
 }
 

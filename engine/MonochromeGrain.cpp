@@ -3,6 +3,7 @@
 #include "core/ParameterGetters.h"
 #include "engine/FBMField.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/FocusMargin.h"
 #include "engine/RowLoop.h"
 #include "engine/SampleScale.h"
 
@@ -12,15 +13,6 @@
 
 namespace
 {
-
-double FilmHeight(int filmFormat)
-{
-    if (filmFormat == ValuefiF2)
-        return 56.0;
-    if (filmFormat == ValuefiF3)
-        return 101.6;
-    return 24.0;
-}
 
 float SmoothStep(float x)
 {
