@@ -205,7 +205,10 @@ TEST(BlackAndWhitePipeline, SameResultInEveryTileAndTaskLayout)
 
 TEST(BlackAndWhitePipeline, PixelsOutsideTheMaskBoundsKeepTheSource)
 {
-    const ParameterMap map = ActiveMap(true);
+    HostRun host(20, 12, 1);
+    ParameterMap map = ActiveMap(true);
+    map.insert(KeyDSst, 0); // dust noise on so small an image is not what this looks at
+    map.insert(KeyDSss, 0);
     BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
     RenderStage<unsigned char>& stage = *pipeline.Stages().front();
     auto image = Pattern<unsigned char>(Rgb, 20, 12, 255);
