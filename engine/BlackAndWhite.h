@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RenderPipeline.h"
+#include "engine/BlackAndWhiteRenderPipeline.h"
 #include "filter/VelarixFilter.h"
 
 // The Black and White filter: 42 parameters of its own and a render pipeline per sample type.
@@ -16,7 +16,7 @@ public:
     RenderPipeline<float>& GetPipelineFloat() override { return pipelineFloat; }
 
 private:
-    RenderPipeline<unsigned char> pipeline8Bit;
-    RenderPipeline<unsigned short> pipeline16Bit;
-    RenderPipeline<float> pipelineFloat;
+    BlackAndWhiteRenderPipeline<unsigned char> pipeline8Bit{this};
+    BlackAndWhiteRenderPipeline<unsigned short> pipeline16Bit{this};
+    BlackAndWhiteRenderPipeline<float> pipelineFloat{this};
 };

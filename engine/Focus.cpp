@@ -4,6 +4,7 @@
 #include "core/ParameterGetters.h"
 #include "engine/AlphaPremultiplication.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/Halation.h"
 #include "engine/RecursiveGaussianBlur.h"
 #include "engine/UnsharpMask.h"
 
@@ -135,8 +136,8 @@ void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurPro
         return;
     PremultiplyAlpha(working);
     Image<float> scratch(working.Layout(), working.Bounds());
-    // Halation hook: grey images (colorImage false) get their halation here, before the blur, with
-    // the blurring sink; the Black and White steps provide it.
+    if (!colorImage)
+        ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, working);
     if (weight > 0.0f)
         Blur(in, weight, scratch, blurProgress, working);
     if (sharpenAmount > 0.001)

@@ -5,6 +5,7 @@
 #include "core/ParameterMap.h"
 #include "core/RenderContext.h"
 #include "tests/core/RecordingSink.h"
+#include "tests/engine/TileImages.h"
 
 #include <QVariant>
 
@@ -59,11 +60,5 @@ inline std::unique_ptr<Image<float>> MakeWorkingImage(const PixelLayout& layout,
 // The samples of an image, row by row.
 inline std::vector<float> SamplesOf(const Image<float>& image)
 {
-    std::vector<float> samples;
-    const PixelRect& rect = image.Bounds();
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            for (int k = 0; k < image.samplesPerPixel; ++k)
-                samples.push_back(image.Address(x, y)[k]);
-    return samples;
+    return TileSamples(image);
 }

@@ -1,0 +1,89 @@
+#include "engine/BlackAndWhiteMainRenderStageTask.h"
+
+#include "core/ImageRectOperations.h"
+#include "core/ProgressRange.h"
+#include "core/SingleChannelImage.h"
+#include "engine/BlackAndWhiteMainRenderStage.h"
+#include "engine/BlackAndWhiteRenderPipeline.h"
+#include "engine/DustAndScratches.h"
+#include "engine/FilmRenderTiles.h"
+#include "engine/Focus.h"
+#include "engine/FocusMargin.h"
+#include "engine/GrayConversion.h"
+#include "engine/HostServices.h"
+#include "engine/MonochromeGrain.h"
+#include "engine/SampleScale.h"
+#include "engine/ToneCurves.h"
+#include "engine/Toning.h"
+#include "engine/Vignette.h"
+
+namespace
+{
+
+constexpr int GreyLayoutCode = 4;
+
+// Grey samples of an image with alpha are clamped to [0, 1] before the grain.
+void ClampGreyWithAlpha(Image<float>& working)
+{
+    if (!working.hasAlpha)
+        return;
+    const PixelRect& b = working.Bounds();
+    for (int y = b.top; y < b.bottom; ++y)
+    {
+        float* grey = working.Address(b.left, y);
+        for (int x = b.left; x < b.right; ++x, grey += working.pixelStep)
+            *grey = ClampToUnit(*grey);
+    }
+}
+
+} // namespace
+
+template <typename T>
+BlackAndWhiteMainRenderStageTask<T>::BlackAndWhiteMainRenderStageTask(RenderStage<T>* stage,
+                                                                      RenderContext<T>* context,
+                                                                      std::shared_ptr<Image<T>> destination)
+    : TileRenderStageTask<T>(stage, context), destination(std::move(destination))
+{
+}
+
+template <typename T>
+void BlackAndWhiteMainRenderStageTask<T>::Run()
+{
+    if (!destination)
+        return;
+    const RenderContext<T>& context = *this->context;
+    const ParameterMap& map = *context.parameters;
+    CopyImageRect(*destination, *context.sourceTile, context.sourceTile->Bounds());
+
+    ProgressUpdateSink* sink = this->progressSink.get();
+    ProgressRange toGray(sink, 0.0, 0.075);
+    ProgressRange vignette(sink, 0.075, 0.15);
+    ProgressRange curves(sink, 0.2, 0.3);
+    ProgressRange blur(sink, 0.35, 0.4);
+    ProgressRange sharpen(sink, 0.4, 0.6);
+    ProgressRange grain(sink, 0.6, 0.8);
+    ProgressRange toning(sink, 0.8, 0.9);
+    ProgressRange dust(sink, 0.9, 1.0);
+
+    const PixelRect imageBounds = HostImageBounds();
+    const int margin = ComputeFocusMargin(map, imageBounds);
+    const PixelRect rect = FilmWorkingRect(destination->Bounds(), margin, context);
+    Image<float> working(PixelLayout::Make(GreyLayoutCode, 1, destination->hasAlpha, 1, 1), rect);
+
+    ConvertToGray(context, &toGray, destination->Layout(), working);
+    ApplyVignette(context, &vignette, working);
+    ApplyPushAndCurves(context, &curves, working);
+    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
+                             false);
+    ClampGreyWithAlpha(working);
+    const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
+    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), HostImageIndex(), imageBounds);
+    ApplyToning(context, &toning, working, *destination, HostAppliesIntensity());
+    ApplyDustAndScratches(context, &dust, *destination);
+    if (context.maskAtRenderScale)
+        ApplySelectionMask(destination->Bounds(), *context.sourceTile, *context.maskAtRenderScale, *destination);
+}
+
+template class BlackAndWhiteMainRenderStageTask<unsigned char>;
+template class BlackAndWhiteMainRenderStageTask<unsigned short>;
+template class BlackAndWhiteMainRenderStageTask<float>;
