@@ -1,13 +1,14 @@
 #include "engine/ColorFilmMainRenderStage.h"
 
 #include "engine/ColorFilmMainRenderStageTask.h"
+#include "engine/FilmRenderTiles.h"
 #include "engine/FocusMargin.h"
 
 template <typename T>
 typename RenderStage<T>::TaskList ColorFilmMainRenderStage<T>::CreateTasks(unsigned taskCount,
                                                                            RenderContext<T>& context)
 {
-    return CreatePieceTasks<ColorFilmMainRenderStageTask<T>>(this, taskCount, context);
+    return CreateFilmTasks<ColorFilmMainRenderStageTask<T>>(this, taskCount, context);
 }
 
 template <typename T>

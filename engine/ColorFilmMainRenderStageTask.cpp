@@ -12,6 +12,7 @@
 #include "engine/DustAndScratches.h"
 #include "engine/DyeStrips.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/FilmRenderTiles.h"
 #include "engine/FilmTileTransfer.h"
 #include "engine/Focus.h"
 #include "engine/FocusMargin.h"
@@ -76,10 +77,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
 
     const PixelRect imageBounds = HostImageBounds();
     const int margin = ComputeFocusMargin(map, imageBounds);
-    PixelRect workingRect = destination.Bounds().Grown(margin);
-    if (context.maskAtRenderScale)
-        workingRect.Intersect(context.maskAtRenderScale->Bounds());
-    workingRect.Intersect(source.Bounds());
+    const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
 
     Image<float> working(destination.Layout(), workingRect);
     ConvertTileToFloat(source, working);

@@ -1,28 +1,12 @@
 #include "engine/ColorFilmRenderPipeline.h"
 
-#include "core/PreferenceKeys.h"
 #include "engine/ColorFilmMainRenderStage.h"
+#include "engine/FilmRenderTiles.h"
 
-#include <QTime>
-
-#include <algorithm>
 #include <memory>
 
-int FilmTileEdge(int smallestEdge)
-{
-    double x = ReadFavorSpeedFactor() * 0.01;
-    x = x < 0 ? 0 : std::min(1.0, x);
-    return smallestEdge + static_cast<int>(x * 2000);
-}
-
-int ClockSeedValue()
-{
-    const QTime now = QTime::currentTime();
-    return now.isValid() ? now.msec() : 0;
-}
-
 template <typename T>
-ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter) : filter(filter), seedValue(ClockSeedValue())
+ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter) : filter(filter), seedValue(FilmPipelineSeedValue())
 {
     this->stages.push_back(std::make_shared<ColorFilmMainRenderStage<T>>(this));
 }

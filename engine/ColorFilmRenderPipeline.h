@@ -22,10 +22,3 @@ private:
     ColorFilm* filter;
     int seedValue;
 };
-
-// Edge of the square tiles of final rendering: smallestEdge plus up to 2000 pixels as the stored
-// "Favor Speed Factor" goes from 0 to 100.
-int FilmTileEdge(int smallestEdge);
-
-// The clock's milliseconds, 0..999.
-int ClockSeedValue();

@@ -1,7 +1,7 @@
 #include "engine/ColorGrainField.h"
 
 #include "core/RandomGenerator.h"
-#include "core/SafeConversions.h"
+#include "engine/LatticeCell.h"
 
 #include <cmath>
 #include <utility>
@@ -55,8 +55,8 @@ void ColorGrainField::Initialize(float cellX, float cellY, float limit, int seed
 
 void ColorGrainField::Sample3(NoisePoint point, float out[3]) const
 {
-    const int ix = FloorToInt(point.x);
-    const int iy = FloorToInt(point.y);
+    const int ix = LatticeCell(point.x);
+    const int iy = LatticeCell(point.y);
     const float fx = point.x - static_cast<float>(ix);
     const float fy = point.y - static_cast<float>(iy);
     const float gx = point.x - static_cast<float>(ix + 1);

@@ -1,7 +1,7 @@
 #include "engine/DustNoise.h"
 
 #include "core/RandomGenerator.h"
-#include "core/SafeConversions.h"
+#include "engine/LatticeCell.h"
 
 #include <cmath>
 #include <utility>
@@ -49,8 +49,8 @@ float DustNoise::Sample(float x, float y) const
         X = 2.0f * X;
         Y = 2.0f * Y;
 
-        const int ix = FloorToInt(fx);
-        const int iy = FloorToInt(fy);
+        const int ix = LatticeCell(fx);
+        const int iy = LatticeCell(fy);
         const float dx = fx - static_cast<float>(ix);
         const float dy = fy - static_cast<float>(iy);
         const float sx = dx * dx * ((3.0f - dx) - dx);

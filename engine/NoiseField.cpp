@@ -1,7 +1,7 @@
 #include "engine/NoiseField.h"
 
 #include "core/RandomGenerator.h"
-#include "core/SafeConversions.h"
+#include "engine/LatticeCell.h"
 
 #include <cmath>
 #include <utility>
@@ -70,8 +70,8 @@ void NoiseField::Initialize(int width, int height, int n, bool wrap, int seed, f
 
 float NoiseField::NoiseAt(NoisePoint point, const int periods[2]) const
 {
-    const int ix = FloorToInt(point.x);
-    const int iy = FloorToInt(point.y);
+    const int ix = LatticeCell(point.x);
+    const int iy = LatticeCell(point.y);
     const float fx = point.x - static_cast<float>(ix);
     const float fy = point.y - static_cast<float>(iy);
     const float gx = point.x - static_cast<float>(ix + 1);

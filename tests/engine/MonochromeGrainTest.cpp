@@ -201,8 +201,9 @@ TEST(MonochromeGrain, ResultsStayInTheUnitRangeAndAlphaIsKept)
     {
         EXPECT_GE(result[i], 0.0f);
         EXPECT_LE(result[i], 1.0f);
-        if (samples[i] == 1.5f)
+        if (samples[i] == 1.5f) {
             EXPECT_EQ(result[i], 1.0f); // no grain above 1.5, but clamped
+        }
         EXPECT_EQ(result[i + 1], 0.25f);
     }
 }

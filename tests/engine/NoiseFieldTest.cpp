@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -131,6 +132,23 @@ TEST(ColorGrainField, SamplesMatchTheReference)
         field.Sample3(NoisePoint{c.x, c.y}, out);
         for (int k = 0; k < 3; ++k)
             EXPECT_FLOAT_EQ(out[k], c.expected[k]) << c.x << " " << k; // sin and cos may differ in the last bit
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Coordinates far outside any image (from hand-made settings) stay defined behaviour.
+TEST(NoiseFields, HugeCoordinatesAreSafe)
+{
+    const auto field = MakeField(3, 1.0f, 1.0f, 1.0f, true);
+    ColorGrainField grain(3);
+    grain.Initialize(1.0f, 1.0f, 1.0f, 3, 0.5f, 1.0f, 0);
+    for (const float v : {3e9f, -3e9f, 1e30f, 2147483520.0f}) {
+        EXPECT_LE(std::abs(field->NoiseField::Sample(NoisePoint{v, v})), 1.0f);
+        float out[3];
+        grain.Sample3(NoisePoint{v, -v}, out);
     }
 }
 
