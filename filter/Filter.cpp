@@ -1,6 +1,7 @@
 #include "filter/Filter.h"
 
 #include "core/MetaKeys.h"
+#include "filter/PreviousVersionSetting.h"
 
 #include <QVariantMap>
 
@@ -14,6 +15,13 @@ void Filter::FillNeutralSettings(ParameterMap* map) const
     map->insert(KeySEls, QVariantMap());
     map->insert(KeySElc, QVariantMap());
     map->insert(KeySEld, QVariantMap());
+}
+
+bool Filter::ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const
+{
+    ParameterMap neutral;
+    FillNeutralSettings(&neutral);
+    return ReadPreviousVersionSetting(settingText, neutral, out, errorText);
 }
 
 void Filter::GetSourceRect(const PixelRect& filterArea, const ParameterMap&, PixelRect* sourceArea)

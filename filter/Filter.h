@@ -47,6 +47,10 @@ public:
     virtual void RegisterParameters() const = 0;
     // Names the setting sub-folders, the settings-store group and the setting files' filter.
     virtual QString GetClassName() const = 0;
+    // Reads a setting of the previous version strictly: *out becomes this filter's neutral values
+    // with the file's values over them; one line per problem is appended to *errorText. False
+    // when the setting cannot be used.
+    virtual bool ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const;
     virtual QString GetPreviousVersionSettingsFolder() const = 0;
 
     // 1 Color Film, 0 Black and White; stored by the factory.

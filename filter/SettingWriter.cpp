@@ -3,6 +3,7 @@
 #include "core/MetaKeys.h"
 #include "core/ParameterGetters.h"
 #include "core/ParameterRegistry.h"
+#include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SafeFileWriter.h"
 
@@ -89,7 +90,28 @@ QByteArray SettingFileBytes(const QString& document)
     return bytes;
 }
 
+std::optional<QString> CurrentFilterClassName()
+{
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->GetFilter())
+    {
+        return std::nullopt;
+    }
+    return CurrentGeneralFilter->GetFilter()->GetClassName();
+}
+
 } // namespace
+
+bool WriteSettingFile(const QString& filePath, const ParameterMap& map)
+{
+    const std::optional<QString> filterClassName = CurrentFilterClassName();
+    return filterClassName && WriteSettingFile(filePath, map, *filterClassName);
+}
+
+bool SettingToXmlString(QString* out, const ParameterMap& map)
+{
+    const std::optional<QString> filterClassName = CurrentFilterClassName();
+    return filterClassName && SettingToXmlString(out, map, *filterClassName);
+}
 
 bool WriteSettingFile(const QString& filePath, const ParameterMap& map, const QString& filterClassName)
 {

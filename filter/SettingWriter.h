@@ -12,6 +12,11 @@ class SafeFileWriter;
 // has neither mark nor encoding in its declaration. The root's `filter` attribute names the
 // class of the filter the setting is written for.
 
+// The forms without a class name stamp the setting with the class of the current filter run's
+// filter and answer false when no run exists.
+bool WriteSettingFile(const QString& filePath, const ParameterMap& map);
+bool SettingToXmlString(QString* out, const ParameterMap& map);
+
 // Writes the setting file; false when it cannot be written completely, in which case an
 // existing file at the path is left as it was. Characters that XML cannot hold make it false.
 bool WriteSettingFile(const QString& filePath, const ParameterMap& map, const QString& filterClassName);

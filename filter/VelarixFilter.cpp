@@ -2,6 +2,7 @@
 
 #include "core/MetaKeys.h"
 #include "core/ParameterRegistry.h"
+#include "filter/PreviousVersionSetting.h"
 #include "filter/ProductIdentity.h"
 
 #include <QMetaType>
@@ -12,6 +13,13 @@ QString VelarixFilter::GetPreviousVersionSettingsFolder() const
     if (userData.isEmpty())
         return QString();
     return userData + QStringLiteral("/Quillmark/Velarix 2/") + GetClassName() + QStringLiteral("/");
+}
+
+bool VelarixFilter::ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const
+{
+    const bool read = Filter::ReadSetting(settingText, out, errorText);
+    UpgradePreviousVersionValues(out);
+    return read;
 }
 
 void VelarixFilter::RegisterCommonParameters() const

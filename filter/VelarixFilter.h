@@ -27,6 +27,9 @@ public:
     // Every row of the table in order, then the common parameters.
     void RegisterParameters() const override;
 
+    // The strict reading, then the previous version's film format and colour system codes
+    // upgraded, whatever the reading answered.
+    bool ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const override;
     // <user data folder>/Quillmark/Velarix 2/<class name>/; empty when the user data folder
     // cannot be had.
     QString GetPreviousVersionSettingsFolder() const override;

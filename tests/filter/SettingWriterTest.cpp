@@ -1,6 +1,9 @@
+#include "filter/GeneralFilter.h"
 #include "filter/SafeFileWriter.h"
 #include "filter/SettingWriter.h"
 #include "tests/filter/SettingFixtures.h"
+#include "tests/filter/TestFilter.h"
+#include "tests/support/host/TestHostAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,30 @@ TEST_F(SettingWriter, MapWithoutLanguagesOrParametersWritesEmptyElements)
                         "    <languages/>\n"
                         "    <parameters/>\n"
                         "</setting>\n");
+}
+
+TEST_F(SettingWriter, FormsWithoutAClassNameStampTheRunsFilterAndNeedARun)
+{
+    const QString path = folder.filePath("A__B.f1s");
+    QString document = "unchanged";
+    EXPECT_FALSE(WriteSettingFile(path, ParameterMap()));
+    EXPECT_FALSE(SettingToXmlString(&document, ParameterMap()));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(document, "unchanged");
+
+    TestHostAdapter host(4, 4, 1, 3);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1, MakeTestFilter), DeleteGeneralFilter);
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(WriteSettingFile(path, ParameterMap()));
+    ASSERT_TRUE(SettingToXmlString(&document, ParameterMap()));
+
+    const QString expected = "<?xml version=\"1.0\"?>\n"
+                             "<setting set=\"Velarix 3\" filter=\"TestFilter\" qmxml_version=\"1\">\n"
+                             "    <languages/>\n"
+                             "    <parameters/>\n"
+                             "</setting>\n";
+    EXPECT_EQ(document, expected);
+    EXPECT_EQ(FileFormAsString(ReadAll(path)), expected);
 }
 
 TEST_F(SettingWriter, FailedWriteAnswersFalseAndKeepsTheOldFile)
