@@ -5,10 +5,10 @@
 #include "filter/ProductIdentity.h"
 #include "filter/SettingReader.h"
 #include "filter/SettingWriter.h"
+#include "tests/filter/SettingFixtures.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -31,35 +31,11 @@ const Film Films[] = {{1, "NeutralColorFilm.f1s"}, {0, "NeutralBlackAndWhite.f1s
 constexpr int FilmFormat120 = FourCharCode("fiF2");
 constexpr int Subtractive = FourCharCode("CGsu");
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString StoredFile(const char* name)
-{
-    return QStringLiteral(VELARIX_TEST_DATA "/") + QString::fromLatin1(name);
-}
-
 ParameterMap NeutralMap(int filmType)
 {
     ParameterMap map;
     CreateFilter(filmType)->FillNeutralSettings(&map);
     return map;
-}
-
-QString Param(int key, const QString& text)
-{
-    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
-}
-
-// A setting of the previous version: no version, name and category on the root element.
-QString OldSetting(const QString& params)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<setting name=\"Dusk\" category=\"Travel\"><parameters>%1"
-                          "</parameters></setting>")
-        .arg(params);
 }
 
 // Keeps the default locale at en_US for the test and restores it afterwards.
@@ -88,7 +64,7 @@ TEST(FilmSettingFile, NeutralMapOfARunWritesTheStoredFile)
 
         ASSERT_TRUE(WriteSettingFile(path, neutral));
 
-        const QByteArray stored = ReadAll(StoredFile(film.storedNeutralFile));
+        const QByteArray stored = ReadAll(TestDataPath(film.storedNeutralFile));
         ASSERT_FALSE(stored.isEmpty());
         EXPECT_EQ(ReadAll(path), stored);
     }
@@ -102,7 +78,7 @@ TEST(FilmSettingFile, NeutralFileHasNoNameButLoadsItsParameters)
         expected.remove(KeySEde); // the file holds no description and the reading adds none
         ParameterMap loaded;
 
-        EXPECT_FALSE(LoadSettingFile(StoredFile(film.storedNeutralFile), &loaded));
+        EXPECT_FALSE(LoadSettingFile(TestDataPath(film.storedNeutralFile), &loaded));
 
         EXPECT_EQ(loaded, expected);
     }

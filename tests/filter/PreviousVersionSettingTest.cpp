@@ -37,18 +37,6 @@ ParameterMap NeutralValues()
     return map;
 }
 
-QString Param(int key, const QString& text)
-{
-    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
-}
-
-QString OldDocument(const QString& params)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<setting name=\"Dusk\" category=\"Travel\"><parameters>%1"
-                          "</parameters></setting>")
-        .arg(params);
-}
-
 struct Reading
 {
     bool ok;
@@ -68,7 +56,7 @@ Reading Read(const QString& document, const ParameterMap& neutral = NeutralValue
 
 TEST(PreviousVersionSetting, OldRootAttributesBecomeTheCurrentLocalesTexts)
 {
-    const Reading reading = Read(OldDocument(Param(kKeyRoughness, "12")));
+    const Reading reading = Read(OldSetting(Param(kKeyRoughness, "12")));
 
     ASSERT_TRUE(reading.ok);
     EXPECT_EQ(reading.errors, "");
@@ -118,7 +106,7 @@ TEST(PreviousVersionSetting, ConvertsByTheNeutralKind)
     };
     for (const auto& c : cases)
     {
-        const Reading reading = Read(OldDocument(Param(c.key, c.text)));
+        const Reading reading = Read(OldSetting(Param(c.key, c.text)));
 
         EXPECT_TRUE(reading.ok) << c.text;
         EXPECT_EQ(reading.map.value(c.key), c.expected) << c.text;
@@ -134,18 +122,18 @@ TEST(PreviousVersionSetting, ReportsEveryProblemWithItsLine)
         bool ok;
         const char* errors;
     } cases[] = {
-        {OldDocument(Param(0x5A5A5A5A, "1") + Param(kKeyRoughness, "7")), true,
+        {OldSetting(Param(0x5A5A5A5A, "1") + Param(kKeyRoughness, "7")), true,
          "keyid 1515870810 does not exist in the new settings\n"},
-        {OldDocument(Param(-5, "1")), false, "keyid \"-5\" was not a number\n"},
-        {OldDocument("<param keyid=\"CGgo\">1</param>"), false, "keyid \"CGgo\" was not a number\n"},
-        {OldDocument(QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)), false,
+        {OldSetting(Param(-5, "1")), false, "keyid \"-5\" was not a number\n"},
+        {OldSetting("<param keyid=\"CGgo\">1</param>"), false, "keyid \"CGgo\" was not a number\n"},
+        {OldSetting(QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)), false,
          "There were no characters for keyid \"1128753007\" \n"},
-        {OldDocument(Param(kKeyRoughness, "word")), false, "could not convert \"word\" to int for key 1128753007\n"},
-        {OldDocument(Param(kKeyRoughness, "1e300")), false, "could not convert \"1e300\" to int for key 1128753007\n"},
-        {OldDocument(Param(kKeyRoughness, "nan")), false, "could not convert \"nan\" to int for key 1128753007\n"},
-        {OldDocument(Param(kKeyBlurRadius, "inf")), false, "could not convert \"inf\" to double for key 1128686194\n"},
-        {OldDocument(Param(kKeyBlurRadius, "%2")), false, "could not convert \"%2\" to double for key 1128686194\n"},
-        {OldDocument(Param(kKeyRoughness, "7")).chopped(20), false, "Error found while trying to read setting\n"},
+        {OldSetting(Param(kKeyRoughness, "word")), false, "could not convert \"word\" to int for key 1128753007\n"},
+        {OldSetting(Param(kKeyRoughness, "1e300")), false, "could not convert \"1e300\" to int for key 1128753007\n"},
+        {OldSetting(Param(kKeyRoughness, "nan")), false, "could not convert \"nan\" to int for key 1128753007\n"},
+        {OldSetting(Param(kKeyBlurRadius, "inf")), false, "could not convert \"inf\" to double for key 1128686194\n"},
+        {OldSetting(Param(kKeyBlurRadius, "%2")), false, "could not convert \"%2\" to double for key 1128686194\n"},
+        {OldSetting(Param(kKeyRoughness, "7")).chopped(20), false, "Error found while trying to read setting\n"},
         {"", false, "Error found while trying to read setting\n"},
     };
     for (const auto& c : cases)

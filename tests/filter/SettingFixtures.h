@@ -67,6 +67,20 @@ inline ParameterMap FixtureMap()
     return map;
 }
 
+// A `param` element with its key in decimal.
+inline QString Param(int key, const QString& text)
+{
+    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
+}
+
+// A setting of the previous version: no version, name and category on the root element.
+inline QString OldSetting(const QString& params)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<setting name=\"Dusk\" category=\"Travel\"><parameters>%1"
+                          "</parameters></setting>")
+        .arg(params);
+}
+
 inline QString TestDataPath(const QString& name)
 {
     return QStringLiteral(VELARIX_TEST_DATA "/") + name;

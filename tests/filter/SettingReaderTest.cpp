@@ -19,11 +19,6 @@ constexpr int kKeyVignetteSize = FourCharCode("VXvs"); // int
 
 const QString kEnglish = R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Evening light"/>)";
 
-QString Param(int key, const QString& text)
-{
-    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
-}
-
 QString Document(const QString& rootAttributes, const QString& body)
 {
     return QStringLiteral("<?xml version=\"1.0\"?>\n<setting %1><languages>%2</languages></setting>\n")
