@@ -14,6 +14,7 @@
 class IGeneralFilter;
 class ImageIO;
 class MainWindow;
+class MonitorProfileProvider;
 
 // The standalone program's host: the listed files and the parameters stored with each, the
 // current image loaded from its file, its 8-bit working source for the dialog and that source's
@@ -28,6 +29,12 @@ public:
 
     void SetMainWindow(MainWindow* window) { mainWindow = window; }
     MainWindow* GetMainWindow() const { return mainWindow; }
+
+    // Where ConvertToMonitorColors finds the monitor's profile; the X display's by default.
+    void SetMonitorProfileProvider(std::shared_ptr<MonitorProfileProvider> provider)
+    {
+        monitorProfiles = std::move(provider);
+    }
 
     // Appends one record per path, in order, each with a fresh map.
     void SetFiles(const QStringList& paths);
@@ -46,6 +53,7 @@ public:
     const std::shared_ptr<QMImageBuffer>& LoadedImage() const { return loadedImage; }
     const std::shared_ptr<Image<unsigned char>>& WorkingSource() const { return workingSource; }
     const ImagePyramid& Pyramid() const { return pyramid; }
+    const std::shared_ptr<ImageIO>& ImageFile() const { return imageFile; }
 
     QString GetProgramFolder() override;
     QString GetHostFolder() override;
@@ -100,4 +108,5 @@ private:
     QList<ImageRecord> images;
     int currentIndex = 0;
     QString log;
+    std::shared_ptr<MonitorProfileProvider> monitorProfiles;
 };

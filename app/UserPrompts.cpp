@@ -1,5 +1,6 @@
 #include "app/UserPrompts.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -55,4 +56,9 @@ UserPrompts& UserPrompts::Current()
 void UserPrompts::Install(UserPrompts* prompts)
 {
     Installed() = prompts;
+}
+
+QColor UserPrompts::ChooseColor(QWidget* parent, const QColor& initial)
+{
+    return QColorDialog::getColor(initial, parent);
 }

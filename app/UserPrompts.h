@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
     // The multiple-file open dialog; empty when cancelled.
     virtual QStringList ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter);
+
+    // Qt's colour dialog starting from initial; an invalid colour when cancelled.
+    virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 
     // The prompts in force: those installed last, else Qt's.
     static UserPrompts& Current();

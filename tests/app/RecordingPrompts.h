@@ -32,7 +32,13 @@ public:
         return chosenFiles;
     }
 
+    QColor ChooseColor(QWidget*, const QColor& initial) override
+    {
+        events << QString("color: %1 %2 %3").arg(initial.red()).arg(initial.green()).arg(initial.blue());
+        return chosenColor;
+    }
     QStringList events;
     bool confirmAnswer = true;
     QStringList chosenFiles;
+    QColor chosenColor;  // invalid: cancelled
 };
