@@ -294,4 +294,28 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
     EXPECT_EQ(dialogs.made, 0);
 }
 
+TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
+{
+    for (const QString& name : {"first.tif", "second.tif"}) {
+        const QString path = QDir(velarix::test::TestHome()).filePath(name);
+        WriteRgbTiff(path, 3, 2, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
+        window.fileAdded(path);
+    }
+    ScriptedDialogs dialogs([] { return 1; });
+    bool closedDuringBatch = true;
+    QObject::connect(window.BatchBar(), &QProgressBar::valueChanged, [this, &closedDuringBatch](int value) {
+        if (value == 1)
+            closedDuringBatch = window.close();
+    });
+    window.show();
+
+    window.ColorFilmButton()->click();
+
+    EXPECT_FALSE(closedDuringBatch);
+    EXPECT_TRUE(prompts.events.contains("confirm: " + Title + " | Are you sure you want to cancel?"));
+    EXPECT_TRUE(window.IsCancelRequested());
+    EXPECT_EQ(prompts.events.last(), "signal: imageProcessingDone");
+    EXPECT_TRUE(window.close());
+}
+
 } // namespace
