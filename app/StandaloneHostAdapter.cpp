@@ -94,12 +94,6 @@ void StandaloneHostAdapter::PrepareSourceBuffer()
     BuildImagePyramid();
 }
 
-QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
-{
-    Q_UNUSED(filter);
-    return NotBuiltYet;
-}
-
 bool StandaloneHostAdapter::NextImage(bool prepare)
 {
     ++currentIndex;

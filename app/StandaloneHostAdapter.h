@@ -45,8 +45,10 @@ public:
     // Makes the working source from the loaded image and builds its pyramid.
     void PrepareSourceBuffer();
 
-    // The batch over every listed file.
+    // The batch over every listed file: the result of the last render that ran, 0 when none ran.
     QMResult ProcessAllImages(IGeneralFilter* filter);
+    // Saves the current image over its listed path; a failure becomes an entry of the log.
+    void SaveCurrentImage();
 
     const QList<ImageRecord>& Records() const { return images; }
     const QString& Log() const { return log; }
@@ -99,6 +101,8 @@ public slots:
 
 private:
     void ReportLoadFailure(const QString& entry, bool prepare);
+    void LogRenderFailure(const QString& path, QMResult result);
+    void ReleaseCurrentImage();
 
     ImagePyramid pyramid;
     MainWindow* mainWindow = nullptr;

@@ -1,5 +1,7 @@
 #include "app/UserPrompts.h"
 
+#include "app/BatchLogDialog.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +32,12 @@ bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& 
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
+{
+    auto* dialog = new BatchLogDialog(parent, title, log);
+    dialog->exec();
 }
 
 QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,

@@ -19,6 +19,8 @@ public:
     virtual void Warning(QWidget* parent, const QString& title, const QString& text);
     // A box without icon asking Yes or No, Yes the default; true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text);
+    // The modal batch log dialog.
+    virtual void ShowBatchLog(QWidget* parent, const QString& title, const QString& log);
     // The multiple-file open dialog; empty when cancelled.
     virtual QStringList ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter);

@@ -25,6 +25,10 @@ public:
         events << "confirm: " + title + " | " + text;
         return confirmAnswer;
     }
+    void ShowBatchLog(QWidget*, const QString& title, const QString& log) override
+    {
+        events << "log: " + title + " | " + log;
+    }
     QStringList ChooseFilesToOpen(QWidget*, const QString& caption, const QString& folder,
                                   const QString& filter) override
     {
