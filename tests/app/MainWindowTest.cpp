@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
 
 TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
 {
-    for (const QString& name : {"first.tif", "second.tif"}) {
+    for (const char* name : {"first.tif", "second.tif"}) {
         const QString path = QDir(velarix::test::TestHome()).filePath(name);
         WriteRgbTiff(path, 3, 2, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
         window.fileAdded(path);
