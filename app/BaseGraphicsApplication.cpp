@@ -1,5 +1,7 @@
 #include "app/BaseGraphicsApplication.h"
 
+#include "filter/ProductIdentity.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -16,9 +18,15 @@ namespace {
 
 const char* const MakerDomain = "quillmark.example";
 
-QString AbsoluteOrEmpty(const QString& path)
+// The generated registration functions of the two .qrc files, handed to their sets once.
+void InstallResourceFunctions()
 {
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+    static const bool installed = [] {
+        ProductResources().SetFunctions(qInitResources_velarix_product, qCleanupResources_velarix_product);
+        GuiResources().SetFunctions(qInitResources_velarix_gui, qCleanupResources_velarix_gui);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -71,19 +79,12 @@ void BaseGraphicsApplication::LoadTranslation()
 
 QString BaseGraphicsApplication::ProductName()
 {
-    return QStringLiteral("Velarix 3");
+    return ::ProductName();
 }
 
 QString BaseGraphicsApplication::FilterTypeName(int filterType)
 {
-    switch (filterType) {
-    case 1:
-        return QStringLiteral("Color Film");
-    case 0:
-        return QStringLiteral("Black and White Film");
-    default:
-        return QCoreApplication::translate("QObject", "Unknown");
-    }
+    return ::FilterTypeName(filterType);
 }
 
 QString BaseGraphicsApplication::ManualFileName()
@@ -121,48 +122,37 @@ QString BaseGraphicsApplication::NeutralSettingCategory()
 
 QString BaseGraphicsApplication::GetCommonDataFolder()
 {
-    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QString folder = AbsoluteOrEmpty(entry);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QStringLiteral("/usr/local/share");
+    return ::GetCommonDataFolder();
 }
 
 QString BaseGraphicsApplication::GetUserDataFolder()
 {
-    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
-    if (folder.isEmpty()) {
-        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
-        if (home.isEmpty())
-            return QString();
-        folder = home + QStringLiteral("/.local/share");
-    }
-    return QDir().mkpath(folder) ? folder : QString();
+    return ::GetUserDataFolder();
 }
 
 int BaseGraphicsApplication::InitProductResources()
 {
-    qInitResources_velarix_product();
+    InstallResourceFunctions();
+    ::InitProductResources();
     return 1;
 }
 
 int BaseGraphicsApplication::CleanupProductResources()
 {
-    qCleanupResources_velarix_product();
+    ::CleanupProductResources();
     return 1;
 }
 
 int BaseGraphicsApplication::InitGuiResources()
 {
-    qInitResources_velarix_gui();
+    InstallResourceFunctions();
+    ::InitGuiResources();
     return 1;
 }
 
 int BaseGraphicsApplication::CleanupGuiResources()
 {
-    qCleanupResources_velarix_gui();
+    ::CleanupGuiResources();
     return 1;
 }
 

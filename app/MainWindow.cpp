@@ -5,7 +5,10 @@
 #include "app/HandOver.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/UserPrompts.h"
+#include "engine/CreateFilter.h"
+#include "filter/GeneralFilter.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -194,6 +197,16 @@ void MainWindow::cancelRender()
     cancelRequested = true;
 }
 
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!batchRunning) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    cancelRender();
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasFormat("text/uri-list"))
@@ -225,7 +238,7 @@ void MainWindow::RunFilter(int filterType)
         EndHandOver();
     emit filterDialogInvoked();
     hostAdapter->SetFiles(fileNames);
-    if (!LoadFirstImage())
+    if (!LoadFirstImage() || !PrepareWorkingImage())
         return;
     RunDialogAndBatch(filterType);
 }
@@ -235,7 +248,6 @@ bool MainWindow::LoadFirstImage()
     bool failed = false;
     for (int i = 0; i < hostAdapter->GetImageCount(); ++i) {
         if (hostAdapter->LoadImageAt(i, false)) {
-            hostAdapter->PrepareSourceBuffer();
             if (failed)
                 ShowError("One or more errors occurred while reading images.");
             return true;
@@ -248,9 +260,47 @@ bool MainWindow::LoadFirstImage()
     return false;
 }
 
+// The 8-bit copy of a 16-bit image may not fit in memory; the run then ends as a dialog that ran
+// out of memory does.
+bool MainWindow::PrepareWorkingImage()
+{
+    try {
+        hostAdapter->PrepareSourceBuffer();
+        return true;
+    } catch (const std::bad_alloc&) {
+        ShowError("The operation failed.");
+        emit filterDialogFailed();
+        return false;
+    }
+}
+
 void MainWindow::RunDialogAndBatch(int filterType)
 {
-    Q_UNUSED(filterType);
-    ShowError("General error processing image.  Reinstalling the product may fix the problem. (2)");
-    emit filterDialogFailed();
+    IGeneralFilter* created = CreateGeneralFilter(hostAdapter, filterType);
+    if (!created) {
+        ShowError("General error processing image.  Reinstalling the product may fix the problem. (2)");
+        emit filterDialogFailed();
+        return;
+    }
+    const std::shared_ptr<IGeneralFilter> run(created, DeleteGeneralFilter);
+    const QMResult dialogResult = run->ShowDialog();
+    if (dialogResult == QMResult::Done) {
+        emit filterDialogAccepted();
+        RunBatch(run.get());
+    } else if (dialogResult == QMResult::Cancelled) {
+        emit filterDialogCanceled();
+    } else {
+        ShowError("The operation failed.");
+        emit filterDialogFailed();
+    }
+}
+
+void MainWindow::RunBatch(IGeneralFilter* run)
+{
+    batchRunning = true;
+    const QMResult batchResult = hostAdapter->ProcessAllImages(run);
+    batchRunning = false;
+    if (batchResult != QMResult::Done && batchResult != QMResult::Cancelled)
+        ShowError("The operation failed.");
+    emit imageProcessingDone();
 }

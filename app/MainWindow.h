@@ -10,6 +10,7 @@
 #include <memory>
 
 class FirstCopyLock;
+class IGeneralFilter;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -67,6 +68,8 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // While the batch runs, closing asks to cancel instead: the batch must not lose its window.
+    void closeEvent(QCloseEvent* event) override;
 
     QVBoxLayout* ContentLayout() const { return contentLayout; }
 
@@ -80,10 +83,13 @@ private:
     void BuildWidgets();
     void BuildStateMachine();
     void ShowError(const char* text);
-    // Loads the list's images in order until one loads and prepares it for the dialog; false when
-    // none loaded. Reports failed loads.
+    // Loads the list's images in order until one loads; false when none loaded. Reports failed loads.
     bool LoadFirstImage();
+    bool PrepareWorkingImage();
+    // Creates the filter run, runs its dialog and, when accepted, the batch; the run is released
+    // on return.
     void RunDialogAndBatch(int filterType);
+    void RunBatch(IGeneralFilter* run);
     void EndHandOver();
     void TakeWaitingFiles();
 
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<FirstCopyLock> firstCopyLock;
     QTimer handOverTimer;
     bool cancelRequested = false;
+    bool batchRunning = false;
     QString currentFileName;
 
     QVBoxLayout* contentLayout;

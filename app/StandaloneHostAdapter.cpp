@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/UserPrompts.h"
-#include "core/HostColor.h"
+#include "app/X11MonitorProfileProvider.h"
 #include "core/ImageRectOperations.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
@@ -13,18 +13,15 @@
 
 namespace {
 
-// Result of the pixel and colour operations that the standalone host does not provide yet.
+// Result of the batch until it is built.
 constexpr QMResult NotBuiltYet = -1;
-
-void SetGrey(int& model, HostColor& colour, int16_t level)
-{
-    model = HostColor::ModelRgb;
-    colour.components[0] = colour.components[1] = colour.components[2] = level;
-}
 
 } // namespace
 
-StandaloneHostAdapter::StandaloneHostAdapter() = default;
+StandaloneHostAdapter::StandaloneHostAdapter()
+    : monitorProfiles(std::make_shared<X11MonitorProfileProvider>())
+{
+}
 
 StandaloneHostAdapter::~StandaloneHostAdapter()
 {
@@ -97,12 +94,6 @@ void StandaloneHostAdapter::PrepareSourceBuffer()
     BuildImagePyramid();
 }
 
-QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
-{
-    Q_UNUSED(filter);
-    return NotBuiltYet;
-}
-
 bool StandaloneHostAdapter::NextImage(bool prepare)
 {
     ++currentIndex;
@@ -145,41 +136,9 @@ QString StandaloneHostAdapter::GetHostFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-int StandaloneHostAdapter::GetBytesPerChannel()
-{
-    return loadedImage ? loadedImage->bytesPerChannel : 0;
-}
-
-PixelRect& StandaloneHostAdapter::GetImageBounds(PixelRect& bounds)
-{
-    bounds = loadedImage ? loadedImage->bounds : PixelRect();
-    return bounds;
-}
-
 QString StandaloneHostAdapter::GetDocumentName()
 {
     return imageFile ? imageFile->fileName : QString();
-}
-
-void StandaloneHostAdapter::GetSelectionBounds(PixelRect& bounds)
-{
-    GetImageBounds(bounds);
-}
-
-void StandaloneHostAdapter::GetFilterBounds(PixelRect& bounds)
-{
-    GetImageBounds(bounds);
-}
-
-void StandaloneHostAdapter::GetPixelLayout(PixelLayout& layout)
-{
-    const bool hasAlpha = loadedImage && loadedImage->samplesPerPixel == 4;
-    layout = PixelLayout::Make(0, 3, hasAlpha, 1, 1);
-}
-
-bool StandaloneHostAdapter::IsAbortRequested()
-{
-    return mainWindow && mainWindow->IsCancelRequested();
 }
 
 quintptr StandaloneHostAdapter::GetParentWindowHandle()
@@ -190,56 +149,4 @@ quintptr StandaloneHostAdapter::GetParentWindowHandle()
 QWidget* StandaloneHostAdapter::GetParentWidget()
 {
     return mainWindow;
-}
-
-void StandaloneHostAdapter::GetForegroundColor(int& model, HostColor& colour)
-{
-    SetGrey(model, colour, 170);
-}
-
-void StandaloneHostAdapter::GetBackgroundColor(int& model, HostColor& colour)
-{
-    SetGrey(model, colour, 85);
-}
-
-QMResult StandaloneHostAdapter::GetSelectionMask(PixelRect, QMImageBuffer*)
-{
-    return NotBuiltYet;
-}
-
-QMResult StandaloneHostAdapter::GetSourcePixels(QMImageBuffer*)
-{
-    return NotBuiltYet;
-}
-
-QMResult StandaloneHostAdapter::GetPreviewSourcePixels(Image<unsigned char>*, int, int, int)
-{
-    return NotBuiltYet;
-}
-
-QMResult StandaloneHostAdapter::GetScaledSourcePixels(QMImageBuffer*, int, int, int)
-{
-    return NotBuiltYet;
-}
-
-QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer*)
-{
-    return NotBuiltYet;
-}
-
-void StandaloneHostAdapter::ReportProgress(double)
-{
-}
-
-void StandaloneHostAdapter::ConvertColor(int, const HostColor&, int, HostColor&)
-{
-}
-
-QMResult StandaloneHostAdapter::PickColor(int&, HostColor&)
-{
-    return NotBuiltYet;
-}
-
-void StandaloneHostAdapter::ConvertToMonitorColors(Image<unsigned char>&, unsigned char*)
-{
 }

@@ -14,6 +14,7 @@
 class IGeneralFilter;
 class ImageIO;
 class MainWindow;
+class MonitorProfileProvider;
 
 // The standalone program's host: the listed files and the parameters stored with each, the
 // current image loaded from its file, its 8-bit working source for the dialog and that source's
@@ -29,6 +30,12 @@ public:
     void SetMainWindow(MainWindow* window) { mainWindow = window; }
     MainWindow* GetMainWindow() const { return mainWindow; }
 
+    // Where ConvertToMonitorColors finds the monitor's profile; the X display's by default.
+    void SetMonitorProfileProvider(std::shared_ptr<MonitorProfileProvider> provider)
+    {
+        monitorProfiles = std::move(provider);
+    }
+
     // Appends one record per path, in order, each with a fresh map.
     void SetFiles(const QStringList& paths);
     // Makes image index the current image. With prepare, also makes its working source and starts
@@ -38,14 +45,17 @@ public:
     // Makes the working source from the loaded image and builds its pyramid.
     void PrepareSourceBuffer();
 
-    // The batch over every listed file.
+    // The batch over every listed file: the result of the last render that ran, 0 when none ran.
     QMResult ProcessAllImages(IGeneralFilter* filter);
+    // Saves the current image over its listed path; a failure becomes an entry of the log.
+    void SaveCurrentImage();
 
     const QList<ImageRecord>& Records() const { return images; }
     const QString& Log() const { return log; }
     const std::shared_ptr<QMImageBuffer>& LoadedImage() const { return loadedImage; }
     const std::shared_ptr<Image<unsigned char>>& WorkingSource() const { return workingSource; }
     const ImagePyramid& Pyramid() const { return pyramid; }
+    const std::shared_ptr<ImageIO>& ImageFile() const { return imageFile; }
 
     QString GetProgramFolder() override;
     QString GetHostFolder() override;
@@ -91,6 +101,8 @@ public slots:
 
 private:
     void ReportLoadFailure(const QString& entry, bool prepare);
+    void LogRenderFailure(const QString& path, QMResult result);
+    void ReleaseCurrentImage();
 
     ImagePyramid pyramid;
     MainWindow* mainWindow = nullptr;
@@ -100,4 +112,5 @@ private:
     QList<ImageRecord> images;
     int currentIndex = 0;
     QString log;
+    std::shared_ptr<MonitorProfileProvider> monitorProfiles;
 };

@@ -1,5 +1,8 @@
 #include "app/UserPrompts.h"
 
+#include "app/BatchLogDialog.h"
+
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -31,6 +34,12 @@ bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& 
     return box.exec() == QMessageBox::Yes;
 }
 
+void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
+{
+    auto* dialog = new BatchLogDialog(parent, title, log);
+    dialog->exec();
+}
+
 QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                            const QString& filter)
 {
@@ -55,4 +64,9 @@ UserPrompts& UserPrompts::Current()
 void UserPrompts::Install(UserPrompts* prompts)
 {
     Installed() = prompts;
+}
+
+QColor UserPrompts::ChooseColor(QWidget* parent, const QColor& initial)
+{
+    return QColorDialog::getColor(initial, parent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +19,14 @@ public:
     virtual void Warning(QWidget* parent, const QString& title, const QString& text);
     // A box without icon asking Yes or No, Yes the default; true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text);
+    // The modal batch log dialog.
+    virtual void ShowBatchLog(QWidget* parent, const QString& title, const QString& log);
     // The multiple-file open dialog; empty when cancelled.
     virtual QStringList ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter);
+
+    // Qt's colour dialog starting from initial; an invalid colour when cancelled.
+    virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 
     // The prompts in force: those installed last, else Qt's.
     static UserPrompts& Current();

@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 900
 
 echo "== ThreadSanitizer on the threaded render tests"
-scripts/build.sh tsan -DCMAKE_BUILD_TYPE=Debug -DVELARIX_GUI=OFF -DVELARIX_BENCH=OFF \
+BUILD_TARGET=tests_core scripts/build.sh tsan -DCMAKE_BUILD_TYPE=Debug -DVELARIX_GUI=OFF -DVELARIX_BENCH=OFF \
   -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \

@@ -11,7 +11,7 @@
 #include <vector>
 
 void WriteRgbTiff(const QString& path, int width, int height, int bits,
-                  const std::function<uint16_t(int x, int y, int c)>& sample)
+                  const std::function<uint16_t(int x, int y, int c)>& sample, const QByteArray& iccProfile)
 {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
@@ -24,6 +24,8 @@ void WriteRgbTiff(const QString& path, int width, int height, int bits,
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    if (!iccProfile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
     std::vector<unsigned char> row(size_t(width) * 3 * size_t(bits / 8));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)

@@ -1,9 +1,9 @@
 #include "app/HandOver.h"
-#include "app/StandaloneHostAdapter.h"
 #include "app/StandaloneHostApplication.h"
-#include "app/Velarix3MainWindow.h"
 #include "tests/app/AppImageFixtures.h"
-#include "tests/app/RecordingPrompts.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "filter/GeneralFilter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,60 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString Title = "Velarix 3";
-
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    MainWindowTest() : window(&adapter)
-    {
-        adapter.SetMainWindow(&window);
-        for (auto [signal, name] : {std::pair{&MainWindow::filterDialogInvoked, "filterDialogInvoked"},
-                                    std::pair{&MainWindow::filterDialogAccepted, "filterDialogAccepted"},
-                                    std::pair{&MainWindow::filterDialogCanceled, "filterDialogCanceled"},
-                                    std::pair{&MainWindow::filterDialogFailed, "filterDialogFailed"},
-                                    std::pair{&MainWindow::imageLoadingFailed, "imageLoadingFailed"},
-                                    std::pair{&MainWindow::imageProcessingDone, "imageProcessingDone"}}) {
-            const QString event = QString("signal: ") + name;
-            QObject::connect(&window, signal, [this, event] { prompts.events << event; });
-        }
-        // The machine enters its first state once events are processed.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("Cancel")->isHidden(); }));
-    }
-
-    template <typename T>
-    T* Find(const QString& text) const
-    {
-        for (T* widget : window.findChildren<T*>())
-            if (widget->property("text").toString() == text)
-                return widget;
-        return nullptr;
-    }
-
-    QStringList ListedItems() const
-    {
-        QStringList items;
-        auto* list = window.findChild<QListWidget*>();
-        for (int i = 0; i < list->count(); ++i)
-            items << list->item(i)->text();
-        return items;
-    }
-
-    // The text file does not load: its suffix names no image format.
-    QString UnloadableFile(const QString& name) const
-    {
-        const QString path = QDir(velarix::test::TestHome()).filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("not an image");
-        return path;
-    }
-
-    RecordingPrompts prompts;
-    StandaloneHostAdapter adapter;
-    Velarix3MainWindow window;
-};
 
 struct WidgetState
 {
@@ -253,6 +199,123 @@ TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
         EXPECT_EQ(other.IsCancelRequested(), c.cancelled) << c.files;
         EXPECT_EQ(otherAdapter.IsAbortRequested(), c.cancelled) << c.files;
     }
+}
+
+TEST_F(MainWindowTest, DialogOutcomesEndTheRunWithTheirMessageAndSignal)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int()> script;
+        bool registered;
+        QStringList tail;
+    };
+    const QString failed = "critical: " + Title + " | The operation failed.";
+    const Case cases[] = {
+        {"cancelled", [] { return 0; }, true, {"signal: filterDialogCanceled"}},
+        {"failed", [] { return 7; }, true, {failed, "signal: filterDialogFailed"}},
+        {"raised", []() -> int { throw std::runtime_error("broken"); }, true, {failed, "signal: filterDialogFailed"}},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, true, {failed, "signal: filterDialogFailed"}},
+        {"no dialog", [] { return 1; }, false, {failed, "signal: filterDialogFailed"}},
+    };
+    const QString path = QDir(velarix::test::TestHome()).filePath("dialog.tif");
+    WriteRgbTiff(path, 4, 3, 8, [](int x, int y, int c) { return uint16_t(x * y + c); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandaloneHostAdapter otherAdapter;
+        Velarix3MainWindow other(&otherAdapter);
+        otherAdapter.SetMainWindow(&other);
+        other.fileAdded(path);
+        bool runNamed = false;
+        ScriptedDialogs dialogs([&] {
+            runNamed = CurrentGeneralFilter != nullptr;
+            return c.script();
+        });
+        if (!c.registered)
+            SetFilterDialogFactory({});
+        QObject::connect(&other, &MainWindow::filterDialogCanceled,
+                         [this] { prompts.events << "signal: filterDialogCanceled"; });
+        QObject::connect(&other, &MainWindow::filterDialogFailed,
+                         [this] { prompts.events << "signal: filterDialogFailed"; });
+        prompts.events.clear();
+
+        other.BlackAndWhiteButton()->click();
+
+        EXPECT_EQ(prompts.events, c.tail);
+        EXPECT_EQ(dialogs.made, c.registered ? 1 : 0);
+        EXPECT_EQ(runNamed, c.registered);
+        if (c.registered) {
+            EXPECT_EQ(dialogs.lastFilterType, 0);
+        }
+        EXPECT_EQ(CurrentGeneralFilter, nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, UnknownFilterTypeGivesTheCreationMessage)
+{
+    const QString path = QDir(velarix::test::TestHome()).filePath("unknown.tif");
+    WriteRgbTiff(path, 2, 2, 8, [](int, int, int) { return uint16_t(9); });
+    window.fileAdded(path);
+    ScriptedDialogs dialogs([] { return 1; });
+
+    window.RunFilter(2);
+
+    EXPECT_EQ(prompts.events,
+              (QStringList{"signal: filterDialogInvoked",
+                           "critical: " + Title
+                               + " | General error processing image.  Reinstalling the product may fix the problem. (2)",
+                           "signal: filterDialogFailed"}));
+    EXPECT_EQ(dialogs.made, 0);
+    EXPECT_EQ(CurrentGeneralFilter, nullptr);
+}
+
+// Its image is too wide for any 8-bit working copy.
+class HugeSelectionAdapter : public StandaloneHostAdapter
+{
+public:
+    void GetSelectionBounds(PixelRect& bounds) override { bounds = PixelRect(0, 0, 1 << 30, 2); }
+};
+
+TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
+{
+    const QString path = QDir(velarix::test::TestHome()).filePath("deep.tif");
+    WriteRgbTiff(path, 4, 2, 16, [](int x, int, int c) { return uint16_t(1000 * x + c); });
+    HugeSelectionAdapter hugeAdapter;
+    Velarix3MainWindow other(&hugeAdapter);
+    hugeAdapter.SetMainWindow(&other);
+    other.fileAdded(path);
+    QObject::connect(&other, &MainWindow::filterDialogFailed, [this] { prompts.events << "signal: filterDialogFailed"; });
+    ScriptedDialogs dialogs([] { return 1; });
+
+    other.ColorFilmButton()->click();
+
+    EXPECT_EQ(prompts.events,
+              (QStringList{"critical: " + Title + " | The operation failed.", "signal: filterDialogFailed"}));
+    EXPECT_EQ(dialogs.made, 0);
+}
+
+TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
+{
+    for (const char* name : {"first.tif", "second.tif"}) {
+        const QString path = QDir(velarix::test::TestHome()).filePath(name);
+        WriteRgbTiff(path, 3, 2, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
+        window.fileAdded(path);
+    }
+    ScriptedDialogs dialogs([] { return 1; });
+    bool closedDuringBatch = true;
+    QObject::connect(window.BatchBar(), &QProgressBar::valueChanged, [this, &closedDuringBatch](int value) {
+        if (value == 1)
+            closedDuringBatch = window.close();
+    });
+    window.show();
+
+    window.ColorFilmButton()->click();
+
+    EXPECT_FALSE(closedDuringBatch);
+    EXPECT_TRUE(prompts.events.contains("confirm: " + Title + " | Are you sure you want to cancel?"));
+    EXPECT_TRUE(window.IsCancelRequested());
+    EXPECT_EQ(prompts.events.last(), "signal: imageProcessingDone");
+    EXPECT_TRUE(window.close());
 }
 
 } // namespace

@@ -25,6 +25,10 @@ public:
         events << "confirm: " + title + " | " + text;
         return confirmAnswer;
     }
+    void ShowBatchLog(QWidget*, const QString& title, const QString& log) override
+    {
+        events << "log: " + title + " | " + log;
+    }
     QStringList ChooseFilesToOpen(QWidget*, const QString& caption, const QString& folder,
                                   const QString& filter) override
     {
@@ -32,7 +36,13 @@ public:
         return chosenFiles;
     }
 
+    QColor ChooseColor(QWidget*, const QColor& initial) override
+    {
+        events << QString("color: %1 %2 %3").arg(initial.red()).arg(initial.green()).arg(initial.blue());
+        return chosenColor;
+    }
     QStringList events;
     bool confirmAnswer = true;
     QStringList chosenFiles;
+    QColor chosenColor;  // invalid: cancelled
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/QMImageBuffer.h"
+
+#include <cstdint>
+#include <memory>
+
+// Pixel moves between the host's buffers, each addressed by its own data pointer, bounds, row
+// bytes and pixel bytes.
+
+// Copies the pixels where the two buffers' bounds overlap, pixel by pixel; the rest of the
+// destination keeps what it held.
+void CopyOverlappingPixels(QMImageBuffer& destination, const QMImageBuffer& source);
+
+// Sets every sample of the buffer's bounds to value, which must match its bytes per channel
+// (1 or 2). Nothing happens for empty bounds.
+void FillSamples(QMImageBuffer& buffer, uint16_t value);
+
+// An owning buffer laid out like pattern over pattern's bounds, its rows padded to a multiple of
+// 4 bytes; throws std::bad_alloc when its pixels cannot be had.
+std::shared_ptr<QMImageBuffer> NewBufferLike(const QMImageBuffer& pattern);

@@ -1,0 +1,100 @@
+// The batch: every listed file is loaded again, given its stored parameters, rendered at its own
+// depth and saved over its file; failures are collected in the batch log.
+#include "app/StandaloneHostAdapter.h"
+
+#include "app/BaseGraphicsApplication.h"
+#include "app/MainWindow.h"
+#include "app/UserPrompts.h"
+#include "filter/IGeneralFilter.h"
+#include "platform/ImageIO.h"
+#include "platform/ImageIOException.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <new>
+
+namespace {
+
+QString FilesProcessedText(int done, int total)
+{
+    return QCoreApplication::translate("MainWindow", "%1 of %2 files processed").arg(done).arg(total);
+}
+
+QString CompleteText(const QString& fileName)
+{
+    return QCoreApplication::translate("MainWindow", "%1% complete processing %2").arg(100).arg(fileName);
+}
+
+} // namespace
+
+QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
+{
+    log.clear();
+    QMResult result = QMResult::Done;
+    const int count = GetImageCount();
+    QProgressBar* batchBar = mainWindow->BatchBar();
+    QLabel* batchLabel = mainWindow->BatchLabel();
+    batchBar->setRange(0, count);
+    batchBar->setVisible(count > 1);
+    batchLabel->setVisible(count > 1);
+    ReleaseCurrentImage();
+    for (int i = 0; i < GetImageCount(); ++i) {
+        batchBar->setValue(i);
+        batchLabel->setText(FilesProcessedText(i, batchBar->maximum()));
+        if (!LoadImageAt(i, false))
+            continue;
+        const ImageRecord& record = images.at(i);
+        mainWindow->SetCurrentFileName(QFileInfo(record.path).fileName());
+        filter->SetParameters(record.parameters);
+        result = filter->Render();
+        if (result == QMResult::Done)
+            SaveCurrentImage();
+        else if (result != QMResult::Cancelled)
+            LogRenderFailure(images.at(i).path, result);
+        // The next load needs room for its image; this one is done with.
+        ReleaseCurrentImage();
+    }
+    QProgressBar* fileBar = mainWindow->CurrentFileBar();
+    fileBar->setValue(fileBar->maximum());
+    mainWindow->CurrentFileLabel()->setText(CompleteText(mainWindow->CurrentFileName()));
+    batchBar->setValue(GetImageCount());
+    batchLabel->setText(FilesProcessedText(GetImageCount(), batchBar->maximum()));
+    if (!log.isEmpty())
+        UserPrompts::Current().ShowBatchLog(QApplication::activeWindow(), BaseGraphicsApplication::ProductName(), log);
+    return result;
+}
+
+void StandaloneHostAdapter::SaveCurrentImage()
+{
+    const QString path = images.at(currentIndex).path;
+    try {
+        imageFile->Save(path);
+    } catch (const ImageIOException& failure) {
+        log += tr("Unable to save '%1': %2\n").arg(path, failure.message);
+    } catch (const std::bad_alloc&) {
+        log += tr("Unable to save '%1': Ran out of memory.\n").arg(path);
+    } catch (...) {
+        log += tr("Unable to save '%1'. Please verify that it is a valid TIFF image.").arg(path) + "\n";
+    }
+}
+
+// A failed render leaves its file as it was; without an entry the batch would look successful.
+void StandaloneHostAdapter::LogRenderFailure(const QString& path, QMResult result)
+{
+    if (result == QMResult::OutOfMemory)
+        log += tr("Unable to process '%1': Ran out of memory.\n").arg(path);
+    else
+        log += tr("Unable to process '%1': The operation failed.\n").arg(path);
+}
+
+// Drops the pyramid, the working source and the current image with its file object.
+void StandaloneHostAdapter::ReleaseCurrentImage()
+{
+    DestroyImagePyramid();
+    workingSource.reset();
+    imageFile.reset();
+    loadedImage.reset();
+}

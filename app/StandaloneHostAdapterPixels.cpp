@@ -1,0 +1,155 @@
+// The adapter's pixel exchange: geometry, selection mask, source and result pixels, progress and
+// the two resampled sources of the preview.
+#include "app/StandaloneHostAdapter.h"
+
+#include "app/HostPixelCopy.h"
+#include "app/MainWindow.h"
+#include "core/ImageResize.h"
+#include "core/SafeConversions.h"
+#include "platform/ImageIO.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+
+namespace {
+
+constexpr uint16_t FullMask8 = 255;
+constexpr uint16_t FullMask16 = 32768;
+
+// A shared handle on an image the caller keeps alive.
+std::shared_ptr<Image<unsigned char>> Borrowed(Image<unsigned char>* image)
+{
+    return std::shared_ptr<Image<unsigned char>>(image, [](Image<unsigned char>*) {});
+}
+
+// Resamples source into the whole destination as the preview asks for it. A failed job, a missing
+// source or an unknown kernel leave the destination black rather than undefined.
+void ResizeForPreview(const std::shared_ptr<Image<unsigned char>>& destination,
+                      const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request,
+                      ResampleKernelType kernel)
+{
+    QMResult result = QMResult::Failed;
+    if (source && kernel >= ResampleKernel::Nearest && kernel <= ResampleKernel::IndexTables) {
+        const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), request, kernel,
+                                                   static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
+        result = ImageResize::RunResize(jobs);
+    }
+    if (result != QMResult::Done)
+        FillSamples(destination->buffer, 0);
+}
+
+ResampleKernelType PreviewKernel(int method, const PixelRect& sourceRect, const PixelRect& request)
+{
+    switch (method) {
+    case 1: {
+        const double widthRatio = static_cast<double>(sourceRect.Width()) / static_cast<double>(request.Width());
+        return widthRatio < 1.0 ? ResampleKernel::Nearest : ResampleKernel::Triangle;
+    }
+    case 2:
+        return ResampleKernel::WideLanczos;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+int StandaloneHostAdapter::GetBytesPerChannel()
+{
+    return loadedImage ? loadedImage->bytesPerChannel : 0;
+}
+
+PixelRect& StandaloneHostAdapter::GetImageBounds(PixelRect& bounds)
+{
+    bounds = loadedImage ? loadedImage->bounds : PixelRect();
+    return bounds;
+}
+
+void StandaloneHostAdapter::GetSelectionBounds(PixelRect& bounds)
+{
+    GetImageBounds(bounds);
+}
+
+void StandaloneHostAdapter::GetFilterBounds(PixelRect& bounds)
+{
+    GetImageBounds(bounds);
+}
+
+void StandaloneHostAdapter::GetPixelLayout(PixelLayout& layout)
+{
+    const bool hasAlpha = loadedImage && loadedImage->samplesPerPixel == 4;
+    layout = PixelLayout::Make(0, 3, hasAlpha, 1, 1);
+}
+
+QMResult StandaloneHostAdapter::GetSelectionMask(PixelRect, QMImageBuffer* mask)
+{
+    if (mask->bytesPerChannel == 1)
+        FillSamples(*mask, FullMask8);
+    else if (mask->bytesPerChannel == 2)
+        FillSamples(*mask, FullMask16);
+    else
+        return QMResult::Failed;
+    return QMResult::Done;
+}
+
+QMResult StandaloneHostAdapter::GetSourcePixels(QMImageBuffer* destination)
+{
+    if (!loadedImage)
+        return QMResult::Failed;
+    CopyOverlappingPixels(*destination, *loadedImage);
+    return QMResult::Done;
+}
+
+QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer* tile)
+{
+    if (!imageFile || !loadedImage)
+        return QMResult::Failed;
+    try {
+        if (!imageFile->result)
+            imageFile->result = NewBufferLike(*loadedImage);
+        CopyOverlappingPixels(*imageFile->result, *tile);
+    } catch (...) {
+        return QMResult::OutOfMemory;
+    }
+    return QMResult::Done;
+}
+
+bool StandaloneHostAdapter::IsAbortRequested()
+{
+    return mainWindow && mainWindow->IsCancelRequested();
+}
+
+void StandaloneHostAdapter::ReportProgress(double fraction)
+{
+    if (!mainWindow)
+        return;
+    QProgressBar* bar = mainWindow->CurrentFileBar();
+    const int span = bar->maximum() - bar->minimum();
+    bar->setValue(TruncateToInt(bar->minimum() + span * fraction));
+    mainWindow->CurrentFileLabel()->setText(
+        QCoreApplication::translate("MainWindow", "%1% complete processing %2")
+            .arg(QString::number(fraction * 100, 'f', 0), mainWindow->CurrentFileName()));
+}
+
+QMResult StandaloneHostAdapter::GetPreviewSourcePixels(Image<unsigned char>* destination, int width, int height,
+                                                       int method)
+{
+    if (destination->Bounds().IsEmpty())
+        return QMResult::Done;
+    const PixelRect request(0, 0, width, height);
+    const auto source = pyramid.ReadyLevels() > 0 ? pyramid.LevelFor(request) : workingSource;
+    const ResampleKernelType kernel = source ? PreviewKernel(method, source->Bounds(), request) : -1;
+    ResizeForPreview(Borrowed(destination), source, request, kernel);
+    return QMResult::Done;
+}
+
+QMResult StandaloneHostAdapter::GetScaledSourcePixels(QMImageBuffer* destination, int width, int height, int)
+{
+    PixelLayout layout;
+    GetPixelLayout(layout);
+    auto view = std::make_shared<Image<unsigned char>>(layout, *destination);
+    ResizeForPreview(view, workingSource, PixelRect(0, 0, width, height), ResampleKernel::Triangle);
+    return QMResult::Done;
+}

@@ -1,0 +1,222 @@
+#include "app/BatchLogDialog.h"
+#include "filter/IGeneralFilter.h"
+#include "tests/app/AppImageFixtures.h"
+#include "tests/app/MainWindowFixture.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// A filter run whose Render runs the test's script; it records the maps it is given.
+class ScriptedFilter : public IGeneralFilter
+{
+public:
+    explicit ScriptedFilter(std::function<QMResult(int render)> script) : script(std::move(script)) {}
+
+    QMResult ShowDialog() override { return QMResult::Done; }
+    QMResult Render() override { return script(renders++); }
+    QMResult SetParameters(const ParameterMap& parameters) override
+    {
+        given << parameters;
+        return QMResult::Done;
+    }
+    QMResult GetParameters(ParameterMap*) override { return QMResult::Done; }
+    QString GetFilterTypeName() override { return {}; }
+    QString GetFilterId() override { return {}; }
+    QString GetSharedSettingsFolder() override { return {}; }
+    QString GetUserSettingsFolder() override { return {}; }
+    int Capability1() override { return 0; }
+    int Capability4() override { return 0; }
+    int Capability5() override { return 0; }
+    int Capability6() override { return 0; }
+    std::pair<int, int> CapabilityPair() override { return {0, 0}; }
+    int Capability3() override { return 0; }
+    int Capability2() override { return 0; }
+
+    int renders = 0;
+    QList<ParameterMap> given;
+
+private:
+    std::function<QMResult(int)> script;
+};
+
+class BatchTest : public MainWindowTest
+{
+protected:
+    // Lists count small 8-bit TIFF files named 1.tif, 2.tif, ... and gives them to the adapter.
+    QStringList ListFiles(int count)
+    {
+        QStringList paths;
+        for (int i = 1; i <= count; ++i) {
+            const QString path = QDir(velarix::test::TestHome()).filePath(QString("%1.tif").arg(i));
+            WriteRgbTiff(path, 3, 2, 8, [i](int x, int y, int c) { return uint16_t(10 * i + x + y + c); });
+            paths << path;
+        }
+        return paths;
+    }
+
+    void StartBatch(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            window.fileAdded(path);
+        adapter.SetFiles(paths);
+        emit window.filterDialogAccepted();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(BatchTest, ProgressTextsAndFailuresOfEveryKindInBatchOrder)
+{
+    QStringList paths = ListFiles(4);
+    const QString unreadable = UnloadableFile("unreadable.txt");
+    paths.insert(1, unreadable);
+    const QList<QMResult> results{QMResult::Done, QMResult::Failed, QMResult::OutOfMemory, QMResult::Done};
+    QStringList seen;
+    ScriptedFilter filter([&](int render) {
+        seen << window.BatchLabel()->text() + " / " + window.CurrentFileName();
+        return results.at(render);
+    });
+    StartBatch(paths);
+
+    const QMResult result = adapter.ProcessAllImages(&filter);
+
+    EXPECT_EQ(result, QMResult::Done);
+    EXPECT_EQ(seen, (QStringList{"0 of 5 files processed / 1.tif", "2 of 5 files processed / 2.tif",
+                                 "3 of 5 files processed / 3.tif", "4 of 5 files processed / 4.tif"}));
+    EXPECT_EQ(filter.given.size(), 4);
+    // The scripted renders put no result pixels, so a successful render's save fails.
+    const QString log = "Unable to save '" + paths[0] + "': Image IO Error.\n"
+                        "Unable to load '" + unreadable + "': Unsupported image format.\n"
+                        "Unable to process '" + paths[2] + "': The operation failed.\n"
+                        "Unable to process '" + paths[3] + "': Ran out of memory.\n"
+                        "Unable to save '" + paths[4] + "': Image IO Error.\n";
+    EXPECT_EQ(adapter.Log(), log);
+    EXPECT_EQ(prompts.events.last(), "log: " + Title + " | " + log);
+    EXPECT_FALSE(window.BatchBar()->isHidden());
+    EXPECT_FALSE(window.BatchLabel()->isHidden());
+    EXPECT_EQ(window.BatchBar()->maximum(), 5);
+    EXPECT_EQ(window.BatchBar()->value(), 5);
+    EXPECT_EQ(window.BatchLabel()->text(), "5 of 5 files processed");
+    EXPECT_EQ(window.CurrentFileBar()->value(), 100);
+    EXPECT_EQ(window.CurrentFileLabel()->text(), "100% complete processing 4.tif");
+}
+
+TEST_F(BatchTest, LastRenderDecidesTheResultAndACleanBatchShowsNoLog)
+{
+    struct Case
+    {
+        QList<QMResult> results;
+        QMResult expected;
+    };
+    for (const Case& c : {Case{{QMResult::Failed, QMResult::Done}, QMResult::Done},
+                          Case{{QMResult::Done, QMResult::OutOfMemory}, QMResult::OutOfMemory},
+                          Case{{QMResult::Cancelled, QMResult::Cancelled}, QMResult::Cancelled}}) {
+        StandaloneHostAdapter otherAdapter;
+        Velarix3MainWindow other(&otherAdapter);
+        otherAdapter.SetMainWindow(&other);
+        otherAdapter.SetFiles(ListFiles(2));
+        ScriptedFilter filter([&](int render) { return c.results.at(render); });
+        EXPECT_EQ(otherAdapter.ProcessAllImages(&filter), c.expected);
+    }
+    StandaloneHostAdapter otherAdapter;
+    Velarix3MainWindow other(&otherAdapter);
+    otherAdapter.SetMainWindow(&other);
+    otherAdapter.SetFiles({UnloadableFile("none.txt")});
+    prompts.events.clear();
+    ScriptedFilter filter([](int) { return QMResult::Done; });
+    EXPECT_EQ(otherAdapter.ProcessAllImages(&filter), QMResult::Done);
+    EXPECT_EQ(filter.renders, 0);
+    ASSERT_EQ(prompts.events.size(), 1);
+    EXPECT_TRUE(prompts.events.first().startsWith("log: "));
+
+    StandaloneHostAdapter cleanAdapter;
+    Velarix3MainWindow clean(&cleanAdapter);
+    cleanAdapter.SetMainWindow(&clean);
+    cleanAdapter.SetFiles(ListFiles(1));
+    prompts.events.clear();
+    ScriptedFilter cancelled([](int) { return QMResult::Cancelled; });
+    EXPECT_EQ(cleanAdapter.ProcessAllImages(&cancelled), QMResult::Cancelled);
+    EXPECT_TRUE(prompts.events.isEmpty());
+}
+
+TEST_F(BatchTest, CancelDuringTheSecondFileHoldsForTheRestOfTheBatch)
+{
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "Yes" : "No");
+        StandaloneHostAdapter otherAdapter;
+        Velarix3MainWindow other(&otherAdapter);
+        otherAdapter.SetMainWindow(&other);
+        otherAdapter.SetFiles(ListFiles(5));
+        prompts.events.clear();
+        prompts.confirmAnswer = answer;
+        QList<bool> abortSeen;
+        ScriptedFilter filter([&](int render) {
+            if (render == 1)
+                other.cancelRender();
+            abortSeen << otherAdapter.IsAbortRequested();
+            return abortSeen.last() ? QMResult::Cancelled : QMResult::Done;
+        });
+
+        const QMResult result = otherAdapter.ProcessAllImages(&filter);
+
+        EXPECT_EQ(prompts.events.first(), "confirm: " + Title + " | Are you sure you want to cancel?");
+        EXPECT_EQ(filter.given.size(), 5);
+        EXPECT_EQ(abortSeen, answer ? (QList<bool>{false, true, true, true, true}) : QList<bool>(5, false));
+        EXPECT_EQ(result, answer ? QMResult::Cancelled : QMResult::Done);
+    }
+}
+
+TEST_F(BatchTest, OneFileBatchHidesTheBatchBarAndCancelsWithoutAsking)
+{
+    const QStringList paths = ListFiles(1);
+    ScriptedFilter filter([this](int) {
+        window.cancelRender();
+        return adapter.IsAbortRequested() ? QMResult::Cancelled : QMResult::Done;
+    });
+    StartBatch(paths);
+
+    EXPECT_EQ(adapter.ProcessAllImages(&filter), QMResult::Cancelled);
+
+    EXPECT_TRUE(window.BatchBar()->isHidden());
+    EXPECT_TRUE(window.BatchLabel()->isHidden());
+    EXPECT_FALSE(prompts.events.join('\n').contains("confirm:"));
+}
+
+TEST(BatchLogDialog, ShowsOkAboveTheReadOnlyLog)
+{
+    const QString log = "Unable to save '/a.tif': Image IO Error.\nUnable to save '/b.tif': Image IO Error.\n";
+    auto* dialog = new BatchLogDialog(nullptr, "Velarix 3", log);
+    EXPECT_EQ(dialog->windowTitle(), "Velarix 3");
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    auto* layout = qobject_cast<QVBoxLayout*>(dialog->layout());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->count(), 2);
+    auto* ok = qobject_cast<QPushButton*>(layout->itemAt(0)->widget());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(layout->itemAt(0)->alignment(), Qt::AlignRight);
+    auto* text = qobject_cast<QTextEdit*>(layout->itemAt(1)->widget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->minimumWidth(), 450);
+    EXPECT_EQ(text->toPlainText(), log);
+
+    QPointer<BatchLogDialog> alive(dialog);
+    dialog->open();
+    ok->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+} // namespace

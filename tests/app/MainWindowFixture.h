@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/StandaloneHostAdapter.h"
+#include "app/Velarix3MainWindow.h"
+#include "tests/app/RecordingPrompts.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+inline const QString Title = "Velarix 3";
+
+// A main window over its own adapter whose prompts and signals are recorded in one sequence.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest() : window(&adapter)
+    {
+        adapter.SetMainWindow(&window);
+        for (auto [signal, name] : {std::pair{&MainWindow::filterDialogInvoked, "filterDialogInvoked"},
+                                    std::pair{&MainWindow::filterDialogAccepted, "filterDialogAccepted"},
+                                    std::pair{&MainWindow::filterDialogCanceled, "filterDialogCanceled"},
+                                    std::pair{&MainWindow::filterDialogFailed, "filterDialogFailed"},
+                                    std::pair{&MainWindow::imageLoadingFailed, "imageLoadingFailed"},
+                                    std::pair{&MainWindow::imageProcessingDone, "imageProcessingDone"}}) {
+            const QString event = QString("signal: ") + name;
+            QObject::connect(&window, signal, [this, event] { prompts.events << event; });
+        }
+        // The machine enters its first state once events are processed.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("Cancel")->isHidden(); }));
+    }
+
+    template <typename T>
+    T* Find(const QString& text) const
+    {
+        for (T* widget : window.findChildren<T*>())
+            if (widget->property("text").toString() == text)
+                return widget;
+        return nullptr;
+    }
+
+    QStringList ListedItems() const
+    {
+        QStringList items;
+        auto* list = window.findChild<QListWidget*>();
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    }
+
+    // The text file does not load: its suffix names no image format.
+    QString UnloadableFile(const QString& name) const
+    {
+        const QString path = QDir(velarix::test::TestHome()).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("not an image");
+        return path;
+    }
+
+    RecordingPrompts prompts;
+    StandaloneHostAdapter adapter;
+    Velarix3MainWindow window;
+};
+
