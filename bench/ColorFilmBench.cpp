@@ -1,7 +1,7 @@
 // Final render of a generated 6000 x 4000 image (8-bit and 16-bit RGB) through the Color Film
 // filter run and the final driver, with the settings stored next to this file: every per-pixel
 // step, every parameter (focus margin 27 on this image) and a heavy blur. Reports megapixels per
-// second.
+// second; for medians add --benchmark_repetitions=3.
 //
 // The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
 // single task. For the one-core figures run the OneTask cases pinned to one processor:
@@ -33,8 +33,10 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
     TestHostAdapter host(Width, Height, bytesPerChannel, 3);
     host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
     std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
+    // The files name no language, so the reader answers false; the parameters are read all the same.
     ParameterMap setting;
-    if (!LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting)) {
+    LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting);
+    if (setting.isEmpty()) {
         state.SkipWithError("setting file not readable");
         return;
     }
@@ -57,7 +59,6 @@ void Register(const char* name, const char* settingFile, unsigned taskCount)
         ->Arg(1)
         ->Arg(2)
         ->Iterations(1)
-        ->Repetitions(3)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);
 }
