@@ -28,6 +28,8 @@ namespace {
 // Longest pass of event processing between two polls of the host's abort request.
 constexpr int eventPassMilliseconds = 50;
 
+std::atomic<unsigned> taskCountForTesting = 0;
+
 // One final render of one sample type: the preparation, then the tile loop.
 template <typename T>
 class FinalRender
@@ -176,7 +178,8 @@ QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRec
     }
     context.destinationTile = destination;
 
-    const unsigned taskCount = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const unsigned taskCount = taskCountForTesting > 0 ? taskCountForTesting.load()
+                                                       : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
     const TaskList tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
@@ -246,6 +249,11 @@ QMResult RenderPipelineWithHost(IHostAdapter& host, FinalRenderRun& run, RenderP
     } catch (...) {
         return QMResult::Failed;
     }
+}
+
+void SetRenderTaskCountForTesting(unsigned count)
+{
+    taskCountForTesting = count;
 }
 
 QMResult RenderWithHost(IHostAdapter& host, FinalRenderRun& run)

@@ -13,6 +13,10 @@ class RenderPipeline;
 // 0 done, 1 cancelled, -1 failed, -108 out of memory, or a host's non-zero code as it came.
 QMResult RenderWithHost(IHostAdapter& host, FinalRenderRun& run);
 
+// Tests and benchmarks only: the number of tasks each stage is asked to make per tile in place of
+// QThread::idealThreadCount(); 0 restores that.
+void SetRenderTaskCountForTesting(unsigned count);
+
 // The render of one sample type; built for unsigned char and unsigned short.
 template <typename T>
 QMResult RenderPipelineWithHost(IHostAdapter& host, FinalRenderRun& run, RenderPipeline<T>& pipeline);

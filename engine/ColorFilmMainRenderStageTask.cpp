@@ -5,6 +5,7 @@
 #include "core/ParameterGetters.h"
 #include "core/ProgressRange.h"
 #include "core/SingleChannelImage.h"
+#include "engine/ClampUnit.h"
 #include "engine/ColorAdjustments.h"
 #include "engine/ColorFilmMainRenderStage.h"
 #include "engine/ColorFilmRenderPipeline.h"
@@ -21,8 +22,6 @@
 #include "engine/Vignette.h"
 #include "filter/VelarixFilter.h"
 
-#include <algorithm>
-
 namespace {
 
 // Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
@@ -33,7 +32,7 @@ void ClampColorSamples(Image<float>& working)
         float* pixel = working.Address(bounds.left, y);
         for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStep)
             for (int c = 0; c < working.channels; ++c)
-                pixel[c] = pixel[c] > 0.0f ? std::min(1.0f, pixel[c]) : 0.0f;
+                pixel[c] = ClampUnit(pixel[c]);
     }
 }
 

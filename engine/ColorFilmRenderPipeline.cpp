@@ -14,7 +14,7 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter) : filter(
 template <typename T>
 std::vector<PixelRect> ColorFilmRenderPipeline<T>::GetTiles(const PixelRect& area) const
 {
-    return SplitIntoSquareTiles(area, FilmTileEdge(1000));
+    return SplitIntoSquareTiles(area, tileEdgeForTesting > 0 ? tileEdgeForTesting : FilmTileEdge(1000));
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

@@ -17,8 +17,11 @@ public:
     // 0..999, the milliseconds of the clock when the pipeline was made.
     int SeedValue() const { return seedValue; }
     void SetSeedValueForTesting(int value) { seedValue = value; }
+    // Tests only: a fixed tile edge in place of the preference's; 0 restores the preference.
+    void SetTileEdgeForTesting(int edge) { tileEdgeForTesting = edge; }
 
 private:
     ColorFilm* filter;
     int seedValue;
+    int tileEdgeForTesting = 0;
 };

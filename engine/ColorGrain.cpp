@@ -5,30 +5,16 @@
 #include "core/ParameterGetters.h"
 #include "core/ProgressUpdateSink.h"
 #include "core/RandomGenerator.h"
+#include "engine/ClampUnit.h"
 #include "engine/ColorGrainField.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/FocusMargin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-// 0 for NaN and below 0, 1 above 1.
-float ClampUnit(float v)
-{
-    return v > 0.0f ? std::min(v, 1.0f) : 0.0f;
-}
-
-// Height of the film frame in millimetres; an unknown format counts as 135 film.
-double FilmHeight(int format)
-{
-    if (format == ValuefiF2)
-        return 56.0;
-    if (format == ValuefiF3)
-        return 101.6;
-    return 24.0;
-}
 
 // Grain size in image pixels before push and scale.
 float GrainSize(const ParameterMap& parameters, const PixelRect& hostImageBounds)

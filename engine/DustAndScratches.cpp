@@ -5,6 +5,7 @@
 #include "core/ProgressRange.h"
 #include "core/RandomGenerator.h"
 #include "core/SafeConversions.h"
+#include "engine/ClampUnit.h"
 #include "engine/DustNoise.h"
 #include "engine/FilmParameterKeys.h"
 
@@ -14,12 +15,6 @@
 #include <type_traits>
 
 namespace {
-
-// [0, 1], NaN counting as 0.
-float ClampUnit(float v)
-{
-    return v > 0.0f ? std::min(1.0f, v) : 0.0f;
-}
 
 int SeedPlus(int seed, unsigned offset)
 {

@@ -1,6 +1,6 @@
 #include "engine/FilmTileTransfer.h"
 
-#include <algorithm>
+#include "engine/ClampUnit.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ float ToUnit(unsigned short v)
 float ToUnit(float v)
 {
     return v;
-}
-
-// [0, 1], NaN counting as 0.
-float ClampUnit(float v)
-{
-    return v > 0.0f ? std::min(1.0f, v) : 0.0f;
 }
 
 unsigned char Blend(unsigned char t, float w, float k)

@@ -3,7 +3,9 @@
 #include "core/ImageRectOperations.h"
 #include "core/ParameterGetters.h"
 #include "engine/AlphaPremultiplication.h"
+#include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/FocusMargin.h"
 #include "engine/Halation.h"
 #include "engine/RecursiveGaussianBlur.h"
 #include "engine/UnsharpMask.h"
@@ -12,12 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// 0 for NaN and below 0, 1 above 1.
-float ClampUnit(float v)
-{
-    return v > 0.0f ? std::min(v, 1.0f) : 0.0f;
-}
 
 // What the step takes from its render context and the host.
 struct FocusInputs
@@ -78,14 +74,6 @@ private:
     float unit = 1.0f;
 };
 
-// The blur opacity, 0..1: CFbo percent plus 0.6 of a third of the push.
-float BlurWeight(const ParameterMap& parameters)
-{
-    const float opacity = static_cast<float>(GetDoubleParameter(parameters, KeyCFbo) * 0.01);
-    const float push = static_cast<float>(GetDoubleParameter(parameters, KeyBWpu) / 3.0);
-    return ClampUnit(opacity + push * 0.6f);
-}
-
 // A sigma in full-image pixels at render scale, at least minimum (NaN counting as below).
 double RenderSigma(double sigma, double scale, double minimum)
 {
@@ -129,7 +117,7 @@ void Sharpen(const FocusInputs& in, bool colorImage, Image<float>& scratch, Prog
 void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurProgress,
                               ProgressUpdateSink* sharpenProgress, Image<float>& working, bool colorImage)
 {
-    const float weight = BlurWeight(in.parameters);
+    const float weight = ClampedBlurAmount(in.parameters);
     const double sharpenAmount = GetDoubleParameter(in.parameters, KeyCFsa);
     const int halationOpacity = GetIntParameter(in.parameters, KeyIRho);
     if (!(weight > 0.0f) && !(sharpenAmount > 0.0) && !(halationOpacity > 0))

@@ -1,8 +1,8 @@
 #include "engine/FocusMargin.h"
 
-#include "core/FourCharCode.h"
 #include "core/ParameterGetters.h"
 #include "core/SafeConversions.h"
+#include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
 #include "engine/HostServices.h"
 
@@ -10,15 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// v in [0, 1]; NaN counts as 0.
-template <typename Real>
-Real ClampUnit(Real v)
-{
-    if (!(v > 0))
-        return 0;
-    return std::min<Real>(1, v);
-}
 
 // Radii from hand-made settings can come out negative or not finite: those count as 0.
 float SaneRadius(float r)
@@ -35,9 +26,9 @@ float MeanSide(const PixelRect& bounds)
 
 double FilmHeight(int filmFormat)
 {
-    if (filmFormat == FourCharCode("fiF2"))
+    if (filmFormat == ValuefiF2)
         return 56.0;
-    if (filmFormat == FourCharCode("fiF3"))
+    if (filmFormat == ValuefiF3)
         return 101.6;
     return 24.0;
 }

@@ -1,0 +1,80 @@
+// Final render of a generated 6000 x 4000 image (8-bit and 16-bit RGB) through the Color Film
+// filter run and the final driver, with the settings stored next to this file: every per-pixel
+// step, every parameter (focus margin 27 on this image) and a heavy blur. Reports megapixels per
+// second; for medians add --benchmark_repetitions=3.
+//
+// The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
+// single task. For the one-core figures run the OneTask cases pinned to one processor:
+//   taskset -c 0 build/dev/bench/ColorFilmBench --benchmark_filter=OneTask
+#include "core/RenderWithHost.h"
+#include "engine/ColorFilm.h"
+#include "engine/CreateFilter.h"
+#include "filter/GeneralFilter.h"
+#include "filter/SettingReader.h"
+#include "tests/support/host/TestHostAdapter.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Width = 6000;
+constexpr int Height = 4000;
+
+// Renders the generated image once per iteration with the setting file's values over the
+// filter's neutral ones; taskCount 0 means one task per processor thread.
+void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned taskCount)
+{
+    const int bytesPerChannel = static_cast<int>(state.range(0));
+    const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
+    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
+    host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
+    // The files name no language, so the reader answers false; the parameters are read all the same.
+    ParameterMap setting;
+    LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting);
+    if (setting.isEmpty()) {
+        state.SkipWithError("setting file not readable");
+        return;
+    }
+    for (auto it = setting.cbegin(); it != setting.cend(); ++it)
+        CurrentGeneralFilter->GetParameterMap().insert(it.key(), it.value());
+    SetRenderTaskCountForTesting(taskCount);
+    for (auto _ : state) {
+        if (run->Render() != 0)
+            state.SkipWithError("render failed");
+    }
+    SetRenderTaskCountForTesting(0);
+    state.counters["MP/s"] = benchmark::Counter(Width * Height * 1e-6 * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+void Register(const char* name, const char* settingFile, unsigned taskCount)
+{
+    benchmark::RegisterBenchmark(name, RenderColorFilm, settingFile, taskCount)
+        ->ArgName("bytes")
+        ->Arg(1)
+        ->Arg(2)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const auto& [task, count] : {std::pair{"AllTasks", 0u}, std::pair{"OneTask", 1u}}) {
+        Register((std::string("PerPixelSteps/") + task).c_str(), "ColorFilmPerPixelSteps.f1s", count);
+        Register((std::string("EveryParameter/") + task).c_str(), "ColorFilmEveryParameter.f1s", count);
+        Register((std::string("HeavyBlur/") + task).c_str(), "ColorFilmHeavyBlur.f1s", count);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
