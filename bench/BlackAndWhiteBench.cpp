@@ -1,0 +1,89 @@
+// The final render of a 24-megapixel (6000 x 4000) RGB image through the Black and White filter,
+// 8-bit and 16-bit, every step active (the look stored in BlackAndWhiteLook.f1s next to this
+// file), through the filter interface and the final driver on the in-memory test host. Tasks per
+// tile follow the processors the process may run on: run under `taskset -c 0` for one.
+// Reports megapixels per second.
+#include "engine/CreateFilter.h"
+#include "engine/FocusMargin.h"
+#include "filter/GeneralFilter.h"
+#include "filter/SettingReader.h"
+#include "tests/support/host/TestHostAdapter.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+constexpr int Width = 6000;
+constexpr int Height = 4000;
+const char* const LookFile = VELARIX_BENCH_DATA "/BlackAndWhiteLook.f1s";
+
+void RenderImage(benchmark::State& state, int bytesPerChannel)
+{
+    const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
+    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
+    host.FillSource([fullScale](int x, int y, int k) {
+        return (x * (3 + k) + y * (5 - k) + (x / 7) * (y / 11)) % (fullScale + 1);
+    });
+    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0),
+                                                                   DeleteGeneralFilter);
+    ParameterMap look;
+    if (!run || !LoadSettingFile(LookFile, &look))
+    {
+        state.SkipWithError("the look's setting file cannot be read");
+        return;
+    }
+    for (auto it = look.cbegin(); it != look.cend(); ++it)
+        CurrentGeneralFilter->GetParameterMap().insert(it.key(), it.value());
+    const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PixelRect(0, 0, Width, Height));
+
+    for (auto _ : state)
+    {
+        if (run->Render() != QMResult::Done)
+        {
+            state.SkipWithError("the render failed");
+            return;
+        }
+    }
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["tasks"] = QThread::idealThreadCount();
+    state.counters["margin"] = margin;
+}
+
+void Render8Bit(benchmark::State& state)
+{
+    RenderImage(state, 1);
+}
+
+void Render16Bit(benchmark::State& state)
+{
+    RenderImage(state, 2);
+}
+
+} // namespace
+
+BENCHMARK(Render8Bit)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(Render16Bit)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+    // Preferences and data of the run stay in a folder of their own: default tile size.
+    QTemporaryDir home;
+    setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("Quillmark");
+    QCoreApplication::setApplicationName("Velarix 3");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
