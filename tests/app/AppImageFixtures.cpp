@@ -1,6 +1,10 @@
 #include "tests/app/AppImageFixtures.h"
 
+#include "platform/ImageIO.h"
+
 #include <QFile>
+
+#include <exiv2/exiv2.hpp>
 
 #include <tiffio.h>
 
@@ -65,4 +69,38 @@ void WriteRgbJpeg(const QString& path, int width, int height)
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+void AddSampleMetadata(const QString& path)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()["Exif.Image.Artist"] = "Ada Field";
+    image->xmpData()["Xmp.dc.title"] = "Harbour at dawn";
+    image->writeMetadata();
+}
+
+QString MetadataValue(const QString& path, const QString& key)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    const std::string name = key.toStdString();
+    if (key.startsWith("Exif.")) {
+        const auto found = image->exifData().findKey(Exiv2::ExifKey(name));
+        return found == image->exifData().end() ? QString() : QString::fromStdString(found->toString());
+    }
+    const auto found = image->xmpData().findKey(Exiv2::XmpKey(name));
+    return found == image->xmpData().end() ? QString() : QString::fromStdString(found->toString());
+}
+
+QByteArray DecodedPixels(const QString& path)
+{
+    ImageIO file;
+    file.Load(path);
+    const QMImageBuffer& image = *file.image;
+    QByteArray pixels;
+    const int rowBytes = image.bounds.Width() * image.pixelBytes;
+    for (int y = 0; y < image.bounds.Height(); ++y)
+        pixels.append(static_cast<const char*>(image.data) + qsizetype(y) * image.rowBytes, rowBytes);
+    return pixels;
 }

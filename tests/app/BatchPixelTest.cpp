@@ -1,0 +1,181 @@
+// The batch with real files and the Color Film filter: every file is rendered with its own stored
+// parameters and saved over itself with its metadata.
+#include "engine/CreateFilter.h"
+#include "engine/FilmParameterKeys.h"
+#include "filter/GeneralFilter.h"
+#include "tests/app/AppImageFixtures.h"
+#include "tests/app/MainWindowFixture.h"
+
+#include <QFile>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int ColorFilm = 1;
+
+// Looks without grain: the grain's seed comes from the clock, so only grainless renders repeat.
+ParameterMap WarmLook()
+{
+    ParameterMap p;
+    p[KeyCFwa] = 20;
+    p[KeyCFsb] = 15;
+    p[KeyCSbr] = 10;
+    p[KeyCFsa] = 10.0;
+    p[KeyVXva] = -30;
+    return p;
+}
+
+ParameterMap CoolLook()
+{
+    ParameterMap p;
+    p[KeyCFwa] = -25;
+    p[KeyCFsb] = -30;
+    p[KeyCSbr] = -5;
+    p[KeyCFsa] = 40.0;
+    p[KeyVXva] = 25;
+    return p;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+class BatchPixelTest : public MainWindowTest
+{
+protected:
+    QString Home(const QString& name) const { return QDir(velarix::test::TestHome()).filePath(name); }
+
+    // Writes the file with a pattern of its own and sample metadata; a copy is kept under
+    // originals/ for the direct renders.
+    QString WriteFixture(const QString& name, int bits, int seed)
+    {
+        const QString path = Home(name);
+        if (name.endsWith(".jpg"))
+            WriteRgbJpeg(path, 23 + seed, 21);
+        else
+            WriteRgbTiff(path, 29 + seed, 17 + seed, bits, [bits, seed](int x, int y, int c) {
+                const int value = (x * 37 + y * 53 + c * 91 + seed * 17) % 256;
+                return uint16_t(bits == 8 ? value : value * 257);
+            });
+        AddSampleMetadata(path);
+        QDir(velarix::test::TestHome()).mkpath("originals");
+        QFile::copy(path, Home("originals/" + name));
+        return path;
+    }
+
+    // Stores the map of each file with the adapter, as the dialog does.
+    static void StoreParameters(StandaloneHostAdapter& host, const QList<ParameterMap>& maps)
+    {
+        for (int i = 0; i < maps.size(); ++i) {
+            ASSERT_TRUE(host.LoadImageAt(i, false));
+            host.SetImageParameters(maps[i]);
+        }
+    }
+
+    // The original file rendered alone through the filter interface with the map, saved under rendered/.
+    QString RenderDirectly(const QString& name, const ParameterMap& parameters)
+    {
+        QDir(velarix::test::TestHome()).mkpath("rendered");
+        const QString path = Home("rendered/" + name);
+        QFile::copy(Home("originals/" + name), path);
+        StandaloneHostAdapter host;
+        host.SetFiles({path});
+        EXPECT_TRUE(host.LoadImageAt(0, false));
+        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, ColorFilm), DeleteGeneralFilter);
+        EXPECT_EQ(run->SetParameters(parameters), QMResult::Done);
+        EXPECT_EQ(run->Render(), QMResult::Done);
+        host.SaveCurrentImage();
+        EXPECT_EQ(host.Log(), "");
+        return path;
+    }
+};
+
+TEST_F(BatchPixelTest, EachFileIsRenderedWithItsOwnMapAndKeepsItsMetadata)
+{
+    const QStringList names{"a.tif", "b.tif", "c.jpg", "d.tif", "e.tif"};
+    const QStringList paths{WriteFixture(names[0], 8, 0), WriteFixture(names[1], 16, 1), WriteFixture(names[2], 8, 2),
+                            WriteFixture(names[3], 16, 3), WriteFixture(names[4], 8, 4)};
+    // The fresh map of d.tif keeps c.jpg's look in force.
+    const QList<ParameterMap> stored{WarmLook(), CoolLook(), WarmLook(), ParameterMap(),
+                                     CoolLook()};
+    const QList<ParameterMap> inForce{WarmLook(), CoolLook(), WarmLook(), WarmLook(),
+                                      CoolLook()};
+    adapter.SetFiles(paths);
+    StoreParameters(adapter, stored);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, ColorFilm), DeleteGeneralFilter);
+    prompts.events.clear();
+
+    EXPECT_EQ(adapter.ProcessAllImages(run.get()), QMResult::Done);
+
+    EXPECT_EQ(adapter.Log(), "");
+    EXPECT_TRUE(prompts.events.isEmpty()) << prompts.events.join('\n').toStdString();
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(MetadataValue(paths[i], "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
+        EXPECT_EQ(MetadataValue(paths[i], "Xmp.dc.title"), "lang=\"x-default\" Harbour at dawn");
+        EXPECT_EQ(MetadataValue(paths[i], "Exif.Image.Artist"), "Ada Field");
+        const QByteArray output = DecodedPixels(paths[i]);
+        EXPECT_NE(output, DecodedPixels(Home("originals/" + names[i])));
+        EXPECT_EQ(output, DecodedPixels(RenderDirectly(names[i], inForce[i])));
+    }
+}
+
+// Cancels when the second file's render first reads its source.
+class CancellingAdapter : public StandaloneHostAdapter
+{
+public:
+    QMResult GetSourcePixels(QMImageBuffer* destination) override
+    {
+        if (GetImageIndex() == 1 && !cancelled) {
+            cancelled = true;
+            GetMainWindow()->cancelRender();
+        }
+        return StandaloneHostAdapter::GetSourcePixels(destination);
+    }
+
+    bool cancelled = false;
+};
+
+TEST_F(BatchPixelTest, CancelDuringTheSecondFileKeepsTheRestUntouchedWhenConfirmed)
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i)
+        paths << WriteFixture(QString("%1.tif").arg(i + 1), i % 2 ? 16 : 8, i);
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "Yes" : "No");
+        QList<QByteArray> before;
+        for (int i = 0; i < 5; ++i) {
+            QFile::remove(paths[i]);
+            QFile::copy(Home(QString("originals/%1.tif").arg(i + 1)), paths[i]);
+            before << FileBytes(paths[i]);
+        }
+        CancellingAdapter host;
+        Velarix3MainWindow other(&host);
+        host.SetMainWindow(&other);
+        host.SetFiles(paths);
+        host.SetImageParameters(WarmLook());
+        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, ColorFilm), DeleteGeneralFilter);
+        prompts.events.clear();
+        prompts.confirmAnswer = answer;
+
+        const QMResult result = host.ProcessAllImages(run.get());
+
+        EXPECT_TRUE(host.cancelled);
+        EXPECT_EQ(prompts.events, QStringList{"confirm: " + Title + " | Are you sure you want to cancel?"});
+        EXPECT_EQ(result, answer ? QMResult::Cancelled : QMResult::Done);
+        EXPECT_EQ(host.Log(), "");
+        for (int i = 0; i < 5; ++i) {
+            const bool saved = !answer || i == 0;
+            EXPECT_EQ(FileBytes(paths[i]) != before[i], saved) << "file " << i + 1;
+            EXPECT_EQ(MetadataValue(paths[i], "Xmp.xmp.CreatorTool") == "Quillmark Velarix 3", saved)
+                << "file " << i + 1;
+        }
+    }
+}
+
+} // namespace
