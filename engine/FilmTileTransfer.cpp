@@ -1,44 +1,6 @@
 #include "engine/FilmTileTransfer.h"
 
-#include "engine/ClampUnit.h"
-
-namespace {
-
-float ToUnit(unsigned char v)
-{
-    return static_cast<float>(v) / 255.0f;
-}
-
-float ToUnit(unsigned short v)
-{
-    return static_cast<float>(v) * 3.0517578e-05f;
-}
-
-float ToUnit(float v)
-{
-    return v;
-}
-
-unsigned char Blend(unsigned char t, float w, float k)
-{
-    const float s = t / 255.0f;
-    const float v = ClampUnit(s + (w - s) * k);
-    return static_cast<unsigned char>(static_cast<int>(v * 255.0f));
-}
-
-unsigned short Blend(unsigned short t, float w, float k)
-{
-    const float s = t * 3.0517578e-05f;
-    const float v = ClampUnit(s + (w - s) * k);
-    return static_cast<unsigned short>(static_cast<int>(v * 32768.0f));
-}
-
-float Blend(float t, float w, float k)
-{
-    return t + (w - t) * k;
-}
-
-} // namespace
+#include "engine/SampleScale.h"
 
 template <typename T>
 void ConvertTileToFloat(const Image<T>& source, Image<float>& working)
@@ -52,7 +14,7 @@ void ConvertTileToFloat(const Image<T>& source, Image<float>& working)
         float* out = working.Address(r.left, y);
         for (int x = r.left; x < r.right; ++x, in += source.pixelStep, out += working.pixelStep)
             for (int k = 0; k < samples; ++k)
-                out[k] = ToUnit(in[k]);
+                out[k] = SampleToUnit(in[k]);
     }
 }
 
@@ -65,7 +27,7 @@ void WriteBackWithIntensity(Image<T>& destination, const Image<float>& working, 
         const float* w = working.Address(rect.left, y);
         for (int x = rect.left; x < rect.right; ++x, t += destination.pixelStep, w += working.pixelStep)
             for (int c = 0; c < channels; ++c)
-                t[c] = Blend(t[c], w[c], k);
+                t[c] = BlendSample(t[c], w[c], k);
     }
 }
 
