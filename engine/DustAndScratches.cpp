@@ -7,6 +7,7 @@
 #include "core/SafeConversions.h"
 #include "engine/ClampUnit.h"
 #include "engine/DustNoise.h"
+#include "engine/DustNoiseSampler.h"
 #include "engine/FilmParameterKeys.h"
 
 #include <algorithm>
@@ -86,18 +87,34 @@ struct Sizes
     float scratchAmount = 0.0f;
 };
 
-// Walks the destination's rows, testing for abort and reporting progress at each row start.
-template <typename T, typename PixelFunction>
-void ForEachPixel(const RenderContext<T>& context, ProgressRange& range, Image<T>& image, PixelFunction perPixel)
+// Walks the destination's rows in runs of up to DustNoiseSampler::Lanes pixels, testing for abort and
+// reporting progress at each row start. The run's noise points fill all lanes; lanes past the row
+// end are sampled but not applied.
+struct PixelRun
+{
+    static constexpr int Lanes = DustNoiseSampler::Lanes;
+    float xs[Lanes];
+    float ys[Lanes];
+    int count = 0;
+};
+
+template <typename T, typename RunFunction>
+void ForEachRun(const RenderContext<T>& context, ProgressRange& range, Image<T>& image, RunFunction perRun)
 {
     const PixelRect& bounds = image.Bounds();
     const int rows = bounds.Height();
+    PixelRun run;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         context.abortTester->TestAbort();
         range.Update(static_cast<double>(y - bounds.top) / static_cast<double>(rows));
-        T* pixel = image.Address(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep)
-            perPixel(pixel, static_cast<float>(x), static_cast<float>(y));
+        for (int x = bounds.left; x < bounds.right; x += PixelRun::Lanes) {
+            run.count = std::min(PixelRun::Lanes, bounds.right - x);
+            for (int k = 0; k < PixelRun::Lanes; ++k) {
+                run.xs[k] = static_cast<float>(x + k);
+                run.ys[k] = static_cast<float>(y);
+            }
+            perRun(image.Address(x, y), run);
+        }
     }
 }
 
@@ -124,14 +141,34 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
     const float speckCeiling = std::max(lightNoise.Limit(), darkNoise.Limit());
     const bool canSkip = !std::is_same_v<T, float> && contrast > 0.0f;
     const int channels = image.channels;
+    const int step = image.pixelStep;
+    DustNoiseSampler edgeSampler(edge);
+    DustNoiseSampler lightSampler(lightNoise);
+    DustNoiseSampler darkSampler(darkNoise);
 
-    ForEachPixel(context, range, image, [&](T* pixel, float x, float y) {
-        const float L = edge.Sample(x, y) + level;
-        if (canSkip && L >= speckCeiling)
+    ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
+        float L[PixelRun::Lanes];
+        edgeSampler.Sample(run.xs, run.ys, L);
+        bool skipped[PixelRun::Lanes];
+        bool allSkipped = true;
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            L[k] = L[k] + level;
+            skipped[k] = canSkip && L[k] >= speckCeiling;
+            allSkipped = allSkipped && (skipped[k] || k >= run.count);
+        }
+        if (allSkipped)
             return;
-        const float light = ClampUnit((lightNoise.Sample(x, y) - L) * contrast);
-        const float dark = ClampUnit((darkNoise.Sample(x, y) - L) * contrast);
-        LightenAndDarken(pixel, channels, light, dark);
+        float lightValues[PixelRun::Lanes];
+        float darkValues[PixelRun::Lanes];
+        lightSampler.Sample(run.xs, run.ys, lightValues);
+        darkSampler.Sample(run.xs, run.ys, darkValues);
+        for (int k = 0; k < run.count; ++k) {
+            if (skipped[k])
+                continue;
+            const float light = ClampUnit((lightValues[k] - L[k]) * contrast);
+            const float dark = ClampUnit((darkValues[k] - L[k]) * contrast);
+            LightenAndDarken(pixels + k * step, channels, light, dark);
+        }
     });
 }
 
@@ -144,15 +181,42 @@ struct ScratchLayer
     float gain = 0.0f;
     float sine = 0.0f;
     float cosine = 0.0f;
+};
 
-    float Strength(float x, float y, float meanderHeight) const
+// Samples a scratch layer over runs of pixels.
+class ScratchLayerSampler
+{
+public:
+    ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
+        : layer(layer), meanderHeight(meanderHeight), band(layer.band), meander(layer.meander)
     {
-        const float u = cosine * x - (-sine) * y;
-        const float v = (-sine) * x + cosine * y;
-        const float m = meander.Sample(u, v);
-        const float n = band.Sample(0.0f * meanderHeight + u, m * meanderHeight + v) + offset;
-        return ClampUnit((n - 0.30000001f) * gain);
     }
+
+    void Strengths(const PixelRun& run, float* strengths)
+    {
+        float us[PixelRun::Lanes];
+        float vs[PixelRun::Lanes];
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            us[k] = layer.cosine * run.xs[k] - (-layer.sine) * run.ys[k];
+            vs[k] = (-layer.sine) * run.xs[k] + layer.cosine * run.ys[k];
+        }
+        float ms[PixelRun::Lanes];
+        meander.Sample(us, vs, ms);
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            us[k] = 0.0f * meanderHeight + us[k];
+            vs[k] = ms[k] * meanderHeight + vs[k];
+        }
+        float ns[PixelRun::Lanes];
+        band.Sample(us, vs, ns);
+        for (int k = 0; k < PixelRun::Lanes; ++k)
+            strengths[k] = ClampUnit(((ns[k] + layer.offset) - 0.30000001f) * layer.gain);
+    }
+
+private:
+    const ScratchLayer& layer;
+    float meanderHeight;
+    DustNoiseSampler band;
+    DustNoiseSampler meander;
 };
 
 template <typename T>
@@ -211,14 +275,22 @@ void DrawScratches(const RenderContext<T>& context, const Sizes& sizes, int leng
     }
 
     const int channels = image.channels;
-    ForEachPixel(context, range, image, [&](T* pixel, float x, float y) {
-        const float a = layers[0].Strength(x, y, meanderHeight);
-        const float bLayer = layers[1].Strength(x, y, meanderHeight);
-        const float cLayer = layers[2].Strength(x, y, meanderHeight);
-        const float s1 = a + (1.0f - a) * bLayer;
-        const float s2 = s1 + (1.0f - s1) * cLayer;
-        const float amount = std::clamp(s2, 0.0f, 1.0f) * strength;
-        LightenPixel(pixel, channels, amount);
+    const int step = image.pixelStep;
+    ScratchLayerSampler samplers[3] = {{layers[0], meanderHeight}, {layers[1], meanderHeight},
+                                       {layers[2], meanderHeight}};
+    ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
+        float strengths[3][PixelRun::Lanes];
+        for (int j = 0; j < 3; ++j)
+            samplers[j].Strengths(run, strengths[j]);
+        for (int k = 0; k < run.count; ++k) {
+            const float a = strengths[0][k];
+            const float bLayer = strengths[1][k];
+            const float cLayer = strengths[2][k];
+            const float s1 = a + (1.0f - a) * bLayer;
+            const float s2 = s1 + (1.0f - s1) * cLayer;
+            const float amount = std::clamp(s2, 0.0f, 1.0f) * strength;
+            LightenPixel(pixels + k * step, channels, amount);
+        }
     });
 }
 

@@ -13,14 +13,15 @@ void DustNoise::Init(float periodX, float periodY, float limit, int seed, float 
 
     RandomGenerator shuffle(seed);
     for (int i = 0; i < TableSize; ++i) {
-        lattice[i] = i;
-        valueIndex[i] = i % 256;
+        lattice[i] = static_cast<uint16_t>(i);
+        valueIndex[i] = static_cast<uint8_t>(i % 256);
     }
     for (int i = 0; i < TableSize; ++i) {
         const int j = shuffle.NextBelow(TableSize);
         std::swap(lattice[i], lattice[j]);
         std::swap(valueIndex[i], valueIndex[j]);
     }
+    lattice[TableSize] = lattice[0];
 
     RandomGenerator draws(seed);
     this->limit = limit;
@@ -36,6 +37,8 @@ void DustNoise::Init(float periodX, float periodY, float limit, int seed, float 
     frequencyX = 1.0f / (periodX / divisor);
     frequencyY = 1.0f / (periodY / divisor);
     octaves.Set(persistence, octaveCount, OctaveWeights::Summation::Descending);
+    for (int i = 0; i < octaves.count; ++i)
+        octaveWeight[i] = octaves.amplitude[i] * weight;
 }
 
 float DustNoise::Sample(float x, float y) const
@@ -70,7 +73,7 @@ float DustNoise::Sample(float x, float y) const
 
         const float A = c00 - (c00 - c10) * sx;
         const float v = A - sy * ((A - c01) + sx * (c01 - c11));
-        sum = sum + (octaves.amplitude[i] * weight) * v;
+        sum = sum + octaveWeight[i] * v;
     }
     return sum < -limit ? -limit : (limit < sum ? limit : sum);
 }

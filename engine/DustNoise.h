@@ -2,6 +2,7 @@
 
 #include "engine/OctaveWeights.h"
 
+#include <cstdint>
 #include <vector>
 
 // The lattice noise of the dust specks and scratches: a 4096-entry permutation, 256 unit
@@ -21,12 +22,17 @@ public:
     const OctaveWeights& Octaves() const { return octaves; }
 
 private:
+    friend class DustNoiseSampler;
+
     OctaveWeights octaves;
+    float octaveWeight[OctaveWeights::MaxOctaves] = {};  // amplitude[i] * weight
     float limit = 0.0f;
     float weight = 0.0f;
     float frequencyX = 0.0f;
     float frequencyY = 0.0f;
-    int lattice[TableSize] = {};
-    int valueIndex[TableSize] = {};
+    // One entry past the end repeats lattice[0], so that a 32-bit read at i holds lattice[i] and
+    // lattice[(i + 1) & TableMask]; three bytes past valueIndex allow 32-bit reads of its last entry.
+    uint16_t lattice[TableSize + 1] = {};
+    uint8_t valueIndex[TableSize + 3] = {};
     std::vector<float> values;
 };

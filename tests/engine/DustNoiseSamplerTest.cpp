@@ -1,0 +1,100 @@
+#include "engine/DustNoiseSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace {
+
+constexpr int Lanes = DustNoiseSampler::Lanes;
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every lane of the sampler equals the point's own DustNoise::Sample bit for bit.
+void ExpectSameAsSample(const DustNoise& noise, DustNoiseSampler& sampler, const float* xs, const float* ys)
+{
+    float out[Lanes];
+    sampler.Sample(xs, ys, out);
+    for (int k = 0; k < Lanes; ++k)
+        ASSERT_TRUE(SameBits(out[k], noise.Sample(xs[k], ys[k])))
+            << "(" << xs[k] << ", " << ys[k] << "): " << out[k] << " vs " << noise.Sample(xs[k], ys[k]);
+}
+
+struct NoiseSettings
+{
+    float periodX, periodY, limit;
+    int seed;
+    float persistence;
+    int octaves;
+};
+
+// Fine and coarse lattices, square and stretched, as the dust and scratch passes build them.
+const NoiseSettings Noises[] = {
+    {19.92f, 19.92f, 1.0f, 6, 0.4f, 0},   {149.4f, 149.4f, 0.55f, 7, 0.6f, 3}, {3000.0f, 80.0f, 0.5f, 5, 0.69f, 0},
+    {50000.0f, 50000.0f, 0.3f, 8, 1.0f, 0}, {0.3f, 0.7f, 0.5f, -9, 0.3f, 0},    {1e6f, 1e-3f, 0.5f, 3, 0.5f, 5},
+};
+
+TEST(DustNoiseSampler, RandomPointsMatchTheSinglePointSample)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> near(-20000.0f, 20000.0f), unit(-2.0f, 2.0f), far(-3e9f, 3e9f),
+        exponent(-40.0f, 40.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const NoiseSettings& s : Noises) {
+        DustNoise noise;
+        noise.Init(s.periodX, s.periodY, s.limit, s.seed, s.persistence, 1.0f, s.octaves);
+        DustNoiseSampler sampler(noise);
+        for (int i = 0; i < 4000; ++i) {
+            float xs[Lanes], ys[Lanes];
+            for (int k = 0; k < Lanes; ++k) {
+                switch ((i + k) % 4) {
+                case 0: xs[k] = near(random), ys[k] = near(random); break;
+                case 1: xs[k] = unit(random), ys[k] = unit(random); break;
+                case 2: xs[k] = far(random), ys[k] = near(random); break;
+                default:
+                    xs[k] = std::copysign(std::exp2(exponent(random)), unit(random));
+                    ys[k] = std::copysign(std::exp2(exponent(random)), unit(random));
+                }
+            }
+            ExpectSameAsSample(noise, sampler, xs, ys);
+        }
+        const float xs[Lanes] = {nan, 1.0f, inf, -inf, 3e38f, -0.0f, 1073741824.0f, 1073741760.0f};
+        const float ys[Lanes] = {1.0f, nan, 2.0f, 3.0f, -3e38f, 0.0f, -1073741824.0f, -1073741950.0f};
+        ExpectSameAsSample(noise, sampler, xs, ys);
+    }
+}
+
+// Runs of eight pixels along rows, as the passes walk them: the kept cells must be refreshed when
+// the run moves on, jumps to another row or back to an earlier cell.
+TEST(DustNoiseSampler, RowWalksAndJumpsMatchTheSinglePointSample)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> start(-5000, 5000);
+    for (const NoiseSettings& s : Noises) {
+        DustNoise noise;
+        noise.Init(s.periodX, s.periodY, s.limit, s.seed, s.persistence, 1.0f, s.octaves);
+        DustNoiseSampler sampler(noise);
+        for (int walk = 0; walk < 40; ++walk) {
+            const int left = start(random);
+            const float y = static_cast<float>(walk % 3 == 0 ? start(random) : walk);
+            const float sine = walk % 2 ? 0.80901699f : 0.0f;
+            for (int x = left; x < left + 400; x += Lanes) {
+                float xs[Lanes], ys[Lanes];
+                for (int k = 0; k < Lanes; ++k) {
+                    xs[k] = static_cast<float>(x + k) - sine * y;
+                    ys[k] = y + sine * static_cast<float>(x + k);
+                }
+                ExpectSameAsSample(noise, sampler, xs, ys);
+            }
+        }
+    }
+}
+
+} // namespace
