@@ -1,0 +1,58 @@
+// The dust and scratches step alone on a 1500 x 1000 piece of a 6000 x 4000 image, one thread,
+// with the Color Film benchmark's settings (dust 60, scratches 60, size 33, length 59), in
+// 16-bit and float samples. Reports megapixels per second.
+#include "core/AbortTester.h"
+#include "core/ParameterMap.h"
+#include "core/ProgressUpdateSink.h"
+#include "engine/DustAndScratches.h"
+#include "engine/FilmParameterKeys.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const PixelRect HostImage(0, 0, 6000, 4000);
+const PixelRect Piece(2000, 1500, 3500, 2500);
+
+class NeverAborted : public AbortTester
+{
+public:
+    bool IsAborted() const override { return false; }
+};
+
+class NoProgress : public ProgressUpdateSink
+{
+public:
+    void Update(double) override {}
+};
+
+template <typename T>
+void DustAndScratches(benchmark::State& state)
+{
+    ParameterMap parameters;
+    parameters[KeyDSst] = 60;
+    parameters[KeyDSsi] = 33;
+    parameters[KeyDSss] = 60;
+    parameters[KeyDSsl] = 59;
+    parameters[KeyRndS] = 5;
+    NeverAborted never;
+    NoProgress progress;
+    RenderContext<T> context;
+    context.parameters = &parameters;
+    context.abortTester = &never;
+    context.selectionBounds = HostImage;
+    Image<T> image(PixelLayout::Make(0, 3, false), Piece);
+    for (auto _ : state) {
+        ApplyDustAndScratches(context, &progress, image);
+        benchmark::DoNotOptimize(image.Data());
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(Piece.Width()) * Piece.Height() / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(DustAndScratches<unsigned short>)->Name("DustAndScratches16Bit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DustAndScratches<float>)->Name("DustAndScratchesFloat")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
