@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 // Small RGB image files written directly with libtiff and libjpeg.
 void WriteRgbTiff(const QString& path, int width, int height, int bits,
