@@ -76,10 +76,23 @@ GeneralFilter::GeneralFilter(IHostAdapter* host) : host(host)
 
 GeneralFilter::~GeneralFilter()
 {
-    if (CurrentGeneralFilter == this)
+    if (CurrentGeneralFilter == this) {
         CurrentGeneralFilter = nullptr;
+        if (convertsThroughHost)
+            ColorModelConverter = previousConverter;
+    }
     CleanupGuiResources();
     CleanupProductResources();
+}
+
+void GeneralFilter::MakeCurrent()
+{
+    const ColorModelConversion found = ColorModelConverter.exchange(ConvertColorThroughHost);
+    // A run started while another is current gives back what that one found.
+    const GeneralFilter* current = CurrentGeneralFilter;
+    previousConverter = current && current->convertsThroughHost ? current->previousConverter : found;
+    convertsThroughHost = true;
+    CurrentGeneralFilter = this;
 }
 
 QMResult GeneralFilter::ShowDialog()
@@ -184,8 +197,7 @@ IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType, FilterFa
 {
     try {
         auto run = std::make_unique<GeneralFilter>(host);
-        CurrentGeneralFilter = run.get();
-        ColorModelConverter = ConvertColorThroughHost;
+        run->MakeCurrent();
         run->SetFilter(createFilter(filterType));
         if (!run->GetFilter())
             return nullptr;

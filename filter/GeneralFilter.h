@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FinalRenderRun.h"
+#include "core/QMColor.h"
 #include "filter/Filter.h"
 #include "filter/IGeneralFilter.h"
 
@@ -47,6 +48,10 @@ public:
     ParameterMap& GetParameterMap() { return currentParameters; }
     IHostAdapter* GetHostAdapter() const { return host; }
 
+    // Makes this run the current one and points the colour-model converter at its host; the end
+    // of the current run gives the converter back as it was before the run.
+    void MakeCurrent();
+
 signals:
     // Emitted by SetParameters once the merged values are the current parameters.
     void newSettingLoaded();
@@ -57,6 +62,8 @@ private:
     std::shared_ptr<Filter> filter;
     ParameterMap currentParameters;
     IHostAdapter* host;
+    bool convertsThroughHost = false;
+    ColorModelConversion previousConverter = nullptr;
 };
 
 // The one filter run of the process, null outside a run.

@@ -6,6 +6,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -45,7 +46,8 @@ void WriteRgbTiff(const QString& path, int width, int height, int bits,
     TIFFClose(tiff);
 }
 
-void WriteRgbJpeg(const QString& path, int width, int height)
+void WriteRgbJpeg(const QString& path, int width, int height,
+                  const std::function<uint16_t(int x, int y, int c)>& sample, const QByteArray& iccProfile)
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
@@ -60,9 +62,20 @@ void WriteRgbJpeg(const QString& path, int width, int height)
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int c = 0; c < 3; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
+    if (!iccProfile.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(iccProfile.constData()),
+                               unsigned(iccProfile.size()));
     std::vector<unsigned char> row(size_t(width) * 3, 128);
     while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        if (sample)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[size_t(x) * 3 + size_t(c)] = static_cast<unsigned char>(sample(x, y, c));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -103,4 +116,27 @@ QByteArray DecodedPixels(const QString& path)
     for (int y = 0; y < image.bounds.Height(); ++y)
         pixels.append(static_cast<const char*>(image.data) + qsizetype(y) * image.rowBytes, rowBytes);
     return pixels;
+}
+
+QByteArray SavedProfile(void* profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+QByteArray LinearRgbProfile(const std::array<double, 6>& primaries)
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE xyY{{primaries[0], primaries[1], 1.0},
+                              {primaries[2], primaries[3], 1.0},
+                              {primaries[4], primaries[5], 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    const QByteArray bytes = SavedProfile(cmsCreateRGBProfile(&white, &xyY, curves));
+    cmsFreeToneCurve(linear);
+    return bytes;
 }

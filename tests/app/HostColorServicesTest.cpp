@@ -1,6 +1,5 @@
 #include "app/StandaloneHostAdapter.h"
 #include "core/HostColor.h"
-#include "platform/MonitorProfileProvider.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +13,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,36 +33,80 @@ HostColor Colour(const Components& c)
     return colour;
 }
 
-QByteArray SavedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // A linear RGB profile whose primaries lie inside sRGB's and are not mirror images of each other,
 // so its red, green and blue all land at distinct, unclipped sRGB values.
 QByteArray NarrowLinearProfile()
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.55, 0.33, 1.0}, {0.32, 0.50, 1.0}, {0.17, 0.10, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    const QByteArray bytes = SavedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
-    cmsFreeToneCurve(linear);
-    return bytes;
+    return LinearRgbProfile({0.55, 0.33, 0.32, 0.50, 0.17, 0.10});
 }
 
-class FixedProvider : public MonitorProfileProvider
+using Matrix3 = std::array<double, 9>;
+
+Matrix3 Inverse(const Matrix3& m)
 {
-public:
-    explicit FixedProvider(QByteArray profile) : profile(std::move(profile)) {}
-    QByteArray MonitorProfile() const override { return profile; }
-    QByteArray profile;
-};
+    const Matrix3 cofactors{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                            m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                            m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const double determinant = m[0] * cofactors[0] + m[1] * cofactors[3] + m[2] * cofactors[6];
+    Matrix3 inverse;
+    for (int i = 0; i < 9; ++i)
+        inverse[i] = cofactors[i] / determinant;
+    return inverse;
+}
+
+// From the connection space (XYZ as the library encodes it in 16 bits, 1.0 at 32768 of 65535) to
+// linear light with sRGB's primaries, then times gain.
+cmsPipeline* LinearSrgbOutput(const Matrix3& xyzToRgb, double gain)
+{
+    Matrix3 fromEncodedXyz;
+    for (int i = 0; i < 9; ++i)
+        fromEncodedXyz[i] = xyzToRgb[i] * (65535.0 / 32768.0);
+    cmsToneCurve* identity = cmsBuildGamma(nullptr, 1.0);
+    const cmsUInt16Number ends[2] = {0, cmsUInt16Number(gain * 65535 + 0.5)};
+    cmsToneCurve* scaled = cmsBuildTabulatedToneCurve16(nullptr, 2, ends);
+    cmsToneCurve* identities[3] = {identity, identity, identity};
+    cmsToneCurve* scales[3] = {scaled, scaled, scaled};
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, identities));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, fromEncodedXyz.data(), nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, scales));
+    cmsFreeToneCurve(identity);
+    cmsFreeToneCurve(scaled);
+    return pipeline;
+}
+
+// A table-based monitor with sRGB's primaries and linear response whose perceptual table dims
+// everything to 0.8, while its colorimetric and saturation tables do not: only the perceptual
+// intent gives the dimmed colours.
+QByteArray IntentSensitiveMonitorProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    Matrix3 rgbToXyz;
+    for (int column = 0; column < 3; ++column) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, colorants[column]));
+        rgbToXyz[0 + column] = xyz->X;
+        rgbToXyz[3 + column] = xyz->Y;
+        rgbToXyz[6 + column] = xyz->Z;
+    }
+    cmsCloseProfile(srgb);
+    const Matrix3 xyzToRgb = Inverse(rgbToXyz);
+
+    cmsHPROFILE monitor = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(monitor, 4.3);
+    cmsSetDeviceClass(monitor, cmsSigDisplayClass);
+    cmsSetColorSpace(monitor, cmsSigRgbData);
+    cmsSetPCS(monitor, cmsSigXYZData);
+    cmsWriteTag(monitor, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    const std::pair<cmsTagSignature, double> tables[] = {
+        {cmsSigBToA0Tag, 0.8}, {cmsSigBToA1Tag, 1.0}, {cmsSigBToA2Tag, 1.0}};
+    for (const auto& [tag, gain] : tables) {
+        cmsPipeline* pipeline = LinearSrgbOutput(xyzToRgb, gain);
+        cmsWriteTag(monitor, tag, pipeline);
+        cmsPipelineFree(pipeline);
+    }
+    return SavedProfile(monitor);
+}
 
 TEST(HostColorServicesTest, ConvertColorBetweenModels)
 {
@@ -127,7 +171,7 @@ protected:
     {
         const QString path = QDir(velarix::test::TestHome()).filePath("colours.tif");
         WriteRgbTiff(path, 2, 2, 8, [](int x, int y, int c) { return uint16_t(Fixture[y * 2 + x][c]); }, embedded);
-        adapter.SetMonitorProfileProvider(std::make_shared<FixedProvider>(monitor));
+        adapter.SetMonitorProfileProvider(std::make_shared<FixedMonitorProfile>(monitor));
         adapter.SetFiles({path});
         EXPECT_TRUE(adapter.LoadImageAt(adapter.GetImageCount() - 1, true));
         Image<unsigned char>& image = *adapter.WorkingSource();
@@ -171,6 +215,14 @@ TEST_F(MonitorColorsTest, EmbeddedProfileIsConvertedToTheMonitorProfile)
     ExpectNear(Convert(NarrowLinearProfile(), NarrowLinearProfile()), Unchanged());
     // An image without a profile is sRGB.
     ExpectNear(Convert(QByteArray(), QByteArray()), Unchanged());
+}
+
+TEST_F(MonitorColorsTest, MonitorTableOfThePerceptualIntentIsUsed)
+{
+    // sRGB decoded to linear light, times the perceptual table's 0.8: 255 gives 204, 128 gives
+    // 0.2158605 x 0.8 x 255 = 44.04. The colorimetric and saturation tables would give 255 and 55.
+    ExpectNear(Convert(QByteArray(), IntentSensitiveMonitorProfile()),
+               {{204, 0, 0}, {0, 0, 204}, {0, 204, 0}, {44, 44, 44}});
 }
 
 TEST_F(MonitorColorsTest, ForcedSrgbIsReadAtEveryCall)

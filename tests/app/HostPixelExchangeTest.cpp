@@ -3,6 +3,7 @@
 #include "core/ResampleKernelType.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"
+#include "tests/app/TestBuffer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -26,29 +27,6 @@ int Sample8(int x, int y, int c)
 {
     return (x * 7 + y * 3 + c * 50) % 256;
 }
-
-// A buffer over bounds with its own storage, every byte preset, rows padded like the host's.
-struct TestBuffer
-{
-    TestBuffer(const PixelRect& bounds, int bytesPerChannel, int samplesPerPixel, unsigned char preset)
-    {
-        header.bounds = bounds;
-        header.bytesPerChannel = bytesPerChannel;
-        header.samplesPerPixel = samplesPerPixel;
-        header.pixelBytes = bytesPerChannel * samplesPerPixel;
-        header.rowBytes = (bounds.Width() * header.pixelBytes + 3) / 4 * 4;
-        header.pixelStep = samplesPerPixel;
-        header.rowStep = header.rowBytes / bytesPerChannel;
-        bytes.assign(size_t(header.rowBytes) * size_t(std::max(bounds.Height(), 0)), preset);
-        header.data = bytes.data();
-    }
-    unsigned char* At(int x, int y)
-    {
-        return bytes.data() + (y - header.bounds.top) * header.rowBytes + (x - header.bounds.left) * header.pixelBytes;
-    }
-    QMImageBuffer header;
-    std::vector<unsigned char> bytes;
-};
 
 class HostPixelExchangeTest : public ::testing::Test
 {

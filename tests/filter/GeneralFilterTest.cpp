@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -61,6 +63,52 @@ TEST(GeneralFilter, FailedCreationLeavesNoRun)
     EXPECT_EQ(CreateGeneralFilter(&host, 1, throwing), nullptr);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
     DeleteGeneralFilter(nullptr);
+}
+
+// A converter set before any run: adds one to each component.
+void AddOne(int, const std::int16_t source[4], int, std::int16_t target[4])
+{
+    for (int i = 0; i < 4; ++i)
+        target[i] = std::int16_t(source[i] + 1);
+}
+
+std::array<int, 3> Rgb8(const QMColor& colour)
+{
+    unsigned char r = 0, g = 0, b = 0;
+    colour.ToRgb8(r, g, b);
+    return {r, g, b};
+}
+
+TEST(GeneralFilter, RunEndGivesBackTheConverterItFound)
+{
+    const QMColor colour(10, 20, 30);
+    struct Case
+    {
+        ColorModelConversion before;
+        std::array<int, 3> withoutRun;
+    };
+    for (const Case& c : {Case{nullptr, {10, 20, 30}}, Case{&AddOne, {11, 21, 31}}}) {
+        ColorModelConverter = c.before;
+        TestHostAdapter host(4, 4, 1, 3);
+        RunHandle run = StartRun(&host);
+        EXPECT_EQ(Rgb8(colour), (std::array<int, 3>{10, 20, 30}));
+        EXPECT_EQ(host.CallCount("ConvertColor"), 1);
+
+        run.reset();
+        EXPECT_EQ(ColorModelConverter.load(), c.before);
+        EXPECT_EQ(Rgb8(colour), c.withoutRun);
+        EXPECT_EQ(host.CallCount("ConvertColor"), 1) << "the ended run's host was reached";
+
+        EXPECT_EQ(CreateGeneralFilter(&host, 2, MakeTestFilter), nullptr);
+        EXPECT_EQ(ColorModelConverter.load(), c.before) << "a failed start keeps the converter";
+
+        RunHandle first = StartRun(&host);
+        RunHandle second = StartRun(&host);
+        second.reset();
+        first.reset();
+        EXPECT_EQ(ColorModelConverter.load(), c.before) << "after two overlapping runs";
+    }
+    ColorModelConverter = nullptr;
 }
 
 int guiRegistered = 0;
