@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <new>
 
 int PaddedRowBytes(int width, int pixelBytes)
@@ -16,10 +17,17 @@ int PaddedRowBytes(int width, int pixelBytes)
     return static_cast<int>(padded);
 }
 
-void* AllocatePixelBlock(int height, int rowBytes)
+size_t PixelBlockBytes(int height, int rowBytes)
 {
     const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(height, 0)) * static_cast<std::uint64_t>(rowBytes);
-    void* block = AllocateMemory(bytes);
+    if (bytes > std::numeric_limits<size_t>::max())
+        throw std::bad_alloc();
+    return static_cast<size_t>(bytes);
+}
+
+void* AllocatePixelBlock(int height, int rowBytes)
+{
+    void* block = AllocateMemory(PixelBlockBytes(height, rowBytes));
     if (!block)
         throw std::bad_alloc();
     return block;
