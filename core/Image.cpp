@@ -8,6 +8,28 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::uintptr_t hugePageBytes = std::uintptr_t(1) << 21;
+
+// Asks the kernel for 2 MB pages inside a large block: a tile's first touch then costs a few
+// page faults instead of thousands. Only whole huge pages inside the block are advised; the
+// advice changes how pages are backed, never what they hold, and a refusal only the speed.
+void AdviseHugePages(void* block, size_t bytes)
+{
+    if (bytes < 2 * hugePageBytes)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + hugePageBytes - 1) & ~(hugePageBytes - 1);
+    const std::uintptr_t last = (start + bytes) & ~(hugePageBytes - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace
+
 int PaddedRowBytes(int width, int pixelBytes)
 {
     const std::int64_t bytes = static_cast<std::int64_t>(std::max(width, 0)) * pixelBytes;
@@ -25,10 +47,16 @@ size_t PixelBlockBytes(int height, int rowBytes)
     return static_cast<size_t>(bytes);
 }
 
-void* AllocatePixelBlock(int height, int rowBytes)
+void* AllocatePixelBytes(size_t bytes)
 {
-    void* block = AllocateMemory(PixelBlockBytes(height, rowBytes));
+    void* block = AllocateMemory(bytes);
     if (!block)
         throw std::bad_alloc();
+    AdviseHugePages(block, bytes);
     return block;
+}
+
+void* AllocatePixelBlock(int height, int rowBytes)
+{
+    return AllocatePixelBytes(PixelBlockBytes(height, rowBytes));
 }

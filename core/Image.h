@@ -106,6 +106,9 @@ int PaddedRowBytes(int width, int pixelBytes);
 // throws std::bad_alloc when the block cannot be had.
 void* AllocatePixelBlock(int height, int rowBytes);
 
+// Allocates a pixel block of bytes; throws std::bad_alloc when it cannot be had.
+void* AllocatePixelBytes(size_t bytes);
+
 // Bytes of the rows of AllocatePixelBlock; throws std::bad_alloc when they do not fit a size_t.
 size_t PixelBlockBytes(int height, int rowBytes);
 

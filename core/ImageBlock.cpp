@@ -2,7 +2,6 @@
 
 #include "core/Memory.h"
 
-#include <new>
 
 template <typename T>
 void ImageBlock<T>::Release::operator()(void* block) const
@@ -19,10 +18,10 @@ std::shared_ptr<Image<T>> ImageBlock<T>::ImageOver(const PixelLayout& layout, co
     if (bytes > capacity) {
         block.reset();
         capacity = 0;
-        block.reset(AllocateMemory(bytes));
-        if (!block)
-            throw std::bad_alloc();
-        capacity = bytes;
+        // Headroom for the slightly larger areas of later tiles (a margin on both sides).
+        const size_t grown = bytes + bytes / 8;
+        block.reset(AllocatePixelBytes(grown));
+        capacity = grown;
     }
     auto image = std::make_shared<Image<T>>(layout, rect, block.get());
     handedOut = image;
