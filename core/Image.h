@@ -34,6 +34,14 @@ public:
     // block cannot be had.
     Image(const PixelLayout& layout, const PixelRect& rect);
 
+    // Lays rect out as the allocating constructor does, over block, which must hold at least
+    // BlockBytes(layout, rect) bytes and outlive the image; the image does not own it.
+    Image(const PixelLayout& layout, const PixelRect& rect, void* block);
+
+    // Bytes of the block that the allocating constructor takes for rect; throws std::bad_alloc
+    // when they do not fit the address space.
+    static size_t BlockBytes(const PixelLayout& layout, const PixelRect& rect);
+
     // A view of rect, which must lie inside source; source must outlive the view.
     Image(const Image& source, const PixelRect& rect);
 
@@ -85,6 +93,7 @@ public:
     int diagonalStep = 0;
 
 private:
+    void LayOut(const PixelLayout& layout, const PixelRect& rect, void* block, bool owned);
     void TakeLayout(const PixelLayout& layout);
     void ComputeSteps();
 };
@@ -97,8 +106,33 @@ int PaddedRowBytes(int width, int pixelBytes);
 // throws std::bad_alloc when the block cannot be had.
 void* AllocatePixelBlock(int height, int rowBytes);
 
+// Allocates a pixel block of bytes; throws std::bad_alloc when it cannot be had.
+void* AllocatePixelBytes(size_t bytes);
+
+// Bytes of the rows of AllocatePixelBlock; throws std::bad_alloc when they do not fit a size_t.
+size_t PixelBlockBytes(int height, int rowBytes);
+
 template <typename T>
 Image<T>::Image(const PixelLayout& layout, const PixelRect& rect)
+{
+    LayOut(layout, rect, nullptr, true);
+}
+
+template <typename T>
+Image<T>::Image(const PixelLayout& layout, const PixelRect& rect, void* block)
+{
+    LayOut(layout, rect, block, false);
+}
+
+template <typename T>
+size_t Image<T>::BlockBytes(const PixelLayout& layout, const PixelRect& rect)
+{
+    const int rowBytes = PaddedRowBytes(rect.Width(), layout.samplesPerPixel * static_cast<int>(sizeof(T)));
+    return PixelBlockBytes(rect.Height(), rowBytes);
+}
+
+template <typename T>
+void Image<T>::LayOut(const PixelLayout& layout, const PixelRect& rect, void* block, bool owned)
 {
     TakeLayout(layout);
     buffer.pixelBytes = layout.samplesPerPixel * static_cast<int>(sizeof(T));
@@ -106,8 +140,8 @@ Image<T>::Image(const PixelLayout& layout, const PixelRect& rect)
     buffer.samplesPerPixel = layout.samplesPerPixel;
     buffer.rowBytes = PaddedRowBytes(rect.Width(), buffer.pixelBytes);
     buffer.bounds = rect;
-    buffer.data = AllocatePixelBlock(rect.Height(), buffer.rowBytes);
-    buffer.ownsData = true;
+    buffer.data = owned ? AllocatePixelBlock(rect.Height(), buffer.rowBytes) : block;
+    buffer.ownsData = owned;
     ComputeSteps();
 }
 

@@ -4,6 +4,7 @@
 #include "core/FinalRenderingAbort.h"
 #include "core/FinalRenderingProgress.h"
 #include "core/IHostAdapter.h"
+#include "core/ImageBlock.h"
 #include "core/ImageRectOperations.h"
 #include "core/ParameterMap.h"
 #include "core/ProcessTask.h"
@@ -63,6 +64,9 @@ private:
     std::unique_ptr<FinalRenderingProgress> progress;
     std::unique_ptr<FinalRenderingAbort> abort;
     std::shared_ptr<SingleChannelImage<T>> mask;
+    // The tiles' images reuse these blocks, which must outlive the images below.
+    ImageBlock<T> destinationBlock;
+    ImageBlock<T> sourceBlock;
     RenderContext<T> context;
     std::shared_ptr<Image<T>> destination;
 };
@@ -132,7 +136,7 @@ template <typename T>
 QMResult FinalRender<T>::RenderTile(int index, const PixelRect& tile)
 {
     context.tileIndex = index;
-    destination = std::make_shared<Image<T>>(layout, tile);
+    destination = destinationBlock.ImageOver(layout, tile);
 
     const std::vector<double> weights = StageWeights();
     double total = 0.0;
@@ -169,7 +173,7 @@ QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRec
     stage.GetRequiredSourceRect(tile, filterArea, context, selection.Width(), selection.Height(), required);
     required.Intersect(PixelRect(0, 0, selection.Width(), selection.Height()));
     if (!required.IsEmpty()) {
-        auto source = std::make_shared<Image<T>>(layout, required);
+        auto source = sourceBlock.ImageOver(layout, required);
         const QMResult read = host.GetSourcePixels(&source->buffer);
         if (read != QMResult::Done)
             return read;

@@ -5,11 +5,15 @@
 #include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
 #include "engine/NoiseField.h"
+#include "engine/SampleScale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -125,20 +129,65 @@ float Falloff(float distance, float softness)
     return ClampUnit(f);
 }
 
-// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
-float Darken(float sample, float multiplier)
+float Encode(float sample)
 {
-    const float encoded = sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
+    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
+}
+
+// The gamma-2.2 encoding of samples, looked up for the values a tile's samples enter the
+// working image with (the vignette is the first step after that conversion); any other
+// sample is encoded on the spot. A lookup answers only for exactly the listed value.
+class SampleEncoder
+{
+public:
+    explicit SampleEncoder(std::vector<float> tileSamples) : keys(std::move(tileSamples)), encoded(keys.size())
+    {
+        std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
+    }
+
+    float operator()(float sample) const
+    {
+        if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
+            const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
+            if (i < keys.size() && keys[i] == sample)
+                return encoded[i];
+        }
+        return Encode(sample);
+    }
+
+private:
+    std::vector<float> keys;
+    std::vector<float> encoded;
+};
+
+// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
+float Darken(float encoded, float multiplier)
+{
     return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
+}
+
+// The working-image value of every sample value of a tile of T; none for float tiles.
+template <typename T>
+std::vector<float> TileSampleValues()
+{
+    std::vector<float> values;
+    if constexpr (!std::is_floating_point_v<T>) {
+        constexpr int full = std::is_same_v<T, unsigned char> ? 255 : 32768;
+        for (int v = 0; v <= full; ++v)
+            values.push_back(SampleToUnit(static_cast<T>(v)));
+    }
+    return values;
 }
 
 } // namespace
 
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
                         const NoiseField& offsetY, const VignetteParameters& parameters,
-                        ProgressUpdateSink* progress, const AbortTester& abortTester)
+                        ProgressUpdateSink* progress, const AbortTester& abortTester,
+                        const std::vector<float>& tileSamples)
 {
     const Outline o = MakeOutline(parameters, rendered);
+    const SampleEncoder encode(o.lighten ? std::vector<float>() : tileSamples);
     const PixelRect& bounds = image.Bounds();
     const int colourSamples = image.channels;
     const float cx = static_cast<float>(parameters.centreX);
@@ -162,7 +211,7 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
             const float f = Falloff(distance, o.softness);
             const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
             for (int k = 0; k < colourSamples; ++k)
-                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : Darken(pixel[k], multiplier);
+                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : Darken(encode(pixel[k]), multiplier);
         }
     }
 }
@@ -191,7 +240,8 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
     offsetX->Initialize(filterWidth, filterHeight, 256, false, settings.seed, limit, cell, scale, true);
     offsetY->Initialize(filterWidth, filterHeight, 256, false, NextSeed(settings.seed), limit, cell, scale, true);
 
-    RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester);
+    RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester,
+                       TileSampleValues<T>());
 }
 
 template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace
@@ -235,6 +237,48 @@ TEST(Vignette, TilesOfOneSelectionAgree)
             for (int x = tile.left; x < tile.right; ++x)
                 for (int k = 0; k < 3; ++k)
                     ASSERT_EQ(tileImage->Address(x, y)[k], full->Address(x, y)[k]) << x << "," << y;
+    }
+}
+
+TEST(Vignette, LookedUpEncodingsEqualComputedOnes)
+{
+    // Every 16-bit and 8-bit tile value, plus values no tile conversion gives, darkened with
+    // and without the list of tile values: the same bits.
+    std::vector<float> values;
+    for (int v = 0; v <= 32768; ++v)
+        values.push_back(static_cast<float>(v) * 3.0517578e-05f);
+    for (int v = 0; v <= 255; ++v)
+        values.push_back(static_cast<float>(v) / 255.0f);
+    for (float v : {0.3f, 0.50000006f, 1.0000001f, 1.5f, -0.2f, -0.0f, 1e-30f, std::nanf("")})
+        values.push_back(v);
+    const PixelRect rect(0, 0, 3, static_cast<int>((values.size() + 2) / 3));
+    values.resize(static_cast<size_t>(rect.Width() * rect.Height()), 0.7f);
+    const PixelLayout grey = PixelLayout::Make(4, 1, false);
+
+    NoiseField still;
+    still.Initialize(3, rect.bottom, 256, false, 1, 0.0f, 4.0f, 1.0f, true);
+    VignetteParameters parameters;
+    parameters.centreX = 1;
+    parameters.centreY = rect.bottom / 2;
+    parameters.scaleX = 0.5f;
+    parameters.scaleY = 2.0f / static_cast<float>(rect.bottom);
+    parameters.feather = 0.4f;
+    parameters.amount = 0.8f;
+    std::vector<float> tileValues16(values.begin(), values.begin() + 32769);
+    std::vector<float> tileValues8(values.begin() + 32769, values.begin() + 32769 + 256);
+    StepFixture<> f;
+
+    auto computed = MakeWorkingImage(grey, rect, values);
+    RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, {});
+    for (const auto* tileValues : {&tileValues16, &tileValues8})
+    {
+        auto looked = MakeWorkingImage(grey, rect, values);
+        RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, *tileValues);
+        const std::vector<float> a = SamplesOf(*computed);
+        const std::vector<float> b = SamplesOf(*looked);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
     }
 }
 
