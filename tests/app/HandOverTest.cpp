@@ -54,7 +54,20 @@ bool SegmentExists()
 class HandOverTest : public ::testing::Test
 {
 protected:
-    HandOverTest() : window(&adapter) { adapter.SetMainWindow(&window); }
+    HandOverTest() : window(&adapter)
+    {
+        RemoveSegmentLeftByKilledCopy();
+        adapter.SetMainWindow(&window);
+    }
+
+    // A copy killed by an earlier test in this process leaves its segment behind; the last detach
+    // removes it, so a later wait for a new copy's segment does not find the old one.
+    static void RemoveSegmentLeftByKilledCopy()
+    {
+        QSharedMemory stale(HandOverKey);
+        if (stale.attach())
+            stale.detach();
+    }
 
     bool WaitForList(int size)
     {
