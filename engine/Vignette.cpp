@@ -4,16 +4,13 @@
 #include "core/ParameterGetters.h"
 #include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/GammaEncoder.h"
 #include "engine/NoiseField.h"
-#include "engine/SampleScale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -129,54 +126,10 @@ float Falloff(float distance, float softness)
     return ClampUnit(f);
 }
 
-float Encode(float sample)
-{
-    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
-}
-
-// The gamma-2.2 encoding of samples, looked up for the values a tile's samples enter the
-// working image with (the vignette is the first step after that conversion); any other
-// sample is encoded on the spot. A lookup answers only for exactly the listed value.
-class SampleEncoder
-{
-public:
-    explicit SampleEncoder(std::vector<float> tileSamples) : keys(std::move(tileSamples)), encoded(keys.size())
-    {
-        std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
-    }
-
-    float operator()(float sample) const
-    {
-        if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
-            const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
-            if (i < keys.size() && keys[i] == sample)
-                return encoded[i];
-        }
-        return Encode(sample);
-    }
-
-private:
-    std::vector<float> keys;
-    std::vector<float> encoded;
-};
-
 // Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
 float Darken(float encoded, float multiplier)
 {
     return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
-}
-
-// The working-image value of every sample value of a tile of T; none for float tiles.
-template <typename T>
-std::vector<float> TileSampleValues()
-{
-    std::vector<float> values;
-    if constexpr (!std::is_floating_point_v<T>) {
-        constexpr int full = std::is_same_v<T, unsigned char> ? 255 : 32768;
-        for (int v = 0; v <= full; ++v)
-            values.push_back(SampleToUnit(static_cast<T>(v)));
-    }
-    return values;
 }
 
 } // namespace
@@ -184,10 +137,9 @@ std::vector<float> TileSampleValues()
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
                         const NoiseField& offsetY, const VignetteParameters& parameters,
                         ProgressUpdateSink* progress, const AbortTester& abortTester,
-                        const std::vector<float>& tileSamples)
+                        const GammaEncoder& encode)
 {
     const Outline o = MakeOutline(parameters, rendered);
-    const SampleEncoder encode(o.lighten ? std::vector<float>() : tileSamples);
     const PixelRect& bounds = image.Bounds();
     const int colourSamples = image.channels;
     const float cx = static_cast<float>(parameters.centreX);
@@ -241,7 +193,7 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
     offsetY->Initialize(filterWidth, filterHeight, 256, false, NextSeed(settings.seed), limit, cell, scale, true);
 
     RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester,
-                       TileSampleValues<T>());
+                       GammaEncoder::ForTileSamples<T>());
 }
 
 template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);

@@ -3,9 +3,8 @@
 #include "core/Image.h"
 #include "core/RenderContext.h"
 
-#include <vector>
-
 class AbortTester;
+class GammaEncoder;
 class NoiseField;
 class ProgressUpdateSink;
 
@@ -30,10 +29,9 @@ template <typename T>
 void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working);
 
 // The pixel loop of the vignette over the image's own bounds; rendered is the selection in the
-// image's coordinates, the two fields displace the outline in x and in y. tileSamples lists the
-// values that the tile's samples enter the working image with (index: sample value), or is empty;
-// the gamma encoding of those values is computed once per call instead of once per sample.
+// image's coordinates, the two fields displace the outline in x and in y; encode gives the
+// gamma-2.2 encoding of a sample for darkening.
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
                         const NoiseField& offsetY, const VignetteParameters& parameters,
                         ProgressUpdateSink* progress, const AbortTester& abortTester,
-                        const std::vector<float>& tileSamples);
+                        const GammaEncoder& encode);

@@ -1,5 +1,6 @@
 #include "core/RenderAbortException.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/GammaEncoder.h"
 #include "engine/NoiseField.h"
 #include "engine/Vignette.h"
 #include "tests/engine/StepFixture.h"
@@ -269,11 +270,11 @@ TEST(Vignette, LookedUpEncodingsEqualComputedOnes)
     StepFixture<> f;
 
     auto computed = MakeWorkingImage(grey, rect, values);
-    RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, {});
+    RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder({}));
     for (const auto* tileValues : {&tileValues16, &tileValues8})
     {
         auto looked = MakeWorkingImage(grey, rect, values);
-        RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, *tileValues);
+        RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder(*tileValues));
         const std::vector<float> a = SamplesOf(*computed);
         const std::vector<float> b = SamplesOf(*looked);
         ASSERT_EQ(a.size(), b.size());

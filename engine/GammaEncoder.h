@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+// The gamma-2.2 encoding of working-image samples, looked up for a list of exact values (the
+// values a tile's integer samples enter the working image with) and computed on the spot for
+// any other value. A lookup answers only for exactly the listed value, so both give the same bits.
+class GammaEncoder
+{
+public:
+    // knownValues[i] must be the value of sample i of an evenly spaced scale from 0 to 1, or the
+    // list empty (every sample computed).
+    explicit GammaEncoder(std::vector<float> knownValues);
+
+    // The encoder for the samples of an 8-bit or 16-bit tile (empty for float tiles), built once.
+    template <typename T>
+    static const GammaEncoder& ForTileSamples();
+
+    float operator()(float sample) const;
+
+private:
+    std::vector<float> keys;
+    std::vector<float> encoded;
+};
