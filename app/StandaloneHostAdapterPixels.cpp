@@ -2,7 +2,7 @@
 // the two resampled sources of the preview.
 #include "app/StandaloneHostAdapter.h"
 
-#include "app/HostPixelCopy.h"
+#include "core/HostPixelCopy.h"
 #include "app/MainWindow.h"
 #include "core/ImageResize.h"
 #include "core/SafeConversions.h"

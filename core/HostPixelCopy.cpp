@@ -1,4 +1,4 @@
-#include "app/HostPixelCopy.h"
+#include "core/HostPixelCopy.h"
 
 #include "core/Image.h"
 
@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
 unsigned char* PixelAddress(const QMImageBuffer& buffer, int x, int y)
 {
     return static_cast<unsigned char*>(buffer.data)
            + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * buffer.rowBytes
            + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * buffer.pixelBytes;
 }
+
+namespace {
 
 template <typename T>
 void FillFirstRowThenCopy(QMImageBuffer& buffer, T value)
@@ -34,7 +34,14 @@ void CopyOverlappingPixels(QMImageBuffer& destination, const QMImageBuffer& sour
     const PixelRect rect = destination.bounds.Intersected(source.bounds);
     if (rect.IsEmpty())
         return;
-    // Both buffers have the same pixel bytes on the render's road; never read or write past either.
+    // Both buffers have the same pixel bytes on the render's road: whole rows then; otherwise
+    // pixel by pixel, never reading or writing past either.
+    if (destination.pixelBytes == source.pixelBytes) {
+        const size_t rowLength = static_cast<size_t>(rect.Width()) * static_cast<size_t>(source.pixelBytes);
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memcpy(PixelAddress(destination, rect.left, y), PixelAddress(source, rect.left, y), rowLength);
+        return;
+    }
     const size_t pixelLength = static_cast<size_t>(std::min(destination.pixelBytes, source.pixelBytes));
     for (int y = rect.top; y < rect.bottom; ++y)
         for (int x = rect.left; x < rect.right; ++x)

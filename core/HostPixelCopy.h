@@ -8,8 +8,11 @@
 // Pixel moves between the host's buffers, each addressed by its own data pointer, bounds, row
 // bytes and pixel bytes.
 
-// Copies the pixels where the two buffers' bounds overlap, pixel by pixel; the rest of the
-// destination keeps what it held.
+// The address of pixel (x, y) of the buffer.
+unsigned char* PixelAddress(const QMImageBuffer& buffer, int x, int y);
+
+// Copies the pixels where the two buffers' bounds overlap, the smaller pixel size of the two from
+// each pixel; the rest of the destination keeps what it held.
 void CopyOverlappingPixels(QMImageBuffer& destination, const QMImageBuffer& source);
 
 // Sets every sample of the buffer's bounds to value, which must match its bytes per channel

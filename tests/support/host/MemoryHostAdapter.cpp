@@ -1,69 +1,44 @@
 #include "tests/support/host/MemoryHostAdapter.h"
 
 #include "core/HostColor.h"
+#include "core/HostPixelCopy.h"
 #include "core/Image.h"
 #include "core/PixelLayout.h"
 #include "tests/support/host/TestHostColor.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace {
 
-unsigned char* PixelAddress(const QMImageBuffer& buffer, int x, int y)
+// An owning buffer over width x height pixels at the origin, every sample 0.
+std::shared_ptr<QMImageBuffer> ZeroedBuffer(int width, int height, int bytesPerChannel, int samplesPerPixel)
 {
-    return static_cast<unsigned char*>(buffer.data)
-           + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * buffer.rowBytes
-           + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * buffer.pixelBytes;
-}
-
-// An owning, zeroed buffer over width x height pixels at the origin.
-void Allocate(QMImageBuffer& buffer, int width, int height, int bytesPerChannel, int samplesPerPixel)
-{
-    buffer.bytesPerChannel = bytesPerChannel;
-    buffer.samplesPerPixel = samplesPerPixel;
-    buffer.pixelBytes = bytesPerChannel * samplesPerPixel;
-    buffer.bounds = PixelRect(0, 0, width, height);
-    buffer.rowBytes = PaddedRowBytes(width, buffer.pixelBytes);
-    buffer.data = AllocatePixelBlock(height, buffer.rowBytes);
-    buffer.ownsData = true;
-    buffer.pixelStep = samplesPerPixel;
-    buffer.rowStep = buffer.rowBytes / bytesPerChannel;
-    buffer.diagonalStep = buffer.pixelStep + buffer.rowStep;
-    std::memset(buffer.data, 0, static_cast<size_t>(std::max(height, 0)) * static_cast<size_t>(buffer.rowBytes));
-}
-
-// Copies the rows of the overlap of the two buffers; both must have the same pixel bytes.
-QMResult CopyRows(QMImageBuffer& destination, const QMImageBuffer& source)
-{
-    if (destination.bytesPerChannel != source.bytesPerChannel || destination.pixelBytes != source.pixelBytes)
-        return QMResult::Failed;
-    const PixelRect rect = destination.bounds.Intersected(source.bounds);
-    if (rect.IsEmpty())
-        return QMResult::Done;
-    const size_t rowLength = static_cast<size_t>(rect.Width()) * static_cast<size_t>(source.pixelBytes);
-    for (int y = rect.top; y < rect.bottom; ++y)
-        std::memcpy(PixelAddress(destination, rect.left, y), PixelAddress(source, rect.left, y), rowLength);
-    return QMResult::Done;
+    QMImageBuffer pattern;
+    pattern.bytesPerChannel = bytesPerChannel;
+    pattern.samplesPerPixel = samplesPerPixel;
+    pattern.bounds = PixelRect(0, 0, width, height);
+    auto buffer = NewBufferLike(pattern);
+    FillSamples(*buffer, 0);
+    return buffer;
 }
 
 } // namespace
 
 MemoryHostAdapter::MemoryHostAdapter(int width, int height, int bytesPerChannel, int samplesPerPixel)
+    : source(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel)),
+      result(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel))
 {
-    Allocate(source, width, height, bytesPerChannel, samplesPerPixel);
-    Allocate(result, width, height, bytesPerChannel, samplesPerPixel);
 }
 
 void MemoryHostAdapter::FillSource(const std::function<int(int x, int y, int k)>& value)
 {
-    const PixelRect& bounds = source.bounds;
+    const PixelRect& bounds = source->bounds;
     for (int y = bounds.top; y < bounds.bottom; ++y) {
-        unsigned char* pixel = PixelAddress(source, bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += source.pixelBytes)
-            for (int k = 0; k < source.samplesPerPixel; ++k) {
-                if (source.bytesPerChannel == 1) {
+        unsigned char* pixel = PixelAddress(*source, bounds.left, y);
+        for (int x = bounds.left; x < bounds.right; ++x, pixel += source->pixelBytes)
+            for (int k = 0; k < source->samplesPerPixel; ++k) {
+                if (source->bytesPerChannel == 1) {
                     pixel[k] = static_cast<unsigned char>(value(x, y, k));
                 } else {
                     const auto sample = static_cast<unsigned short>(value(x, y, k));
@@ -75,8 +50,8 @@ void MemoryHostAdapter::FillSource(const std::function<int(int x, int y, int k)>
 
 int MemoryHostAdapter::ResultSample(int x, int y, int k) const
 {
-    const unsigned char* address = PixelAddress(result, x, y) + k * result.bytesPerChannel;
-    if (result.bytesPerChannel == 1)
+    const unsigned char* address = PixelAddress(*result, x, y) + k * result->bytesPerChannel;
+    if (result->bytesPerChannel == 1)
         return *address;
     unsigned short value;
     std::memcpy(&value, address, sizeof value);
@@ -95,12 +70,12 @@ QString MemoryHostAdapter::GetHostFolder()
 
 int MemoryHostAdapter::GetBytesPerChannel()
 {
-    return source.bytesPerChannel;
+    return source->bytesPerChannel;
 }
 
 PixelRect& MemoryHostAdapter::GetImageBounds(PixelRect& bounds)
 {
-    bounds = source.bounds;
+    bounds = source->bounds;
     return bounds;
 }
 
@@ -111,12 +86,12 @@ QString MemoryHostAdapter::GetDocumentName()
 
 void MemoryHostAdapter::GetSelectionBounds(PixelRect& bounds)
 {
-    bounds = source.bounds;
+    bounds = source->bounds;
 }
 
 void MemoryHostAdapter::GetFilterBounds(PixelRect& bounds)
 {
-    bounds = source.bounds;
+    bounds = source->bounds;
 }
 
 bool MemoryHostAdapter::HasSelectionMask()
@@ -131,7 +106,8 @@ QMResult MemoryHostAdapter::GetSelectionMask(PixelRect, QMImageBuffer*)
 
 QMResult MemoryHostAdapter::GetSourcePixels(QMImageBuffer* destination)
 {
-    return CopyRows(*destination, source);
+    CopyOverlappingPixels(*destination, *source);
+    return QMResult::Done;
 }
 
 QMResult MemoryHostAdapter::GetPreviewSourcePixels(Image<unsigned char>*, int, int, int)
@@ -146,7 +122,8 @@ QMResult MemoryHostAdapter::GetScaledSourcePixels(QMImageBuffer*, int, int, int)
 
 QMResult MemoryHostAdapter::PutResultPixels(QMImageBuffer* tile)
 {
-    return CopyRows(result, *tile);
+    CopyOverlappingPixels(*result, *tile);
+    return QMResult::Done;
 }
 
 bool MemoryHostAdapter::IsAbortRequested()
@@ -160,7 +137,7 @@ void MemoryHostAdapter::ReportProgress(double)
 
 void MemoryHostAdapter::GetPixelLayout(PixelLayout& layout)
 {
-    layout = PixelLayout::Make(0, 3, source.samplesPerPixel == 4);
+    layout = PixelLayout::Make(0, 3, source->samplesPerPixel == 4);
 }
 
 quintptr MemoryHostAdapter::GetParentWindowHandle()

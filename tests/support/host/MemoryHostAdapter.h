@@ -4,6 +4,7 @@
 #include "core/QMImageBuffer.h"
 
 #include <functional>
+#include <memory>
 
 // A lean in-memory host for benchmarks: one 8-bit or 16-bit RGB or RGBA source image and a
 // result image of the same layout, exchanged by whole rows like the standalone program's host.
@@ -62,6 +63,6 @@ public:
     void DestroyImagePyramid() override;
 
 private:
-    QMImageBuffer source;
-    QMImageBuffer result;
+    std::shared_ptr<QMImageBuffer> source;
+    std::shared_ptr<QMImageBuffer> result;
 };
