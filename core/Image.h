@@ -93,7 +93,8 @@ public:
     int diagonalStep = 0;
 
 private:
-    void LayOut(const PixelLayout& layout, const PixelRect& rect, void* block, bool owned);
+    // Lays rect out over block, or over a block of its own when block is null.
+    void LayOut(const PixelLayout& layout, const PixelRect& rect, void* block);
     void TakeLayout(const PixelLayout& layout);
     void ComputeSteps();
 };
@@ -115,13 +116,13 @@ size_t PixelBlockBytes(int height, int rowBytes);
 template <typename T>
 Image<T>::Image(const PixelLayout& layout, const PixelRect& rect)
 {
-    LayOut(layout, rect, nullptr, true);
+    LayOut(layout, rect, nullptr);
 }
 
 template <typename T>
 Image<T>::Image(const PixelLayout& layout, const PixelRect& rect, void* block)
 {
-    LayOut(layout, rect, block, false);
+    LayOut(layout, rect, block);
 }
 
 template <typename T>
@@ -132,7 +133,7 @@ size_t Image<T>::BlockBytes(const PixelLayout& layout, const PixelRect& rect)
 }
 
 template <typename T>
-void Image<T>::LayOut(const PixelLayout& layout, const PixelRect& rect, void* block, bool owned)
+void Image<T>::LayOut(const PixelLayout& layout, const PixelRect& rect, void* block)
 {
     TakeLayout(layout);
     buffer.pixelBytes = layout.samplesPerPixel * static_cast<int>(sizeof(T));
@@ -140,8 +141,8 @@ void Image<T>::LayOut(const PixelLayout& layout, const PixelRect& rect, void* bl
     buffer.samplesPerPixel = layout.samplesPerPixel;
     buffer.rowBytes = PaddedRowBytes(rect.Width(), buffer.pixelBytes);
     buffer.bounds = rect;
-    buffer.data = owned ? AllocatePixelBlock(rect.Height(), buffer.rowBytes) : block;
-    buffer.ownsData = owned;
+    buffer.data = block ? block : AllocatePixelBlock(rect.Height(), buffer.rowBytes);
+    buffer.ownsData = block == nullptr;
     ComputeSteps();
 }
 
