@@ -1,13 +1,13 @@
 // The final render of a 24-megapixel (6000 x 4000) RGB image through the Black and White filter,
 // 8-bit and 16-bit, every step active (the look stored in BlackAndWhiteLook.f1s next to this
-// file), through the filter interface and the final driver on the lean in-memory host. Tasks per
+// file), through the filter interface and the final driver on the in-memory test host. Tasks per
 // tile follow the processors the process may run on: run under `taskset -c 0` for one.
 // Reports megapixels per second.
 #include "engine/CreateFilter.h"
 #include "engine/FocusMargin.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
-#include "tests/support/host/MemoryHostAdapter.h"
+#include "tests/support/host/TestHostAdapter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -28,7 +28,7 @@ const char* const LookFile = VELARIX_BENCH_DATA "/BlackAndWhiteLook.f1s";
 void RenderImage(benchmark::State& state, int bytesPerChannel)
 {
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
-    MemoryHostAdapter host(Width, Height, bytesPerChannel, 3);
+    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
     host.FillSource([fullScale](int x, int y, int k) {
         return (x * (3 + k) + y * (5 - k) + (x / 7) * (y / 11)) % (fullScale + 1);
     });

@@ -11,7 +11,7 @@
 #include "engine/CreateFilter.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
-#include "tests/support/host/MemoryHostAdapter.h"
+#include "tests/support/host/TestHostAdapter.h"
 
 #include <QCoreApplication>
 
@@ -30,7 +30,7 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
 {
     const int bytesPerChannel = static_cast<int>(state.range(0));
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
-    MemoryHostAdapter host(Width, Height, bytesPerChannel, 3);
+    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
     host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
     std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
     // The files name no language, so the reader answers false; the parameters are read all the same.

@@ -1,6 +1,7 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include "core/HostColor.h"
+#include "core/HostPixelCopy.h"
 #include "core/PixelLayout.h"
 #include "core/QMImageBuffer.h"
 #include "tests/support/host/TestHostColor.h"
@@ -13,9 +14,7 @@ namespace {
 
 unsigned char* SampleAddress(const QMImageBuffer& buffer, int x, int y, int k)
 {
-    return static_cast<unsigned char*>(buffer.data)
-           + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * buffer.rowBytes
-           + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * buffer.pixelBytes + k * buffer.bytesPerChannel;
+    return PixelAddress(buffer, x, y) + k * buffer.bytesPerChannel;
 }
 
 int ReadSample(const QMImageBuffer& buffer, int x, int y, int k)
@@ -48,41 +47,44 @@ void ForEachPixel(const PixelRect& rect, Visit visit)
             visit(x, y);
 }
 
+// An owning buffer over width x height pixels at the origin, every sample 0.
+std::shared_ptr<QMImageBuffer> ZeroedBuffer(int width, int height, int bytesPerChannel, int samplesPerPixel)
+{
+    QMImageBuffer pattern;
+    pattern.bytesPerChannel = bytesPerChannel;
+    pattern.samplesPerPixel = samplesPerPixel;
+    pattern.bounds = PixelRect(0, 0, width, height);
+    auto buffer = NewBufferLike(pattern);
+    FillSamples(*buffer, 0);
+    return buffer;
+}
+
 } // namespace
 
 TestHostAdapter::TestHostAdapter(int width, int height, int bytesPerChannel, int samplesPerPixel)
-    : width(width),
-      height(height),
-      bytesPerChannel(bytesPerChannel),
-      samplesPerPixel(samplesPerPixel),
-      source(static_cast<size_t>(width) * height * samplesPerPixel, 0),
-      result(source.size(), 0),
+    : source(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel)),
+      result(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel)),
       selectionBounds(0, 0, width, height),
       filterBounds(0, 0, width, height),
       bytesPerChannelAnswer(bytesPerChannel)
 {
 }
 
-size_t TestHostAdapter::SampleIndex(int x, int y, int k) const
-{
-    return (static_cast<size_t>(y) * width + x) * samplesPerPixel + k;
-}
-
 int TestHostAdapter::SourceSample(int x, int y, int k) const
 {
-    return source[SampleIndex(x, y, k)];
+    return ReadSample(*source, x, y, k);
 }
 
 int TestHostAdapter::ResultSample(int x, int y, int k) const
 {
-    return result[SampleIndex(x, y, k)];
+    return ReadSample(*result, x, y, k);
 }
 
 void TestHostAdapter::FillSource(const std::function<int(int x, int y, int k)>& value)
 {
-    ForEachPixel(PixelRect(0, 0, width, height), [&](int x, int y) {
-        for (int k = 0; k < samplesPerPixel; ++k)
-            source[SampleIndex(x, y, k)] = value(x, y, k);
+    ForEachPixel(source->bounds, [&](int x, int y) {
+        for (int k = 0; k < source->samplesPerPixel; ++k)
+            WriteSample(*source, x, y, k, value(x, y, k));
     });
 }
 
@@ -134,8 +136,8 @@ QMResult TestHostAdapter::Log(const std::string& operation)
 
 bool TestHostAdapter::MatchesImage(const QMImageBuffer& buffer) const
 {
-    return buffer.bytesPerChannel == bytesPerChannel && buffer.samplesPerPixel == samplesPerPixel
-           && buffer.pixelBytes == bytesPerChannel * samplesPerPixel;
+    return buffer.bytesPerChannel == source->bytesPerChannel && buffer.samplesPerPixel == source->samplesPerPixel
+           && buffer.pixelBytes == source->pixelBytes;
 }
 
 QString TestHostAdapter::GetProgramFolder()
@@ -159,7 +161,7 @@ int TestHostAdapter::GetBytesPerChannel()
 PixelRect& TestHostAdapter::GetImageBounds(PixelRect& bounds)
 {
     Log("GetImageBounds");
-    bounds = PixelRect(0, 0, width, height);
+    bounds = source->bounds;
     return bounds;
 }
 
@@ -207,10 +209,7 @@ QMResult TestHostAdapter::GetSourcePixels(QMImageBuffer* destination)
         return answer;
     if (!MatchesImage(*destination))
         return QMResult::Failed;
-    ForEachPixel(destination->bounds.Intersected(PixelRect(0, 0, width, height)), [&](int x, int y) {
-        for (int k = 0; k < samplesPerPixel; ++k)
-            WriteSample(*destination, x, y, k, source[SampleIndex(x, y, k)]);
-    });
+    CopyOverlappingPixels(*destination, *source);
     return QMResult::Done;
 }
 
@@ -235,10 +234,7 @@ QMResult TestHostAdapter::PutResultPixels(QMImageBuffer* tile)
         std::lock_guard lock(mutex);
         writtenRects.push_back(tile->bounds);
     }
-    ForEachPixel(tile->bounds.Intersected(PixelRect(0, 0, width, height)), [&](int x, int y) {
-        for (int k = 0; k < samplesPerPixel; ++k)
-            result[SampleIndex(x, y, k)] = ReadSample(*tile, x, y, k);
-    });
+    CopyOverlappingPixels(*result, *tile);
     return QMResult::Done;
 }
 
@@ -259,7 +255,7 @@ void TestHostAdapter::ReportProgress(double fraction)
 void TestHostAdapter::GetPixelLayout(PixelLayout& layout)
 {
     Log("GetPixelLayout");
-    layout = PixelLayout::Make(0, 3, samplesPerPixel == 4);
+    layout = PixelLayout::Make(0, 3, source->samplesPerPixel == 4);
 }
 
 quintptr TestHostAdapter::GetParentWindowHandle()

@@ -2,16 +2,19 @@
 
 #include "core/IHostAdapter.h"
 #include "core/PixelRect.h"
+#include "core/QMImageBuffer.h"
 
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// An in-memory host for tests: one 8-bit or 16-bit RGB or RGBA image with a separate result
-// image, an optional selection mask, a thread-safe log of the operations called, cancellation
+// An in-memory host for tests and benchmarks: one 8-bit or 16-bit RGB or RGBA image with a
+// separate result image, exchanged by whole rows like the standalone program's host, an optional
+// selection mask, a thread-safe log of the operations called, cancellation
 // after a chosen number of polls and injected result codes. Colour conversion follows the
 // standalone program's arithmetic and may be called from any thread.
 class TestHostAdapter : public IHostAdapter
@@ -99,16 +102,11 @@ private:
 
     // Logs the call and answers its injected code, or 0.
     QMResult Log(const std::string& operation);
-    size_t SampleIndex(int x, int y, int k) const;
     // Whether a buffer has the image's depth and samples per pixel.
     bool MatchesImage(const QMImageBuffer& buffer) const;
 
-    int width;
-    int height;
-    int bytesPerChannel;
-    int samplesPerPixel;
-    std::vector<int> source;
-    std::vector<int> result;
+    std::shared_ptr<QMImageBuffer> source;
+    std::shared_ptr<QMImageBuffer> result;
     PixelRect selectionBounds;
     PixelRect filterBounds;
     int bytesPerChannelAnswer;
