@@ -108,7 +108,7 @@ QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer* tile)
         return QMResult::Failed;
     try {
         if (!imageFile->result)
-            imageFile->result = NewBufferLike(*loadedImage);
+            imageFile->result = NewBuffer(loadedImage->bytesPerChannel, loadedImage->samplesPerPixel, loadedImage->bounds);
         CopyOverlappingPixels(*imageFile->result, *tile);
     } catch (...) {
         return QMResult::OutOfMemory;

@@ -58,18 +58,18 @@ void FillSamples(QMImageBuffer& buffer, uint16_t value)
         FillFirstRowThenCopy<unsigned char>(buffer, static_cast<unsigned char>(value));
 }
 
-std::shared_ptr<QMImageBuffer> NewBufferLike(const QMImageBuffer& pattern)
+std::shared_ptr<QMImageBuffer> NewBuffer(int bytesPerChannel, int samplesPerPixel, const PixelRect& bounds)
 {
-    auto buffer = std::make_unique<QMImageBuffer>();
-    buffer->bytesPerChannel = pattern.bytesPerChannel;
-    buffer->samplesPerPixel = pattern.samplesPerPixel;
-    buffer->pixelBytes = pattern.bytesPerChannel * pattern.samplesPerPixel;
-    buffer->bounds = pattern.bounds;
-    buffer->rowBytes = PaddedRowBytes(pattern.bounds.Width(), buffer->pixelBytes);
-    buffer->data = AllocatePixelBlock(pattern.bounds.Height(), buffer->rowBytes);
+    auto buffer = std::make_shared<QMImageBuffer>();
+    buffer->bytesPerChannel = bytesPerChannel;
+    buffer->samplesPerPixel = samplesPerPixel;
+    buffer->pixelBytes = bytesPerChannel * samplesPerPixel;
+    buffer->bounds = bounds;
+    buffer->rowBytes = PaddedRowBytes(bounds.Width(), buffer->pixelBytes);
+    buffer->data = AllocatePixelBlock(bounds.Height(), buffer->rowBytes);
     buffer->ownsData = true;
-    buffer->pixelStep = pattern.samplesPerPixel;
-    buffer->rowStep = buffer->rowBytes / pattern.bytesPerChannel;
+    buffer->pixelStep = samplesPerPixel;
+    buffer->rowStep = buffer->rowBytes / bytesPerChannel;
     buffer->diagonalStep = buffer->pixelStep + buffer->rowStep;
-    return std::shared_ptr<QMImageBuffer>(buffer.release());
+    return buffer;
 }

@@ -19,6 +19,6 @@ void CopyOverlappingPixels(QMImageBuffer& destination, const QMImageBuffer& sour
 // (1 or 2). Nothing happens for empty bounds.
 void FillSamples(QMImageBuffer& buffer, uint16_t value);
 
-// An owning buffer laid out like pattern over pattern's bounds, its rows padded to a multiple of
-// 4 bytes; throws std::bad_alloc when its pixels cannot be had.
-std::shared_ptr<QMImageBuffer> NewBufferLike(const QMImageBuffer& pattern);
+// An owning buffer of interleaved samples over bounds, its rows padded to a multiple of 4 bytes;
+// throws std::bad_alloc when its pixels cannot be had.
+std::shared_ptr<QMImageBuffer> NewBuffer(int bytesPerChannel, int samplesPerPixel, const PixelRect& bounds);

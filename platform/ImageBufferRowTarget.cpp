@@ -1,12 +1,11 @@
 #include "platform/ImageBufferRowTarget.h"
 
-#include "core/Memory.h"
+#include "core/HostPixelCopy.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace
 {
@@ -15,37 +14,13 @@ uint16_t SampleFromFile(uint32_t v)
 {
     return uint16_t((v * 32768u + 32768u) / 65535u);
 }
-
-// Asks for the large pages of the memory manager inside a big block: writing a fresh image then
-// costs a few hundred page faults instead of tens of thousands. Only a hint.
-void PreferLargePages(void* block, size_t bytes)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 } // namespace
 
 void ImageBufferRowTarget::Allocate(uint32_t width, uint32_t height, int bytesPerSample)
 {
-    auto made = std::make_shared<QMImageBuffer>();
-    made->bytesPerChannel = bytesPerSample;
-    made->samplesPerPixel = 3;
-    made->pixelBytes = 3 * bytesPerSample;
-    made->rowBytes = int((size_t(width) * 3 * size_t(bytesPerSample) + 3) / 4 * 4);
-    made->bounds = PixelRect(0, 0, int(width), int(height));
-    made->pixelStep = 3;
-    made->rowStep = made->rowBytes / bytesPerSample;
-    made->diagonalStep = made->pixelStep + made->rowStep;
-    const size_t bytes = size_t(made->rowBytes) * height;
-    made->data = AllocateMemory(bytes);
-    if (!made->data)
+    if (width > uint32_t(INT_MAX) || height > uint32_t(INT_MAX))
         throw std::bad_alloc();
-    PreferLargePages(made->data, bytes);
-    made->ownsData = true;
-    buffer = std::move(made);
+    buffer = NewBuffer(bytesPerSample, 3, PixelRect(0, 0, int(width), int(height)));
 }
 
 void ImageBufferRowTarget::StoreRow(uint32_t y, const unsigned char* row) const

@@ -50,11 +50,7 @@ void ForEachPixel(const PixelRect& rect, Visit visit)
 // An owning buffer over width x height pixels at the origin, every sample 0.
 std::shared_ptr<QMImageBuffer> ZeroedBuffer(int width, int height, int bytesPerChannel, int samplesPerPixel)
 {
-    QMImageBuffer pattern;
-    pattern.bytesPerChannel = bytesPerChannel;
-    pattern.samplesPerPixel = samplesPerPixel;
-    pattern.bounds = PixelRect(0, 0, width, height);
-    auto buffer = NewBufferLike(pattern);
+    auto buffer = NewBuffer(bytesPerChannel, samplesPerPixel, PixelRect(0, 0, width, height));
     FillSamples(*buffer, 0);
     return buffer;
 }
