@@ -17,6 +17,8 @@ public:
     {
     }
 
+    const Image<T>* Destination() const { return destination.get(); }
+
 protected:
     std::shared_ptr<Image<T>> destination;
 };

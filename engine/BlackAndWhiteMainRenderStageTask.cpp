@@ -39,21 +39,14 @@ void ClampGreyWithAlpha(Image<float>& working)
 } // namespace
 
 template <typename T>
-BlackAndWhiteMainRenderStageTask<T>::BlackAndWhiteMainRenderStageTask(RenderStage<T>* stage,
-                                                                      RenderContext<T>* context,
-                                                                      std::shared_ptr<Image<T>> destination)
-    : TileRenderStageTask<T>(stage, context), destination(std::move(destination))
-{
-}
-
-template <typename T>
 void BlackAndWhiteMainRenderStageTask<T>::Run()
 {
-    if (!destination)
+    if (!this->destination)
         return;
+    Image<T>& destination = *this->destination;
     const RenderContext<T>& context = *this->context;
     const ParameterMap& map = *context.parameters;
-    CopyImageRect(*destination, *context.sourceTile, context.sourceTile->Bounds());
+    CopyImageRect(destination, *context.sourceTile, context.sourceTile->Bounds());
 
     ProgressUpdateSink* sink = this->progressSink.get();
     ProgressRange toGray(sink, 0.0, 0.075);
@@ -67,10 +60,10 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
 
     const PixelRect imageBounds = HostImageBounds();
     const int margin = ComputeFocusMargin(map, imageBounds);
-    const PixelRect rect = FilmWorkingRect(destination->Bounds(), margin, context);
-    Image<float> working(PixelLayout::Make(GreyLayoutCode, 1, destination->hasAlpha, 1, 1), rect);
+    const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
+    Image<float> working(PixelLayout::Make(GreyLayoutCode, 1, destination.hasAlpha, 1, 1), rect);
 
-    ConvertToGray(context, &toGray, destination->Layout(), working);
+    ConvertToGray(context, &toGray, destination.Layout(), working);
     ApplyVignette(context, &vignette, working);
     ApplyPushAndCurves(context, &curves, working);
     ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
@@ -78,10 +71,10 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     ClampGreyWithAlpha(working);
     const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
     ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), HostImageIndex(), imageBounds);
-    ApplyToning(context, &toning, working, *destination, HostAppliesIntensity());
-    ApplyDustAndScratches(context, &dust, *destination);
+    ApplyToning(context, &toning, working, destination, HostAppliesIntensity());
+    ApplyDustAndScratches(context, &dust, destination);
     if (context.maskAtRenderScale)
-        ApplySelectionMask(destination->Bounds(), *context.sourceTile, *context.maskAtRenderScale, *destination);
+        ApplySelectionMask(destination.Bounds(), *context.sourceTile, *context.maskAtRenderScale, destination);
 }
 
 template class BlackAndWhiteMainRenderStageTask<unsigned char>;
