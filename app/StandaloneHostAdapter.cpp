@@ -11,13 +11,6 @@
 
 #include <new>
 
-namespace {
-
-// Result of the batch until it is built.
-constexpr QMResult NotBuiltYet = -1;
-
-} // namespace
-
 StandaloneHostAdapter::StandaloneHostAdapter()
     : monitorProfiles(std::make_shared<X11MonitorProfileProvider>())
 {

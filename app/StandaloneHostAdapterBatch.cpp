@@ -23,11 +23,6 @@ QString FilesProcessedText(int done, int total)
     return QCoreApplication::translate("MainWindow", "%1 of %2 files processed").arg(done).arg(total);
 }
 
-QString CompleteText(const QString& fileName)
-{
-    return QCoreApplication::translate("MainWindow", "%1% complete processing %2").arg(100).arg(fileName);
-}
-
 } // namespace
 
 QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
@@ -57,9 +52,7 @@ QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
         // The next load needs room for its image; this one is done with.
         ReleaseCurrentImage();
     }
-    QProgressBar* fileBar = mainWindow->CurrentFileBar();
-    fileBar->setValue(fileBar->maximum());
-    mainWindow->CurrentFileLabel()->setText(CompleteText(mainWindow->CurrentFileName()));
+    ReportProgress(1.0);
     batchBar->setValue(GetImageCount());
     batchLabel->setText(FilesProcessedText(GetImageCount(), batchBar->maximum()));
     if (!log.isEmpty())
