@@ -78,8 +78,7 @@ GeneralFilter::~GeneralFilter()
 {
     if (CurrentGeneralFilter == this) {
         CurrentGeneralFilter = nullptr;
-        if (convertsThroughHost)
-            ColorModelConverter = previousConverter;
+        ColorModelConverter = previousConverter;
     }
     CleanupGuiResources();
     CleanupProductResources();
@@ -90,8 +89,7 @@ void GeneralFilter::MakeCurrent()
     const ColorModelConversion found = ColorModelConverter.exchange(ConvertColorThroughHost);
     // A run started while another is current gives back what that one found.
     const GeneralFilter* current = CurrentGeneralFilter;
-    previousConverter = current && current->convertsThroughHost ? current->previousConverter : found;
-    convertsThroughHost = true;
+    previousConverter = current ? current->previousConverter : found;
     CurrentGeneralFilter = this;
 }
 

@@ -62,7 +62,6 @@ private:
     std::shared_ptr<Filter> filter;
     ParameterMap currentParameters;
     IHostAdapter* host;
-    bool convertsThroughHost = false;
     ColorModelConversion previousConverter = nullptr;
 };
 

@@ -98,7 +98,7 @@ struct HostRun
 {
     HostRun(int width, int height, int bytes) : host(width, height, bytes, 3), run(&host)
     {
-        CurrentGeneralFilter = &run;
+        run.MakeCurrent();
     }
     TestHostAdapter host;
     GeneralFilter run;
