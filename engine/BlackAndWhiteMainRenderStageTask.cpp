@@ -1,5 +1,6 @@
 #include "engine/BlackAndWhiteMainRenderStageTask.h"
 
+#include "core/QMColor.h"
 #include "core/ImageRectOperations.h"
 #include "core/ProgressRange.h"
 #include "core/SingleChannelImage.h"
@@ -20,8 +21,6 @@
 namespace
 {
 
-constexpr int GreyLayoutCode = 4;
-
 // Grey samples of an image with alpha are clamped to [0, 1] before the grain.
 void ClampGreyWithAlpha(Image<float>& working)
 {
@@ -32,7 +31,7 @@ void ClampGreyWithAlpha(Image<float>& working)
     {
         float* grey = working.Address(b.left, y);
         for (int x = b.left; x < b.right; ++x, grey += working.pixelStep)
-            *grey = ClampToUnit(*grey);
+            *grey = ClampUnit(*grey);
     }
 }
 
@@ -61,7 +60,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     const PixelRect imageBounds = HostImageBounds();
     const int margin = ComputeFocusMargin(map, imageBounds);
     const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
-    Image<float> working(PixelLayout::Make(GreyLayoutCode, 1, destination.hasAlpha, 1, 1), rect);
+    Image<float> working(PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
 
     ConvertToGray(context, &toGray, destination.Layout(), working);
     ApplyVignette(context, &vignette, working);

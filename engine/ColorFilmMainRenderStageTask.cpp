@@ -20,7 +20,6 @@
 #include "engine/HostServices.h"
 #include "engine/ToneCurves.h"
 #include "engine/Vignette.h"
-#include "filter/VelarixFilter.h"
 
 namespace {
 
@@ -93,11 +92,8 @@ void ColorFilmMainRenderStageTask<T>::Run()
 
     // A step that stopped quietly on a cancel must not let its half-done piece be written back.
     context.abortTester->TestAbort();
-    const float k = HostAppliesIntensity()
-                        ? 1.0f
-                        : static_cast<float>(GetDoubleParameter(map, KeyIntn) * 0.009999999776482582);
     WriteBackWithIntensity(destination, working, destination.Bounds().Intersected(workingRect), destination.channels,
-                           k);
+                           OutputIntensity(map, HostAppliesIntensity()));
     ApplyDustAndScratches(context, &progress.ranges[7], destination);
     if (context.maskAtRenderScale)
         ApplySelectionMask(destination.Bounds(), source, *context.maskAtRenderScale, destination);

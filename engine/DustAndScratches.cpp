@@ -9,6 +9,7 @@
 #include "engine/DustNoise.h"
 #include "engine/DustNoiseSampler.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/SampleScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +23,11 @@ int SeedPlus(int seed, unsigned offset)
     return static_cast<int>(static_cast<uint32_t>(seed) + offset);
 }
 
-template <typename T>
-struct SampleScale;
-template <>
-struct SampleScale<unsigned char>
-{
-    static constexpr int Full = 255;
-};
-template <>
-struct SampleScale<unsigned short>
-{
-    static constexpr int Full = 32768;
-};
-
 // Moves an integer sample towards full scale by the fraction a.
 template <typename T>
 T Lighten(T s, float a)
 {
-    constexpr int full = SampleScale<T>::Full;
+    constexpr int full = FullScale<T>;
     const float sum = static_cast<float>(TruncateToInt(a * static_cast<float>(full)) + s);
     return static_cast<T>(std::clamp(TruncateToInt(sum - a * static_cast<float>(s)), 0, full));
 }
@@ -53,7 +41,7 @@ float Lighten(float s, float a)
 template <typename T>
 T Darken(T s, float a)
 {
-    constexpr int full = SampleScale<T>::Full;
+    constexpr int full = FullScale<T>;
     return static_cast<T>(std::clamp(s - TruncateToInt(a * static_cast<float>(full)), 0, full));
 }
 

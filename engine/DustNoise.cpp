@@ -25,7 +25,7 @@ void DustNoise::Init(float periodX, float periodY, float limit, int seed, float 
 
     RandomGenerator draws(seed);
     this->limit = limit;
-    weight = limit * 0.75f;
+    const float weight = limit * 0.75f;
     for (int i = 0; i < ValueCount / 2; ++i) {
         const double angle = draws.NextDouble(1.0) * 6.283185308;
         values[2 * i] = static_cast<float>(std::cos(angle) * 0.6);

@@ -25,9 +25,8 @@ private:
     friend class DustNoiseSampler;
 
     OctaveWeights octaves;
-    float octaveWeight[OctaveWeights::MaxOctaves] = {};  // amplitude[i] * weight
+    float octaveWeight[OctaveWeights::MaxOctaves] = {};  // amplitude[i] * 0.75 limit
     float limit = 0.0f;
-    float weight = 0.0f;
     float frequencyX = 0.0f;
     float frequencyY = 0.0f;
     // One entry past the end repeats lattice[0], so that a 32-bit read at i holds lattice[i] and

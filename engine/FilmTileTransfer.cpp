@@ -1,6 +1,15 @@
 #include "engine/FilmTileTransfer.h"
 
+#include "core/ParameterGetters.h"
 #include "engine/SampleScale.h"
+#include "filter/VelarixFilter.h"
+
+float OutputIntensity(const ParameterMap& map, bool hostAppliesIntensity)
+{
+    if (hostAppliesIntensity)
+        return 1.0f;
+    return static_cast<float>(GetDoubleParameter(map, KeyIntn) * 0.009999999776482582);
+}
 
 template <typename T>
 void ConvertTileToFloat(const Image<T>& source, Image<float>& working)

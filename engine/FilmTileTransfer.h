@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Image.h"
+#include "core/ParameterMap.h"
 
 // Moving a tile between its own samples and a float working image: 8-bit tiles enter as
 // value / 255, 16-bit tiles as value * 2^-15, float tiles unchanged.
@@ -15,3 +16,7 @@ void ConvertTileToFloat(const Image<T>& source, Image<float>& working);
 template <typename T>
 void WriteBackWithIntensity(Image<T>& destination, const Image<float>& working, const PixelRect& rect, int channels,
                             float k);
+
+// The share by which the rendered samples replace the tile's: 1 when the host applies the
+// intensity itself, otherwise the "Intn" parameter as a fraction.
+float OutputIntensity(const ParameterMap& map, bool hostAppliesIntensity);

@@ -40,11 +40,6 @@ float ClampedBlurAmount(const ParameterMap& map)
     return ClampUnit(amount);
 }
 
-float ComputeBlurRadius(const ParameterMap& map)
-{
-    return ComputeBlurRadius(map, HostImageBounds());
-}
-
 float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds)
 {
     if (!(ClampedBlurAmount(map) > 0.0f))

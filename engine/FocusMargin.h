@@ -6,7 +6,6 @@ class ParameterMap;
 
 // The blur radius in pixels shared by both films' focus steps: the blur opacity blends the
 // grain-sized floor towards a share of the mean image side. Never negative, never NaN.
-float ComputeBlurRadius(const ParameterMap& map);
 float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds);
 
 // How far a tile's source area and a task's working image reach beyond the tile, in pixels.

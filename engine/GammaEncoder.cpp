@@ -21,8 +21,7 @@ std::vector<float> TileSampleValues()
 {
     std::vector<float> values;
     if constexpr (!std::is_floating_point_v<T>) {
-        constexpr int full = std::is_same_v<T, unsigned char> ? 255 : 32768;
-        for (int v = 0; v <= full; ++v)
+        for (int v = 0; v <= FullScale<T>; ++v)
             values.push_back(SampleToUnit(static_cast<T>(v)));
     }
     return values;

@@ -1,5 +1,6 @@
 #include "engine/GrayConversion.h"
 
+#include "core/QMColor.h"
 #include "core/ColorModels.h"
 #include "core/ParameterGetters.h"
 #include "engine/FilmParameterKeys.h"
@@ -12,8 +13,6 @@
 
 namespace
 {
-
-constexpr int GreyLayoutCode = 4;
 
 // c(u) = B + A / ((1 - B) - u), clamped to [0, 1]: through (0, 0), (0.5, k) and (1, 1).
 class ContrastCurve
@@ -31,7 +30,7 @@ public:
     bool IsIdentity() const { return identity; }
 
     // NaN (0 / 0 at extreme contrasts) counts as 0.
-    float operator()(float u) const { return ClampToUnit(B + A / ((1.0f - B) - u)); }
+    float operator()(float u) const { return ClampUnit(B + A / ((1.0f - B) - u)); }
 
 private:
     bool identity = true;
@@ -52,7 +51,7 @@ struct GrayMix
 float BandShape(float h, float start, float width)
 {
     const float x = (h - start) / width - 0.5f;
-    return ClampToUnit(1.0f - 4.0f * x * x);
+    return ClampUnit(1.0f - 4.0f * x * x);
 }
 
 // The factor of one hue band: 1 + sign x d x a x e, d the band shape at the hue and e the
@@ -80,7 +79,7 @@ float MixToGray(float R, float G, float B, const GrayMix& mix)
     const float a = mix.contrast;
     const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix); // blue
     const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
-    return ClampToUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
+    return ClampUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
 }
 
 GrayMix ReadGrayMix(const ParameterMap& map)
@@ -116,7 +115,7 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
     const Image<T>& source = *context.sourceTile;
     const PixelRect rect = working.Bounds().Intersected(source.Bounds());
     const GrayMix mix = ReadGrayMix(*context.parameters);
-    const bool grey = destinationLayout.layoutCode == GreyLayoutCode;
+    const bool grey = destinationLayout.layoutCode == QMColor::Gray;
     const int colour = source.Layout().ColorStart();
     const int sourceAlpha = source.Layout().AlphaIndex();
     const bool alpha = working.hasAlpha && source.hasAlpha;

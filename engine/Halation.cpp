@@ -63,7 +63,7 @@ void ApplyHalation(const ParameterMap& map, const AbortTester& abortTester, doub
 
     const float o = static_cast<float>(opacity * 0.01);
     ForEachGreyPair(working, scratch, [o](float& g, float& mask) {
-        const float m = ClampToUnit(o * mask);
+        const float m = ClampUnit(o * mask);
         g = g + (1.0f - g) * m;
     });
 }

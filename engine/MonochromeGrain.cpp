@@ -42,8 +42,8 @@ float RoughnessCurve(float n, const MonochromeGrainSettings& settings)
     if (settings.linear)
         return n;
     if (n >= 0.0f)
-        return ClampToUnit(settings.B / ((1.0f - settings.A) - n) + settings.A);
-    return -ClampToUnit(settings.B / (n + (1.0f - settings.A)) + settings.A);
+        return ClampUnit(settings.B / ((1.0f - settings.A) - n) + settings.A);
+    return -ClampUnit(settings.B / (n + (1.0f - settings.A)) + settings.A);
 }
 
 float FiniteOrZero(float v)
@@ -53,7 +53,7 @@ float FiniteOrZero(float v)
 
 float ToneAmount(float strength, float subPixel, float tone, float push)
 {
-    return FiniteOrZero(strength * subPixel * ClampToUnit(tone + push * 0.2f));
+    return FiniteOrZero(strength * subPixel * ClampUnit(tone + push * 0.2f));
 }
 
 float Percent(const ParameterMap& map, int key)
@@ -89,7 +89,7 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
     settings.midtone = ToneAmount(strength, subPixel, Percent(map, KeyCGmi), p);
     settings.highlight = ToneAmount(strength, subPixel, Percent(map, KeyCGhi), p);
 
-    const float r = ClampToUnit(Percent(map, KeyCGgo) + p * 0.30000001f);
+    const float r = ClampUnit(Percent(map, KeyCGgo) + p * 0.30000001f);
     settings.gain = 0.30000001f / ((r * 0.29999998f + 0.34999999f) * 2.0f);
     const float t = r * 0.60000002f + 0.2f;
     settings.linear = std::fabs(t - 0.5f) < 1e-5f;
@@ -116,7 +116,7 @@ void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings&
             const float S = pixel[0];
             const float J = ToneAmplitude(S, settings);
             const float e = field.Sample(NoisePoint{static_cast<float>(x), static_cast<float>(y)});
-            pixel[0] = ClampToUnit((J * settings.gain) * RoughnessCurve(e, settings) + S);
+            pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e, settings) + S);
         }
     });
 }

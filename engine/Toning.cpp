@@ -3,16 +3,15 @@
 #include "core/ParameterGetters.h"
 #include "core/QMColor.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/FilmTileTransfer.h"
 #include "engine/RowLoop.h"
 #include "engine/SampleScale.h"
-#include "filter/VelarixFilter.h"
 
 #include <algorithm>
 
 namespace
 {
 
-constexpr int GreyLayoutCode = 4;
 constexpr int TonedChannels = 3;
 
 float Smooth(float u)
@@ -45,13 +44,6 @@ Ink ReadInk(const ParameterMap& map, int colourKey, int strengthKey, int positio
     return ink;
 }
 
-float Intensity(const ParameterMap& map, bool hostAppliesIntensity)
-{
-    if (hostAppliesIntensity)
-        return 1.0f;
-    return static_cast<float>(GetDoubleParameter(map, KeyIntn) * 0.009999999776482582);
-}
-
 // The ink lightened towards white by q = 0.8 F.
 float Lightened(float ink, double q)
 {
@@ -59,7 +51,7 @@ float Lightened(float ink, double q)
 }
 
 template <typename T>
-void StoreGrey(const ParameterMap&, const PixelRect& rect, const AbortTester& abortTester, ProgressUpdateSink* progress,
+void StoreGrey(const PixelRect& rect, const AbortTester& abortTester, ProgressUpdateSink* progress,
                const Image<float>& working, Image<T>& destination, float a)
 {
     const int grey = destination.Layout().ColorStart();
@@ -133,10 +125,10 @@ void ApplyToning(const RenderContext<T>& context, ProgressUpdateSink* progress, 
                  Image<T>& destination, bool hostAppliesIntensity)
 {
     const ParameterMap& map = *context.parameters;
-    const float a = Intensity(map, hostAppliesIntensity);
+    const float a = OutputIntensity(map, hostAppliesIntensity);
     const PixelRect rect = destination.Bounds().Intersected(working.Bounds());
-    if (destination.layoutCode == GreyLayoutCode)
-        StoreGrey(map, rect, *context.abortTester, progress, working, destination, a);
+    if (destination.layoutCode == QMColor::Gray)
+        StoreGrey(rect, *context.abortTester, progress, working, destination, a);
     else
         StoreToned(map, rect, *context.abortTester, progress, working, destination, a);
 }
