@@ -181,8 +181,9 @@ void ExpectLayoutIndependent(int fullScale, int tolerance, bool focus)
     BlackAndWhiteRenderPipeline<T> pipeline(nullptr);
     auto image = Pattern<T>(Rgba, 100, 80, fullScale);
     const std::vector<T> reference = Render(pipeline, *image, map, 2000, 1);
+    const std::vector<T> source = TileSamples(*image);
     for (size_t i = 3; i < reference.size(); i += 4)
-        EXPECT_EQ(reference[i], TileSamples(*image)[i]);
+        EXPECT_EQ(reference[i], source[i]);
     for (const int edge : {64, 333, 2000})
         for (const unsigned tasks : {1u, 2u, 8u})
         {
