@@ -1,11 +1,10 @@
 #include "engine/DustAndScratches.h"
 
-#include "core/AbortTester.h"
 #include "core/ParameterMap.h"
-#include "core/ProgressUpdateSink.h"
 #include "core/RenderAbortException.h"
 #include "engine/DustNoise.h"
 #include "engine/FilmParameterKeys.h"
+#include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,28 +45,6 @@ const std::vector<std::vector<int>> Scale2 = {
     {109, 110, 111, 116, 117, 118, 123, 124, 125, 130, 131, 132, 147, 148, 149, 145, 146, 147},
 };
 
-class NeverAborted : public AbortTester
-{
-public:
-    bool IsAborted() const override { return false; }
-};
-
-class AbortedAtRow : public AbortTester
-{
-public:
-    explicit AbortedAtRow(int rows) : rowsLeft(rows) {}
-    bool IsAborted() const override { return rowsLeft-- <= 0; }
-
-private:
-    mutable int rowsLeft;
-};
-
-struct RecordingSink : ProgressUpdateSink
-{
-    void Update(double value) override { values.push_back(value); }
-    std::vector<double> values;
-};
-
 template <typename T>
 std::unique_ptr<Image<T>> Fixture(const PixelRect& bounds, int base, int full)
 {
@@ -90,16 +67,14 @@ ParameterMap DustMap(int dust, int scratches)
     return map;
 }
 
+// Runs the step over image with the map at the scale, reporting to the fixture's sink.
 template <typename T>
-void Render(const ParameterMap& map, double scale, Image<T>& image, ProgressUpdateSink* sink,
-            const AbortTester& abort)
+void Render(StepFixture<T>& f, const ParameterMap& map, double scale, Image<T>& image)
 {
-    RenderContext<T> context;
-    context.selectionBounds = PixelRect(0, 0, 600, 400);
-    context.parameters = &map;
-    context.abortTester = &abort;
-    context.scale = scale;
-    ApplyDustAndScratches(context, sink, image);
+    f.map = map;
+    f.context.selectionBounds = PixelRect(0, 0, 600, 400);
+    f.context.scale = scale;
+    ApplyDustAndScratches(f.context, &f.sink, image);
 }
 
 template <typename T>
@@ -114,8 +89,7 @@ void ExpectPixels(const Image<T>& image, const std::vector<std::vector<int>>& ex
 
 TEST(DustAndScratches, MatchesTheReference)
 {
-    const NeverAborted running;
-    RecordingSink sink;
+    StepFixture<unsigned char> f;
     const struct
     {
         PixelRect bounds;
@@ -127,21 +101,21 @@ TEST(DustAndScratches, MatchesTheReference)
                  {PixelRect(149, 0, 155, 4), 80, 70, 2.0, &Scale2},};
     for (const auto& c : cases) {
         auto image = Fixture<unsigned char>(c.bounds, 100, 255);
-        Render(DustMap(c.dust, c.scratches), c.scale, *image, &sink, running);
+        Render(f, DustMap(c.dust, c.scratches), c.scale, *image);
         ExpectPixels(*image, *c.expected);
     }
     auto deep = Fixture<unsigned short>(PixelRect(298, 0, 306, 6), 12000, 32768);
-    Render(DustMap(80, 70), 1.0, *deep, &sink, running);
+    StepFixture<unsigned short> deepRun;
+    Render(deepRun, DustMap(80, 70), 1.0, *deep);
     ExpectPixels(*deep, Both16);
 }
 
 TEST(DustAndScratches, NeutralLeavesTheImageAndReportsNothing)
 {
-    const NeverAborted running;
-    RecordingSink sink;
+    StepFixture<unsigned char> f;
     auto image = Fixture<unsigned char>(PixelRect(298, 0, 306, 6), 100, 255);
-    Render(DustMap(0, 0), 1.0, *image, &sink, running);
-    EXPECT_TRUE(sink.values.empty());
+    Render(f, DustMap(0, 0), 1.0, *image);
+    EXPECT_TRUE(f.sink.values.empty());
     auto untouched = Fixture<unsigned char>(PixelRect(298, 0, 306, 6), 100, 255);
     for (int y = 0; y < 6; ++y)
         for (int x = 298; x < 306; ++x)
@@ -151,36 +125,34 @@ TEST(DustAndScratches, NeutralLeavesTheImageAndReportsNothing)
 
 TEST(DustAndScratches, ProgressSplitsBetweenThePasses)
 {
-    const NeverAborted running;
-    RecordingSink dustOnly;
+    StepFixture<unsigned char> dustOnly;
     auto image = Fixture<unsigned char>(PixelRect(0, 0, 4, 4), 100, 255);
-    Render(DustMap(80, 0), 1.0, *image, &dustOnly, running);
-    EXPECT_EQ(dustOnly.values, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
+    Render(dustOnly, DustMap(80, 0), 1.0, *image);
+    EXPECT_EQ(dustOnly.sink.values, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
 
-    RecordingSink both;
-    Render(DustMap(80, 70), 1.0, *image, &both, running);
-    EXPECT_EQ(both.values, (std::vector<double>{0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}));
+    StepFixture<unsigned char> both;
+    Render(both, DustMap(80, 70), 1.0, *image);
+    EXPECT_EQ(both.sink.values, (std::vector<double>{0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875}));
 }
 
 TEST(DustAndScratches, AbortLeavesAtARowStart)
 {
-    const AbortedAtRow abort(2);
-    RecordingSink sink;
+    StepFixture<unsigned char> f;
+    f.abortTester = CountingAbortTester(2);
     auto image = Fixture<unsigned char>(PixelRect(298, 0, 306, 6), 100, 255);
-    EXPECT_THROW(Render(DustMap(80, 70), 1.0, *image, &sink, abort), RenderAbortException);
-    EXPECT_EQ(sink.values.size(), 2u);
+    EXPECT_THROW(Render(f, DustMap(80, 70), 1.0, *image), RenderAbortException);
+    EXPECT_EQ(f.sink.values.size(), 2u);
 }
 
 TEST(DustAndScratches, SamplesStayInRangeAndAlphaIsKept)
 {
-    const NeverAborted running;
-    RecordingSink sink;
+    StepFixture<unsigned short> f;
     Image<unsigned short> image(PixelLayout::Make(0, 3, true), PixelRect(290, 0, 330, 20));
     for (int y = 0; y < 20; ++y)
         for (int x = 290; x < 330; ++x)
             for (int c = 0; c < 4; ++c)
                 image.Address(x, y)[c] = c == 3 ? 1234 : (x % 2 ? 32768 : 0);
-    Render(DustMap(100, 100), 1.0, image, &sink, running);
+    Render(f, DustMap(100, 100), 1.0, image);
     for (int y = 0; y < 20; ++y)
         for (int x = 290; x < 330; ++x) {
             for (int c = 0; c < 3; ++c)
