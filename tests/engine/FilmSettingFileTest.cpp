@@ -9,7 +9,6 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,17 +36,6 @@ ParameterMap NeutralMap(int filmType)
     CreateFilter(filmType)->FillNeutralSettings(&map);
     return map;
 }
-
-// Keeps the default locale at en_US for the test and restores it afterwards.
-class EnglishLocale
-{
-public:
-    EnglishLocale() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
-    ~EnglishLocale() { QLocale::setDefault(previous); }
-
-private:
-    QLocale previous;
-};
 
 TEST(FilmSettingFile, NeutralMapOfARunWritesTheStoredFile)
 {
@@ -88,7 +76,7 @@ TEST(FilmSettingFile, NeutralFileHasNoNameButLoadsItsParameters)
 // differ from the file in a second key that the file sets back to neutral.
 TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
 {
-    const EnglishLocale english;
+    const ScopedDefaultLocale english("en_US");
     TestHostAdapter host(4, 4, 1, 3);
     RunHandle run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
     ASSERT_TRUE(run);
@@ -136,7 +124,7 @@ TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
 
 TEST(FilmSettingFile, PreviousVersionSettingIsReadOverNeutralValuesAndUpgraded)
 {
-    const EnglishLocale english;
+    const ScopedDefaultLocale english("en_US");
     const QString document = OldSetting(Param(KeyCGff, "1") + Param(KeyCGcs, "1") + Param(KeyCGgo, "34.9") +
                                         Param(KeyCGau, "0"));
     for (const Film& film : Films) {

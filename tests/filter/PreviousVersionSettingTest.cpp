@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 namespace
 {
 
@@ -69,13 +67,11 @@ TEST(PreviousVersionSetting, OldRootAttributesBecomeTheCurrentLocalesTexts)
 
 TEST(PreviousVersionSetting, CurrentFormKeepsItsLanguageEntries)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale("ja_JP"));
+    const ScopedDefaultLocale japanese("ja_JP");
     const Reading reading = Read(
         R"(<setting set="Velarix 3" filter="ColorFilm" qmxml_version="1" name="Ignored"><languages>)"
         R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Light"/><lang locale="de_DE" name=""/>)"
         R"(</languages></setting>)");
-    QLocale::setDefault(previous);
 
     ASSERT_TRUE(reading.ok);
     EXPECT_EQ(reading.map.value(KeySEls), QVariantMap({{"en_US", "Dusk"}}));

@@ -7,10 +7,28 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 // A setting that exercises every part of the file format, and helpers around it.
+
+// Sets the program's default locale for one scope.
+class ScopedDefaultLocale
+{
+public:
+    explicit ScopedDefaultLocale(const QString& name) : previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(name));
+    }
+    ~ScopedDefaultLocale()
+    {
+        QLocale::setDefault(previous);
+    }
+
+private:
+    QLocale previous;
+};
 
 inline constexpr int kKeyUnregistered = FourCharCode("ZZzz");
 

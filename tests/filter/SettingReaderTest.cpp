@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -29,23 +28,6 @@ QString CurrentDocument(const QString& body)
 {
     return Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="1")", body);
 }
-
-// Sets the program's default locale for one test.
-class ScopedDefaultLocale
-{
-public:
-    explicit ScopedDefaultLocale(const QString& name) : previous(QLocale())
-    {
-        QLocale::setDefault(QLocale(name));
-    }
-    ~ScopedDefaultLocale()
-    {
-        QLocale::setDefault(previous);
-    }
-
-private:
-    QLocale previous;
-};
 
 class SettingReader : public ::testing::Test
 {
