@@ -48,9 +48,9 @@ std::vector<float> Adjust(const Parameters& p, const std::vector<float>& samples
     Configure(f, p);
     const int count = int(samples.size() / 3);
     const int width = count % 4 == 0 ? 4 : count;
-    auto image = MakeWorkingImage(Rgb, PixelRect(0, 0, width, count / width), samples);
+    auto image = MakeTile<float>(Rgb, PixelRect(0, 0, width, count / width), samples);
     ApplyColorAdjustments(f.context, sink, *image);
-    return SamplesOf(*image);
+    return TileSamples(*image);
 }
 
 void ExpectSamples(const std::vector<float>& actual, const std::vector<float>& expected, const char* name)
@@ -233,9 +233,9 @@ TEST(ColorAdjustments, AlphaIsKeptAndAbortStopsAtARowStart)
     f.Set(KeyCFsb, -100.0);
     f.abortTester = CountingAbortTester(1);
     auto image =
-        MakeWorkingImage(Rgba, PixelRect(0, 0, 1, 2), {0.8f, 0.3f, 0.1f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f});
+        MakeTile<float>(Rgba, PixelRect(0, 0, 1, 2), {0.8f, 0.3f, 0.1f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f});
     EXPECT_THROW(ApplyColorAdjustments(f.context, &f.sink, *image), RenderAbortException);
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.4f, 0.4f, 0.4f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.4f, 0.4f, 0.4f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f}));
 }
 
 TEST(ColorAdjustments, PixelLuminanceByColourModel)

@@ -41,8 +41,8 @@ std::unique_ptr<Image<float>> Fixture(const PixelRect& bounds = Tile)
 // Colour samples against expected, alpha against the fixture's.
 void ExpectColours(const Image<float>& image, const std::vector<float>& expected)
 {
-    const std::vector<float> actual = Samples(image);
-    const std::vector<float> original = Samples(*Fixture());
+    const std::vector<float> actual = TileSamples(image);
+    const std::vector<float> original = TileSamples(*Fixture());
     ASSERT_EQ(actual.size() / 4 * 3, expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         if (i % 4 == 3)
@@ -80,7 +80,7 @@ protected:
     {
         auto image = Fixture();
         Run(*image);
-        return Samples(*image);
+        return TileSamples(*image);
     }
 
     ParameterMap parameters;
@@ -170,7 +170,7 @@ TEST_F(ColorGrainTest, NoStrengthOrNoToneAmountLeavesTheImageWithoutProgress)
 
         Run(*image);
 
-        EXPECT_EQ(Samples(*image), Samples(*Fixture()));
+        EXPECT_EQ(TileSamples(*image), TileSamples(*Fixture()));
         EXPECT_TRUE(sink.values.empty());
     }
 }
@@ -181,7 +181,7 @@ TEST_F(ColorGrainTest, SameSeedAndImageGiveTheSameGrainAnotherImageAnother)
     EXPECT_EQ(Grain(), first);
     auto next = Fixture();
     Run(*next, ImageIndex + 1);
-    EXPECT_NE(Samples(*next), first);
+    EXPECT_NE(TileSamples(*next), first);
 }
 
 TEST_F(ColorGrainTest, GrainSizeFollowsFilmFormatAndTheShorterSide)
@@ -209,7 +209,7 @@ TEST_F(ColorGrainTest, GrainSizeFollowsFilmFormatAndTheShorterSide)
         parameters[KeyCGsr] = c.format == ValuefiF3 ? 4.0 : 1.0;
         auto automatic = Fixture();
         Run(*automatic, ImageIndex, c.host);
-        EXPECT_EQ(Samples(*automatic), manual(c.size));
+        EXPECT_EQ(TileSamples(*automatic), manual(c.size));
     }
 }
 

@@ -52,9 +52,9 @@ void SetUnusualStrips(StepFixture<>& f)
 std::vector<float> RunStrips(StepFixture<>& f, const std::vector<float>& samples)
 {
     const int width = int(samples.size() / 3);
-    auto image = MakeWorkingImage(Rgb, PixelRect(0, 0, width, 1), samples);
+    auto image = MakeTile<float>(Rgb, PixelRect(0, 0, width, 1), samples);
     ApplyDyeStrips(f.context, &f.sink, *image);
-    return SamplesOf(*image);
+    return TileSamples(*image);
 }
 
 TEST(DyeStrips, NoStripEnabledLeavesTheImageAlone)
@@ -151,10 +151,10 @@ TEST(DyeStrips, ColourSamplesFollowALeadingAlpha)
     SetNeutralStrips(f);
     Enable(f, true, false, false);
     f.Set(KeyCGcs, ValueCGad);
-    auto image = MakeWorkingImage(PixelLayout::Make(0, 3, true, 1, 0), PixelRect(0, 0, 1, 1),
+    auto image = MakeTile<float>(PixelLayout::Make(0, 3, true, 1, 0), PixelRect(0, 0, 1, 1),
                                   {0.25f, 0.5f, 0.5f, 0.5f});
     ApplyDyeStrips(f.context, nullptr, *image);
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.25f, 0.5f, 0.0f, 0.0f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.25f, 0.5f, 0.0f, 0.0f}));
 }
 
 TEST(DyeStrips, AbortStopsAtTheStartOfARow)
@@ -162,12 +162,12 @@ TEST(DyeStrips, AbortStopsAtTheStartOfARow)
     StepFixture<> f;
     Enable(f, true, false, false); // subtractive with grey dyes everywhere
     f.abortTester = CountingAbortTester(1);
-    auto image = MakeWorkingImage(Rgb, PixelRect(0, 0, 1, 2), {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    auto image = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 2), {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_THROW(ApplyDyeStrips(f.context, &f.sink, *image), RenderAbortException);
     // Row 1: strip 1 at level 1, strips 2 and 3 lay the default grey 192: 1 - (1 - 192 / 255) = 192 / 255 twice.
     const float grey = 1.0f - (1.0f - 192.0f / 255.0f);
     const float first = grey * grey;
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{first, first, first, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{first, first, first, 1.0f, 1.0f, 1.0f}));
 }
 
 } // namespace

@@ -69,11 +69,11 @@ TEST_F(FocusTest, NeutralSettingsLeaveEvenTransparentColourAlone)
         parameters[KeyCFsa] = c.sharpen;
         auto pattern = Pattern(3, true);
     Image<float>& image = *pattern;
-        const std::vector<float> original = Samples(image);
+        const std::vector<float> original = TileSamples(image);
 
         Run(image, true, 20.0f);
 
-        EXPECT_EQ(Samples(image), original);
+        EXPECT_EQ(TileSamples(image), original);
         EXPECT_EQ(image.alphaKind, 1);
         EXPECT_TRUE(blurSink.values.empty());
     }

@@ -99,7 +99,7 @@ TEST(GrayConversion, IntegerSamplesAreScaledToUnit)
             MakeTile<unsigned char>(Rgba, PixelRect(0, 0, 2, 1), {255, 255, 255, 51, 200, 100, 50, 255});
         Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
         ConvertToGray(fixture.context, nullptr, Rgba, working);
-        EXPECT_EQ(SamplesOf(working), (std::vector<float>{1.0f, 0.2f, 0.4999999701976776f, 1.0f}));
+        EXPECT_EQ(TileSamples(working), (std::vector<float>{1.0f, 0.2f, 0.4999999701976776f, 1.0f}));
     }
     {
         StepFixture<unsigned short> fixture;
@@ -109,7 +109,7 @@ TEST(GrayConversion, IntegerSamplesAreScaledToUnit)
             Rgba, PixelRect(0, 0, 2, 1), {32768, 32768, 32768, 16384, 30000, 10000, 5000, 32768});
         Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
         ConvertToGray(fixture.context, nullptr, Rgba, working);
-        EXPECT_EQ(SamplesOf(working), (std::vector<float>{1.0f, 0.5f, 0.51116943359375f, 1.0f}));
+        EXPECT_EQ(TileSamples(working), (std::vector<float>{1.0f, 0.5f, 0.51116943359375f, 1.0f}));
     }
 }
 
@@ -121,7 +121,7 @@ TEST(GrayConversion, GreyDestinationCopiesTheFirstSample)
     fixture.context.sourceTile = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 2, 1), {1.7f, 0.5f, 0.3f, 1.0f});
     Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
     ConvertToGray(fixture.context, nullptr, GreyAlpha, working);
-    EXPECT_EQ(SamplesOf(working), (std::vector<float>{1.7f, 0.5f, 0.3f, 1.0f}));
+    EXPECT_EQ(TileSamples(working), (std::vector<float>{1.7f, 0.5f, 0.3f, 1.0f}));
 }
 
 TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
@@ -135,7 +135,7 @@ TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
 
     Image<float> working(Grey, PixelRect(11, 21, 13, 24));
     ConvertToGray(fixture.context, &fixture.sink, Rgb, working);
-    EXPECT_EQ(SamplesOf(working), (std::vector<float>{50 / 255.0f, 60 / 255.0f, 90 / 255.0f, 100 / 255.0f,
+    EXPECT_EQ(TileSamples(working), (std::vector<float>{50 / 255.0f, 60 / 255.0f, 90 / 255.0f, 100 / 255.0f,
                                                       130 / 255.0f, 140 / 255.0f}));
     EXPECT_EQ(fixture.sink.values, (std::vector<double>{1.0 / 3.0, 2.0 / 3.0, 1.0}));
 
@@ -147,7 +147,7 @@ TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
     for (float* p = partial.Data(); p != partial.Address(11, 23) + 2; ++p)
         *p = -1.0f;
     EXPECT_THROW(ConvertToGray(aborting.context, nullptr, Rgb, partial), RenderAbortException);
-    EXPECT_EQ(SamplesOf(partial), (std::vector<float>{50 / 255.0f, 60 / 255.0f, -1, -1, -1, -1}));
+    EXPECT_EQ(TileSamples(partial), (std::vector<float>{50 / 255.0f, 60 / 255.0f, -1, -1, -1, -1}));
 }
 
 } // namespace

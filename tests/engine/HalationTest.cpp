@@ -31,7 +31,7 @@ struct HalationRun : StepFixture<float>
     }
 };
 
-std::unique_ptr<Image<float>> Uniform(const PixelLayout& layout, float grey, float alpha = 1.0f)
+std::shared_ptr<Image<float>> Uniform(const PixelLayout& layout, float grey, float alpha = 1.0f)
 {
     std::vector<float> samples;
     for (int i = 0; i < 12 * 10; ++i)
@@ -40,12 +40,12 @@ std::unique_ptr<Image<float>> Uniform(const PixelLayout& layout, float grey, flo
         if (layout.hasAlpha)
             samples.push_back(alpha);
     }
-    return MakeWorkingImage(layout, PixelRect(3, 4, 15, 14), samples);
+    return MakeTile<float>(layout, PixelRect(3, 4, 15, 14), samples);
 }
 
 void ExpectGreys(const Image<float>& image, float expected, float tolerance)
 {
-    const std::vector<float> samples = SamplesOf(image);
+    const std::vector<float> samples = TileSamples(image);
     for (size_t i = 0; i < samples.size(); i += static_cast<size_t>(image.samplesPerPixel))
         ASSERT_NEAR(samples[i], expected, tolerance) << "sample " << i;
 }
@@ -104,7 +104,7 @@ TEST(Halation, BrightAreasLiftTheirDarkNeighbours)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 40; ++x)
             samples.insert(samples.end(), {x < 20 ? 1.0f : 0.0f, 0.5f});
-    auto working = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 40, 8), samples);
+    auto working = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 40, 8), samples);
     run.Run(*working);
     const float* row = working->Address(0, 4);
     EXPECT_EQ(row[19 * 2], 1.0f);

@@ -50,9 +50,9 @@ struct ReferenceNoise
     FBMField field;
 };
 
-std::unique_ptr<Image<float>> Uniform(const PixelRect& rect, float grey)
+std::shared_ptr<Image<float>> Uniform(const PixelRect& rect, float grey)
 {
-    return MakeWorkingImage(Grey, rect, std::vector<float>(static_cast<size_t>(rect.Width() * rect.Height()), grey));
+    return MakeTile<float>(Grey, rect, std::vector<float>(static_cast<size_t>(rect.Width() * rect.Height()), grey));
 }
 
 TEST(MonochromeGrain, DerivedSettings)
@@ -122,7 +122,7 @@ TEST(MonochromeGrain, NeutralAmountsLeaveTheImageAlone)
     GrainRun run(0.0, 25.0, 35.0, 10.0);
     auto working = Uniform(PixelRect(0, 0, 4, 3), 1.5f);
     run.Run(*working);
-    EXPECT_EQ(SamplesOf(*working), std::vector<float>(12, 1.5f));
+    EXPECT_EQ(TileSamples(*working), std::vector<float>(12, 1.5f));
     EXPECT_TRUE(run.sink.values.empty());
     EXPECT_EQ(run.abortTester.tests, 0);
 }
@@ -179,12 +179,12 @@ TEST(MonochromeGrain, ToneAmountsSelectShadowsMidtonesAndHighlights)
             GrainRun run(100.0, c.shadow, c.midtone, c.highlight);
             auto working = Uniform(rect, kept);
             run.Run(*working);
-            EXPECT_EQ(SamplesOf(*working), std::vector<float>(256, kept)) << c.changedGrey << " kept " << kept;
+            EXPECT_EQ(TileSamples(*working), std::vector<float>(256, kept)) << c.changedGrey << " kept " << kept;
         }
         GrainRun run(100.0, c.shadow, c.midtone, c.highlight);
         auto working = Uniform(rect, c.changedGrey);
         run.Run(*working);
-        EXPECT_NE(SamplesOf(*working), std::vector<float>(256, c.changedGrey)) << c.changedGrey;
+        EXPECT_NE(TileSamples(*working), std::vector<float>(256, c.changedGrey)) << c.changedGrey;
     }
 }
 
@@ -194,9 +194,9 @@ TEST(MonochromeGrain, ResultsStayInTheUnitRangeAndAlphaIsKept)
     std::vector<float> samples;
     for (int i = 0; i < 64; ++i)
         samples.insert(samples.end(), {i % 2 ? 1.5f : -0.25f + 0.02f * i, 0.25f});
-    auto working = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 8, 8), samples);
+    auto working = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 8, 8), samples);
     run.Run(*working);
-    const std::vector<float> result = SamplesOf(*working);
+    const std::vector<float> result = TileSamples(*working);
     for (size_t i = 0; i < result.size(); i += 2)
     {
         EXPECT_GE(result[i], 0.0f);
@@ -214,7 +214,7 @@ TEST(MonochromeGrain, SameGrainInEveryTileLayoutAndNewGrainPerImage)
     for (int i = 0; i < 20 * 12; ++i)
         ramp.push_back(static_cast<float>(i % 37) / 36.0f);
     GrainRun whole(60.0, 40.0, 50.0, 30.0, 70);
-    auto image = MakeWorkingImage(Grey, PixelRect(0, 0, 20, 12), ramp);
+    auto image = MakeTile<float>(Grey, PixelRect(0, 0, 20, 12), ramp);
     whole.Run(*image);
 
     for (const PixelRect piece : {PixelRect(0, 0, 7, 12), PixelRect(7, 0, 20, 5), PixelRect(7, 5, 20, 12)})
@@ -231,9 +231,9 @@ TEST(MonochromeGrain, SameGrainInEveryTileLayoutAndNewGrainPerImage)
     }
 
     GrainRun next(60.0, 40.0, 50.0, 30.0, 70);
-    auto nextImage = MakeWorkingImage(Grey, PixelRect(0, 0, 20, 12), ramp);
+    auto nextImage = MakeTile<float>(Grey, PixelRect(0, 0, 20, 12), ramp);
     next.Run(*nextImage, 7, 4);
-    EXPECT_NE(SamplesOf(*nextImage), SamplesOf(*image));
+    EXPECT_NE(TileSamples(*nextImage), TileSamples(*image));
 }
 
 TEST(MonochromeGrain, SeedSumWrapsAround)
@@ -244,7 +244,7 @@ TEST(MonochromeGrain, SeedSumWrapsAround)
     GrainRun direct(100.0, 0.0, 100.0, 0.0);
     auto b = Uniform(PixelRect(0, 0, 6, 6), 0.5f);
     direct.Run(*b, INT_MIN + 998, 0);
-    EXPECT_EQ(SamplesOf(*a), SamplesOf(*b));
+    EXPECT_EQ(TileSamples(*a), TileSamples(*b));
 }
 
 TEST(MonochromeGrain, ProgressPerRowAndAbortAtARowStart)
@@ -258,9 +258,9 @@ TEST(MonochromeGrain, ProgressPerRowAndAbortAtARowStart)
     aborting.abortTester = CountingAbortTester(2);
     auto partial = Uniform(PixelRect(0, 0, 3, 4), 0.5f);
     EXPECT_THROW(aborting.Run(*partial), RenderAbortException);
-    std::vector<float> expected = SamplesOf(*working);
+    std::vector<float> expected = TileSamples(*working);
     std::fill(expected.begin() + 6, expected.end(), 0.5f); // rows 2 and 3 untouched
-    EXPECT_EQ(SamplesOf(*partial), expected);
+    EXPECT_EQ(TileSamples(*partial), expected);
 }
 
 } // namespace

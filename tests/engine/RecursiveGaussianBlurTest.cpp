@@ -115,10 +115,10 @@ TEST(RecursiveGaussianBlur, ImagesBelowFourPixelsSkipOnlyTheRecursion)
 {
     Image<float> image(Grey, PixelRect(0, 0, 3, 4));
     FillPattern(image);
-    const std::vector<float> original = Samples(image);
+    const std::vector<float> original = TileSamples(image);
 
     Blur(image, 1.0);
-    EXPECT_EQ(Samples(image), original);
+    EXPECT_EQ(TileSamples(image), original);
 
     Blur(image, 0.4);
     ExpectSamples(image, {0.0363541842f, 0.663647354f, 0.340387315f, 0.226480871f, 0.814730763f, 0.528719842f,
@@ -130,13 +130,13 @@ TEST(RecursiveGaussianBlur, SigmaBelowOneHundredthOrNaNLeavesTheImageAlone)
     for (double sigma : {0.009, std::nan("")}) {
         Image<float> image(Grey, PixelRect(0, 0, 5, 5));
         FillPattern(image);
-        const std::vector<float> original = Samples(image);
+        const std::vector<float> original = TileSamples(image);
         TestAbortTester never;
         RecordingSink sink;
 
         RecursiveGaussianBlur(image, sigma, never, &sink, 0.0, 1.0);
 
-        EXPECT_EQ(Samples(image), original);
+        EXPECT_EQ(TileSamples(image), original);
         EXPECT_TRUE(sink.values.empty());
         EXPECT_EQ(never.Polls(), 0);
     }
@@ -146,13 +146,13 @@ TEST(RecursiveGaussianBlur, SmallKernelAtOneHundredthRunsAndReportsEveryColumn)
 {
     Image<float> image(Grey, PixelRect(0, 0, 4, 3));
     FillPattern(image);
-    const std::vector<float> original = Samples(image);
+    const std::vector<float> original = TileSamples(image);
     TestAbortTester never;
     RecordingSink sink;
 
     RecursiveGaussianBlur(image, 0.01, never, &sink, 0.2, 0.6);
 
-    EXPECT_EQ(Samples(image), original);  // the neighbours' weights vanish
+    EXPECT_EQ(TileSamples(image), original);  // the neighbours' weights vanish
     EXPECT_EQ(never.Polls(), 4);
     const std::vector<double> expected = {0.3, 0.4, 0.5, 0.6};
     ASSERT_EQ(sink.values.size(), expected.size());
@@ -171,7 +171,7 @@ TEST(RecursiveGaussianBlur, ConstantImageStaysConstantOnBothPaths)
 
         Blur(image, sigma);
 
-        for (float s : Samples(image))
+        for (float s : TileSamples(image))
             ASSERT_NEAR(s, 0.7f, 1e-6f);
     }
 }
@@ -246,7 +246,7 @@ TEST(RecursiveGaussianBlur, AbortStopsTheSmallKernelQuietlyBeforeAColumn)
     Image<float> blurred(Grey, PixelRect(0, 0, 5, 4));
     FillPattern(blurred);
     Blur(blurred, 0.4);
-    const std::vector<float> original = Samples(image);
+    const std::vector<float> original = TileSamples(image);
     TestAbortTester abortsAtThirdColumn(2);
 
     RecursiveGaussianBlur(image, 0.4, abortsAtThirdColumn, nullptr, 0.0, 1.0);

@@ -43,22 +43,3 @@ struct StepFixture
     RecordingSink sink;
     RenderContext<T> context;
 };
-
-// A float working image over rect whose samples, row by row, are the given values.
-inline std::unique_ptr<Image<float>> MakeWorkingImage(const PixelLayout& layout, const PixelRect& rect,
-                                                      const std::vector<float>& samples)
-{
-    auto image = std::make_unique<Image<float>>(layout, rect);
-    size_t next = 0;
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            for (int k = 0; k < layout.samplesPerPixel; ++k)
-                image->Address(x, y)[k] = next < samples.size() ? samples[next++] : 0.0f;
-    return image;
-}
-
-// The samples of an image, row by row.
-inline std::vector<float> SamplesOf(const Image<float>& image)
-{
-    return TileSamples(image);
-}

@@ -28,12 +28,12 @@ TEST(ToneCurves, NeutralCurvesWithoutPushLeaveTheImageAlone)
     StepFixture<> empty; // missing curve texts count as identity curves
     for (StepFixture<>* f : {&neutral, &empty})
     {
-        auto colour = MakeWorkingImage(Rgb, PixelRect(0, 0, 1, 2), samples);
+        auto colour = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 2), samples);
         ApplyToneCurves(f->context, &f->sink, *colour);
-        EXPECT_EQ(SamplesOf(*colour), samples);
-        auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 1, 3), samples);
+        EXPECT_EQ(TileSamples(*colour), samples);
+        auto grey = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 1, 3), samples);
         ApplyPushAndCurves(f->context, &f->sink, *grey);
-        EXPECT_EQ(SamplesOf(*grey), samples);
+        EXPECT_EQ(TileSamples(*grey), samples);
         EXPECT_TRUE(f->sink.values.empty());
         EXPECT_EQ(f->abortTester.tests, 0);
     }
@@ -45,10 +45,10 @@ TEST(ToneCurves, PushRaisesTheContrastOfTheRgbCurve)
     SetNeutralCurves(f);
     f.Set(KeyBWpu, 1.5); // contrast 0.5
     // v < 0.5: v + 0.5 (2 v^2 - v); v >= 0.5: v + 0.5 ((1 - v) - 2 (1 - v)^2); outside [0, 1] clamped.
-    auto image = MakeWorkingImage(Rgb, PixelRect(3, 5, 5, 7),
+    auto image = MakeTile<float>(Rgb, PixelRect(3, 5, 5, 7),
                                   {0.25f, 0.75f, 0.5f, 0.0f, 1.0f, 1.3f, -0.2f, 0.125f, 0.875f, 0.75f, 0.25f, 0.5f});
     ApplyToneCurves(f.context, &f.sink, *image);
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.1875f, 0.8125f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 0.078125f,
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.1875f, 0.8125f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 0.078125f,
                                                      0.921875f, 0.8125f, 0.1875f, 0.5f}));
     EXPECT_EQ(f.sink.values, (std::vector<double>{0.5, 1.0}));
     EXPECT_EQ(f.abortTester.tests, 2);
@@ -72,10 +72,10 @@ TEST(ToneCurves, PushedContrastStaysWithinPlusMinusOne)
         StepFixture<> f;
         f.Set(KeyCErg, c.rgbCurve);
         f.Set(KeyBWpu, c.push);
-        auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 1, 1), {0.25f, 0.5f});
+        auto grey = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 1, 1), {0.25f, 0.5f});
         ApplyPushAndCurves(f.context, &f.sink, *grey);
-        EXPECT_FLOAT_EQ(SamplesOf(*grey)[0], c.expected) << c.rgbCurve << " push " << c.push;
-        EXPECT_EQ(SamplesOf(*grey)[1], 0.5f);
+        EXPECT_FLOAT_EQ(TileSamples(*grey)[0], c.expected) << c.rgbCurve << " push " << c.push;
+        EXPECT_EQ(TileSamples(*grey)[1], 0.5f);
     }
 }
 
@@ -85,9 +85,9 @@ TEST(ToneCurves, ColourCurvesActBeforeTheRgbCurve)
     SetNeutralCurves(f);
     f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 1  1 0 ");   // y = 1 - x
     f.Set(KeyCErg, "RGBCurve: 2 0 0 0 0 0 0  1 0.5 "); // y = x / 2
-    auto image = MakeWorkingImage(AlphaFirstRgb, PixelRect(0, 0, 1, 1), {0.9f, 0.25f, 0.25f, 0.5f});
+    auto image = MakeTile<float>(AlphaFirstRgb, PixelRect(0, 0, 1, 1), {0.9f, 0.25f, 0.25f, 0.5f});
     ApplyToneCurves(f.context, nullptr, *image);
-    const std::vector<float> out = SamplesOf(*image);
+    const std::vector<float> out = TileSamples(*image);
     EXPECT_EQ(out[0], 0.9f);
     EXPECT_FLOAT_EQ(out[1], 0.375f);
     EXPECT_FLOAT_EQ(out[2], 0.125f);
@@ -99,9 +99,9 @@ TEST(ToneCurves, BlackAndWhiteUsesOnlyTheRgbCurve)
     StepFixture<> f;
     SetNeutralCurves(f);
     f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 1  1 0 ");
-    auto grey = MakeWorkingImage(GreyAlpha, PixelRect(0, 0, 2, 1), {0.25f, 0.5f, 0.75f, 1.0f});
+    auto grey = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 2, 1), {0.25f, 0.5f, 0.75f, 1.0f});
     ApplyPushAndCurves(f.context, &f.sink, *grey);
-    EXPECT_EQ(SamplesOf(*grey), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(TileSamples(*grey), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     EXPECT_EQ(f.sink.values, std::vector<double>{1.0}); // the loop still ran
 }
 
@@ -113,9 +113,9 @@ TEST(ToneCurves, MalformedCurveTextsCountAsIdentityCurves)
     f.Set(KeyCEgr, "GreenCurve: 0 0 0 0 0");         // no points
     f.Set(KeyCEbl, 42);
     f.Set(KeyBWpu, 1.5);
-    auto image = MakeWorkingImage(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.75f, 0.25f});
+    auto image = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.75f, 0.25f});
     ApplyToneCurves(f.context, nullptr, *image);
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{0.1875f, 0.8125f, 0.1875f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.1875f, 0.8125f, 0.1875f}));
 }
 
 TEST(ToneCurves, AbortStopsAtTheStartOfARow)
@@ -123,10 +123,10 @@ TEST(ToneCurves, AbortStopsAtTheStartOfARow)
     StepFixture<> f;
     f.Set(KeyBWpu, 1.5);
     f.abortTester = CountingAbortTester(1);
-    auto grey = MakeWorkingImage(PixelLayout::Make(4, 1, false), PixelRect(0, 0, 2, 3),
+    auto grey = MakeTile<float>(PixelLayout::Make(4, 1, false), PixelRect(0, 0, 2, 3),
                                  {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
     EXPECT_THROW(ApplyPushAndCurves(f.context, &f.sink, *grey), RenderAbortException);
-    EXPECT_EQ(SamplesOf(*grey), (std::vector<float>{0.1875f, 0.1875f, 0.25f, 0.25f, 0.25f, 0.25f}));
+    EXPECT_EQ(TileSamples(*grey), (std::vector<float>{0.1875f, 0.1875f, 0.25f, 0.25f, 0.25f, 0.25f}));
     EXPECT_EQ(f.sink.values.size(), 1u);
 }
 

@@ -46,13 +46,13 @@ void Configure(StepFixture<>& f, const Settings& s, const PixelRect& imageSelect
     f.context.scale = scale;
 }
 
-std::unique_ptr<Image<float>> FilledImage(const PixelLayout& layout, const PixelRect& rect,
+std::shared_ptr<Image<float>> FilledImage(const PixelLayout& layout, const PixelRect& rect,
                                           const std::vector<float>& pixel)
 {
     std::vector<float> samples;
     for (int i = 0; i < rect.Width() * rect.Height(); ++i)
         samples.insert(samples.end(), pixel.begin(), pixel.end());
-    return MakeWorkingImage(layout, rect, samples);
+    return MakeTile<float>(layout, rect, samples);
 }
 
 TEST(Vignette, ZeroAmountLeavesTheImageAlone)
@@ -63,9 +63,9 @@ TEST(Vignette, ZeroAmountLeavesTheImageAlone)
         StepFixture<> f;
         Configure(f, {amount, -5, 35, 20, 50}, rect, rect, 1.0);
         auto image = FilledImage(Rgb, rect, {1.5f, -0.5f, 0.5f});
-        const std::vector<float> before = SamplesOf(*image);
+        const std::vector<float> before = TileSamples(*image);
         ApplyVignette(f.context, &f.sink, *image);
-        EXPECT_EQ(SamplesOf(*image), before) << amount;
+        EXPECT_EQ(TileSamples(*image), before) << amount;
         EXPECT_TRUE(f.sink.values.empty());
         EXPECT_EQ(f.abortTester.tests, 0);
     }
@@ -269,14 +269,14 @@ TEST(Vignette, LookedUpEncodingsEqualComputedOnes)
     std::vector<float> tileValues8(values.begin() + 32769, values.begin() + 32769 + 256);
     StepFixture<> f;
 
-    auto computed = MakeWorkingImage(grey, rect, values);
+    auto computed = MakeTile<float>(grey, rect, values);
     RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder({}));
     for (const auto* tileValues : {&tileValues16, &tileValues8})
     {
-        auto looked = MakeWorkingImage(grey, rect, values);
+        auto looked = MakeTile<float>(grey, rect, values);
         RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder(*tileValues));
-        const std::vector<float> a = SamplesOf(*computed);
-        const std::vector<float> b = SamplesOf(*looked);
+        const std::vector<float> a = TileSamples(*computed);
+        const std::vector<float> b = TileSamples(*looked);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
@@ -291,7 +291,7 @@ TEST(Vignette, AbortStopsAtTheStartOfARow)
     f.abortTester = CountingAbortTester(1);
     auto image = FilledImage(PixelLayout::Make(4, 1, false), rect, {0.5f});
     EXPECT_THROW(ApplyVignette(f.context, &f.sink, *image), RenderAbortException);
-    EXPECT_EQ(SamplesOf(*image), (std::vector<float>{1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float>{1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
 } // namespace
