@@ -25,11 +25,6 @@ void SetGrey(int& model, HostColor& colour, int16_t level)
     colour.components[0] = colour.components[1] = colour.components[2] = level;
 }
 
-int16_t InkToUnit255(double value)
-{
-    return static_cast<int16_t>(static_cast<int>(value * 255));
-}
-
 // The image's colour samples packed as red, green, blue, row after row.
 std::vector<unsigned char> PackColours(const Image<unsigned char>& image)
 {
@@ -68,23 +63,7 @@ void WriteArgb32(const std::vector<unsigned char>& packed, size_t pixelCount, un
 
 void StandaloneHostAdapter::ConvertColor(int fromModel, const HostColor& in, int toModel, HostColor& out)
 {
-    if (fromModel == toModel) {
-        out = in;
-    } else if (fromModel == HostColor::ModelRgb && toModel == HostColor::ModelGray) {
-        const int grey = (in.components[0] + in.components[1] + in.components[2] + 1) / 3;
-        for (int16_t& component : out.components)
-            component = static_cast<int16_t>(grey);
-    } else if (fromModel == HostColor::ModelCmyk && toModel == HostColor::ModelRgb) {
-        double ink[4];
-        for (int i = 0; i < 4; ++i)
-            ink[i] = (255 - in.components[i]) / 255.0;
-        double red = 0, green = 0, blue = 0;
-        CmykToRgb(ink[0], ink[1], ink[2], ink[3], red, green, blue);
-        out.components[0] = InkToUnit255(red);
-        out.components[1] = InkToUnit255(green);
-        out.components[2] = InkToUnit255(blue);
-        out.components[3] = 255;
-    }
+    ConvertHostColor(fromModel, in, toModel, out);
 }
 
 QMResult StandaloneHostAdapter::PickColor(int& model, HostColor& colour)

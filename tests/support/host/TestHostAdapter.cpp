@@ -1,10 +1,10 @@
 #include "tests/support/host/TestHostAdapter.h"
 
+#include "core/ColorModels.h"
 #include "core/HostColor.h"
 #include "core/HostPixelCopy.h"
 #include "core/PixelLayout.h"
 #include "core/QMImageBuffer.h"
-#include "tests/support/host/TestHostColor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -269,7 +269,7 @@ QWidget* TestHostAdapter::GetParentWidget()
 void TestHostAdapter::ConvertColor(int fromModel, const HostColor& in, int toModel, HostColor& out)
 {
     Log("ConvertColor");
-    ConvertTestHostColor(fromModel, in, toModel, out);
+    ConvertHostColor(fromModel, in, toModel, out);
 }
 
 QMResult TestHostAdapter::PickColor(int&, HostColor&)
