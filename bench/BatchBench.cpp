@@ -2,8 +2,6 @@
 // typical look (tone curve, warming, saturation, grain, vignette, sharpening): load, render and
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
-#include "app/StandaloneHostAdapter.h"
-#include "app/Velarix3MainWindow.h"
 #include "curves/CurveSet.h"
 #include "engine/CreateFilter.h"
 #include "engine/FilmParameterKeys.h"
@@ -12,6 +10,7 @@
 #include "platform/ImageIO.h"
 #include "platform/RgbRaster.h"
 #include "platform/TiffCodec.h"
+#include "tests/app/AdapterWithWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -118,17 +117,15 @@ void Batch(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        StandaloneHostAdapter adapter;
-        Velarix3MainWindow window(&adapter);
-        adapter.SetMainWindow(&window);
-        adapter.SetFiles(FreshBatch());
+        AdapterWithWindow<> program;
+        program.adapter.SetFiles(FreshBatch());
         // The other files' fresh maps keep the look in force.
-        adapter.SetImageParameters(LookParameters());
-        IGeneralFilter* run = CreateGeneralFilter(&adapter, 1);
+        program.adapter.SetImageParameters(LookParameters());
+        IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1);
         state.ResumeTiming();
-        const QMResult result = adapter.ProcessAllImages(run);
+        const QMResult result = program.adapter.ProcessAllImages(run);
         state.PauseTiming();
-        if (result != QMResult::Done || !adapter.Log().isEmpty())
+        if (result != QMResult::Done || !program.adapter.Log().isEmpty())
             state.SkipWithError("the batch failed");
         DeleteGeneralFilter(run);
         state.ResumeTiming();

@@ -154,21 +154,19 @@ TEST_F(BatchPixelTest, CancelDuringTheSecondFileKeepsTheRestUntouchedWhenConfirm
             QFile::copy(Home(QString("originals/%1.tif").arg(i + 1)), paths[i]);
             before << FileBytes(paths[i]);
         }
-        CancellingAdapter host;
-        Velarix3MainWindow other(&host);
-        host.SetMainWindow(&other);
-        host.SetFiles(paths);
-        host.SetImageParameters(WarmLook());
-        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, ColorFilm), DeleteGeneralFilter);
+        AdapterWithWindow<CancellingAdapter> other;
+        other.adapter.SetFiles(paths);
+        other.adapter.SetImageParameters(WarmLook());
+        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&other.adapter, ColorFilm), DeleteGeneralFilter);
         prompts.events.clear();
         prompts.confirmAnswer = answer;
 
-        const QMResult result = host.ProcessAllImages(run.get());
+        const QMResult result = other.adapter.ProcessAllImages(run.get());
 
-        EXPECT_TRUE(host.cancelled);
+        EXPECT_TRUE(other.adapter.cancelled);
         EXPECT_EQ(prompts.events, QStringList{"confirm: " + Title + " | Are you sure you want to cancel?"});
         EXPECT_EQ(result, answer ? QMResult::Cancelled : QMResult::Done);
-        EXPECT_EQ(host.Log(), "");
+        EXPECT_EQ(other.adapter.Log(), "");
         for (int i = 0; i < 5; ++i) {
             const bool saved = !answer || i == 0;
             EXPECT_EQ(FileBytes(paths[i]) != before[i], saved) << "file " << i + 1;

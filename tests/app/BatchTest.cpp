@@ -118,31 +118,25 @@ TEST_F(BatchTest, LastRenderDecidesTheResultAndACleanBatchShowsNoLog)
     for (const Case& c : {Case{{QMResult::Failed, QMResult::Done}, QMResult::Done},
                           Case{{QMResult::Done, QMResult::OutOfMemory}, QMResult::OutOfMemory},
                           Case{{QMResult::Cancelled, QMResult::Cancelled}, QMResult::Cancelled}}) {
-        StandaloneHostAdapter otherAdapter;
-        Velarix3MainWindow other(&otherAdapter);
-        otherAdapter.SetMainWindow(&other);
-        otherAdapter.SetFiles(ListFiles(2));
+        AdapterWithWindow<> other;
+        other.adapter.SetFiles(ListFiles(2));
         ScriptedFilter filter([&](int render) { return c.results.at(render); });
-        EXPECT_EQ(otherAdapter.ProcessAllImages(&filter), c.expected);
+        EXPECT_EQ(other.adapter.ProcessAllImages(&filter), c.expected);
     }
-    StandaloneHostAdapter otherAdapter;
-    Velarix3MainWindow other(&otherAdapter);
-    otherAdapter.SetMainWindow(&other);
-    otherAdapter.SetFiles({UnloadableFile("none.txt")});
+    AdapterWithWindow<> unloadable;
+    unloadable.adapter.SetFiles({UnloadableFile("none.txt")});
     prompts.events.clear();
     ScriptedFilter filter([](int) { return QMResult::Done; });
-    EXPECT_EQ(otherAdapter.ProcessAllImages(&filter), QMResult::Done);
+    EXPECT_EQ(unloadable.adapter.ProcessAllImages(&filter), QMResult::Done);
     EXPECT_EQ(filter.renders, 0);
     ASSERT_EQ(prompts.events.size(), 1);
     EXPECT_TRUE(prompts.events.first().startsWith("log: "));
 
-    StandaloneHostAdapter cleanAdapter;
-    Velarix3MainWindow clean(&cleanAdapter);
-    cleanAdapter.SetMainWindow(&clean);
-    cleanAdapter.SetFiles(ListFiles(1));
+    AdapterWithWindow<> clean;
+    clean.adapter.SetFiles(ListFiles(1));
     prompts.events.clear();
     ScriptedFilter cancelled([](int) { return QMResult::Cancelled; });
-    EXPECT_EQ(cleanAdapter.ProcessAllImages(&cancelled), QMResult::Cancelled);
+    EXPECT_EQ(clean.adapter.ProcessAllImages(&cancelled), QMResult::Cancelled);
     EXPECT_TRUE(prompts.events.isEmpty());
 }
 
@@ -150,21 +144,19 @@ TEST_F(BatchTest, CancelDuringTheSecondFileHoldsForTheRestOfTheBatch)
 {
     for (bool answer : {true, false}) {
         SCOPED_TRACE(answer ? "Yes" : "No");
-        StandaloneHostAdapter otherAdapter;
-        Velarix3MainWindow other(&otherAdapter);
-        otherAdapter.SetMainWindow(&other);
-        otherAdapter.SetFiles(ListFiles(5));
+        AdapterWithWindow<> other;
+        other.adapter.SetFiles(ListFiles(5));
         prompts.events.clear();
         prompts.confirmAnswer = answer;
         QList<bool> abortSeen;
         ScriptedFilter filter([&](int render) {
             if (render == 1)
-                other.cancelRender();
-            abortSeen << otherAdapter.IsAbortRequested();
+                other.window.cancelRender();
+            abortSeen << other.adapter.IsAbortRequested();
             return abortSeen.last() ? QMResult::Cancelled : QMResult::Done;
         });
 
-        const QMResult result = otherAdapter.ProcessAllImages(&filter);
+        const QMResult result = other.adapter.ProcessAllImages(&filter);
 
         EXPECT_EQ(prompts.events.first(), "confirm: " + Title + " | Are you sure you want to cancel?");
         EXPECT_EQ(filter.given.size(), 5);

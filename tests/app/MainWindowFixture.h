@@ -2,6 +2,7 @@
 
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
+#include "tests/app/AdapterWithWindow.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
 

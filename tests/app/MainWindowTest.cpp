@@ -185,19 +185,17 @@ TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
         bool cancelled;
     };
     for (const Case& c : {Case{1, false, false, true}, Case{2, false, true, false}, Case{3, true, true, true}}) {
-        StandaloneHostAdapter otherAdapter;
-        Velarix3MainWindow other(&otherAdapter);
-        otherAdapter.SetMainWindow(&other);
-        other.BatchBar()->setRange(0, c.files);
+        AdapterWithWindow<> other;
+        other.window.BatchBar()->setRange(0, c.files);
         prompts.events.clear();
         prompts.confirmAnswer = c.answer;
-        other.cancelRender();
+        other.window.cancelRender();
         EXPECT_EQ(!prompts.events.isEmpty(), c.asked) << c.files;
         if (c.asked) {
             EXPECT_EQ(prompts.events.first(), "confirm: " + Title + " | Are you sure you want to cancel?");
         }
-        EXPECT_EQ(other.IsCancelRequested(), c.cancelled) << c.files;
-        EXPECT_EQ(otherAdapter.IsAbortRequested(), c.cancelled) << c.files;
+        EXPECT_EQ(other.window.IsCancelRequested(), c.cancelled) << c.files;
+        EXPECT_EQ(other.adapter.IsAbortRequested(), c.cancelled) << c.files;
     }
 }
 
@@ -222,10 +220,8 @@ TEST_F(MainWindowTest, DialogOutcomesEndTheRunWithTheirMessageAndSignal)
     WriteRgbTiff(path, 4, 3, 8, [](int x, int y, int c) { return uint16_t(x * y + c); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandaloneHostAdapter otherAdapter;
-        Velarix3MainWindow other(&otherAdapter);
-        otherAdapter.SetMainWindow(&other);
-        other.fileAdded(path);
+        AdapterWithWindow<> other;
+        other.window.fileAdded(path);
         bool runNamed = false;
         ScriptedDialogs dialogs([&] {
             runNamed = CurrentGeneralFilter != nullptr;
@@ -233,13 +229,13 @@ TEST_F(MainWindowTest, DialogOutcomesEndTheRunWithTheirMessageAndSignal)
         });
         if (!c.registered)
             SetFilterDialogFactory({});
-        QObject::connect(&other, &MainWindow::filterDialogCanceled,
+        QObject::connect(&other.window, &MainWindow::filterDialogCanceled,
                          [this] { prompts.events << "signal: filterDialogCanceled"; });
-        QObject::connect(&other, &MainWindow::filterDialogFailed,
+        QObject::connect(&other.window, &MainWindow::filterDialogFailed,
                          [this] { prompts.events << "signal: filterDialogFailed"; });
         prompts.events.clear();
 
-        other.BlackAndWhiteButton()->click();
+        other.window.BlackAndWhiteButton()->click();
 
         EXPECT_EQ(prompts.events, c.tail);
         EXPECT_EQ(dialogs.made, c.registered ? 1 : 0);
@@ -280,14 +276,12 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
 {
     const QString path = QDir(velarix::test::TestHome()).filePath("deep.tif");
     WriteRgbTiff(path, 4, 2, 16, [](int x, int, int c) { return uint16_t(1000 * x + c); });
-    HugeSelectionAdapter hugeAdapter;
-    Velarix3MainWindow other(&hugeAdapter);
-    hugeAdapter.SetMainWindow(&other);
-    other.fileAdded(path);
-    QObject::connect(&other, &MainWindow::filterDialogFailed, [this] { prompts.events << "signal: filterDialogFailed"; });
+    AdapterWithWindow<HugeSelectionAdapter> other;
+    other.window.fileAdded(path);
+    QObject::connect(&other.window, &MainWindow::filterDialogFailed, [this] { prompts.events << "signal: filterDialogFailed"; });
     ScriptedDialogs dialogs([] { return 1; });
 
-    other.ColorFilmButton()->click();
+    other.window.ColorFilmButton()->click();
 
     EXPECT_EQ(prompts.events,
               (QStringList{"critical: " + Title + " | The operation failed.", "signal: filterDialogFailed"}));
