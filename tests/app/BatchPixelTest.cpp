@@ -6,12 +6,15 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <memory>
 #include <optional>
 
 namespace {
+
+using velarix::test::HomeFile;
 
 constexpr int ColorFilm = 1;
 
@@ -48,13 +51,11 @@ QByteArray FileBytes(const QString& path)
 class BatchPixelTest : public MainWindowTest
 {
 protected:
-    QString Home(const QString& name) const { return QDir(velarix::test::TestHome()).filePath(name); }
-
     // Writes the file with a pattern of its own and sample metadata; a copy is kept under
     // originals/ for the direct renders.
     QString WriteFixture(const QString& name, int bits, int seed)
     {
-        const QString path = Home(name);
+        const QString path = HomeFile(name);
         if (name.endsWith(".jpg"))
             WriteRgbJpeg(path, 23 + seed, 21);
         else
@@ -64,7 +65,7 @@ protected:
             });
         AddSampleMetadata(path);
         QDir(velarix::test::TestHome()).mkpath("originals");
-        QFile::copy(path, Home("originals/" + name));
+        QFile::copy(path, HomeFile("originals/" + name));
         return path;
     }
 
@@ -81,8 +82,8 @@ protected:
     QString RenderDirectly(const QString& name, const ParameterMap& parameters)
     {
         QDir(velarix::test::TestHome()).mkpath("rendered");
-        const QString path = Home("rendered/" + name);
-        QFile::copy(Home("originals/" + name), path);
+        const QString path = HomeFile("rendered/" + name);
+        QFile::copy(HomeFile("originals/" + name), path);
         StandaloneHostAdapter host;
         host.SetFiles({path});
         EXPECT_TRUE(host.LoadImageAt(0, false));
@@ -120,7 +121,7 @@ TEST_F(BatchPixelTest, EachFileIsRenderedWithItsOwnMapAndKeepsItsMetadata)
         EXPECT_EQ(MetadataValue(paths[i], "Xmp.dc.title"), "lang=\"x-default\" Harbour at dawn");
         EXPECT_EQ(MetadataValue(paths[i], "Exif.Image.Artist"), "Ada Field");
         const QByteArray output = DecodedPixels(paths[i]);
-        EXPECT_NE(output, DecodedPixels(Home("originals/" + names[i])));
+        EXPECT_NE(output, DecodedPixels(HomeFile("originals/" + names[i])));
         EXPECT_EQ(output, DecodedPixels(RenderDirectly(names[i], inForce[i])));
     }
 }
@@ -151,7 +152,7 @@ TEST_F(BatchPixelTest, CancelDuringTheSecondFileKeepsTheRestUntouchedWhenConfirm
         QList<QByteArray> before;
         for (int i = 0; i < 5; ++i) {
             QFile::remove(paths[i]);
-            QFile::copy(Home(QString("originals/%1.tif").arg(i + 1)), paths[i]);
+            QFile::copy(HomeFile(QString("originals/%1.tif").arg(i + 1)), paths[i]);
             before << FileBytes(paths[i]);
         }
         AdapterWithWindow<CancellingAdapter> other;

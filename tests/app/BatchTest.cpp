@@ -55,7 +55,7 @@ protected:
     {
         QStringList paths;
         for (int i = 1; i <= count; ++i) {
-            const QString path = QDir(velarix::test::TestHome()).filePath(QString("%1.tif").arg(i));
+            const QString path = velarix::test::HomeFile(QString("%1.tif").arg(i));
             WriteRgbTiff(path, 3, 2, 8, [i](int x, int y, int c) { return uint16_t(10 * i + x + y + c); });
             paths << path;
         }

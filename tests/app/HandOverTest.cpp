@@ -20,7 +20,7 @@ constexpr int ProcessTimeoutMs = 30000;
 
 QString WorkFolder()
 {
-    const QString folder = QDir(velarix::test::TestHome()).filePath("work");
+    const QString folder = velarix::test::HomeFile("work");
     QDir().mkpath(folder);
     return folder;
 }
@@ -111,7 +111,7 @@ TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
 
 TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
 {
-    window.fileAdded(QDir(velarix::test::TestHome()).filePath("unreadable.txt"));
+    window.fileAdded(velarix::test::HomeFile("unreadable.txt"));
     ASSERT_FALSE(HandOverToRunningInstance(&window));
     window.ColorFilmButton()->click();
     ASSERT_EQ(window.SharedSegment(), nullptr);

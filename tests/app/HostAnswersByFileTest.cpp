@@ -5,7 +5,6 @@
 #include "tests/app/TestBuffer.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +75,7 @@ class HostAnswersByFile : public ::testing::TestWithParam<FileCase>
 protected:
     void SetUp() override
     {
-        const QString path = QDir(velarix::test::TestHome()).filePath(file.name);
+        const QString path = velarix::test::HomeFile(file.name);
         const auto sample = [](int x, int y, int c) { return uint16_t(Sample8(x, y, c)); };
         const auto sample16 = [](int x, int y, int c) { return uint16_t(Sample8(x, y, c) * 257); };
         if (file.kind == Kind::Jpeg)

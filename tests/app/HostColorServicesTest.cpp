@@ -4,7 +4,6 @@
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -169,7 +168,7 @@ protected:
     std::vector<std::array<int, 3>> Convert(const QByteArray& embedded, const QByteArray& monitor,
                                             std::vector<unsigned char>* argb = nullptr)
     {
-        const QString path = QDir(velarix::test::TestHome()).filePath("colours.tif");
+        const QString path = velarix::test::HomeFile("colours.tif");
         WriteRgbTiff(path, 2, 2, 8, [](int x, int y, int c) { return uint16_t(Fixture[y * 2 + x][c]); }, embedded);
         adapter.SetMonitorProfileProvider(std::make_shared<FixedMonitorProfile>(monitor));
         adapter.SetFiles({path});

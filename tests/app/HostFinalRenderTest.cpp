@@ -6,7 +6,6 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ class HostFinalRender : public ::testing::Test
 protected:
     void Load(int width, int height, const std::function<uint16_t(int x, int y, int c)>& sample)
     {
-        const QString path = QDir(velarix::test::TestHome()).filePath("render16.tif");
+        const QString path = velarix::test::HomeFile("render16.tif");
         WriteRgbTiff(path, width, height, 16, sample);
         adapter.SetFiles({path});
         ASSERT_TRUE(adapter.LoadImageAt(0, false));

@@ -6,7 +6,6 @@
 #include "tests/app/TestBuffer.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -18,10 +17,7 @@
 
 namespace {
 
-QString TestFile(const QString& name)
-{
-    return QDir(velarix::test::TestHome()).filePath(name);
-}
+using velarix::test::HomeFile;
 
 int Sample8(int x, int y, int c)
 {
@@ -37,7 +33,7 @@ protected:
     }
 
     StandaloneHostAdapter adapter;
-    const QString eightBit = TestFile("pixels.tif");
+    const QString eightBit = HomeFile("pixels.tif");
 };
 
 TEST_F(HostPixelExchangeTest, SelectionMaskIsFullySelectedForOneAndTwoBytesOnly)
@@ -82,7 +78,7 @@ TEST_F(HostPixelExchangeTest, SourcePixelsAreCopiedOverTheIntersectionOnly)
 
 TEST_F(HostPixelExchangeTest, SixteenBitSourcePixelsKeepTheirDepth)
 {
-    const QString sixteen = TestFile("pixels16.tif");
+    const QString sixteen = HomeFile("pixels16.tif");
     WriteRgbTiff(sixteen, 3, 2, 16, [](int x, int, int c) { return uint16_t(x == 1 && c != 1 ? 65535 : 0); });
     adapter.SetFiles({sixteen});
     ASSERT_TRUE(adapter.LoadImageAt(0, false));
@@ -94,7 +90,7 @@ TEST_F(HostPixelExchangeTest, SixteenBitSourcePixelsKeepTheirDepth)
 
 TEST_F(HostPixelExchangeTest, ResultTilesGoIntoOneBufferOfTheLoadedGeometry)
 {
-    const QString sixteen = TestFile("result16.tif");
+    const QString sixteen = HomeFile("result16.tif");
     WriteRgbTiff(sixteen, 5, 3, 16, [](int, int, int) { return uint16_t(0); });
     adapter.SetFiles({sixteen, eightBit});
     ASSERT_TRUE(adapter.LoadImageAt(0, false));
@@ -237,7 +233,7 @@ TEST_F(PreviewPixelsTest, NothingUndefinedComesBack)
 
 TEST_F(HostPixelExchangeTest, ScaledSourceOfASixteenBitFileIsResampledFromTheEightBitWorkingSource)
 {
-    const QString sixteen = TestFile("scaled16.tif");
+    const QString sixteen = HomeFile("scaled16.tif");
     WriteRgbTiff(sixteen, 9, 7, 16, [](int x, int y, int c) { return uint16_t((x * 5003 + y * 7001 + c * 999) % 65536); });
     adapter.SetFiles({sixteen});
     ASSERT_TRUE(adapter.LoadImageAt(0, true));

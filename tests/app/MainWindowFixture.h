@@ -6,7 +6,6 @@
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,7 +56,7 @@ protected:
     // The text file does not load: its suffix names no image format.
     QString UnloadableFile(const QString& name) const
     {
-        const QString path = QDir(velarix::test::TestHome()).filePath(name);
+        const QString path = velarix::test::HomeFile(name);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write("not an image");

@@ -6,7 +6,6 @@
 #include "filter/GeneralFilter.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QDropEvent>
 #include <QFileOpenEvent>
 #include <QLabel>
@@ -157,7 +156,7 @@ TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
 TEST_F(MainWindowTest, LaterLoadableFileBecomesTheWorkingImageAfterTheLoadMessage)
 {
     const QString unreadable = UnloadableFile("first.txt");
-    const QString readable = QDir(velarix::test::TestHome()).filePath("second.tif");
+    const QString readable = velarix::test::HomeFile("second.tif");
     WriteRgbTiff(readable, 4, 3, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
     window.fileAdded(unreadable);
     window.fileAdded(readable);
@@ -216,7 +215,7 @@ TEST_F(MainWindowTest, DialogOutcomesEndTheRunWithTheirMessageAndSignal)
         {"out of memory", []() -> int { throw std::bad_alloc(); }, true, {failed, "signal: filterDialogFailed"}},
         {"no dialog", [] { return 1; }, false, {failed, "signal: filterDialogFailed"}},
     };
-    const QString path = QDir(velarix::test::TestHome()).filePath("dialog.tif");
+    const QString path = velarix::test::HomeFile("dialog.tif");
     WriteRgbTiff(path, 4, 3, 8, [](int x, int y, int c) { return uint16_t(x * y + c); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +248,7 @@ TEST_F(MainWindowTest, DialogOutcomesEndTheRunWithTheirMessageAndSignal)
 
 TEST_F(MainWindowTest, UnknownFilterTypeGivesTheCreationMessage)
 {
-    const QString path = QDir(velarix::test::TestHome()).filePath("unknown.tif");
+    const QString path = velarix::test::HomeFile("unknown.tif");
     WriteRgbTiff(path, 2, 2, 8, [](int, int, int) { return uint16_t(9); });
     window.fileAdded(path);
     ScriptedDialogs dialogs([] { return 1; });
@@ -274,7 +273,7 @@ public:
 
 TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
 {
-    const QString path = QDir(velarix::test::TestHome()).filePath("deep.tif");
+    const QString path = velarix::test::HomeFile("deep.tif");
     WriteRgbTiff(path, 4, 2, 16, [](int x, int, int c) { return uint16_t(1000 * x + c); });
     AdapterWithWindow<HugeSelectionAdapter> other;
     other.window.fileAdded(path);
@@ -291,7 +290,7 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
 TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
 {
     for (const char* name : {"first.tif", "second.tif"}) {
-        const QString path = QDir(velarix::test::TestHome()).filePath(name);
+        const QString path = velarix::test::HomeFile(name);
         WriteRgbTiff(path, 3, 2, 8, [](int x, int y, int c) { return uint16_t(x + y + c); });
         window.fileAdded(path);
     }

@@ -6,7 +6,6 @@
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,10 +25,7 @@ public:
     int reloads = 0;
 };
 
-QString TestFile(const QString& name)
-{
-    return QDir(velarix::test::TestHome()).filePath(name);
-}
+using velarix::test::HomeFile;
 
 // 16-bit file samples and the 8-bit working-source values they become: the file's 0 to 65535
 // is held as 0 to 32768, which is reduced by (v * 255 + 16384) >> 15.
@@ -48,11 +44,11 @@ protected:
 
     RecordingPrompts prompts;
     StandaloneHostAdapter adapter;
-    const QString eightBit = TestFile("eight.tif");
-    const QString sixteenBit = TestFile("sixteen.tiff");
-    const QString jpeg = TestFile("DSC_0001.JPG");
-    const QString missing = TestFile("missing.tif");
-    const QString unsupported = TestFile("notes.txt");
+    const QString eightBit = HomeFile("eight.tif");
+    const QString sixteenBit = HomeFile("sixteen.tiff");
+    const QString jpeg = HomeFile("DSC_0001.JPG");
+    const QString missing = HomeFile("missing.tif");
+    const QString unsupported = HomeFile("notes.txt");
 };
 
 TEST_F(StandaloneHostAdapterTest, RecordsFollowTheListWithFreshMaps)

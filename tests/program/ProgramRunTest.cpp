@@ -9,7 +9,6 @@
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using velarix::test::HomeFile;
 
 constexpr int TimedOut = 99;
 
@@ -51,8 +52,7 @@ void PressColorFilmOnceRunning()
 
 TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
 {
-    const QDir home(velarix::test::TestHome());
-    const QStringList paths{home.filePath("a.tif"), home.filePath("b.tif"), home.filePath("c.jpg")};
+    const QStringList paths{HomeFile("a.tif"), HomeFile("b.tif"), HomeFile("c.jpg")};
     WriteRgbTiff(paths[0], 21, 13, 8, [](int x, int y, int c) { return uint16_t((x * 11 + y * 7 + c * 40) % 256); });
     WriteRgbTiff(paths[1], 17, 19, 16, [](int x, int y, int c) { return uint16_t(x * 3001 + y * 1409 + c * 9000); });
     WriteRgbJpeg(paths[2], 24, 16);

@@ -24,6 +24,11 @@ QString TestHome()
     return home ? home->path() : QString();
 }
 
+QString HomeFile(const QString& name)
+{
+    return QDir(TestHome()).filePath(name);
+}
+
 void SetUpTestHome()
 {
     home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velarix-test-XXXXXX");

@@ -8,6 +8,9 @@ namespace velarix::test {
 // XDG_DATA_DIRS, XDG_CONFIG_HOME and TMPDIR all point inside it.
 QString TestHome();
 
+// The path of the named file or folder inside the test home.
+QString HomeFile(const QString& name);
+
 // Points the environment at a fresh temporary home; called once by the test main before
 // the Qt application object exists.
 void SetUpTestHome();
