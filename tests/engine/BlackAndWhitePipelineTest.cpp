@@ -35,21 +35,9 @@ ParameterMap NeutralMap()
 ParameterMap ActiveMap(bool focus)
 {
     ParameterMap map = NeutralMap();
-    const std::pair<int, QVariant> values[] = {
-        {KeyIRco, 40},    {KeyBWcm, "40 35 25 1"}, {KeyBW1s, 60},  {KeyBW1p, 30},  {KeyBW2s, 40},
-        {KeyBW2p, 80},          {KeyCGst, 60.0}, {KeyCGgo, 60}, {KeyVXva, 40},
-        {KeyVXda, 30},    {KeyDSst, 40},           {KeyDSss, 40},  {KeyIntn, 80},  {KeyRndS, 5},
-    };
-    for (const auto& [key, value] : values)
-        map.insert(key, value);
+    Insert(map, BlackAndWhiteSteps);
     if (focus)
-    {
-        const std::pair<int, QVariant> focusValues[] = {{KeyBWpu, 1.0}, {KeyCFbo, 30}, {KeyCFbr, 20.0}, {KeyCFlb, 20},
-                                                        {KeyCFsa, 30.0}, {KeyCFst, 10.0}, {KeyIRho, 50},
-                                                        {KeyIRhg, 20.0}};
-        for (const auto& [key, value] : focusValues)
-            map.insert(key, value);
-    }
+        Insert(map, FocusSteps);
     return map;
 }
 
@@ -72,23 +60,19 @@ std::vector<T> Render(const BlackAndWhiteRenderPipeline<T>& pipeline, const Imag
     RenderStage<T>& stage = *pipeline.Stages().front();
     const PixelRect bounds = image.Bounds();
     Image<T> result(image.Layout(), bounds);
-    CountingAbortTester abortTester;
     for (const PixelRect& tile : SplitIntoSquareTiles(bounds, tileEdge))
     {
-        RenderContext<T> context;
-        context.parameters = &map;
-        context.abortTester = &abortTester;
-        context.selectionBounds = context.filterBounds = bounds;
-        context.selectionBoundsAtRenderScale = context.filterBoundsAtRenderScale = bounds;
+        StepFixture<T> step;
+        step.map = map;
+        step.SelectWhole(bounds);
         PixelRect required;
-        stage.GetRequiredSourceRect(tile, bounds, context, bounds.Width(), bounds.Height(), required);
+        stage.GetRequiredSourceRect(tile, bounds, step.context, bounds.Width(), bounds.Height(), required);
         required.Intersect(bounds);
-        context.sourceTile = std::make_shared<Image<T>>(image.Layout(), required);
-        CopyImageRect(*context.sourceTile, image, required);
-        context.destinationTile = std::make_shared<Image<T>>(image.Layout(), tile);
-        for (const auto& task : stage.CreateTasks(taskCount, context))
-            task->Run();
-        CopyImageRect(result, *context.destinationTile, tile);
+        step.context.sourceTile = std::make_shared<Image<T>>(image.Layout(), required);
+        CopyImageRect(*step.context.sourceTile, image, required);
+        step.context.destinationTile = std::make_shared<Image<T>>(image.Layout(), tile);
+        step.RunTasks(stage, taskCount);
+        CopyImageRect(result, *step.context.destinationTile, tile);
     }
     return TileSamples(result);
 }
@@ -207,25 +191,21 @@ TEST(BlackAndWhitePipeline, SameResultInEveryTileAndTaskLayout)
 TEST(BlackAndWhitePipeline, PixelsOutsideTheMaskBoundsKeepTheSource)
 {
     HostRun host(20, 12, 1);
-    ParameterMap map = ActiveMap(true);
-    map.insert(KeyDSst, 0); // dust noise on so small an image is not what this looks at
-    map.insert(KeyDSss, 0);
+    StepFixture<unsigned char> step;
+    step.map = ActiveMap(true);
+    step.Set(KeyDSst, 0); // dust noise on so small an image is not what this looks at
+    step.Set(KeyDSss, 0);
     BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
     RenderStage<unsigned char>& stage = *pipeline.Stages().front();
     auto image = Pattern<unsigned char>(Rgb, 20, 12, 255);
     SingleChannelImage<unsigned char> mask(PixelRect(5, 0, 20, 12));
     std::fill(mask.Data(), mask.Data() + mask.buffer.rowBytes * 12, 255);
-    CountingAbortTester abortTester;
-    RenderContext<unsigned char> context;
-    context.parameters = &map;
-    context.abortTester = &abortTester;
-    context.selectionBoundsAtRenderScale = image->Bounds();
-    context.maskAtRenderScale = &mask;
-    context.sourceTile = image;
-    context.destinationTile = std::make_shared<Image<unsigned char>>(Rgb, image->Bounds());
-    for (const auto& task : stage.CreateTasks(2, context))
-        task->Run();
-    const Image<unsigned char>& result = *context.destinationTile;
+    step.context.selectionBoundsAtRenderScale = image->Bounds();
+    step.context.maskAtRenderScale = &mask;
+    step.context.sourceTile = image;
+    step.context.destinationTile = std::make_shared<Image<unsigned char>>(Rgb, image->Bounds());
+    step.RunTasks(stage, 2);
+    const Image<unsigned char>& result = *step.context.destinationTile;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 5; ++x)
             for (int k = 0; k < 3; ++k)

@@ -23,24 +23,16 @@
 namespace
 {
 
-using Settings = std::vector<std::pair<int, QVariant>>;
-
 // Every step of the filter switched on.
-const Settings ActiveSettings = {
-    {KeyIRco, 40},  {KeyBWcm, "40 35 25 1"}, {KeyBW1s, 60},  {KeyBW1p, 30},  {KeyBW2s, 40},  {KeyBW2p, 80},
-    {KeyCGst, 60.0}, {KeyCGgo, 60},          {KeyVXva, 40},  {KeyVXda, 30},  {KeyDSst, 40},  {KeyDSss, 40},
-    {KeyIntn, 80},  {KeyRndS, 5},            {KeyBWpu, 1.0}, {KeyCFbo, 30},  {KeyCFbr, 20.0}, {KeyCFlb, 20},
-    {KeyCFsa, 30.0}, {KeyCFst, 10.0},        {KeyIRho, 50},  {KeyIRhg, 20.0},
-};
+const KeyValues ActiveSettings = Joined(BlackAndWhiteSteps, FocusSteps);
 
 using FilterRun = std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)>;
 
 // A Black and White run for the host with its neutral values changed by settings.
-FilterRun StartRun(TestHostAdapter& host, const Settings& settings)
+FilterRun StartRun(TestHostAdapter& host, const KeyValues& settings)
 {
     FilterRun run(CreateGeneralFilter(&host, 0), DeleteGeneralFilter);
-    for (const auto& [key, value] : settings)
-        CurrentGeneralFilter->GetParameterMap().insert(key, value);
+    Insert(CurrentGeneralFilter->GetParameterMap(), settings);
     return run;
 }
 
@@ -65,7 +57,7 @@ struct RenderCase
     const char* name;
     int bytes;
     int samples;
-    Settings settings;
+    KeyValues settings;
     Pixels source;
     Pixels expected;
 };
@@ -75,7 +67,7 @@ TEST(BlackAndWhiteRender, FilterRendersTheHostImageThroughTheDriver)
     // Neutral mixer 33.33 % each: white reads 0.9999, a primary 0.3333, half scale 0.49995, all
     // stored by truncation. Ink 1 (60, 30, 0) at full strength and position 50 on grey 0.25
     // (16-bit) or 64 / 255 (8-bit), taken from the red sample alone: band 0.5 of the lightened ink.
-    const Settings toned = {{KeyBWcm, "100 0 0 1"}, {KeyBW1s, 100}};
+    const KeyValues toned = {{KeyBWcm, "100 0 0 1"}, {KeyBW1s, 100}};
     const RenderCase cases[] = {
         {"8-bit RGB neutral", 1, 3, {},
          {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}},
@@ -180,27 +172,23 @@ const std::pair<double, double> StepRanges[] = {
 };
 
 // The progress one task of a single-task tile reports over a 40 x 30 RGB image.
-std::vector<double> TaskProgress(const Settings& settings)
+std::vector<double> TaskProgress(const KeyValues& settings)
 {
     TestHostAdapter host(40, 30, 1, 3);
     FilterRun run = StartRun(host, settings);
-    const ParameterMap map = CurrentGeneralFilter->GetParameterMap();
+    StepFixture<unsigned char> step;
+    step.map = CurrentGeneralFilter->GetParameterMap();
     const PixelLayout rgb = PixelLayout::Make(0, 3, false);
     const PixelRect bounds(0, 0, 40, 30);
-    CountingAbortTester abortTester;
-    RenderContext<unsigned char> context;
-    context.parameters = &map;
-    context.abortTester = &abortTester;
-    context.selectionBounds = context.filterBounds = bounds;
-    context.selectionBoundsAtRenderScale = context.filterBoundsAtRenderScale = bounds;
-    context.sourceTile = std::make_shared<Image<unsigned char>>(rgb, bounds);
+    step.SelectWhole(bounds);
+    step.context.sourceTile = std::make_shared<Image<unsigned char>>(rgb, bounds);
     for (int y = 0; y < 30; ++y)
         for (int i = 0; i < 120; ++i)
-            context.sourceTile->Address(0, y)[i] = static_cast<unsigned char>((i * 11 + y * 23) % 256);
-    context.destinationTile = std::make_shared<Image<unsigned char>>(rgb, bounds);
+            step.context.sourceTile->Address(0, y)[i] = static_cast<unsigned char>((i * 11 + y * 23) % 256);
+    step.context.destinationTile = std::make_shared<Image<unsigned char>>(rgb, bounds);
 
     BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
-    const auto tasks = pipeline.Stages().front()->CreateTasks(1, context);
+    const auto tasks = pipeline.Stages().front()->CreateTasks(1, step.context);
     auto sink = std::make_shared<RecordingSink>();
     tasks.front()->SetProgressSink(sink);
     tasks.front()->Run();
@@ -212,7 +200,7 @@ TEST(BlackAndWhiteRender, TaskProgressRunsThroughItsFixedRanges)
     // Steps with neutral amounts report nothing; grey conversion and toning always run. Some steps
     // report the rows done before each row, so not every range reaches its end; halation and the
     // focus blur share one range, each from its start.
-    const std::pair<Settings, std::vector<int>> cases[] = {
+    const std::pair<KeyValues, std::vector<int>> cases[] = {
         {{}, {0, 6}},
         {ActiveSettings, {0, 1, 2, 3, 4, 5, 6, 7}},
     };

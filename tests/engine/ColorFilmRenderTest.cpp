@@ -23,8 +23,6 @@
 namespace
 {
 
-using KeyValues = std::vector<std::pair<int, QVariant>>;
-
 // Every per-pixel step on: tone curves, colour adjustments, dye strips, vignette, dust and
 // scratches, at an intensity below 100.
 const KeyValues PerPixelSteps = {
@@ -44,11 +42,8 @@ const KeyValues PerPixelSteps = {
     {KeyIntn, 80},
 };
 
-// Push processing, blur, sharpening, halation's reserved margin and colour grain on top.
-const KeyValues FocusAndGrain = {
-    {KeyBWpu, 1.0}, {KeyCFbo, 30},  {KeyCFbr, 20.0}, {KeyCFlb, 20}, {KeyCFsa, 30.0}, {KeyCFst, 10.0},
-    {KeyIRho, 50},  {KeyIRhg, 20.0}, {KeyCGst, 60.0}, {KeyCGgo, 60}, {KeyCGgc, 0},
-};
+// The focus steps and colour grain on top.
+const KeyValues FocusAndGrain = Joined(FocusSteps, {{KeyCGst, 60.0}, {KeyCGgo, 60}, {KeyCGgc, 0}});
 
 // Sets the task count of final rendering for the lifetime of the object.
 class TaskCount
@@ -74,11 +69,7 @@ public:
     ColorFilm& Film() { return static_cast<ColorFilm&>(*CurrentGeneralFilter->GetFilter()); }
     ParameterMap& Parameters() { return CurrentGeneralFilter->GetParameterMap(); }
 
-    void Set(const KeyValues& values)
-    {
-        for (const auto& [key, value] : values)
-            Parameters().insert(key, value);
-    }
+    void Set(const KeyValues& values) { Insert(Parameters(), values); }
 
     // Renders through the filter run with the given tile edge and task count.
     int Render(int tileEdge, unsigned taskCount)
@@ -159,19 +150,14 @@ TEST(ColorFilmRender, FloatPipelineWritesBackUnscaledAndUnclamped)
     RenderStage<float>& stage = *f.Film().ColorFilmPipelineFloat().Stages().front();
     for (const Case& c : cases)
     {
-        ParameterMap map = f.Parameters();
-        map.insert(KeyIntn, c.intensity);
-        CountingAbortTester abortTester;
-        RenderContext<float> context;
-        context.parameters = &map;
-        context.abortTester = &abortTester;
-        context.selectionBounds = context.filterBounds = PixelRect(0, 0, 4, 1);
-        context.selectionBoundsAtRenderScale = context.filterBoundsAtRenderScale = PixelRect(0, 0, 4, 1);
-        context.sourceTile = MakeTile<float>(rgba, PixelRect(0, 0, 4, 1), in);
-        context.destinationTile = std::make_shared<Image<float>>(rgba, PixelRect(0, 0, 4, 1));
-        for (const auto& task : stage.CreateTasks(2, context))
-            task->Run();
-        EXPECT_EQ(TileSamples(*context.destinationTile), c.expected) << "intensity " << c.intensity;
+        StepFixture<float> step;
+        step.map = f.Parameters();
+        step.Set(KeyIntn, c.intensity);
+        step.SelectWhole(PixelRect(0, 0, 4, 1));
+        step.context.sourceTile = MakeTile<float>(rgba, PixelRect(0, 0, 4, 1), in);
+        step.context.destinationTile = std::make_shared<Image<float>>(rgba, PixelRect(0, 0, 4, 1));
+        step.RunTasks(stage, 2);
+        EXPECT_EQ(TileSamples(*step.context.destinationTile), c.expected) << "intensity " << c.intensity;
     }
 }
 

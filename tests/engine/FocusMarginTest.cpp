@@ -3,20 +3,18 @@
 #include "core/FourCharCode.h"
 #include "core/ParameterMap.h"
 #include "engine/FilmParameterKeys.h"
+#include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <limits>
-#include <utility>
 
 namespace {
 
-ParameterMap Map(std::initializer_list<std::pair<int, QVariant>> values)
+ParameterMap Map(const KeyValues& values)
 {
     ParameterMap map;
-    for (const auto& [key, value] : values)
-        map.insert(key, value);
+    Insert(map, values);
     return map;
 }
 

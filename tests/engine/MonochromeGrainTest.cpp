@@ -59,7 +59,7 @@ TEST(MonochromeGrain, DerivedSettings)
 {
     const struct
     {
-        std::vector<std::pair<int, QVariant>> values;
+        KeyValues values;
         PixelRect image;
         double scale;
         MonochromeGrainSettings expected;
@@ -90,8 +90,7 @@ TEST(MonochromeGrain, DerivedSettings)
     for (const auto& c : cases)
     {
         ParameterMap map;
-        for (const auto& [key, value] : c.values)
-            map.insert(key, value);
+        Insert(map, c.values);
         const MonochromeGrainSettings s = DeriveMonochromeGrain(map, c.image, c.scale);
         const MonochromeGrainSettings& e = c.expected;
         EXPECT_EQ(s.shadow, e.shadow);
