@@ -35,13 +35,11 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
     std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0),
                                                                    DeleteGeneralFilter);
     ParameterMap look;
-    if (!run || !LoadSettingFile(LookFile, &look))
+    if (!run || !LoadSettingFile(LookFile, &look) || run->SetParameters(look) != QMResult::Done)
     {
         state.SkipWithError("the look's setting file cannot be read");
         return;
     }
-    for (auto it = look.cbegin(); it != look.cend(); ++it)
-        CurrentGeneralFilter->GetParameterMap().insert(it.key(), it.value());
     const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PixelRect(0, 0, Width, Height));
 
     for (auto _ : state)

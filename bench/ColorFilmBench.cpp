@@ -36,12 +36,10 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
     // The files name no language, so the reader answers false; the parameters are read all the same.
     ParameterMap setting;
     LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting);
-    if (setting.isEmpty()) {
+    if (setting.isEmpty() || run->SetParameters(setting) != QMResult::Done) {
         state.SkipWithError("setting file not readable");
         return;
     }
-    for (auto it = setting.cbegin(); it != setting.cend(); ++it)
-        CurrentGeneralFilter->GetParameterMap().insert(it.key(), it.value());
     SetRenderTaskCountForTesting(taskCount);
     for (auto _ : state) {
         if (run->Render() != 0)
