@@ -16,20 +16,6 @@
 
 namespace {
 
-// Grain size in image pixels before push and scale.
-float GrainSize(const ParameterMap& parameters, const PixelRect& hostImageBounds)
-{
-    if (!GetBoolParameter(parameters, KeyCGau))
-        return static_cast<float>(GetDoubleParameter(parameters, KeyCGsa));
-    const int w = hostImageBounds.Width();
-    const int h = hostImageBounds.Height();
-    const int shorter = h < w ? h : w;
-    const double height = FilmHeight(GetIntParameter(parameters, KeyCGff));
-    const float g = static_cast<float>(GetDoubleParameter(parameters, KeyCGsr) * 2.5
-                                       * ((static_cast<double>(shorter) / height) / 125.0));
-    return 1.5f > g ? 1.5f : g;
-}
-
 // 0 below e, 1 above e + 0.5, a smooth step between.
 float Step(float v, float e)
 {
@@ -58,8 +44,7 @@ struct GrainSettings
     GrainSettings(const ParameterMap& parameters, double scale, const PixelRect& hostImageBounds)
     {
         const float push = static_cast<float>(GetDoubleParameter(parameters, KeyBWpu) / 3.0);
-        const float size = GrainSize(parameters, hostImageBounds) * (push * 0.39999998f + 1.0f)
-                           / static_cast<float>(scale);
+        const float size = PushedGrainSize(parameters, hostImageBounds) / static_cast<float>(scale);
         const float subPixel = std::min(1.0f, size);
         cellSize = std::max(size, 1.0f);
         const float strength = static_cast<float>(GetDoubleParameter(parameters, KeyCGst) * 0.01);

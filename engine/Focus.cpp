@@ -106,9 +106,7 @@ void Sharpen(const FocusInputs& in, bool colorImage, Image<float>& scratch, Prog
     const float amount = static_cast<float>(GetDoubleParameter(in.parameters, KeyCFsa)) * 0.049999997f;
     const float threshold = static_cast<float>(GetDoubleParameter(in.parameters, KeyCFst)) * 0.01f;
     CopyImageRect(scratch, working, working.Bounds());
-    const int sides = in.hostImageBounds.Width() + in.hostImageBounds.Height();
-    const float radius = static_cast<float>(GetDoubleParameter(in.parameters, KeyCFsr) * 2.5e-5
-                                            * static_cast<double>(static_cast<float>(sides) * 0.5f));
+    const float radius = SharpenRadius(in.parameters, in.hostImageBounds);
     const bool brightnessOnly = GetBoolParameter(in.parameters, KeyCFsl) && colorImage;
     UnsharpMask(scratch, working, working.Bounds(), RenderSigma(radius, in.scale, 0.4), amount, threshold,
                 brightnessOnly, in.abortTester, progress, 0.0, 1.0);
@@ -125,7 +123,7 @@ void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurPro
     PremultiplyAlpha(working);
     Image<float> scratch(working.Layout(), working.Bounds());
     if (!colorImage)
-        ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, working);
+        ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, scratch, working);
     if (weight > 0.0f)
         Blur(in, weight, scratch, blurProgress, working);
     if (sharpenAmount > 0.001)

@@ -4,6 +4,7 @@
 #include "core/SafeConversions.h"
 #include "engine/ClampUnit.h"
 #include "engine/FilmParameterKeys.h"
+#include "engine/Halation.h"
 #include "engine/HostServices.h"
 
 #include <algorithm>
@@ -40,6 +41,22 @@ float ClampedBlurAmount(const ParameterMap& map)
     return ClampUnit(amount);
 }
 
+float PushedGrainSize(const ParameterMap& map, const PixelRect& imageBounds)
+{
+    float size = 0.0f;
+    if (GetBoolParameter(map, KeyCGau)) {
+        const int shorter = std::min(imageBounds.Width(), imageBounds.Height());
+        const double height = FilmHeight(GetIntParameter(map, KeyCGff));
+        const float g = static_cast<float>(GetDoubleParameter(map, KeyCGsr) * 2.5
+                                           * ((static_cast<double>(shorter) / height) / 125.0));
+        size = 1.5f > g ? 1.5f : g;
+    } else {
+        size = static_cast<float>(GetDoubleParameter(map, KeyCGsa));
+    }
+    const float push = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
+    return size * (push * 0.39999998f + 1.0f);
+}
+
 float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds)
 {
     if (!(ClampedBlurAmount(map) > 0.0f))
@@ -49,24 +66,17 @@ float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds)
     const double v = 0.44444444444444453 / (1.3333333333333335 - r) - 0.33333333333333337;
     const float shape = static_cast<float>(ClampUnit(v));
 
-    const int w = imageBounds.Width();
-    const int h = imageBounds.Height();
     const float E = static_cast<float>(static_cast<double>(shape) * 0.05 * static_cast<double>(MeanSide(imageBounds)));
 
-    float G = 0.0f;
-    if (GetBoolParameter(map, KeyCGau)) {
-        const double filmHeight = FilmHeight(GetIntParameter(map, KeyCGff));
-        const int S = std::min(w, h);
-        G = static_cast<float>(GetDoubleParameter(map, KeyCGsr) * 2.5 * ((static_cast<double>(S) / filmHeight) / 125.0));
-        if (1.5f > G)
-            G = 1.5f;
-    } else {
-        G = static_cast<float>(GetDoubleParameter(map, KeyCGsa));
-    }
-    G = G * (static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0) * 0.39999998f + 1.0f);
+    const float G = PushedGrainSize(map, imageBounds);
     const float K = (G > 1.0f ? G : 1.0f) * 0.4f;
     const float opacity = static_cast<float>(GetDoubleParameter(map, KeyCFbo) * 0.01);
     return SaneRadius(K + opacity * (E - K));
+}
+
+float SharpenRadius(const ParameterMap& map, const PixelRect& imageBounds)
+{
+    return static_cast<float>(GetDoubleParameter(map, KeyCFsr) * 2.5e-05 * static_cast<double>(MeanSide(imageBounds)));
 }
 
 int ComputeFocusMargin(const ParameterMap& map)
@@ -77,17 +87,10 @@ int ComputeFocusMargin(const ParameterMap& map)
 int ComputeFocusMargin(const ParameterMap& map, const PixelRect& imageBounds)
 {
     const float blur = ComputeBlurRadius(map, imageBounds);
-    const double meanSide = static_cast<double>(MeanSide(imageBounds));
-    float sharpen = 0.0f;
-    if (GetDoubleParameter(map, KeyCFsa) > 0)
-        sharpen = SaneRadius(static_cast<float>(GetDoubleParameter(map, KeyCFsr) * 2.5e-05 * meanSide));
-    float halation = 0.0f;
-    if (GetDoubleParameter(map, KeyIRho) > 0) {
-        halation = static_cast<float>(GetDoubleParameter(map, KeyIRhg) * 0.0002 * meanSide);
-        if (!(halation >= 1.0f))
-            halation = 1.0f;
-        halation = SaneRadius(halation);
-    }
+    const float sharpen = GetDoubleParameter(map, KeyCFsa) > 0 ? SaneRadius(SharpenRadius(map, imageBounds)) : 0.0f;
+    const float halation = GetDoubleParameter(map, KeyIRho) > 0
+                               ? SaneRadius(HalationRadius(GetDoubleParameter(map, KeyIRhg), imageBounds))
+                               : 0.0f;
     const float m = ((blur + sharpen) + halation) * 4.0f;
     // A margin never needs to reach beyond the image itself.
     const float largestSide = static_cast<float>(std::max({imageBounds.Width(), imageBounds.Height(), 0}));

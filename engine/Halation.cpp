@@ -46,12 +46,12 @@ float HalationRadius(double spread, const PixelRect& hostImageBounds)
 }
 
 void ApplyHalation(const ParameterMap& map, const AbortTester& abortTester, double scale,
-                   const PixelRect& hostImageBounds, ProgressUpdateSink* progress, Image<float>& working)
+                   const PixelRect& hostImageBounds, ProgressUpdateSink* progress, Image<float>& scratch,
+                   Image<float>& working)
 {
     const double opacity = static_cast<double>(GetIntParameter(map, KeyIRho));
     if (!(opacity > 0.0))
         return;
-    Image<float> scratch(working.Layout(), working.Bounds());
     CopyImageRect(scratch, working, working.Bounds());
 
     const double spread = GetDoubleParameter(map, KeyIRhg);

@@ -14,6 +14,8 @@ float HalationRadius(double spread, const PixelRect& hostImageBounds);
 // Makes the bright areas of a grey working image glow: tones above a threshold set by the spread
 // form a soft mask, the mask is blurred by the halation radius (divided by scale, image pixels
 // per rendered pixel) and screens the grey sample towards white by the opacity. Only the first
-// sample of each pixel changes. Returns at once when the opacity is not above 0.
+// sample of each pixel changes. The mask is made in scratch, an image with working's layout and
+// bounds whose samples are overwritten. Returns at once when the opacity is not above 0.
 void ApplyHalation(const ParameterMap& map, const AbortTester& abortTester, double scale,
-                   const PixelRect& hostImageBounds, ProgressUpdateSink* progress, Image<float>& working);
+                   const PixelRect& hostImageBounds, ProgressUpdateSink* progress, Image<float>& scratch,
+                   Image<float>& working);

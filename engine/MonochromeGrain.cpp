@@ -63,21 +63,10 @@ float Percent(const ParameterMap& map, int key)
 
 } // namespace
 
-float MonochromeGrainSize(const ParameterMap& map, const PixelRect& imageBounds)
-{
-    if (!GetBoolParameter(map, KeyCGau))
-        return static_cast<float>(GetDoubleParameter(map, KeyCGsa));
-    const int shorter = std::min(imageBounds.Width(), imageBounds.Height());
-    const double height = FilmHeight(GetIntParameter(map, KeyCGff));
-    const float g =
-        static_cast<float>(GetDoubleParameter(map, KeyCGsr) * 2.5 * ((static_cast<double>(shorter) / height) / 125.0));
-    return 1.5f > g ? 1.5f : g;
-}
-
 MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale)
 {
     const float p = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
-    float size = MonochromeGrainSize(map, imageBounds) * (p * 0.39999998f + 1.0f) / static_cast<float>(scale);
+    float size = PushedGrainSize(map, imageBounds) / static_cast<float>(scale);
     if (!(size > 0.0f))
         size = 0.0f;
     const float subPixel = std::min(1.0f, size);

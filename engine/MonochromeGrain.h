@@ -28,10 +28,6 @@ struct MonochromeGrainSettings
 // that is not finite counts as 0.
 MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale);
 
-// The grain size in image pixels before push processing: from the film format and the shorter
-// image side when automatic, else the absolute size.
-float MonochromeGrainSize(const ParameterMap& map, const PixelRect& imageBounds);
-
 // Adds the fractal grain of the seed to the first sample of every pixel of working, by the tone
 // of that sample, and clamps it to [0, 1]. Other samples are untouched.
 void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings& settings, int seed,

@@ -27,7 +27,8 @@ struct HalationRun : StepFixture<float>
     }
     void Run(Image<float>& working, double scale = 1.0)
     {
-        ApplyHalation(map, abortTester, scale, Host, &sink, working);
+        Image<float> scratch(working.Layout(), working.Bounds());
+        ApplyHalation(map, abortTester, scale, Host, &sink, scratch, working);
     }
 };
 
