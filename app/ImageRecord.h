@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterMap.h"
+#include "core/parameters/ParameterMap.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "app/HandOver.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/UserPrompts.h"
-#include "engine/CreateFilter.h"
+#include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
 
 #include <QCloseEvent>

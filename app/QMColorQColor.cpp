@@ -1,5 +1,5 @@
 // The QColor forms of QMColor, kept out of the core library, which links no QtGui.
-#include "core/QMColor.h"
+#include "core/support/QMColor.h"
 
 #include <QColor>
 

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/UserPrompts.h"
 #include "app/X11MonitorProfileProvider.h"
-#include "core/ImageRectOperations.h"
+#include "core/image/ImageRectOperations.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 

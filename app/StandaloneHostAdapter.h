@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/ImageRecord.h"
-#include "core/IHostAdapter.h"
-#include "core/Image.h"
-#include "core/ImagePyramid.h"
+#include "core/host/IHostAdapter.h"
+#include "core/image/Image.h"
+#include "core/resample/ImagePyramid.h"
 
 #include <QList>
 #include <QObject>

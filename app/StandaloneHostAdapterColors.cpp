@@ -3,8 +3,8 @@
 #include "app/StandaloneHostAdapter.h"
 
 #include "app/UserPrompts.h"
-#include "core/ColorModels.h"
-#include "core/HostColor.h"
+#include "core/host/ColorModels.h"
+#include "core/host/HostColor.h"
 #include "platform/ImageIO.h"
 #include "platform/MonitorColorConversion.h"
 #include "platform/MonitorProfileProvider.h"

@@ -2,10 +2,10 @@
 // the two resampled sources of the preview.
 #include "app/StandaloneHostAdapter.h"
 
-#include "core/HostPixelCopy.h"
+#include "core/host/HostPixelCopy.h"
 #include "app/MainWindow.h"
-#include "core/ImageResize.h"
-#include "core/SafeConversions.h"
+#include "core/resample/ImageResize.h"
+#include "core/support/SafeConversions.h"
 #include "platform/ImageIO.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/StandaloneHostApplication.h"
 
 #include "app/MainWindow.h"
-#include "core/AssertionReport.h"
+#include "core/support/AssertionReport.h"
 
 #include <QFileOpenEvent>
 #include <QMessageBox>

@@ -3,8 +3,8 @@
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
 #include "curves/CurveSet.h"
-#include "engine/CreateFilter.h"
-#include "engine/FilmParameterKeys.h"
+#include "engine/filters/CreateFilter.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageFileProperties.h"
 #include "platform/ImageIO.h"

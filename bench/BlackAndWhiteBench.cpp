@@ -3,8 +3,8 @@
 // file), through the filter interface and the final driver on the in-memory test host. Tasks per
 // tile follow the processors the process may run on: run under `taskset -c 0` for one.
 // Reports megapixels per second.
-#include "engine/CreateFilter.h"
-#include "engine/FocusMargin.h"
+#include "engine/filters/CreateFilter.h"
+#include "engine/steps/FocusMargin.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "tests/support/host/TestHostAdapter.h"

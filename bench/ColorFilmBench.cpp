@@ -6,9 +6,9 @@
 // The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
 // single task. For the one-core figures run the OneTask cases pinned to one processor:
 //   taskset -c 0 build/dev/bench/ColorFilmBench --benchmark_filter=OneTask
-#include "core/RenderWithHost.h"
-#include "engine/ColorFilm.h"
-#include "engine/CreateFilter.h"
+#include "core/render/RenderWithHost.h"
+#include "engine/filters/ColorFilm.h"
+#include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "tests/support/host/TestHostAdapter.h"

@@ -1,11 +1,11 @@
 // The dust and scratches step alone on a 1500 x 1000 piece of a 6000 x 4000 image, one thread,
 // with the Color Film benchmark's settings (dust 60, scratches 60, size 33, length 59), in
 // 16-bit and float samples. Reports megapixels per second.
-#include "core/AbortTester.h"
-#include "core/ParameterMap.h"
-#include "core/ProgressUpdateSink.h"
-#include "engine/DustAndScratches.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/AbortTester.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/ProgressUpdateSink.h"
+#include "engine/steps/DustAndScratches.h"
+#include "engine/filters/FilmParameterKeys.h"
 
 #include <benchmark/benchmark.h>
 

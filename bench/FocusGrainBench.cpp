@@ -1,11 +1,11 @@
 // The focus and colour grain steps on a 2000 x 2000 float RGB working image, one thread, with the
 // settings of a typical film look (blur radius 8, sharpening, grain of 135 film on a 6000 x 4000
 // image). Reports megapixels per second.
-#include "core/AbortTester.h"
-#include "core/ParameterMap.h"
-#include "engine/ColorGrain.h"
-#include "engine/FilmParameterKeys.h"
-#include "engine/Focus.h"
+#include "core/render/AbortTester.h"
+#include "core/parameters/ParameterMap.h"
+#include "engine/steps/ColorGrain.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/Focus.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // does not depend on sigma, beside a direct separable convolution with the sampled Gaussian of
 // the same sigma (radius 3 sigma, edges repeated), for sigma 1, 5 and 50. Reports megapixels per
 // second.
-#include "core/AbortTester.h"
-#include "core/Image.h"
-#include "engine/RecursiveGaussianBlur.h"
+#include "core/render/AbortTester.h"
+#include "core/image/Image.h"
+#include "engine/steps/RecursiveGaussianBlur.h"
 
 #include <benchmark/benchmark.h>
 

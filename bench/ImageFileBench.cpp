@@ -1,7 +1,7 @@
 // Load and save of 24-megapixel (6000 x 4000) image files through ImageIO, files in the page cache.
 // The save includes everything it does: the private metadata copy, encoding, metadata, sync and
 // rename. SyncOfSavedSize times the sync of a file of the same size alone, its share of the save.
-#include "core/Memory.h"
+#include "core/image/Memory.h"
 #include "platform/ImageFileProperties.h"
 #include "platform/ImageIO.h"
 #include "platform/JpegCodec.h"

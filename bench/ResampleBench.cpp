@@ -2,8 +2,8 @@
 // pyramid's step) and an arbitrary reduction, on all cores and on one, and the whole pyramid.
 // Reports source megapixels per second. "OneCore" runs every job on the calling thread pinned
 // to one processor.
-#include "core/ImagePyramid.h"
-#include "core/ImageResize.h"
+#include "core/resample/ImagePyramid.h"
+#include "core/resample/ImageResize.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

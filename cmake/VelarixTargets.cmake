@@ -1,9 +1,9 @@
 # velarix_library(<target> [DEPS <libs...>])
-# A library made of every source in the calling folder; headers are included by their path
-# from the source root ("core/PixelRect.h").
+# A library made of every source in the calling folder and its topic subfolders; headers are
+# included by their path from the source root ("core/image/PixelRect.h").
 function(velarix_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(sources)
     add_library(${target} STATIC ${sources})

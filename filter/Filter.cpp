@@ -1,6 +1,6 @@
 #include "filter/Filter.h"
 
-#include "core/MetaKeys.h"
+#include "core/parameters/MetaKeys.h"
 #include "filter/PreviousVersionSetting.h"
 
 #include <QVariantMap>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ParameterMap.h"
-#include "core/PixelRect.h"
-#include "core/RenderPipeline.h"
-#include "core/RenderableFilter.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/image/PixelRect.h"
+#include "core/render/RenderPipeline.h"
+#include "core/render/RenderableFilter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FinalRenderRun.h"
-#include "core/QMColor.h"
+#include "core/render/FinalRenderRun.h"
+#include "core/support/QMColor.h"
 #include "filter/Filter.h"
 #include "filter/IGeneralFilter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ParameterMap.h"
-#include "core/QMResult.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/QMResult.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "filter/PreviousVersionSetting.h"
 
-#include "core/FourCharCode.h"
-#include "core/MetaKeys.h"
-#include "core/ParameterGetters.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterGetters.h"
 #include "filter/LocaleName.h"
 #include "filter/SettingElements.h"
 #include "filter/SettingValueText.h"

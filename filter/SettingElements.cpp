@@ -1,6 +1,6 @@
 #include "filter/SettingElements.h"
 
-#include "core/MetaKeys.h"
+#include "core/parameters/MetaKeys.h"
 
 #include <QXmlStreamReader>
 

@@ -1,7 +1,7 @@
 #include "filter/SettingReader.h"
 
-#include "core/MetaKeys.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterRegistry.h"
 #include "filter/LocaleName.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SettingElements.h"

@@ -1,8 +1,8 @@
 #include "filter/SettingWriter.h"
 
-#include "core/MetaKeys.h"
-#include "core/ParameterGetters.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterGetters.h"
+#include "core/parameters/ParameterRegistry.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SafeFileWriter.h"

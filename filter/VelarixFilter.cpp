@@ -1,7 +1,7 @@
 #include "filter/VelarixFilter.h"
 
-#include "core/MetaKeys.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterRegistry.h"
 #include "filter/PreviousVersionSetting.h"
 #include "filter/ProductIdentity.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FourCharCode.h"
-#include "core/RenderPipeline.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/render/RenderPipeline.h"
 #include "filter/Filter.h"
 #include "filter/FilterParameter.h"
 

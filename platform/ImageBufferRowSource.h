@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QMImageBuffer.h"
+#include "core/image/QMImageBuffer.h"
 #include "platform/RgbRows.h"
 
 // The rows of a rendered RGB buffer in file form: 16-bit samples (0 to 32768) scaled to 0 to

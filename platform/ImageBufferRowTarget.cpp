@@ -1,6 +1,6 @@
 #include "platform/ImageBufferRowTarget.h"
 
-#include "core/HostPixelCopy.h"
+#include "core/host/HostPixelCopy.h"
 
 #include <climits>
 #include <cstdint>

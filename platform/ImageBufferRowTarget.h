@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QMImageBuffer.h"
+#include "core/image/QMImageBuffer.h"
 #include "platform/RgbRows.h"
 
 #include <memory>

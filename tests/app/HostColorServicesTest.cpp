@@ -1,5 +1,5 @@
 #include "app/StandaloneHostAdapter.h"
-#include "core/HostColor.h"
+#include "core/host/HostColor.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"

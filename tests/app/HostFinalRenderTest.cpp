@@ -1,6 +1,6 @@
 #include "app/StandaloneHostAdapter.h"
-#include "engine/CreateFilter.h"
-#include "engine/FilmParameterKeys.h"
+#include "engine/filters/CreateFilter.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"

@@ -1,6 +1,6 @@
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
-#include "core/ResampleKernelType.h"
+#include "core/resample/ResampleKernelType.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/TestBuffer.h"

@@ -1,4 +1,4 @@
-#include "core/QMColor.h"
+#include "core/support/QMColor.h"
 
 #include <QColor>
 

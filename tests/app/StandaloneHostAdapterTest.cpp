@@ -1,6 +1,6 @@
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
-#include "core/HostColor.h"
+#include "core/host/HostColor.h"
 #include "platform/ImageIOException.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"

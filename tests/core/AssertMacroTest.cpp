@@ -1,6 +1,6 @@
 // The assertion macro reports only in debug builds; force its debug form here.
 #undef NDEBUG
-#include "core/AssertionReport.h"
+#include "core/support/AssertionReport.h"
 
 #include <QStringList>
 

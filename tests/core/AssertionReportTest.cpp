@@ -1,4 +1,4 @@
-#include "core/AssertionReport.h"
+#include "core/support/AssertionReport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "core/ColorModels.h"
+#include "core/host/ColorModels.h"
 
 #include <gtest/gtest.h>
 

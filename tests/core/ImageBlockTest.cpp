@@ -1,4 +1,4 @@
-#include "core/ImageBlock.h"
+#include "core/image/ImageBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Image.h"
+#include "core/image/Image.h"
 #include "RecordingSink.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/ImagePyramid.h"
+#include "core/resample/ImagePyramid.h"
 #include "tests/core/ResampleFixtures.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "core/ImageRectOperations.h"
-#include "core/SingleChannelImage.h"
+#include "core/image/ImageRectOperations.h"
+#include "core/image/SingleChannelImage.h"
 
 #include <gtest/gtest.h>
 

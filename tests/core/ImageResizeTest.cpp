@@ -1,4 +1,4 @@
-#include "core/ImageResize.h"
+#include "core/resample/ImageResize.h"
 #include "tests/core/ResampleFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/Image.h"
-#include "core/SingleChannelImage.h"
+#include "core/image/Image.h"
+#include "core/image/SingleChannelImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/FourCharCode.h"
-#include "core/ParameterGetters.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/ParameterGetters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/FourCharCode.h"
-#include "core/MetaKeys.h"
-#include "core/ParameterMap.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/FourCharCode.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/ParameterRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PixelRect.h"
+#include "core/image/PixelRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PreferenceKeys.h"
+#include "core/parameters/PreferenceKeys.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "core/ProgressRange.h"
+#include "core/render/ProgressRange.h"
 #include "RecordingSink.h"
 
 #include <gtest/gtest.h>

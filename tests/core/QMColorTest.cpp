@@ -1,6 +1,6 @@
-#include "core/QMColor.h"
+#include "core/support/QMColor.h"
 
-#include "core/Pixel.h"
+#include "core/image/Pixel.h"
 
 #include <gtest/gtest.h>
 

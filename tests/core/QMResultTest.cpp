@@ -1,4 +1,4 @@
-#include "core/QMResult.h"
+#include "core/render/QMResult.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/RandomGenerator.h"
+#include "core/support/RandomGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProgressUpdateSink.h"
+#include "core/render/ProgressUpdateSink.h"
 
 #include <vector>
 

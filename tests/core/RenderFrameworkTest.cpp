@@ -1,8 +1,8 @@
-#include "core/FinalRenderingAbort.h"
-#include "core/FinalRenderingProgress.h"
-#include "core/ProcessTask.h"
-#include "core/RenderAbortException.h"
-#include "core/RenderPipeline.h"
+#include "core/render/FinalRenderingAbort.h"
+#include "core/render/FinalRenderingProgress.h"
+#include "core/render/ProcessTask.h"
+#include "core/render/RenderAbortException.h"
+#include "core/render/RenderPipeline.h"
 
 #include <gtest/gtest.h>
 

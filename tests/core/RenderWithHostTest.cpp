@@ -1,12 +1,12 @@
-#include "core/RenderWithHost.h"
+#include "core/render/RenderWithHost.h"
 
-#include "core/AbortTester.h"
-#include "core/FinalRenderRun.h"
-#include "core/ParameterMap.h"
-#include "core/RenderAbortException.h"
-#include "core/RenderableFilter.h"
-#include "core/SingleChannelImage.h"
-#include "core/TileRenderStageTask.h"
+#include "core/render/AbortTester.h"
+#include "core/render/FinalRenderRun.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/RenderAbortException.h"
+#include "core/render/RenderableFilter.h"
+#include "core/image/SingleChannelImage.h"
+#include "core/render/TileRenderStageTask.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "core/SafeConversions.h"
+#include "core/support/SafeConversions.h"
 
 #include <gtest/gtest.h>
 

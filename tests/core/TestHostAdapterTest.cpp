@@ -1,4 +1,4 @@
-#include "core/HostColor.h"
+#include "core/host/HostColor.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Black and White renders through the filter interface and the final driver, and the progress
 // and cancellation of its tile task.
-#include "core/FinalRenderingAbort.h"
-#include "core/PreferenceKeys.h"
-#include "engine/BlackAndWhite.h"
-#include "engine/BlackAndWhiteRenderPipeline.h"
-#include "engine/CreateFilter.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/FinalRenderingAbort.h"
+#include "core/parameters/PreferenceKeys.h"
+#include "engine/filters/BlackAndWhite.h"
+#include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
+#include "engine/filters/CreateFilter.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/support/host/TestHostAdapter.h"

@@ -1,6 +1,6 @@
-#include "core/RenderAbortException.h"
-#include "engine/ColorAdjustments.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/steps/ColorAdjustments.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

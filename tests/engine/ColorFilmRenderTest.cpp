@@ -1,11 +1,11 @@
 // Whole renders of the Color Film filter through a host: the filter run, the final driver, the
 // pipeline's tiles and tasks and every step of the task.
 
-#include "core/RenderWithHost.h"
-#include "engine/ColorFilm.h"
-#include "engine/CreateFilter.h"
-#include "engine/FilmParameterKeys.h"
-#include "engine/FocusMargin.h"
+#include "core/render/RenderWithHost.h"
+#include "engine/filters/ColorFilm.h"
+#include "engine/filters/CreateFilter.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/FocusMargin.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"

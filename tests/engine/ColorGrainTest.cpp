@@ -1,8 +1,8 @@
-#include "engine/ColorGrain.h"
+#include "engine/steps/ColorGrain.h"
 
-#include "core/ParameterMap.h"
-#include "core/RenderAbortException.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"

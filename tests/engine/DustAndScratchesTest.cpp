@@ -1,9 +1,9 @@
-#include "engine/DustAndScratches.h"
+#include "engine/steps/DustAndScratches.h"
 
-#include "core/ParameterMap.h"
-#include "core/RenderAbortException.h"
-#include "engine/DustNoise.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/noise/DustNoise.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/DustNoiseSampler.h"
+#include "engine/noise/DustNoiseSampler.h"
 
 #include <gtest/gtest.h>
 

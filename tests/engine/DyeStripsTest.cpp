@@ -1,6 +1,6 @@
-#include "core/RenderAbortException.h"
-#include "engine/DyeStrips.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/steps/DyeStrips.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/FilmParameterTable.h"
+#include "engine/filters/FilmParameterTable.h"
 
-#include "core/FourCharCode.h"
+#include "core/parameters/FourCharCode.h"
 
 #include <QMetaType>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Image.h"
+#include "core/image/Image.h"
 #include "tests/engine/TileImages.h"
 
 #include <gtest/gtest.h>

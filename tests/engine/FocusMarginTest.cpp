@@ -1,8 +1,8 @@
-#include "engine/FocusMargin.h"
+#include "engine/steps/FocusMargin.h"
 
-#include "core/FourCharCode.h"
-#include "core/ParameterMap.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/ParameterMap.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "engine/Halation.h"
+#include "engine/steps/Halation.h"
 
-#include "core/RenderAbortException.h"
-#include "engine/FilmParameterKeys.h"
-#include "engine/Focus.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/Focus.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

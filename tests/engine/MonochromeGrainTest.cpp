@@ -1,8 +1,8 @@
-#include "engine/MonochromeGrain.h"
+#include "engine/steps/MonochromeGrain.h"
 
-#include "core/RenderAbortException.h"
-#include "engine/FBMField.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/noise/FBMField.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

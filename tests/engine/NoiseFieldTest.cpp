@@ -1,6 +1,6 @@
-#include "engine/ColorGrainField.h"
-#include "engine/FBMField.h"
-#include "engine/NoiseField.h"
+#include "engine/noise/ColorGrainField.h"
+#include "engine/noise/FBMField.h"
+#include "engine/noise/NoiseField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/RecursiveGaussianBlur.h"
+#include "engine/steps/RecursiveGaussianBlur.h"
 
-#include "core/Image.h"
-#include "core/RenderAbortException.h"
+#include "core/image/Image.h"
+#include "core/render/RenderAbortException.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AbortTester.h"
-#include "core/ParameterMap.h"
-#include "core/RenderContext.h"
-#include "core/RenderStage.h"
-#include "engine/FilmParameterKeys.h"
+#include "core/render/AbortTester.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/render/RenderContext.h"
+#include "core/render/RenderStage.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/TileImages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AbortTester.h"
+#include "core/render/AbortTester.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "core/RenderAbortException.h"
-#include "engine/FilmParameterKeys.h"
-#include "engine/ToneCurves.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/ToneCurves.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

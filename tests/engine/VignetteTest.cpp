@@ -1,8 +1,8 @@
-#include "core/RenderAbortException.h"
-#include "engine/FilmParameterKeys.h"
-#include "engine/GammaEncoder.h"
-#include "engine/NoiseField.h"
-#include "engine/Vignette.h"
+#include "core/render/RenderAbortException.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/GammaEncoder.h"
+#include "engine/noise/NoiseField.h"
+#include "engine/steps/Vignette.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/MetaKeys.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterRegistry.h"
 #include "filter/ProductIdentity.h"
 #include "tests/filter/TestFilter.h"
 

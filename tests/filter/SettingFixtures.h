@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/FourCharCode.h"
-#include "core/MetaKeys.h"
-#include "core/ParameterMap.h"
-#include "core/ParameterRegistry.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/parameters/MetaKeys.h"
+#include "core/parameters/ParameterMap.h"
+#include "core/parameters/ParameterRegistry.h"
 
 #include <QByteArray>
 #include <QFile>

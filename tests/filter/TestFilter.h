@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/FourCharCode.h"
-#include "core/RenderPipeline.h"
-#include "core/RenderStage.h"
+#include "core/parameters/FourCharCode.h"
+#include "core/render/RenderPipeline.h"
+#include "core/render/RenderStage.h"
 #include "filter/VelarixFilter.h"
 
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "core/Memory.h"
+#include "core/image/Memory.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"

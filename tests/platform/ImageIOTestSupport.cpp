@@ -1,6 +1,6 @@
 #include "tests/platform/ImageIOTestSupport.h"
 
-#include "core/Memory.h"
+#include "core/image/Memory.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 #include "app/ApplicationMain.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/Velarix3MainWindow.h"
-#include "engine/FilmParameterKeys.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/app/ScriptedDialogs.h"

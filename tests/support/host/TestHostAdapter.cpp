@@ -1,10 +1,10 @@
 #include "tests/support/host/TestHostAdapter.h"
 
-#include "core/ColorModels.h"
-#include "core/HostColor.h"
-#include "core/HostPixelCopy.h"
-#include "core/PixelLayout.h"
-#include "core/QMImageBuffer.h"
+#include "core/host/ColorModels.h"
+#include "core/host/HostColor.h"
+#include "core/host/HostPixelCopy.h"
+#include "core/image/PixelLayout.h"
+#include "core/image/QMImageBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

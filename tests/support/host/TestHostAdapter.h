@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/IHostAdapter.h"
-#include "core/PixelRect.h"
-#include "core/QMImageBuffer.h"
+#include "core/host/IHostAdapter.h"
+#include "core/image/PixelRect.h"
+#include "core/image/QMImageBuffer.h"
 
 #include <atomic>
 #include <functional>

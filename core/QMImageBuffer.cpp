@@ -1,9 +1,0 @@
-#include "core/QMImageBuffer.h"
-
-#include "core/Memory.h"
-
-QMImageBuffer::~QMImageBuffer()
-{
-    if (ownsData)
-        FreeMemory(data);
-}

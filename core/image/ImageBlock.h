@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/image/Image.h"
+
+#include <cstddef>
+#include <memory>
+
+// One pixel block kept for images that follow one another, such as a render's tiles: every image
+// handed out lies at the start of the block, which grows only when an image needs more bytes.
+// Reusing the block spares the page faults of fresh memory on every tile. While the image handed
+// out last is still held elsewhere, the next one gets a block of its own.
+template <typename T>
+class ImageBlock
+{
+public:
+    // An image with layout over rect, its samples left as the block holds them; throws
+    // std::bad_alloc when the memory cannot be had.
+    std::shared_ptr<Image<T>> ImageOver(const PixelLayout& layout, const PixelRect& rect);
+
+private:
+    struct Release
+    {
+        void operator()(void* block) const;
+    };
+
+    std::unique_ptr<void, Release> block;
+    size_t capacity = 0;
+    std::weak_ptr<Image<T>> handedOut;
+};

@@ -1,0 +1,17 @@
+#include "core/parameters/PreferenceKeys.h"
+
+#include <QSettings>
+
+namespace
+{
+constexpr int defaultFavorSpeedFactor = 50;
+}
+
+int ReadFavorSpeedFactor()
+{
+    // A fresh store every time, so a value written by the preferences acts at the next read.
+    const QSettings settings;
+    bool ok = false;
+    const int value = settings.value(FavorSpeedFactorKey, defaultFavorSpeedFactor).toInt(&ok);
+    return ok ? value : defaultFavorSpeedFactor;
+}

@@ -1,0 +1,9 @@
+#include "core/render/AbortTester.h"
+
+#include "core/render/RenderAbortException.h"
+
+void AbortTester::TestAbort() const
+{
+    if (IsAborted())
+        throw RenderAbortException();
+}

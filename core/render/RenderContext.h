@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/image/PixelRect.h"
+
+#include <memory>
+
+class AbortTester;
+class ParameterMap;
+template <typename T>
+class Image;
+template <typename T>
+class SingleChannelImage;
+
+// What a driver hands the stages and tasks of one tile. Tasks take every rectangle and the scale
+// from here: the preview fills the render-scale fields in preview pixels and its zoom as scale.
+// The context owns its two tile images; mask, parameters and abort tester belong to the driver.
+template <typename T>
+struct RenderContext
+{
+    PixelRect selectionBounds;               // image pixels
+    PixelRect filterBounds;                  // image pixels
+    PixelRect selectionBoundsAtRenderScale;  // rendered pixels
+    PixelRect filterBoundsAtRenderScale;     // rendered pixels
+    std::shared_ptr<Image<T>> sourceTile;    // the stage's required source area, or empty
+    std::shared_ptr<Image<T>> destinationTile;
+    SingleChannelImage<T>* maskAtRenderScale = nullptr;
+    SingleChannelImage<T>* maskAtImageScale = nullptr;
+    const ParameterMap* parameters = nullptr;
+    const AbortTester* abortTester = nullptr;
+    double scale = 1.0;  // image pixels per rendered pixel
+    bool hostFlag = false;
+    bool preview = false;
+    int tileIndex = 0;
+    int tileCount = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/render/QMResult.h"
+#include "core/resample/ScaleTile.h"
+#include "core/resample/ScaleTileData.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <vector>
+
+// Parallel resizing: the destination is cut into tiles, one resampling job per tile.
+namespace ImageResize {
+
+template <typename T>
+using ScaleTileJobs = std::vector<std::shared_ptr<ScaleTileData<T>>>;
+
+// Cuts the destination's bounds into jobCount tiles (jobCount >= 1) and makes one job per tile, in
+// tile order. Nothing is resampled yet; the destination must outlive the run of the jobs.
+template <typename T>
+ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const std::shared_ptr<Image<T>>& source,
+                             const PixelRect& sourceRect, const PixelRect& destinationRect,
+                             ResampleKernelType kernel, unsigned jobCount);
+
+// Runs the jobs on the global thread pool with the calling thread taking part, and returns their
+// results combined by ReduceResizeResult in completion order.
+template <typename T>
+QMResult RunResize(const ScaleTileJobs<T>& jobs);
+
+// Starts the jobs on the global thread pool and returns at once; the future reports the combined
+// result. The run keeps its own copy of the job list.
+template <typename T>
+QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs);
+
+} // namespace ImageResize

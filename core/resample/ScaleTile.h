@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/render/QMResult.h"
+#include "core/resample/ScaleTileData.h"
+
+#include <memory>
+
+namespace ImageResize {
+
+// Map function of a resize run: resamples one job's tile; 0 done, -108 out of memory, -1 any
+// other failure (the tile then keeps whatever was written).
+template <typename T>
+class ScaleTile
+{
+public:
+    using result_type = QMResult;
+
+    QMResult operator()(const std::shared_ptr<ScaleTileData<T>>& job) const;
+};
+
+extern template class ScaleTile<unsigned char>;
+extern template class ScaleTile<unsigned short>;
+
+} // namespace ImageResize

@@ -1,8 +1,0 @@
-#include "engine/BlackAndWhite.h"
-
-#include "engine/FilmParameterTable.h"
-
-const QList<FilterParameter>& BlackAndWhite::GetParameterTable() const
-{
-    return BlackAndWhiteParameters();
-}

@@ -1,0 +1,8 @@
+#include "engine/filters/BlackAndWhite.h"
+
+#include "engine/filters/FilmParameterTable.h"
+
+const QList<FilterParameter>& BlackAndWhite::GetParameterTable() const
+{
+    return BlackAndWhiteParameters();
+}

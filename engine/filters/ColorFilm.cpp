@@ -1,0 +1,8 @@
+#include "engine/filters/ColorFilm.h"
+
+#include "engine/filters/FilmParameterTable.h"
+
+const QList<FilterParameter>& ColorFilm::GetParameterTable() const
+{
+    return ColorFilmParameters();
+}

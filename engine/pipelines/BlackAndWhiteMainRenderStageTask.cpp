@@ -1,0 +1,81 @@
+#include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
+
+#include "core/support/QMColor.h"
+#include "core/image/ImageRectOperations.h"
+#include "core/render/ProgressRange.h"
+#include "core/image/SingleChannelImage.h"
+#include "engine/pipelines/BlackAndWhiteMainRenderStage.h"
+#include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
+#include "engine/steps/DustAndScratches.h"
+#include "engine/pipelines/FilmRenderTiles.h"
+#include "engine/steps/Focus.h"
+#include "engine/steps/FocusMargin.h"
+#include "engine/steps/GrayConversion.h"
+#include "engine/pipelines/HostServices.h"
+#include "engine/steps/MonochromeGrain.h"
+#include "engine/steps/SampleScale.h"
+#include "engine/steps/ToneCurves.h"
+#include "engine/steps/Toning.h"
+#include "engine/steps/Vignette.h"
+
+namespace
+{
+
+// Grey samples of an image with alpha are clamped to [0, 1] before the grain.
+void ClampGreyWithAlpha(Image<float>& working)
+{
+    if (!working.hasAlpha)
+        return;
+    const PixelRect& b = working.Bounds();
+    for (int y = b.top; y < b.bottom; ++y)
+    {
+        float* grey = working.Address(b.left, y);
+        for (int x = b.left; x < b.right; ++x, grey += working.pixelStep)
+            *grey = ClampUnit(*grey);
+    }
+}
+
+} // namespace
+
+template <typename T>
+void BlackAndWhiteMainRenderStageTask<T>::Run()
+{
+    if (!this->destination)
+        return;
+    Image<T>& destination = *this->destination;
+    const RenderContext<T>& context = *this->context;
+    const ParameterMap& map = *context.parameters;
+    CopyImageRect(destination, *context.sourceTile, context.sourceTile->Bounds());
+
+    ProgressUpdateSink* sink = this->progressSink.get();
+    ProgressRange toGray(sink, 0.0, 0.075);
+    ProgressRange vignette(sink, 0.075, 0.15);
+    ProgressRange curves(sink, 0.2, 0.3);
+    ProgressRange blur(sink, 0.35, 0.4);
+    ProgressRange sharpen(sink, 0.4, 0.6);
+    ProgressRange grain(sink, 0.6, 0.8);
+    ProgressRange toning(sink, 0.8, 0.9);
+    ProgressRange dust(sink, 0.9, 1.0);
+
+    const PixelRect imageBounds = HostImageBounds();
+    const int margin = ComputeFocusMargin(map, imageBounds);
+    const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
+    Image<float> working(PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
+
+    ConvertToGray(context, &toGray, destination.Layout(), working);
+    ApplyVignette(context, &vignette, working);
+    ApplyPushAndCurves(context, &curves, working);
+    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
+                             false);
+    ClampGreyWithAlpha(working);
+    const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
+    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), HostImageIndex(), imageBounds);
+    ApplyToning(context, &toning, working, destination, HostAppliesIntensity());
+    ApplyDustAndScratches(context, &dust, destination);
+    if (context.maskAtRenderScale)
+        ApplySelectionMask(destination.Bounds(), *context.sourceTile, *context.maskAtRenderScale, destination);
+}
+
+template class BlackAndWhiteMainRenderStageTask<unsigned char>;
+template class BlackAndWhiteMainRenderStageTask<unsigned short>;
+template class BlackAndWhiteMainRenderStageTask<float>;

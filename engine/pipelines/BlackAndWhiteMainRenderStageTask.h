@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/render/TileRenderStageTask.h"
+
+// One piece of a Black and White tile: the source converted to a grey working image grown by the
+// focus margin, the film steps run on it, the toned result written into the destination piece
+// with the output intensity, then dust and scratches and the selection mask.
+template <typename T>
+class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T>
+{
+public:
+    using TileRenderStageTask<T>::TileRenderStageTask;
+
+    void Run() override;
+};

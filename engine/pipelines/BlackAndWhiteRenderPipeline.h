@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/render/RenderPipeline.h"
+
+class BlackAndWhite;
+
+// The Black and White render pipeline of one sample type: one main stage, square tiles of 1500
+// to 3500 pixels by the speed preference, and the seed value of the grain.
+template <typename T>
+class BlackAndWhiteRenderPipeline : public RenderPipeline<T>
+{
+public:
+    explicit BlackAndWhiteRenderPipeline(const BlackAndWhite* owner);
+
+    std::vector<PixelRect> GetTiles(const PixelRect& rect) const override;
+
+    // Fixed at construction, 0..999.
+    int SeedValue() const { return seedValue; }
+
+private:
+    const BlackAndWhite* owner;
+    int seedValue;
+};

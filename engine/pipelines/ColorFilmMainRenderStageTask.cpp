@@ -1,0 +1,104 @@
+#include "engine/pipelines/ColorFilmMainRenderStageTask.h"
+
+#include "core/render/AbortTester.h"
+#include "core/image/ImageRectOperations.h"
+#include "core/parameters/ParameterGetters.h"
+#include "core/render/ProgressRange.h"
+#include "core/image/SingleChannelImage.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/steps/ColorAdjustments.h"
+#include "engine/pipelines/ColorFilmMainRenderStage.h"
+#include "engine/pipelines/ColorFilmRenderPipeline.h"
+#include "engine/steps/ColorGrain.h"
+#include "engine/steps/DustAndScratches.h"
+#include "engine/steps/DyeStrips.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/pipelines/FilmRenderTiles.h"
+#include "engine/pipelines/FilmTileTransfer.h"
+#include "engine/steps/Focus.h"
+#include "engine/steps/FocusMargin.h"
+#include "engine/pipelines/HostServices.h"
+#include "engine/steps/ToneCurves.h"
+#include "engine/steps/Vignette.h"
+
+namespace {
+
+// Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
+void ClampColorSamples(Image<float>& working)
+{
+    const PixelRect& bounds = working.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        float* pixel = working.Address(bounds.left, y);
+        for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStep)
+            for (int c = 0; c < working.channels; ++c)
+                pixel[c] = ClampUnit(pixel[c]);
+    }
+}
+
+// The eight progress shares of a Color Film task, one after the other from 0 to 1.
+struct ColorFilmProgress
+{
+    ColorFilmProgress(ProgressUpdateSink* sink, const ParameterMap& map)
+    {
+        const double blur = ClampedBlurAmount(map) > 0.0f ? 1 : 0;
+        const double sharpen = GetDoubleParameter(map, KeyCFsa) > 0 ? 1 : 0;
+        const double dust = GetIntParameter(map, KeyDSst) != 0 || GetIntParameter(map, KeyDSss) != 0 ? 1 : 0;
+        const double u = 1.0 / (5 + blur + sharpen + dust);
+        const double widths[8] = {u, u, u, u, blur * u, sharpen * u, u, dust * u};
+        double start = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            const double end = i == 7 ? 1.0 : start + widths[i];
+            ranges[i].Retarget(sink, start, end);
+            start = end;
+        }
+    }
+
+    ProgressRange ranges[8] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0},
+                               {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}};
+};
+
+} // namespace
+
+template <typename T>
+void ColorFilmMainRenderStageTask<T>::Run()
+{
+    if (!this->destination)
+        return;
+    const RenderContext<T>& context = *this->context;
+    const ParameterMap& map = *context.parameters;
+    const Image<T>& source = *context.sourceTile;
+    Image<T>& destination = *this->destination;
+
+    context.abortTester->TestAbort();
+    CopyImageRect(destination, source, source.Bounds());
+    ColorFilmProgress progress(this->progressSink.get(), map);
+
+    const PixelRect imageBounds = HostImageBounds();
+    const int margin = ComputeFocusMargin(map, imageBounds);
+    const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
+
+    Image<float> working(destination.Layout(), workingRect);
+    ConvertTileToFloat(source, working);
+    ApplyVignette(context, &progress.ranges[0], working);
+    ApplyDyeStrips(context, &progress.ranges[1], working);
+    ApplyToneCurves(context, &progress.ranges[2], working);
+    ApplyColorAdjustments(context, &progress.ranges[3], working);
+    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &progress.ranges[4],
+                             &progress.ranges[5], working, true);
+    ClampColorSamples(working);
+    const auto* stage = static_cast<const ColorFilmMainRenderStage<T>*>(this->stage);
+    ApplyColorGrainWithHostValues(context, &progress.ranges[6], working, stage->Pipeline()->SeedValue(), imageBounds,
+                                  HostImageIndex());
+
+    // A step that stopped quietly on a cancel must not let its half-done piece be written back.
+    context.abortTester->TestAbort();
+    WriteBackWithIntensity(destination, working, destination.Bounds().Intersected(workingRect), destination.channels,
+                           OutputIntensity(map, HostAppliesIntensity()));
+    ApplyDustAndScratches(context, &progress.ranges[7], destination);
+    if (context.maskAtRenderScale)
+        ApplySelectionMask(destination.Bounds(), source, *context.maskAtRenderScale, destination);
+}
+
+template class ColorFilmMainRenderStageTask<unsigned char>;
+template class ColorFilmMainRenderStageTask<unsigned short>;
+template class ColorFilmMainRenderStageTask<float>;

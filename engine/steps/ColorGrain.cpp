@@ -1,0 +1,171 @@
+#include "engine/steps/ColorGrain.h"
+
+#include "core/render/AbortTester.h"
+#include "core/host/ColorModels.h"
+#include "core/parameters/ParameterGetters.h"
+#include "core/render/ProgressUpdateSink.h"
+#include "core/support/RandomGenerator.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/noise/ColorGrainField.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/FocusMargin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// 0 below e, 1 above e + 0.5, a smooth step between.
+float Step(float v, float e)
+{
+    if (v < e)
+        return 0.0f;
+    if (v > e + 0.5f)
+        return 1.0f;
+    const float t = 2.0f * (v - e);
+    return t * t * (3.0f - t - t);
+}
+
+// Everything one call derives from its parameters.
+struct GrainSettings
+{
+    float cellSize = 1.0f;
+    float shadowAmount = 0.0f;
+    float midtoneAmount = 0.0f;
+    float highlightAmount = 0.0f;
+    float hueGain = 0.0f;
+    float saturationGain = 0.0f;
+    float brightnessGain = 0.0f;
+    bool linearCurve = true;
+    float A = 0.0f;
+    float B = 0.0f;
+
+    GrainSettings(const ParameterMap& parameters, double scale, const PixelRect& hostImageBounds)
+    {
+        const float push = static_cast<float>(GetDoubleParameter(parameters, KeyBWpu) / 3.0);
+        const float size = PushedGrainSize(parameters, hostImageBounds) / static_cast<float>(scale);
+        const float subPixel = std::min(1.0f, size);
+        cellSize = std::max(size, 1.0f);
+        const float strength = static_cast<float>(GetDoubleParameter(parameters, KeyCGst) * 0.01);
+        const auto amount = [&](int key) {
+            const float tone = static_cast<float>(GetDoubleParameter(parameters, key) * 0.01);
+            return strength * subPixel * ClampUnit(tone + push * 0.2f);
+        };
+        shadowAmount = amount(KeyCGsh);
+        midtoneAmount = amount(KeyCGmi);
+        highlightAmount = amount(KeyCGhi);
+
+        const float variation = static_cast<float>(GetIntParameter(parameters, KeyCGgc) * 0.01);
+        hueGain = 0.4f * variation;
+        saturationGain = variation * 0.8f;
+        const float roughness = ClampUnit(static_cast<float>(GetDoubleParameter(parameters, KeyCGgo) * 0.01)
+                                          + push * 0.30000001f);
+        brightnessGain = 0.30000001f / ((roughness * 0.29999998f + 0.34999999f) * 2.0f);
+        const float t = roughness * 0.60000002f + 0.2f;
+        linearCurve = std::abs(t - 0.5f) < 1e-5f;
+        if (!linearCurve) {
+            A = (t * 0.5f) / (t - 0.5f);
+            B = (0.0f - (1.0f - A)) * A;
+        }
+    }
+
+    bool IsNeutral() const { return shadowAmount == 0.0f && midtoneAmount == 0.0f && highlightAmount == 0.0f; }
+
+    // The grain amplitude of a tone V.
+    float ToneAmplitude(float V) const
+    {
+        const float shadow = Step(V, -0.5f) - Step(V, 0.0f);
+        const float midtone = Step(V, 0.0f) - Step(V, 0.5f);
+        const float highlight = Step(V, 0.5f) - Step(V, 1.0f);
+        return (shadow * shadowAmount + midtone * midtoneAmount) + highlight * highlightAmount;
+    }
+
+    // The roughness curve of the brightness noise: odd, through 0, +-1 and (0.5, t).
+    float BrightnessCurve(float n) const
+    {
+        if (linearCurve)
+            return n;
+        if (n >= 0.0f)
+            return ClampUnit(B / ((1.0f - A) - n) + A);
+        return -ClampUnit(B / (n + (1.0f - A)) + A);
+    }
+};
+
+// The clamped fractal sums of the field's three outputs at pixel (x, y).
+void FractalNoise(const ColorGrainField& field, int x, int y, float e[3])
+{
+    const OctaveWeights& octaves = field.Octaves();
+    float xs = static_cast<float>(x) * field.FrequencyX();
+    float ys = field.FrequencyY() * static_cast<float>(y);
+    e[0] = e[1] = e[2] = 0.0f;
+    for (int k = 0; k < octaves.count; ++k) {
+        float o[3];
+        field.Sample3(NoisePoint{xs + octaves.offsetX[k], ys + octaves.offsetY[k]}, o);
+        for (int i = 0; i < 3; ++i)
+            e[i] += o[i] * octaves.amplitude[k];
+        xs = 2.0f * xs;
+        ys = 2.0f * ys;
+    }
+    const float limit = field.Limit();
+    for (int i = 0; i < 3; ++i)
+        e[i] = std::clamp(e[i], -limit, limit);
+}
+
+void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, ProgressUpdateSink* progress,
+                Image<float>& working, int fieldSeed, int hueSeed)
+{
+    ColorGrainField field(fieldSeed);
+    field.Initialize(grain.cellSize, grain.cellSize, 1.0f, fieldSeed, 0.5f, 1.0f, 0);
+    RandomGenerator hueDraws(hueSeed);
+    const PixelRect b = working.Bounds();
+    for (int y = b.top; y < b.bottom; ++y) {
+        abortTester.TestAbort();
+        if (progress)
+            progress->Update(static_cast<double>(y - b.top) / b.Height());
+        float* p = working.Address(b.left, y);
+        for (int x = b.left; x < b.right; ++x, p += working.pixelStep) {
+            float H, S, V;
+            RgbToHsv(p[0], p[1], p[2], H, S, V);
+            const float J = grain.ToneAmplitude(V);
+            float e[3];
+            FractalNoise(field, x, y, e);
+            const float hueChange = (grain.hueGain * J) * e[0];
+            const float saturationChange = (J * grain.saturationGain) * e[1];
+            const float brightnessChange = (J * grain.brightnessGain) * grain.BrightnessCurve(e[2]);
+            if (S == 0.0f)
+                H = hueDraws.NextFloat();
+            H = PositiveFmod(H + hueChange, 1.0f);
+            S = ClampUnit(S + saturationChange);
+            V = ClampUnit(V + brightnessChange);
+            HsvToRgb(H, S, V, p[0], p[1], p[2]);
+        }
+    }
+}
+
+// seed + offset wrapped around in 32 bits.
+int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
+{
+    return static_cast<int>(seed + offset);
+}
+
+} // namespace
+
+template <typename T>
+void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress,
+                                   Image<float>& working, int seedValue, const PixelRect& hostImageBounds,
+                                   int imageIndex)
+{
+    const GrainSettings grain(*context.parameters, context.scale, hostImageBounds);
+    if (grain.IsNeutral())
+        return;
+    const std::uint32_t s0 = static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex);
+    ApplyGrain(grain, *context.abortTester, progress, working, OffsetSeed(s0, 31), OffsetSeed(s0, 101));
+}
+
+template void ApplyColorGrainWithHostValues(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&,
+                                            int, const PixelRect&, int);
+template void ApplyColorGrainWithHostValues(const RenderContext<unsigned short>&, ProgressUpdateSink*,
+                                            Image<float>&, int, const PixelRect&, int);
+template void ApplyColorGrainWithHostValues(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int,
+                                            const PixelRect&, int);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/image/Image.h"
+#include "core/image/PixelRect.h"
+#include "core/render/RenderContext.h"
+
+class ProgressUpdateSink;
+
+// Colour film grain: fractal three-output noise moves each pixel's hue, saturation and brightness,
+// with an amplitude that follows the pixel's tone (shadow, midtone and highlight amounts) and a
+// grain size tied to the film format and the whole image's shorter side, or given in pixels.
+// Changes the first three samples of every pixel of working; returns at once, without progress,
+// when every tone amount is 0. The noise is seeded from seedValue (the pipeline's) plus the host's
+// imageIndex, so that every tile of one image sees the same grain; hostImageBounds are the bounds
+// of the whole host image.
+template <typename T>
+void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress,
+                                   Image<float>& working, int seedValue, const PixelRect& hostImageBounds,
+                                   int imageIndex);

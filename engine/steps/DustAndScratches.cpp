@@ -1,0 +1,319 @@
+#include "engine/steps/DustAndScratches.h"
+
+#include "core/render/AbortTester.h"
+#include "core/parameters/ParameterGetters.h"
+#include "core/render/ProgressRange.h"
+#include "core/support/RandomGenerator.h"
+#include "core/support/SafeConversions.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/noise/DustNoise.h"
+#include "engine/noise/DustNoiseSampler.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/SampleScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace {
+
+int SeedPlus(int seed, unsigned offset)
+{
+    return static_cast<int>(static_cast<uint32_t>(seed) + offset);
+}
+
+// Moves an integer sample towards full scale by the fraction a.
+template <typename T>
+T Lighten(T s, float a)
+{
+    constexpr int full = FullScale<T>;
+    const float sum = static_cast<float>(TruncateToInt(a * static_cast<float>(full)) + s);
+    return static_cast<T>(std::clamp(TruncateToInt(sum - a * static_cast<float>(s)), 0, full));
+}
+
+float Lighten(float s, float a)
+{
+    return (a + s) - s * a;
+}
+
+// Subtracts the fraction a of full scale from an integer sample.
+template <typename T>
+T Darken(T s, float a)
+{
+    constexpr int full = FullScale<T>;
+    return static_cast<T>(std::clamp(s - TruncateToInt(a * static_cast<float>(full)), 0, full));
+}
+
+template <typename T>
+void LightenAndDarken(T* pixel, int channels, float light, float dark)
+{
+    for (int c = 0; c < channels; ++c)
+        pixel[c] = Darken(Lighten(pixel[c], light), dark);
+}
+
+void LightenAndDarken(float* pixel, int channels, float light, float dark)
+{
+    for (int c = 0; c < channels; ++c)
+        pixel[c] = ClampUnit(((light + pixel[c]) - pixel[c] * light) - dark);
+}
+
+template <typename T>
+void LightenPixel(T* pixel, int channels, float amount)
+{
+    for (int c = 0; c < channels; ++c)
+        pixel[c] = Lighten(pixel[c], amount);
+}
+
+struct Sizes
+{
+    float side = 0.0f;   // the larger side of the selection, in image pixels
+    float scale = 1.0f;  // image pixels per rendered pixel
+    int seed = 0;
+    float dustAmount = 0.0f;
+    float dustSize = 0.0f;
+    float scratchAmount = 0.0f;
+};
+
+// Walks the destination's rows in runs of up to DustNoiseSampler::Lanes pixels, testing for abort and
+// reporting progress at each row start. The run's noise points fill all lanes; lanes past the row
+// end are sampled but not applied.
+struct PixelRun
+{
+    static constexpr int Lanes = DustNoiseSampler::Lanes;
+    float xs[Lanes];
+    float ys[Lanes];
+    int count = 0;
+};
+
+template <typename T, typename RunFunction>
+void ForEachRun(const RenderContext<T>& context, ProgressRange& range, Image<T>& image, RunFunction perRun)
+{
+    const PixelRect& bounds = image.Bounds();
+    const int rows = bounds.Height();
+    PixelRun run;
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        context.abortTester->TestAbort();
+        range.Update(static_cast<double>(y - bounds.top) / static_cast<double>(rows));
+        for (int x = bounds.left; x < bounds.right; x += PixelRun::Lanes) {
+            run.count = std::min(PixelRun::Lanes, bounds.right - x);
+            for (int k = 0; k < PixelRun::Lanes; ++k) {
+                run.xs[k] = static_cast<float>(x + k);
+                run.ys[k] = static_cast<float>(y);
+            }
+            perRun(image.Address(x, y), run);
+        }
+    }
+}
+
+template <typename T>
+void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange& range, Image<T>& image)
+{
+    const float u = (sizes.dustSize * 0.01f * 0.10000001f + 0.050000001f) * sizes.side / sizes.scale;
+    const float v = 0.039999999f * u;
+    const float w = static_cast<float>(static_cast<double>(u) * 0.3);
+    RandomGenerator generator(sizes.seed);
+    const float darkLimit = ClampUnit(generator.NextFloatScaled(0.1f) + 0.5f);
+
+    DustNoise edge;
+    edge.Init(v, v, 1.0f, SeedPlus(sizes.seed, 1), 0.4f, 1.0f, 0);
+    DustNoise lightNoise;
+    lightNoise.Init(w, w, 0.8f, SeedPlus(sizes.seed, 3), 0.6f, 1.0f, 3);
+    DustNoise darkNoise;
+    darkNoise.Init(w, w, darkLimit, SeedPlus(sizes.seed, 2), 0.6f, 1.0f, 3);
+
+    const float level = sizes.dustAmount * 0.01f * -0.2f + 1.1f;
+    const float contrast = (0.0039999997f * sizes.dustAmount + 0.5f) * 3.0f * (v < 1.0f ? v : 1.0f);
+    // The speck noises are clamped to their limits: where the edge level reaches above both, no
+    // speck can show and an integer sample stays as it is, so they need not be sampled.
+    const float speckCeiling = std::max(lightNoise.Limit(), darkNoise.Limit());
+    const bool canSkip = !std::is_same_v<T, float> && contrast > 0.0f;
+    const int channels = image.channels;
+    const int step = image.pixelStep;
+    DustNoiseSampler edgeSampler(edge);
+    DustNoiseSampler lightSampler(lightNoise);
+    DustNoiseSampler darkSampler(darkNoise);
+
+    ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
+        float L[PixelRun::Lanes];
+        edgeSampler.Sample(run.xs, run.ys, L);
+        bool skipped[PixelRun::Lanes];
+        bool allSkipped = true;
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            L[k] = L[k] + level;
+            skipped[k] = canSkip && L[k] >= speckCeiling;
+            allSkipped = allSkipped && (skipped[k] || k >= run.count);
+        }
+        if (allSkipped)
+            return;
+        float lightValues[PixelRun::Lanes];
+        float darkValues[PixelRun::Lanes];
+        lightSampler.Sample(run.xs, run.ys, lightValues);
+        darkSampler.Sample(run.xs, run.ys, darkValues);
+        for (int k = 0; k < run.count; ++k) {
+            if (skipped[k])
+                continue;
+            const float light = ClampUnit((lightValues[k] - L[k]) * contrast);
+            const float dark = ClampUnit((darkValues[k] - L[k]) * contrast);
+            LightenAndDarken(pixels + k * step, channels, light, dark);
+        }
+    });
+}
+
+// One of the three scratch layers: a rotated, meandering band noise.
+struct ScratchLayer
+{
+    DustNoise band;
+    DustNoise meander;
+    float offset = 0.0f;
+    float gain = 0.0f;
+    float sine = 0.0f;
+    float cosine = 0.0f;
+};
+
+// Samples a scratch layer over runs of pixels.
+class ScratchLayerSampler
+{
+public:
+    ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
+        : layer(layer), meanderHeight(meanderHeight), band(layer.band), meander(layer.meander)
+    {
+    }
+
+    void Strengths(const PixelRun& run, float* strengths)
+    {
+        float us[PixelRun::Lanes];
+        float vs[PixelRun::Lanes];
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            us[k] = layer.cosine * run.xs[k] - (-layer.sine) * run.ys[k];
+            vs[k] = (-layer.sine) * run.xs[k] + layer.cosine * run.ys[k];
+        }
+        float ms[PixelRun::Lanes];
+        meander.Sample(us, vs, ms);
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            us[k] = 0.0f * meanderHeight + us[k];
+            vs[k] = ms[k] * meanderHeight + vs[k];
+        }
+        float ns[PixelRun::Lanes];
+        band.Sample(us, vs, ns);
+        for (int k = 0; k < PixelRun::Lanes; ++k)
+            strengths[k] = ClampUnit(((ns[k] + layer.offset) - 0.30000001f) * layer.gain);
+    }
+
+private:
+    const ScratchLayer& layer;
+    float meanderHeight;
+    DustNoiseSampler band;
+    DustNoiseSampler meander;
+};
+
+template <typename T>
+void DrawScratches(const RenderContext<T>& context, const Sizes& sizes, int lengthParameter, ProgressRange& range,
+                   Image<T>& image)
+{
+    const float M = sizes.scratchAmount * 0.01f;
+    const float Q = 0.5f * M + 0.3f;
+    const float S = static_cast<float>(lengthParameter) * 0.01f;
+    const float O = (sizes.dustSize * 0.01f * 0.024f + 0.006f) * sizes.side / sizes.scale;
+    const float b = std::clamp(O / 18.0f, 0.0f, 1.0f);
+    const float c = std::max(3.0f, O);
+    const float d = 7.0f * c;
+
+    RandomGenerator generator(sizes.seed);
+    const int k1 = generator.NextInRange(10, 40);
+    const float L1x = (static_cast<float>(k1) * c - d) * S + d;
+    const float L1y = generator.NextFloatInRange(0.5f, 1.5f) * c;
+    const int k2 = generator.NextInRange(20, 40);
+    const float L2x = (static_cast<float>(k2) * c - d) * S + d;
+    const float L2y = generator.NextFloatInRange(0.5f, 1.5f) * c;
+    const int k3 = generator.NextInRange(40, 50);
+    const float L3x = (static_cast<float>(k3) * c - d) * S + d;
+    const float L3y = generator.NextFloatInRange(0.8f, 1.0f) * c;
+
+    ScratchLayer layers[3];
+    layers[0].band.Init(L1x, L1y, 0.5f, sizes.seed, 0.3f + b * 0.38999999f, 1.0f, 0);
+    layers[1].band.Init(L2x, L2y, 0.5f, SeedPlus(sizes.seed, 1), 0.3f + b * 0.40999997f, 1.0f, 0);
+    layers[2].band.Init(L3x, L3y, 0.5f, SeedPlus(sizes.seed, 2), 0.3f + b * 0.43000001f, 1.0f, 0);
+    const float strength =
+        static_cast<float>((static_cast<double>(b) * 0.7 + 0.3) * static_cast<double>(L1x < 1.0f ? L1x : 1.0f));
+
+    const float rangeA = generator.NextFloatInRange(0.8f, 1.5f);
+    const float shift = M * 0.060000002f - 0.050000001f;
+    layers[0].offset = rangeA * shift;
+    layers[1].offset = generator.NextFloatInRange(0.8f, 1.4f) * shift;
+    layers[2].offset = generator.NextFloatInRange(0.8f, 1.3f) * shift;
+    layers[0].gain = 0.46000001f * Q / 0.14999998f;
+    layers[1].gain = 0.69f * Q / 0.14999998f;
+    layers[2].gain = Q * 0.91000003f / 0.14999998f;
+
+    RandomGenerator angles(sizes.seed);
+    const float tA = angles.NextFloatInRange(0.9f, 1.1f);
+    const float tB = angles.NextFloatInRange(0.9f, 1.1f);
+    const float tC = angles.NextFloatInRange(1.0f, 1.05f);
+    const float angle[3] = {(tA + tA) * 0.47123894f, (tB + tB) * 1.0995574f, (tC + tC) * 1.5707964f};
+
+    const float g = c + (1000.0f * c - c) * 0.59999996f;
+    const float meanderHeight = g * 0.099999994f;
+    layers[0].meander.Init(g, g, 0.3f, SeedPlus(sizes.seed, 3), 1.0f, 1.0f, 0);
+    layers[1].meander.Init(0.89999998f * g, 0.89999998f * g, 0.4f, SeedPlus(sizes.seed, 4), 1.0f, 1.0f, 0);
+    layers[2].meander.Init(0.8f * g, 0.8f * g, 0.35f, SeedPlus(sizes.seed, 5), 1.0f, 1.0f, 0);
+    for (int j = 0; j < 3; ++j) {
+        layers[j].sine = std::sin(angle[j]);
+        layers[j].cosine = std::cos(angle[j]);
+    }
+
+    const int channels = image.channels;
+    const int step = image.pixelStep;
+    ScratchLayerSampler samplers[3] = {{layers[0], meanderHeight}, {layers[1], meanderHeight},
+                                       {layers[2], meanderHeight}};
+    ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
+        float strengths[3][PixelRun::Lanes];
+        for (int j = 0; j < 3; ++j)
+            samplers[j].Strengths(run, strengths[j]);
+        for (int k = 0; k < run.count; ++k) {
+            const float a = strengths[0][k];
+            const float bLayer = strengths[1][k];
+            const float cLayer = strengths[2][k];
+            const float s1 = a + (1.0f - a) * bLayer;
+            const float s2 = s1 + (1.0f - s1) * cLayer;
+            const float amount = std::clamp(s2, 0.0f, 1.0f) * strength;
+            LightenPixel(pixels + k * step, channels, amount);
+        }
+    });
+}
+
+} // namespace
+
+template <typename T>
+void ApplyDustAndScratches(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<T>& destination)
+{
+    const ParameterMap& map = *context.parameters;
+    const int scratchAmount = GetIntParameter(map, KeyDSss);
+    const int dustAmount = GetIntParameter(map, KeyDSst);
+    const int dustSize = GetIntParameter(map, KeyDSsi);
+    const bool drawDust = static_cast<double>(dustAmount) > 1e-7;
+    const bool drawScratches = static_cast<double>(scratchAmount) > 1e-7;
+    if (!drawDust && !drawScratches)
+        return;
+
+    ProgressRange dustRange(progress, 0.0, scratchAmount == 0 ? 1.0 : 0.5);
+    ProgressRange scratchRange(progress, dustAmount == 0 ? 0.0 : 0.5, 1.0);
+
+    const PixelRect& selection = context.selectionBounds;
+    Sizes sizes;
+    sizes.side = static_cast<float>(std::max(selection.Width(), selection.Height()));
+    sizes.seed = GetIntParameter(map, KeyRndS);
+    sizes.dustAmount = static_cast<float>(dustAmount);
+    sizes.dustSize = static_cast<float>(dustSize);
+    sizes.scratchAmount = static_cast<float>(scratchAmount);
+    sizes.scale = static_cast<float>(context.scale);
+
+    if (drawDust)
+        DrawDust(context, sizes, dustRange, destination);
+    if (drawScratches)
+        DrawScratches(context, sizes, GetIntParameter(map, KeyDSsl), scratchRange, destination);
+}
+
+template void ApplyDustAndScratches(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<unsigned char>&);
+template void ApplyDustAndScratches(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<unsigned short>&);
+template void ApplyDustAndScratches(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);

@@ -1,0 +1,183 @@
+#include "engine/steps/DyeStrips.h"
+
+#include "core/parameters/ParameterGetters.h"
+#include "core/support/QMColor.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/WorkingPixelLoop.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int StripCount = 3;
+
+// Hue components in the order of the filter keys: red, yellow, green, cyan, blue, magenta.
+enum HueComponent
+{
+    Red,
+    Yellow,
+    Green,
+    Cyan,
+    Blue,
+    Magenta,
+    HueComponentCount
+};
+
+constexpr int enableKeys[StripCount] = {KeyCFs1, KeyCFs2, KeyCFs3};
+constexpr int dyeKeys[StripCount] = {KeyCFd1, KeyCFd2, KeyCFd3};
+constexpr int filterKeys[StripCount][HueComponentCount] = {
+    {KeyCFr1, KeyCFy1, KeyCFg1, KeyCFc1, KeyCFb1, KeyCFm1},
+    {KeyCFr2, KeyCFy2, KeyCFg2, KeyCFc2, KeyCFb2, KeyCFm2},
+    {KeyCFr3, KeyCFy3, KeyCFg3, KeyCFc3, KeyCFb3, KeyCFm3},
+};
+
+struct Strip
+{
+    bool enabled = false;
+    float blocking[HueComponentCount] = {}; // 0: the colour passes, 1: it is stopped
+    float dye[3] = {};                      // additive: the light added; subtractive: the absorption
+};
+
+struct DyeSystem
+{
+    Strip strips[StripCount];
+    bool additive = false;
+};
+
+bool ReadEnables(const ParameterMap& map, DyeSystem& system)
+{
+    bool any = false;
+    for (int n = 0; n < StripCount; ++n)
+    {
+        system.strips[n].enabled = GetBoolParameter(map, enableKeys[n]);
+        any = any || system.strips[n].enabled;
+    }
+    return any;
+}
+
+void ReadStripsAndDyes(const ParameterMap& map, DyeSystem& system)
+{
+    for (int n = 0; n < StripCount; ++n)
+        for (int c = 0; c < HueComponentCount; ++c)
+            system.strips[n].blocking[c] = 1.0f - static_cast<float>(GetIntParameter(map, filterKeys[n][c])) * 0.01f;
+    system.additive = GetIntParameter(map, KeyCGcs) == ValueCGad;
+    for (int n = 0; n < StripCount; ++n)
+    {
+        QMColor colour;
+        colour.FromText(GetStringParameter(map, dyeKeys[n]));
+        unsigned char rgb[3];
+        colour.ToRgb8(rgb[0], rgb[1], rgb[2]);
+        for (int i = 0; i < 3; ++i)
+        {
+            const float component = static_cast<float>(rgb[i]) / 255.0f;
+            system.strips[n].dye[i] = system.additive ? component : 1.0f - component;
+        }
+    }
+}
+
+float Hue(float r, float g, float b, float mx, float delta)
+{
+    if (static_cast<double>(delta) <= 1e-07)
+        return 0.0f;
+    float h;
+    if (r == mx)
+        h = (g - b) / delta;
+    else if (g == mx)
+        h = (b - r) / delta + 2.0f;
+    else
+        h = (r - g) / delta + 4.0f;
+    h = h / 6.0f;
+    if (h < 0.0f)
+        h = h + 1.0f;
+    return h;
+}
+
+// The chroma split into the two hue components between which the hue lies.
+void SplitChroma(float r, float g, float b, float h, float w[HueComponentCount])
+{
+    std::fill(w, w + HueComponentCount, 0.0f);
+    if (h < 0.16666667f)
+    {
+        w[Red] = r - g;
+        w[Yellow] = g - b;
+    }
+    else if (h < 0.33333334f)
+    {
+        w[Yellow] = r - b;
+        w[Green] = g - r;
+    }
+    else if (h < 0.5f)
+    {
+        w[Green] = g - b;
+        w[Cyan] = b - r;
+    }
+    else if (h < 0.66666669f)
+    {
+        w[Cyan] = g - r;
+        w[Blue] = b - g;
+    }
+    else if (h < 0.83333331f)
+    {
+        w[Blue] = b - r;
+        w[Magenta] = r - g;
+    }
+    else
+    {
+        w[Red] = r - b;
+        w[Magenta] = b - g;
+    }
+}
+
+float StripLevel(const Strip& strip, float mx, const float w[HueComponentCount])
+{
+    if (!strip.enabled)
+        return 0.0f;
+    float s = mx;
+    for (int c = 0; c < HueComponentCount; ++c)
+        s = s - w[c] * strip.blocking[c];
+    return ClampUnit(s);
+}
+
+void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
+{
+    const float r = pixel.Color(0);
+    const float g = pixel.Color(1);
+    const float b = pixel.Color(2);
+    const float mn = std::min(r, std::min(g, b));
+    const float mx = std::max(r, std::max(g, b));
+    const float delta = mx - mn;
+    float w[HueComponentCount];
+    SplitChroma(r, g, b, Hue(r, g, b, mx, delta), w);
+    float s[StripCount];
+    for (int n = 0; n < StripCount; ++n)
+        s[n] = StripLevel(system.strips[n], mx, w);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Strip* strips = system.strips;
+        if (system.additive)
+            pixel.Color(i) = ClampUnit(strips[0].dye[i] * s[0] + strips[1].dye[i] * s[1] + strips[2].dye[i] * s[2]);
+        else
+            pixel.Color(i) = (1.0f - strips[0].dye[i] * (1.0f - s[0])) * (1.0f - strips[1].dye[i] * (1.0f - s[1]))
+                             * (1.0f - strips[2].dye[i] * (1.0f - s[2]));
+    }
+}
+
+} // namespace
+
+template <typename T>
+void ApplyDyeStrips(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+{
+    const ParameterMap& map = *context.parameters;
+    DyeSystem system;
+    if (!ReadEnables(map, system))
+        return;
+    ReadStripsAndDyes(map, system);
+    ForEachWorkingPixel(working, *context.abortTester, progress,
+                        [&system](Pixel<float>& pixel) { RecordAndPrint(system, pixel); });
+}
+
+template void ApplyDyeStrips(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyDyeStrips(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyDyeStrips(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);

@@ -1,0 +1,151 @@
+#include "engine/steps/Focus.h"
+
+#include "core/image/ImageRectOperations.h"
+#include "core/parameters/ParameterGetters.h"
+#include "engine/steps/AlphaPremultiplication.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/FocusMargin.h"
+#include "engine/steps/Halation.h"
+#include "engine/steps/RecursiveGaussianBlur.h"
+#include "engine/steps/UnsharpMask.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What the step takes from its render context and the host.
+struct FocusInputs
+{
+    const ParameterMap& parameters;
+    const AbortTester& abortTester;
+    double scale;
+    PixelRect selectionAtRenderScale;
+    float blurRadius;
+    PixelRect hostImageBounds;
+};
+
+// How much of the blurred image a pixel takes: 1 everywhere without lens falloff; otherwise a
+// curve of the pixel's distance from the selection's centre, 0 at the centre for strong falloff,
+// 1 at the corners.
+class LensFalloff
+{
+public:
+    LensFalloff(int lens, const PixelRect& selection)
+    {
+        uniform = lens == 0;
+        const float n = static_cast<float>(lens);
+        const float j = n * 0.0055f + 0.05f;
+        const float k = 0.5f - j;
+        identityCurve = std::abs(k) < 1e-5f;
+        if (!identityCurve) {
+            B = (1.0f - j) * 0.5f / k;
+            A = -(1.0f - B) * B;
+        }
+        offset = n * -0.005f + 0.1f;
+        const int width = selection.right - selection.left;
+        const int height = selection.bottom - selection.top;
+        cx = static_cast<float>(selection.left + (width - 1) * 0.5);
+        cy = static_cast<float>(selection.top + (height - 1) * 0.5);
+        unit = static_cast<float>(std::max((width + height) / 2 / 2, 1));
+    }
+
+    float Factor(int x, int y) const
+    {
+        if (uniform)
+            return 1.0f;
+        const float dx = (static_cast<float>(x) - cx) / unit;
+        const float dy = (static_cast<float>(y) - cy) / unit;
+        float d = ClampUnit(std::sqrt(dx * dx + dy * dy) * 1.4142135f + offset);
+        if (!identityCurve)
+            d = ClampUnit(B + A / ((1.0f - B) - d));
+        return d;
+    }
+
+private:
+    bool uniform = true;
+    bool identityCurve = true;
+    float A = 0.0f;
+    float B = 0.0f;
+    float offset = 0.0f;
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float unit = 1.0f;
+};
+
+// A sigma in full-image pixels at render scale, at least minimum (NaN counting as below).
+double RenderSigma(double sigma, double scale, double minimum)
+{
+    const double scaled = sigma / scale;
+    return scaled > minimum ? scaled : minimum;
+}
+
+// Mixes the blurred scratch image into the working image by blur weight times lens factor.
+void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUpdateSink* progress,
+          Image<float>& working)
+{
+    CopyImageRect(scratch, working, working.Bounds());
+    RecursiveGaussianBlur(scratch, RenderSigma(in.blurRadius, in.scale, 0.35), in.abortTester, progress, 0.0, 1.0);
+    const LensFalloff lens(GetIntParameter(in.parameters, KeyCFlb), in.selectionAtRenderScale);
+    const PixelRect b = working.Bounds();
+    for (int y = b.top; y < b.bottom; ++y) {
+        float* s = working.Address(b.left, y);
+        const float* blurred = scratch.Address(b.left, y);
+        for (int x = b.left; x < b.right; ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
+            const double m = lens.Factor(x, y) * weight;
+            for (int k = 0; k < working.samplesPerPixel; ++k)
+                s[k] = static_cast<float>(static_cast<double>(s[k]) + static_cast<double>(blurred[k] - s[k]) * m);
+        }
+    }
+}
+
+void Sharpen(const FocusInputs& in, bool colorImage, Image<float>& scratch, ProgressUpdateSink* progress,
+             Image<float>& working)
+{
+    const float amount = static_cast<float>(GetDoubleParameter(in.parameters, KeyCFsa)) * 0.049999997f;
+    const float threshold = static_cast<float>(GetDoubleParameter(in.parameters, KeyCFst)) * 0.01f;
+    CopyImageRect(scratch, working, working.Bounds());
+    const float radius = SharpenRadius(in.parameters, in.hostImageBounds);
+    const bool brightnessOnly = GetBoolParameter(in.parameters, KeyCFsl) && colorImage;
+    UnsharpMask(scratch, working, working.Bounds(), RenderSigma(radius, in.scale, 0.4), amount, threshold,
+                brightnessOnly, in.abortTester, progress, 0.0, 1.0);
+}
+
+void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurProgress,
+                              ProgressUpdateSink* sharpenProgress, Image<float>& working, bool colorImage)
+{
+    const float weight = ClampedBlurAmount(in.parameters);
+    const double sharpenAmount = GetDoubleParameter(in.parameters, KeyCFsa);
+    const int halationOpacity = GetIntParameter(in.parameters, KeyIRho);
+    if (!(weight > 0.0f) && !(sharpenAmount > 0.0) && !(halationOpacity > 0))
+        return;
+    PremultiplyAlpha(working);
+    Image<float> scratch(working.Layout(), working.Bounds());
+    if (!colorImage)
+        ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, scratch, working);
+    if (weight > 0.0f)
+        Blur(in, weight, scratch, blurProgress, working);
+    if (sharpenAmount > 0.001)
+        Sharpen(in, colorImage, scratch, sharpenProgress, working);
+    UnpremultiplyAlpha(working);
+}
+
+} // namespace
+
+template <typename T>
+void ApplyFocusWithHostValues(const RenderContext<T>& context, float blurRadius, const PixelRect& hostImageBounds,
+                              ProgressUpdateSink* blurProgress, ProgressUpdateSink* sharpenProgress,
+                              Image<float>& working, bool colorImage)
+{
+    const FocusInputs in{*context.parameters, *context.abortTester, context.scale,
+                         context.selectionBoundsAtRenderScale, blurRadius, hostImageBounds};
+    ApplyFocusToWorkingImage(in, blurProgress, sharpenProgress, working, colorImage);
+}
+
+template void ApplyFocusWithHostValues(const RenderContext<unsigned char>&, float, const PixelRect&,
+                                       ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyFocusWithHostValues(const RenderContext<unsigned short>&, float, const PixelRect&,
+                                       ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyFocusWithHostValues(const RenderContext<float>&, float, const PixelRect&, ProgressUpdateSink*,
+                                       ProgressUpdateSink*, Image<float>&, bool);

@@ -1,0 +1,56 @@
+#include "engine/steps/GammaEncoder.h"
+
+#include "engine/steps/SampleScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// A sample below 0 encodes as 0.
+float Encode(float sample)
+{
+    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
+}
+
+// The working-image value of every sample value of a tile of T; none for float tiles.
+template <typename T>
+std::vector<float> TileSampleValues()
+{
+    std::vector<float> values;
+    if constexpr (!std::is_floating_point_v<T>) {
+        for (int v = 0; v <= FullScale<T>; ++v)
+            values.push_back(SampleToUnit(static_cast<T>(v)));
+    }
+    return values;
+}
+
+} // namespace
+
+GammaEncoder::GammaEncoder(std::vector<float> knownValues) : keys(std::move(knownValues)), encoded(keys.size())
+{
+    std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
+}
+
+template <typename T>
+const GammaEncoder& GammaEncoder::ForTileSamples()
+{
+    static const GammaEncoder encoder(TileSampleValues<T>());
+    return encoder;
+}
+
+float GammaEncoder::operator()(float sample) const
+{
+    if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
+        const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
+        if (i < keys.size() && keys[i] == sample)
+            return encoded[i];
+    }
+    return Encode(sample);
+}
+
+template const GammaEncoder& GammaEncoder::ForTileSamples<unsigned char>();
+template const GammaEncoder& GammaEncoder::ForTileSamples<unsigned short>();
+template const GammaEncoder& GammaEncoder::ForTileSamples<float>();

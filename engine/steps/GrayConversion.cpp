@@ -1,0 +1,143 @@
+#include "engine/steps/GrayConversion.h"
+
+#include "core/support/QMColor.h"
+#include "core/host/ColorModels.h"
+#include "core/parameters/ParameterGetters.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/RowLoop.h"
+#include "engine/steps/SampleScale.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace
+{
+
+// c(u) = B + A / ((1 - B) - u), clamped to [0, 1]: through (0, 0), (0.5, k) and (1, 1).
+class ContrastCurve
+{
+public:
+    explicit ContrastCurve(float k)
+    {
+        identity = std::fabs(k - 0.5f) < 1e-5f;
+        if (identity)
+            return;
+        B = 0.5f * k / (k - 0.5f);
+        A = (B - 1.0f) * B;
+    }
+
+    bool IsIdentity() const { return identity; }
+
+    // NaN (0 / 0 at extreme contrasts) counts as 0.
+    float operator()(float u) const { return ClampUnit(B + A / ((1.0f - B) - u)); }
+
+private:
+    bool identity = true;
+    float A = 0.0f;
+    float B = 0.0f;
+};
+
+struct GrayMix
+{
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float contrast = 0.0f;
+    ContrastCurve curve{0.5f};
+};
+
+// 1 - 4 x^2 over a hue band, clamped to [0, 1]; x runs from -0.5 to 0.5 across the band.
+float BandShape(float h, float start, float width)
+{
+    const float x = (h - start) / width - 0.5f;
+    return ClampUnit(1.0f - 4.0f * x * x);
+}
+
+// The factor of one hue band: 1 + sign x d x a x e, d the band shape at the hue and e the
+// saturation, both through the contrast curve unless it is the identity; 1 outside the band.
+float BandFactor(float h, float s, float start, float end, float width, float signedContrast, const GrayMix& mix)
+{
+    if (!(start <= h && h <= end))
+        return 1.0f;
+    float d = BandShape(h, start, width);
+    float e = s;
+    if (!mix.curve.IsIdentity())
+    {
+        d = mix.curve(d);
+        e = mix.curve(s);
+    }
+    return 1.0f + d * signedContrast * e;
+}
+
+float MixToGray(float R, float G, float B, const GrayMix& mix)
+{
+    double hd = 0.0, sd = 0.0, vd = 0.0;
+    RgbToHsv(static_cast<double>(R), static_cast<double>(G), static_cast<double>(B), hd, sd, vd);
+    const float h = static_cast<float>(hd);
+    const float s = static_cast<float>(sd);
+    const float a = mix.contrast;
+    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix); // blue
+    const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
+    return ClampUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
+}
+
+GrayMix ReadGrayMix(const ParameterMap& map)
+{
+    ChannelMixerValues mixer;
+    ParseChannelMixer(mixer, GetStringParameter(map, KeyBWcm));
+    GrayMix mix;
+    mix.r = static_cast<float>(mixer.red) * 0.01f;
+    mix.g = static_cast<float>(mixer.green) * 0.01f;
+    mix.b = static_cast<float>(mixer.blue) * 0.01f;
+    mix.contrast = static_cast<float>(GetDoubleParameter(map, KeyIRco)) * 0.01f;
+    mix.curve = ContrastCurve(0.1f * mix.contrast + 0.5f);
+    return mix;
+}
+
+} // namespace
+
+void ParseChannelMixer(ChannelMixerValues& values, const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return;
+    values.red = parts[0].toDouble();
+    values.green = parts[1].toDouble();
+    values.blue = parts[2].toDouble();
+    values.equalize = parts[3] != QLatin1String("0");
+}
+
+template <typename T>
+void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress, const PixelLayout& destinationLayout,
+                   Image<float>& working)
+{
+    const Image<T>& source = *context.sourceTile;
+    const PixelRect rect = working.Bounds().Intersected(source.Bounds());
+    const GrayMix mix = ReadGrayMix(*context.parameters);
+    const bool grey = destinationLayout.layoutCode == QMColor::Gray;
+    const int colour = source.Layout().ColorStart();
+    const int sourceAlpha = source.Layout().AlphaIndex();
+    const bool alpha = working.hasAlpha && source.hasAlpha;
+
+    ForEachRow(rect, *context.abortTester, progress, [&](int y) {
+        const T* in = source.Address(rect.left, y);
+        float* out = working.Address(rect.left, y);
+        for (int x = rect.left; x < rect.right; ++x, in += source.pixelStep, out += working.pixelStep)
+        {
+            if (grey)
+                out[0] = SampleToUnit(in[colour]);
+            else
+                out[0] = MixToGray(SampleToUnit(in[colour]), SampleToUnit(in[colour + 1]),
+                                   SampleToUnit(in[colour + 2]), mix);
+            if (alpha)
+                out[1] = SampleToUnit(in[sourceAlpha]);
+        }
+    });
+}
+
+template void ConvertToGray(const RenderContext<unsigned char>&, ProgressUpdateSink*, const PixelLayout&,
+                            Image<float>&);
+template void ConvertToGray(const RenderContext<unsigned short>&, ProgressUpdateSink*, const PixelLayout&,
+                            Image<float>&);
+template void ConvertToGray(const RenderContext<float>&, ProgressUpdateSink*, const PixelLayout&, Image<float>&);

@@ -1,0 +1,129 @@
+#include "engine/steps/MonochromeGrain.h"
+
+#include "core/parameters/ParameterGetters.h"
+#include "engine/noise/FBMField.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/FocusMargin.h"
+#include "engine/steps/RowLoop.h"
+#include "engine/steps/SampleScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+
+float SmoothStep(float x)
+{
+    return x * x * (3.0f - x - x);
+}
+
+// 0 below e, 1 above e + 0.5, smooth in between.
+float Step(float S, float e)
+{
+    if (S < e)
+        return 0.0f;
+    if (S > e + 0.5f)
+        return 1.0f;
+    return SmoothStep(2.0f * (S - e));
+}
+
+float ToneAmplitude(float S, const MonochromeGrainSettings& settings)
+{
+    const float s0 = Step(S, 0.0f);
+    const float s5 = Step(S, 0.5f);
+    return ((Step(S, -0.5f) - s0) * settings.shadow + (s0 - s5) * settings.midtone)
+           + (s5 - Step(S, 1.0f)) * settings.highlight;
+}
+
+float RoughnessCurve(float n, const MonochromeGrainSettings& settings)
+{
+    if (settings.linear)
+        return n;
+    if (n >= 0.0f)
+        return ClampUnit(settings.B / ((1.0f - settings.A) - n) + settings.A);
+    return -ClampUnit(settings.B / (n + (1.0f - settings.A)) + settings.A);
+}
+
+float FiniteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+float ToneAmount(float strength, float subPixel, float tone, float push)
+{
+    return FiniteOrZero(strength * subPixel * ClampUnit(tone + push * 0.2f));
+}
+
+float Percent(const ParameterMap& map, int key)
+{
+    return static_cast<float>(GetDoubleParameter(map, key) * 0.01);
+}
+
+} // namespace
+
+MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale)
+{
+    const float p = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
+    float size = PushedGrainSize(map, imageBounds) / static_cast<float>(scale);
+    if (!(size > 0.0f))
+        size = 0.0f;
+    const float subPixel = std::min(1.0f, size);
+
+    MonochromeGrainSettings settings;
+    settings.cellSize = std::max(size, 1.0f);
+    const float strength = Percent(map, KeyCGst);
+    settings.shadow = ToneAmount(strength, subPixel, Percent(map, KeyCGsh), p);
+    settings.midtone = ToneAmount(strength, subPixel, Percent(map, KeyCGmi), p);
+    settings.highlight = ToneAmount(strength, subPixel, Percent(map, KeyCGhi), p);
+
+    const float r = ClampUnit(Percent(map, KeyCGgo) + p * 0.30000001f);
+    settings.gain = 0.30000001f / ((r * 0.29999998f + 0.34999999f) * 2.0f);
+    const float t = r * 0.60000002f + 0.2f;
+    settings.linear = std::fabs(t - 0.5f) < 1e-5f;
+    if (!settings.linear)
+    {
+        settings.A = (t * 0.5f) / (t - 0.5f);
+        settings.B = (0.0f - (1.0f - settings.A)) * settings.A;
+    }
+    return settings;
+}
+
+void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings& settings, int seed,
+                           const AbortTester& abortTester, ProgressUpdateSink* progress)
+{
+    FBMField field;
+    field.Initialize(0, 0, 256, false, seed, 1.0f, settings.cellSize, 1.0f, true);
+    field.SetOctaves(0.5f);
+
+    const PixelRect& rect = working.Bounds();
+    ForEachRow(rect, abortTester, progress, [&](int y) {
+        float* pixel = working.Address(rect.left, y);
+        for (int x = rect.left; x < rect.right; ++x, pixel += working.pixelStep)
+        {
+            const float S = pixel[0];
+            const float J = ToneAmplitude(S, settings);
+            const float e = field.Sample(NoisePoint{static_cast<float>(x), static_cast<float>(y)});
+            pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e, settings) + S);
+        }
+    });
+}
+
+template <typename T>
+void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                          int seedValue, int imageIndex, const PixelRect& imageBounds)
+{
+    const MonochromeGrainSettings settings = DeriveMonochromeGrain(*context.parameters, imageBounds, context.scale);
+    if (settings.IsNeutral())
+        return;
+    const int seed = static_cast<int>(static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex));
+    RenderMonochromeGrain(working, settings, seed, *context.abortTester, progress);
+}
+
+template void ApplyMonochromeGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, int, int,
+                                   const PixelRect&);
+template void ApplyMonochromeGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, int, int,
+                                   const PixelRect&);
+template void ApplyMonochromeGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int, int,
+                                   const PixelRect&);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/image/Image.h"
+#include "core/render/RenderContext.h"
+
+class AbortTester;
+class ParameterMap;
+class ProgressUpdateSink;
+
+// What the grain parameters come to for one render: the tone amounts, the roughness curve and
+// the size of the noise cells in rendered pixels.
+struct MonochromeGrainSettings
+{
+    float shadow = 0.0f;
+    float midtone = 0.0f;
+    float highlight = 0.0f;
+    float gain = 0.0f;     // brightness gain of the roughness
+    bool linear = true;    // the roughness curve is the identity
+    float A = 0.0f;        // the roughness curve, when not linear
+    float B = 0.0f;
+    float cellSize = 1.0f;
+
+    bool IsNeutral() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
+};
+
+// The settings for an image of the given bounds rendered at scale (image pixels per rendered
+// pixel). A grain size that is negative or not a number counts as 0 (no grain); a tone amount
+// that is not finite counts as 0.
+MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale);
+
+// Adds the fractal grain of the seed to the first sample of every pixel of working, by the tone
+// of that sample, and clamps it to [0, 1]. Other samples are untouched.
+void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings& settings, int seed,
+                           const AbortTester& abortTester, ProgressUpdateSink* progress);
+
+// The grain step of Black and White: seeded with the pipeline's seed value plus the image index,
+// sized by the image bounds. Returns at once without progress when every tone amount is 0.
+template <typename T>
+void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                          int seedValue, int imageIndex, const PixelRect& imageBounds);

@@ -1,0 +1,107 @@
+#include "engine/steps/ToneCurves.h"
+
+#include "core/parameters/ParameterGetters.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/WorkingPixelLoop.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int curveKeys[CurveSet::ChannelCount] = {KeyCErg, KeyCEre, KeyCEgr, KeyCEbl};
+
+void MakeIdentityPoints(CurveSetData& data, int channel)
+{
+    data.count[channel] = 2;
+    data.points[channel][0] = 0.0f;
+    data.points[channel][1] = 0.0f;
+    data.points[channel][2] = 1.0f;
+    data.points[channel][3] = 1.0f;
+}
+
+// Raises the contrast of the RGB curve by a third of the push, clamped to [-1, 1].
+void AddPush(CurveSet& curves, const ParameterMap& map)
+{
+    double push = GetDoubleParameter(map, KeyBWpu);
+    if (std::isnan(push))
+        push = 0.0;
+    float c = curves.contrast[0];
+    c = c + static_cast<float>(push / 3.0);
+    c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
+    curves.contrast[0] = c;
+}
+
+// The tone curve with the push added, or false when it would change nothing.
+bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
+{
+    curves = BuildToneCurveSet(map);
+    AddPush(curves, map);
+    return curves.IsActive();
+}
+
+void MapColorSamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
+                     Image<float>& working)
+{
+    ForEachWorkingPixel(working, abortTester, progress, [&curves](Pixel<float>& pixel) {
+        float& r = pixel.Color(0);
+        float& g = pixel.Color(1);
+        float& b = pixel.Color(2);
+        r = curves.Evaluate(1, r);
+        g = curves.Evaluate(2, g);
+        b = curves.Evaluate(3, b);
+        r = curves.Evaluate(0, r);
+        g = curves.Evaluate(0, g);
+        b = curves.Evaluate(0, b);
+    });
+}
+
+void MapGreySamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
+                    Image<float>& working)
+{
+    ForEachWorkingPixel(working, abortTester, progress,
+                        [&curves](Pixel<float>& pixel) { pixel[0] = curves.Evaluate(0, pixel[0]); });
+}
+
+} // namespace
+
+CurveSet BuildToneCurveSet(const ParameterMap& map)
+{
+    CurveSetData data;
+    for (int channel = 0; channel < CurveSet::ChannelCount; ++channel)
+        data.ChannelFromText(channel, GetStringParameter(map, curveKeys[channel]));
+    CurveSet curves;
+    curves.SetData(data, CurveSet::AllChannels);
+    for (int channel = 0; channel < CurveSet::ChannelCount; ++channel)
+    {
+        if (curves.channels[channel].size() < 2)
+        {
+            MakeIdentityPoints(data, channel);
+            curves.SetData(data, channel);
+        }
+    }
+    return curves;
+}
+
+template <typename T>
+void ApplyToneCurves(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+{
+    CurveSet curves;
+    if (PrepareCurves(*context.parameters, curves))
+        MapColorSamples(curves, *context.abortTester, progress, working);
+}
+
+template <typename T>
+void ApplyPushAndCurves(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+{
+    CurveSet curves;
+    if (PrepareCurves(*context.parameters, curves))
+        MapGreySamples(curves, *context.abortTester, progress, working);
+}
+
+template void ApplyToneCurves(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyToneCurves(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyToneCurves(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyPushAndCurves(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyPushAndCurves(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyPushAndCurves(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);

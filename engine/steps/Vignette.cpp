@@ -1,0 +1,201 @@
+#include "engine/steps/Vignette.h"
+
+#include "core/render/AbortTester.h"
+#include "core/parameters/ParameterGetters.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/GammaEncoder.h"
+#include "engine/noise/NoiseField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace
+{
+
+struct VignetteSettings
+{
+    float amount = 0.0f; // percent x 0.01
+    float size = 0.0f;
+    float feather = 0.0f;
+    float distortionSize = 0.0f;
+    float distortionAmount = 0.0f;
+    float squareness = 0.0f;
+    int seed = 0;
+};
+
+VignetteSettings ReadSettings(const ParameterMap& map)
+{
+    VignetteSettings settings;
+    settings.amount = static_cast<float>(GetDoubleParameter(map, KeyVXva)) * 0.01f;
+    settings.size = static_cast<float>(GetIntParameter(map, KeyVXvs));
+    settings.feather = static_cast<float>(GetIntParameter(map, KeyVXvf));
+    settings.distortionSize = static_cast<float>(GetIntParameter(map, KeyVXds));
+    settings.distortionAmount = static_cast<float>(GetIntParameter(map, KeyVXda));
+    settings.squareness = static_cast<float>(GetIntParameter(map, KeyVXrn));
+    settings.seed = GetIntParameter(map, KeyRndS);
+    return settings;
+}
+
+float Feather(float feather)
+{
+    const float f = static_cast<float>((static_cast<double>(feather) * 0.01 - 1.0) * 0.99);
+    return f * 0.4f + 0.4f;
+}
+
+float SizeFactor(float size)
+{
+    return size > 0.0f ? size * 0.008f + 1.0f : size * 0.005f + 1.0f;
+}
+
+VignetteParameters MakeParameters(const VignetteSettings& settings, const PixelRect& rendered)
+{
+    VignetteParameters parameters;
+    parameters.centreX = (rendered.left + rendered.right) / 2;
+    parameters.centreY = (rendered.top + rendered.bottom) / 2;
+    const float halfWidth = static_cast<float>(rendered.right - rendered.left) * 0.5f;
+    const float halfHeight = static_cast<float>(rendered.bottom - rendered.top) * 0.5f;
+    const float k = 1.0f / std::max(1e-7f, SizeFactor(settings.size));
+    parameters.scaleX = k / halfWidth;
+    parameters.scaleY = k / halfHeight;
+    parameters.sine = 0.0f;
+    parameters.cosine = 1.0f;
+    parameters.feather = Feather(settings.feather);
+    parameters.amount = settings.amount;
+    parameters.squareness = settings.squareness * 0.01f;
+    return parameters;
+}
+
+// Seeds wrap around in 32 bits.
+int NextSeed(int seed)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(seed) + 1u);
+}
+
+// Everything of the outline that does not change from pixel to pixel.
+struct Outline
+{
+    float softness;
+    bool lighten;
+    float strength;
+    float exponent;
+    float kx;
+    float ky;
+};
+
+Outline MakeOutline(const VignetteParameters& p, const PixelRect& rendered)
+{
+    Outline o;
+    o.softness = std::max(p.feather, 1e-7f) * 0.98f + 0.02f;
+    o.lighten = p.amount < 0.0f;
+    o.strength = o.lighten ? std::fabs(p.amount) : std::pow(std::fabs(p.amount), 2.2f);
+
+    const int width = rendered.right - rendered.left;
+    const int height = rendered.bottom - rendered.top;
+    const float longer = static_cast<float>(std::max(width, height));
+    const float shorter = static_cast<float>(std::min(width, height));
+    const float q = p.squareness;
+    const float corner = std::clamp(q < 0.0f ? std::fabs(q) : 0.0f, 0.0f, 1.0f);
+    o.exponent = 2.0f + 6.0f * corner;
+    float alpha = 1.0f;
+    float beta = 1.0f;
+    if (!(q < 0.0f))
+    {
+        alpha = (shorter / longer - 1.0f) * std::fabs(q) + 1.0f;
+        beta = (longer / shorter - 1.0f) * 0.5f * q + 1.0f;
+    }
+    o.kx = width > height ? p.scaleX * beta : p.scaleX * alpha * beta;
+    o.ky = width < height ? p.scaleY * beta : p.scaleY * alpha * beta;
+    return o;
+}
+
+float Falloff(float distance, float softness)
+{
+    float f;
+    if (distance < 1.0f - softness)
+        f = 0.0f;
+    else if (distance > 1.0f + softness)
+        f = 1.0f;
+    else
+    {
+        const float t = ((distance - 1.0f) + softness) / (softness + softness);
+        f = t * t * (3.0f - t - t);
+    }
+    return ClampUnit(f);
+}
+
+// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
+float Darken(float encoded, float multiplier)
+{
+    return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
+}
+
+} // namespace
+
+void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
+                        const NoiseField& offsetY, const VignetteParameters& parameters,
+                        ProgressUpdateSink* progress, const AbortTester& abortTester,
+                        const GammaEncoder& encode)
+{
+    const Outline o = MakeOutline(parameters, rendered);
+    const PixelRect& bounds = image.Bounds();
+    const int colourSamples = image.channels;
+    const float cx = static_cast<float>(parameters.centreX);
+    const float cy = static_cast<float>(parameters.centreY);
+    const float inverseExponent = 1.0f / o.exponent;
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+    {
+        abortTester.TestAbort();
+        if (progress)
+            progress->Update(static_cast<double>(y - bounds.top) / static_cast<double>(bounds.bottom - bounds.top));
+        float* pixel = image.Address(bounds.left, y);
+        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep)
+        {
+            const float ox = offsetX.Sample(PixelPoint{x, y});
+            const float oy = offsetY.Sample(PixelPoint{x, y});
+            const float dx = (static_cast<float>(x) + ox) - cx;
+            const float dy = (static_cast<float>(y) + oy) - cy;
+            const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
+            const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
+            const float distance = std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent);
+            const float f = Falloff(distance, o.softness);
+            const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
+            for (int k = 0; k < colourSamples; ++k)
+                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : Darken(encode(pixel[k]), multiplier);
+        }
+    }
+}
+
+template <typename T>
+void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+{
+    const VignetteSettings settings = ReadSettings(*context.parameters);
+    // Also leaves on a NaN amount.
+    if (!(std::fabs(static_cast<double>(settings.amount)) > 1e-7))
+        return;
+
+    const PixelRect& rendered = context.selectionBoundsAtRenderScale;
+    const VignetteParameters parameters = MakeParameters(settings, rendered);
+
+    const float scale = static_cast<float>(context.scale);
+    const float selectionSides =
+        static_cast<float>(context.selectionBounds.Width() + context.selectionBounds.Height());
+    const float cell = std::max(1.0f, selectionSides * ((settings.distortionSize * 0.01f) * 0.49f + 0.01f));
+    const float limit = ((settings.distortionAmount * 0.003f) * cell) / scale;
+
+    const int filterWidth = context.filterBounds.Width();
+    const int filterHeight = context.filterBounds.Height();
+    auto offsetX = std::make_unique<NoiseField>();
+    auto offsetY = std::make_unique<NoiseField>();
+    offsetX->Initialize(filterWidth, filterHeight, 256, false, settings.seed, limit, cell, scale, true);
+    offsetY->Initialize(filterWidth, filterHeight, 256, false, NextSeed(settings.seed), limit, cell, scale, true);
+
+    RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester,
+                       GammaEncoder::ForTileSamples<T>());
+}
+
+template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyVignette(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyVignette(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);

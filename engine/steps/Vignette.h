@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/image/Image.h"
+#include "core/render/RenderContext.h"
+
+class AbortTester;
+class GammaEncoder;
+class NoiseField;
+class ProgressUpdateSink;
+
+// The outline of a vignette over the rendered selection, as RenderVignetteMask walks it.
+struct VignetteParameters
+{
+    int centreX = 0;
+    int centreY = 0;
+    float scaleX = 0.0f; // 1 / (size factor x half width)
+    float scaleY = 0.0f;
+    float sine = 0.0f;   // rotation of the outline
+    float cosine = 1.0f;
+    float feather = 0.0f;
+    float amount = 0.0f;     // negative lightens, positive darkens
+    float squareness = 0.0f; // -1 squares the corners, 1 rounds the outline into a circle
+};
+
+// Darkens (or lightens) the working image towards the borders of the selection along a soft
+// superelliptic outline, made irregular by two noise fields seeded from the random seed.
+// Returns at once without progress when the amount is 0.
+template <typename T>
+void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working);
+
+// The pixel loop of the vignette over the image's own bounds; rendered is the selection in the
+// image's coordinates, the two fields displace the outline in x and in y; encode gives the
+// gamma-2.2 encoding of a sample for darkening.
+void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
+                        const NoiseField& offsetY, const VignetteParameters& parameters,
+                        ProgressUpdateSink* progress, const AbortTester& abortTester,
+                        const GammaEncoder& encode);
