@@ -31,7 +31,8 @@ void InstallResourceFunctions()
 
 } // namespace
 
-BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QApplication(argc, argv)
+BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     setOrganizationName("Quillmark");
     setOrganizationDomain(MakerDomain);
@@ -71,8 +72,8 @@ void BaseGraphicsApplication::LoadStyleSheet()
 
 void BaseGraphicsApplication::LoadTranslation()
 {
-    const QString name = GetCommonDataFolder() + "/Quillmark/" + ProductName() + "/" + "Velarix 3" + "_"
-                         + QLocale().name();
+    const QString name =
+        GetCommonDataFolder() + "/Quillmark/" + ProductName() + "/" + "Velarix 3" + "_" + QLocale().name();
     if (translator.load(name))
         installTranslator(&translator);
 }

@@ -23,8 +23,8 @@ constexpr int AttachPatienceMs = 2000;
 bool BecomeCollector(MainWindow* window, QSharedMemory& segment, std::unique_ptr<FirstCopyLock> lock)
 {
     window->SetFirstCopyLock(std::move(lock));
-    if (!segment.isAttached() && !segment.create(HandOverSegmentSize, QSharedMemory::ReadWrite)
-        && !(segment.error() == QSharedMemory::AlreadyExists && segment.attach(QSharedMemory::ReadWrite)))
+    if (!segment.isAttached() && !segment.create(HandOverSegmentSize, QSharedMemory::ReadWrite) &&
+        !(segment.error() == QSharedMemory::AlreadyExists && segment.attach(QSharedMemory::ReadWrite)))
         return false;
     if (!segment.lock())
         return false;

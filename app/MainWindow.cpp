@@ -32,7 +32,8 @@ constexpr int HandOverIntervalMs = 25;
 
 } // namespace
 
-MainWindow::MainWindow(StandaloneHostAdapter* hostAdapter) : hostAdapter(hostAdapter)
+MainWindow::MainWindow(StandaloneHostAdapter* hostAdapter)
+    : hostAdapter(hostAdapter)
 {
     BuildWidgets();
     connect(&handOverTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
@@ -77,10 +78,10 @@ void MainWindow::BuildWidgets()
 
     auto* content = new QWidget;
     contentLayout = new QVBoxLayout(content);
-    for (QWidget* widget : {static_cast<QWidget*>(addFilesButton), static_cast<QWidget*>(caption),
-                            static_cast<QWidget*>(fileList), static_cast<QWidget*>(batchLabel),
-                            static_cast<QWidget*>(batchBar), static_cast<QWidget*>(currentFileLabel),
-                            static_cast<QWidget*>(currentFileBar), static_cast<QWidget*>(cancelButton)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(addFilesButton), static_cast<QWidget*>(caption), static_cast<QWidget*>(fileList),
+          static_cast<QWidget*>(batchLabel), static_cast<QWidget*>(batchBar), static_cast<QWidget*>(currentFileLabel),
+          static_cast<QWidget*>(currentFileBar), static_cast<QWidget*>(cancelButton)})
         contentLayout->addWidget(widget, 0);
     setCentralWidget(content);
 }
@@ -113,8 +114,9 @@ void MainWindow::BuildStateMachine()
     dialogState->addTransition(this, &MainWindow::imageLoadingFailed, finalState);
     batchState->addTransition(this, &MainWindow::imageProcessingDone, finalState);
 
-    for (QAbstractState* state : {static_cast<QAbstractState*>(choosingState), static_cast<QAbstractState*>(dialogState),
-                                  static_cast<QAbstractState*>(batchState), static_cast<QAbstractState*>(finalState)})
+    for (QAbstractState* state :
+         {static_cast<QAbstractState*>(choosingState), static_cast<QAbstractState*>(dialogState),
+          static_cast<QAbstractState*>(batchState), static_cast<QAbstractState*>(finalState)})
         stateMachine.addState(state);
     stateMachine.setInitialState(choosingState);
     connect(&stateMachine, &QStateMachine::finished, qApp, &QCoreApplication::quit);
@@ -190,9 +192,8 @@ void MainWindow::OnBrowseClicked()
 
 void MainWindow::cancelRender()
 {
-    if (batchBar->maximum() > 1
-        && !UserPrompts::Current().Confirm(this, BaseGraphicsApplication::ProductName(),
-                                           tr("Are you sure you want to cancel?")))
+    if (batchBar->maximum() > 1 && !UserPrompts::Current().Confirm(this, BaseGraphicsApplication::ProductName(),
+                                                                   tr("Are you sure you want to cancel?")))
         return;
     cancelRequested = true;
 }

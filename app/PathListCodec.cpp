@@ -17,7 +17,11 @@ namespace {
 class BigEndianReader
 {
 public:
-    BigEndianReader(const char* data, qsizetype size) : data(data), size(size) {}
+    BigEndianReader(const char* data, qsizetype size)
+        : data(data)
+        , size(size)
+    {
+    }
 
     bool ReadUInt32(quint32& value)
     {

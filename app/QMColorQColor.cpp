@@ -3,7 +3,8 @@
 
 #include <QColor>
 
-QMColor::QMColor(const QColor& color) : QMColor(color.red(), color.green(), color.blue())
+QMColor::QMColor(const QColor& color)
+    : QMColor(color.red(), color.green(), color.blue())
 {
 }
 

@@ -28,7 +28,7 @@ StandaloneHostAdapter::~StandaloneHostAdapter()
 void StandaloneHostAdapter::SetFiles(const QStringList& paths)
 {
     for (const QString& path : paths)
-        images.append(ImageRecord{path, ParameterMap()});
+        images.append(ImageRecord {path, ParameterMap()});
 }
 
 bool StandaloneHostAdapter::LoadImageAt(int index, bool prepare)

@@ -81,7 +81,7 @@ public:
     void GetBackgroundColor(int& model, HostColor& colour) override;
     bool CanOutputToNewLayer() override { return false; }
     int HostQueryA() override { return 0; }
-    void HostNotice() override {}
+    void HostNotice() override { }
     bool GetRenderContextFlag() override { return false; }
     bool HostAppliesIntensity() override { return false; }
     void ConvertToMonitorColors(Image<unsigned char>& image, unsigned char* output) override;

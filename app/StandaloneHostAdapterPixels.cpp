@@ -2,8 +2,8 @@
 // the two resampled sources of the preview.
 #include "app/StandaloneHostAdapter.h"
 
-#include "core/host/HostPixelCopy.h"
 #include "app/MainWindow.h"
+#include "core/host/HostPixelCopy.h"
 #include "core/resample/ImageResize.h"
 #include "core/support/SafeConversions.h"
 #include "platform/ImageIO.h"
@@ -108,7 +108,8 @@ QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer* tile)
         return QMResult::Failed;
     try {
         if (!imageFile->result)
-            imageFile->result = NewBuffer(loadedImage->bytesPerChannel, loadedImage->samplesPerPixel, loadedImage->bounds);
+            imageFile->result =
+                NewBuffer(loadedImage->bytesPerChannel, loadedImage->samplesPerPixel, loadedImage->bounds);
         CopyOverlappingPixels(*imageFile->result, *tile);
     } catch (...) {
         return QMResult::OutOfMemory;

@@ -11,8 +11,8 @@ namespace {
 
 int AskAboutAssertion(const QString& message, bool debuggerAttached)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), message,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), message, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
     box.setInformativeText(QObject::tr("Continue viewing failed assertions?"));
     box.setDefaultButton(QMessageBox::Yes);
     QPushButton* debugger = debuggerAttached ? box.addButton("Debugger", QMessageBox::ActionRole) : nullptr;
@@ -24,7 +24,8 @@ int AskAboutAssertion(const QString& message, bool debuggerAttached)
 
 } // namespace
 
-StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : BaseGraphicsApplication(argc, argv)
+StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
+    : BaseGraphicsApplication(argc, argv)
 {
     SetAssertionPrompt(AskAboutAssertion);
 }

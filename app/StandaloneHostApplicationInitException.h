@@ -8,7 +8,10 @@
 class StandaloneHostApplicationInitException : public std::exception
 {
 public:
-    explicit StandaloneHostApplicationInitException(QString message) : message(std::move(message)) {}
+    explicit StandaloneHostApplicationInitException(QString message)
+        : message(std::move(message))
+    {
+    }
     const char* what() const noexcept override { return "application start-up failed"; }
 
     QString message;

@@ -3,7 +3,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Velarix3MainWindow::Velarix3MainWindow(StandaloneHostAdapter* hostAdapter) : MainWindow(hostAdapter)
+Velarix3MainWindow::Velarix3MainWindow(StandaloneHostAdapter* hostAdapter)
+    : MainWindow(hostAdapter)
 {
     blackAndWhiteButton = AddFilterButton(tr("Black and White"));
     colorFilmButton = AddFilterButton(tr("Color Film"));

@@ -34,10 +34,10 @@ QByteArray X11MonitorProfileProvider::MonitorProfile() const
     if (atom == XCB_ATOM_NONE || screens.rem == 0)
         return {};
     const ReplyPointer<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, screens.data->root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                UINT32_MAX / 4),
-                               nullptr),
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, screens.data->root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+            nullptr),
         &std::free);
     if (!reply || reply->format != 8)
         return {};

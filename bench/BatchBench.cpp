@@ -100,7 +100,7 @@ ParameterMap LookParameters()
 
 double PeakResidentMegabytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }

@@ -18,8 +18,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int Width = 6000;
 constexpr int Height = 4000;
@@ -32,20 +31,16 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
     host.FillSource([fullScale](int x, int y, int k) {
         return (x * (3 + k) + y * (5 - k) + (x / 7) * (y / 11)) % (fullScale + 1);
     });
-    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0),
-                                                                   DeleteGeneralFilter);
+    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0), DeleteGeneralFilter);
     ParameterMap look;
-    if (!run || !LoadSettingFile(LookFile, &look) || run->SetParameters(look) != QMResult::Done)
-    {
+    if (!run || !LoadSettingFile(LookFile, &look) || run->SetParameters(look) != QMResult::Done) {
         state.SkipWithError("the look's setting file cannot be read");
         return;
     }
     const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PixelRect(0, 0, Width, Height));
 
-    for (auto _ : state)
-    {
-        if (run->Render() != QMResult::Done)
-        {
+    for (auto _ : state) {
+        if (run->Render() != QMResult::Done) {
             state.SkipWithError("the render failed");
             return;
         }

@@ -66,7 +66,7 @@ void Register(const char* name, const char* settingFile, unsigned taskCount)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const auto& [task, count] : {std::pair{"AllTasks", 0u}, std::pair{"OneTask", 1u}}) {
+    for (const auto& [task, count] : {std::pair {"AllTasks", 0u}, std::pair {"OneTask", 1u}}) {
         Register((std::string("PerPixelSteps/") + task).c_str(), "ColorFilmPerPixelSteps.f1s", count);
         Register((std::string("EveryParameter/") + task).c_str(), "ColorFilmEveryParameter.f1s", count);
         Register((std::string("HeavyBlur/") + task).c_str(), "ColorFilmHeavyBlur.f1s", count);

@@ -1,11 +1,11 @@
 // The dust and scratches step alone on a 1500 x 1000 piece of a 6000 x 4000 image, one thread,
 // with the Color Film benchmark's settings (dust 60, scratches 60, size 33, length 59), in
 // 16-bit and float samples. Reports megapixels per second.
-#include "core/render/AbortTester.h"
 #include "core/parameters/ParameterMap.h"
+#include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
-#include "engine/steps/DustAndScratches.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/DustAndScratches.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ public:
 class NoProgress : public ProgressUpdateSink
 {
 public:
-    void Update(double) override {}
+    void Update(double) override { }
 };
 
 template <typename T>
@@ -52,7 +52,10 @@ void DustAndScratches(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(DustAndScratches<unsigned short>)->Name("DustAndScratches16Bit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DustAndScratches<unsigned short>)
+    ->Name("DustAndScratches16Bit")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(DustAndScratches<float>)->Name("DustAndScratchesFloat")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,10 +1,10 @@
 // The focus and colour grain steps on a 2000 x 2000 float RGB working image, one thread, with the
 // settings of a typical film look (blur radius 8, sharpening, grain of 135 film on a 6000 x 4000
 // image). Reports megapixels per second.
-#include "core/render/AbortTester.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/steps/ColorGrain.h"
+#include "core/render/AbortTester.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/ColorGrain.h"
 #include "engine/steps/Focus.h"
 
 #include <benchmark/benchmark.h>
@@ -67,8 +67,8 @@ void RunStep(benchmark::State& state, Step step)
         step(context, image);
         benchmark::DoNotOptimize(image.Data());
     }
-    state.counters["MP/s"] = benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void Focus(benchmark::State& state)

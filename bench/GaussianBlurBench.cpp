@@ -2,8 +2,8 @@
 // does not depend on sigma, beside a direct separable convolution with the sampled Gaussian of
 // the same sigma (radius 3 sigma, edges repeated), for sigma 1, 5 and 50. Reports megapixels per
 // second.
-#include "core/render/AbortTester.h"
 #include "core/image/Image.h"
+#include "core/render/AbortTester.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
 
 #include <benchmark/benchmark.h>
@@ -75,8 +75,8 @@ void Recursive(benchmark::State& state)
         RecursiveGaussianBlur(image, sigma, never, nullptr, 0.0, 1.0);
         benchmark::DoNotOptimize(image.Data());
     }
-    state.counters["MP/s"] = benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void DirectSeparable(benchmark::State& state)
@@ -90,8 +90,8 @@ void DirectSeparable(benchmark::State& state)
         ConvolveLines(scratch, image, kernel, false);
         benchmark::DoNotOptimize(image.Data());
     }
-    state.counters["MP/s"] = benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Size) * Size / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -20,8 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr uint32_t kWidth = 6000;
 constexpr uint32_t kHeight = 4000;
 
@@ -35,7 +34,7 @@ struct Variant
 {
     const char* file;
     int bytesPerSample;
-    int compression;  // 0: JPEG
+    int compression; // 0: JPEG
 };
 
 const Variant kVariants[] = {{"none16.tif", 2, 1}, {"lzw16.tif", 2, 5}, {"deflate16.tif", 2, 8}, {"photo8.jpg", 1, 0}};
@@ -49,8 +48,7 @@ QString MakeFile(const Variant& variant)
     raster.Allocate(kWidth, kHeight, variant.bytesPerSample);
     // A smooth gradient with some texture, roughly as compressible as a photograph.
     for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth * 3; ++x)
-        {
+        for (uint32_t x = 0; x < kWidth * 3; ++x) {
             const uint32_t v = (x * 7 + y * 5 + ((x * y) % 13) * 40) % 65536;
             if (variant.bytesPerSample == 1)
                 raster.Row(y)[x] = uint8_t(v >> 8);
@@ -86,8 +84,7 @@ void Load(benchmark::State& state)
 {
     const Variant& variant = kVariants[state.range(0)];
     const QString path = MakeFile(variant);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ImageIO io(std::chrono::milliseconds(0));
         io.Load(path);
         benchmark::DoNotOptimize(io.image->data);
@@ -102,8 +99,7 @@ void Save(benchmark::State& state)
     const QString path = MakeFile(variant);
     ImageIO io(std::chrono::milliseconds(0));
     io.Load(path);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         io.result = Copy(*io.image);
         state.ResumeTiming();
@@ -123,8 +119,7 @@ void SyncOfSavedSize(benchmark::State& state)
         return file.readAll();
     }();
     const QByteArray path = QFile::encodeName(Folder().filePath("sync.bin"));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())

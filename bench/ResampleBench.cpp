@@ -73,18 +73,42 @@ void Resize(benchmark::State& state, int destinationWidth, int destinationHeight
             benchmark::DoNotOptimize(ImageResize::RunResize(jobs));
         }
     }
-    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void Halve8(benchmark::State& s) { Resize<unsigned char>(s, Width / 2, Height / 2, false); }
-void Halve16(benchmark::State& s) { Resize<unsigned short>(s, Width / 2, Height / 2, false); }
-void Reduce8(benchmark::State& s) { Resize<unsigned char>(s, 1733, 1155, false); }
-void Reduce16(benchmark::State& s) { Resize<unsigned short>(s, 1733, 1155, false); }
-void Halve8OneCore(benchmark::State& s) { Resize<unsigned char>(s, Width / 2, Height / 2, true); }
-void Halve16OneCore(benchmark::State& s) { Resize<unsigned short>(s, Width / 2, Height / 2, true); }
-void Reduce8OneCore(benchmark::State& s) { Resize<unsigned char>(s, 1733, 1155, true); }
-void Reduce16OneCore(benchmark::State& s) { Resize<unsigned short>(s, 1733, 1155, true); }
+void Halve8(benchmark::State& s)
+{
+    Resize<unsigned char>(s, Width / 2, Height / 2, false);
+}
+void Halve16(benchmark::State& s)
+{
+    Resize<unsigned short>(s, Width / 2, Height / 2, false);
+}
+void Reduce8(benchmark::State& s)
+{
+    Resize<unsigned char>(s, 1733, 1155, false);
+}
+void Reduce16(benchmark::State& s)
+{
+    Resize<unsigned short>(s, 1733, 1155, false);
+}
+void Halve8OneCore(benchmark::State& s)
+{
+    Resize<unsigned char>(s, Width / 2, Height / 2, true);
+}
+void Halve16OneCore(benchmark::State& s)
+{
+    Resize<unsigned short>(s, Width / 2, Height / 2, true);
+}
+void Reduce8OneCore(benchmark::State& s)
+{
+    Resize<unsigned char>(s, 1733, 1155, true);
+}
+void Reduce16OneCore(benchmark::State& s)
+{
+    Resize<unsigned short>(s, 1733, 1155, true);
+}
 
 void WholePyramid(benchmark::State& state)
 {
@@ -98,8 +122,8 @@ void WholePyramid(benchmark::State& state)
             loop.exec();
         pyramid.Cancel();
     }
-    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace

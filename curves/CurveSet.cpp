@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 // Clamps to [0, 1]; NaN, which no clamp can place, becomes 0.
 float ClampUnit(float y)
 {
-    if (!(y >= 0.0f))
-    {
+    if (!(y >= 0.0f)) {
         return 0.0f;
     }
     return y > 1.0f ? 1.0f : y;
@@ -21,32 +19,25 @@ float ClampUnit(float y)
 template <typename Action>
 void ForChosenChannels(int channel, Action action)
 {
-    if (channel == CurveSet::AllChannels)
-    {
-        for (int c = 0; c < CurveSet::ChannelCount; ++c)
-        {
+    if (channel == CurveSet::AllChannels) {
+        for (int c = 0; c < CurveSet::ChannelCount; ++c) {
             action(c);
         }
-    }
-    else if (IsCurveChannel(channel))
-    {
+    } else if (IsCurveChannel(channel)) {
         action(channel);
     }
 }
 
 float ApplyContrast(float y, float t)
 {
-    if (t > 0.0f)
-    {
-        if (y < 0.5f)
-        {
+    if (t > 0.0f) {
+        if (y < 0.5f) {
             return y + t * (2.0f * y * y - y);
         }
         const float r = 1.0f - y;
         return y + t * (r - 2.0f * r * r);
     }
-    if (y < 0.5f)
-    {
+    if (y < 0.5f) {
         return y + (-t) * (std::sqrt(0.5f * y) - y);
     }
     return y + (-t) * (1.0f - std::sqrt(0.5f * (1.0f - y)) - y);
@@ -77,8 +68,7 @@ float ApplyHighlights(float y, const ToneParams& params)
 
 CurveSet::CurveSet()
 {
-    for (int c = 0; c < ChannelCount; ++c)
-    {
+    for (int c = 0; c < ChannelCount; ++c) {
         selectedX[c] = -1.0f;
         SetToneValues(c, 0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -105,19 +95,16 @@ float CurveSet::RemovePoint(int channel, float x, bool keepTwo)
 {
     auto& points = channels[channel];
     const auto point = points.find(x);
-    if (point == points.end())
-    {
+    if (point == points.end()) {
         return 0.0f;
     }
     const float y = point->second;
-    if (keepTwo && points.size() <= 2)
-    {
+    if (keepTwo && points.size() <= 2) {
         return y;
     }
     points.erase(point);
     segmentsValid = false;
-    if (selectedX[channel] == x)
-    {
+    if (selectedX[channel] == x) {
         selectedX[channel] = -1.0f;
     }
     return y;
@@ -125,8 +112,7 @@ float CurveSet::RemovePoint(int channel, float x, bool keepTwo)
 
 int CurveSet::SelectPoint(int channel, float x)
 {
-    if (x != -1.0f && !channels[channel].contains(x))
-    {
+    if (x != -1.0f && !channels[channel].contains(x)) {
         return -1;
     }
     selectedX[channel] = x;
@@ -136,21 +122,17 @@ int CurveSet::SelectPoint(int channel, float x)
 void CurveSet::GetData(CurveSetData& data) const
 {
     data = CurveSetData();
-    for (int c = 0; c < ChannelCount; ++c)
-    {
+    for (int c = 0; c < ChannelCount; ++c) {
         int n = 0;
-        for (const auto& [x, y] : channels[c])
-        {
-            if (n == CurveSetData::MaxPoints)
-            {
+        for (const auto& [x, y] : channels[c]) {
+            if (n == CurveSetData::MaxPoints) {
                 break;
             }
             data.points[c][2 * n] = ClampUnit(x);
             data.points[c][2 * n + 1] = ClampUnit(y);
             ++n;
         }
-        if (n < 2)
-        {
+        if (n < 2) {
             n = 2;
             data.points[c][0] = 0.0f;
             data.points[c][1] = 0.0f;
@@ -170,8 +152,7 @@ void CurveSet::SetData(const CurveSetData& data, int channel)
     ForChosenChannels(channel, [this, &data](int c) {
         ClearChannel(c);
         const int n = std::min(data.count[c], CurveSetData::MaxPoints);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             InsertPoint(c, data.points[c][2 * i], data.points[c][2 * i + 1]);
         }
         SetToneValues(c, data.midtones[c], data.contrast[c], data.shadows[c], data.highlights[c]);
@@ -180,28 +161,23 @@ void CurveSet::SetData(const CurveSetData& data, int channel)
 
 float CurveSet::EvaluateCurve(int channel, float x)
 {
-    if (!segmentsValid)
-    {
-        for (int c = 0; c < ChannelCount; ++c)
-        {
+    if (!segmentsValid) {
+        for (int c = 0; c < ChannelCount; ++c) {
             BuildSegments(c);
         }
         segmentsValid = true;
     }
     const auto& points = channels[channel];
-    if (points.empty())
-    {
+    if (points.empty()) {
         // A channel without points (from a malformed curve text) is the identity line.
         return ClampUnit(x);
     }
     const auto& first = *points.begin();
     const auto& last = *points.rbegin();
-    if (x <= first.first)
-    {
+    if (x <= first.first) {
         return first.second;
     }
-    if (x >= last.first)
-    {
+    if (x >= last.first) {
         return last.second;
     }
     return SegmentValue(channel, x);
@@ -210,20 +186,16 @@ float CurveSet::EvaluateCurve(int channel, float x)
 float CurveSet::Evaluate(int channel, float x)
 {
     float y = EvaluateCurve(channel, x);
-    if (contrast[channel] != 0.0f)
-    {
+    if (contrast[channel] != 0.0f) {
         y = ClampUnit(ApplyContrast(y, contrast[channel]));
     }
-    if (shadows[channel] != 0.0f && y < 0.5f)
-    {
+    if (shadows[channel] != 0.0f && y < 0.5f) {
         y = ClampUnit(ApplyShadows(y, shadowParams[channel]));
     }
-    if (midtones[channel] != 0.0f && !midtoneParams[channel].identity)
-    {
+    if (midtones[channel] != 0.0f && !midtoneParams[channel].identity) {
         y = ClampUnit(midtoneParams[channel].Apply(y));
     }
-    if (highlights[channel] != 0.0f && y > 0.5f)
-    {
+    if (highlights[channel] != 0.0f && y > 0.5f) {
         y = ClampUnit(ApplyHighlights(y, highlightParams[channel]));
     }
     return y;
@@ -231,10 +203,8 @@ float CurveSet::Evaluate(int channel, float x)
 
 bool CurveSet::IsActive() const
 {
-    for (int c = 0; c < ChannelCount; ++c)
-    {
-        if (IsChannelActive(c))
-        {
+    for (int c = 0; c < ChannelCount; ++c) {
+        if (IsChannelActive(c)) {
             return true;
         }
     }
@@ -244,14 +214,13 @@ bool CurveSet::IsActive() const
 bool CurveSet::IsChannelActive(int channel) const
 {
     const auto& points = channels[channel];
-    if (points.size() != 2)
-    {
+    if (points.size() != 2) {
         return true;
     }
     const auto& first = *points.begin();
     const auto& last = *points.rbegin();
-    const bool identityPoints = first.first == 0.0f && first.second == 0.0f && last.first == 1.0f &&
-                                last.second == 1.0f;
+    const bool identityPoints =
+        first.first == 0.0f && first.second == 0.0f && last.first == 1.0f && last.second == 1.0f;
     return !identityPoints || HasToneValues(channel);
 }
 
@@ -279,8 +248,7 @@ void CurveSet::ClearChannel(int channel)
 // A NaN x has no place in the ordered points and is left out.
 void CurveSet::InsertPoint(int channel, float x, float y)
 {
-    if (!std::isnan(x))
-    {
+    if (!std::isnan(x)) {
         channels[channel].insert_or_assign(x, y);
     }
 }
@@ -299,10 +267,8 @@ void CurveSet::SetToneValues(int channel, float midtone, float contrastValue, fl
 // The first segment holding x answers, so at a shared knot the left one does.
 float CurveSet::SegmentValue(int channel, float x) const
 {
-    for (const CurveSegment& s : segments[channel])
-    {
-        if (s.x0 <= x && x <= s.x1)
-        {
+    for (const CurveSegment& s : segments[channel]) {
+        if (s.x0 <= x && x <= s.x1) {
             return ClampUnit(((s.c3 * x + s.c2) * x + s.c1) * x + s.c0);
         }
     }

@@ -6,12 +6,10 @@
 #include <charconv>
 #include <cmath>
 
-namespace
-{
+namespace {
 
-const QString prefixes[CurveSetData::ChannelCount] = {
-    QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"), QStringLiteral("GreenCurve:"),
-    QStringLiteral("BlueCurve:")};
+const QString prefixes[CurveSetData::ChannelCount] = {QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"),
+                                                      QStringLiteral("GreenCurve:"), QStringLiteral("BlueCurve:")};
 
 int LimitCount(int count)
 {
@@ -30,8 +28,7 @@ QString FormatNumber(float value)
 // A part that is missing or not a finite number reads as 0.
 float ReadFloat(const QStringList& parts, int index)
 {
-    if (index >= parts.size())
-    {
+    if (index >= parts.size()) {
         return 0.0f;
     }
     bool ok = false;
@@ -41,8 +38,7 @@ float ReadFloat(const QStringList& parts, int index)
 
 int ReadInt(const QStringList& parts, int index)
 {
-    if (index >= parts.size())
-    {
+    if (index >= parts.size()) {
         return 0;
     }
     bool ok = false;
@@ -64,17 +60,15 @@ QString CurveChannelPrefix(int channel)
 
 QString CurveSetData::ChannelToText(int channel) const
 {
-    if (!IsCurveChannel(channel))
-    {
+    if (!IsCurveChannel(channel)) {
         return QString();
     }
     const int n = LimitCount(count[channel]);
-    QString text = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                       .arg(prefixes[channel], QString::number(n), FormatNumber(midtones[channel]),
-                            FormatNumber(contrast[channel]), FormatNumber(shadows[channel]),
-                            FormatNumber(highlights[channel]));
-    for (int i = 0; i < n; ++i)
-    {
+    QString text =
+        QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(prefixes[channel], QString::number(n), FormatNumber(midtones[channel]),
+                 FormatNumber(contrast[channel]), FormatNumber(shadows[channel]), FormatNumber(highlights[channel]));
+    for (int i = 0; i < n; ++i) {
         text += QStringLiteral(" %1 %2").arg(FormatNumber(points[channel][2 * i]),
                                              FormatNumber(points[channel][2 * i + 1]));
     }
@@ -83,13 +77,11 @@ QString CurveSetData::ChannelToText(int channel) const
 
 void CurveSetData::ChannelFromText(int channel, const QString& text)
 {
-    if (!IsCurveChannel(channel))
-    {
+    if (!IsCurveChannel(channel)) {
         return;
     }
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.first() != prefixes[channel])
-    {
+    if (parts.isEmpty() || parts.first() != prefixes[channel]) {
         return;
     }
     count[channel] = LimitCount(ReadInt(parts, 1));
@@ -97,11 +89,9 @@ void CurveSetData::ChannelFromText(int channel, const QString& text)
     contrast[channel] = ReadFloat(parts, 3);
     shadows[channel] = ReadFloat(parts, 4);
     highlights[channel] = ReadFloat(parts, 5);
-    for (int i = 0; i < count[channel]; ++i)
-    {
+    for (int i = 0; i < count[channel]; ++i) {
         const int xIndex = 6 + 2 * i;
-        if (xIndex + 1 < parts.size())
-        {
+        if (xIndex + 1 < parts.size()) {
             points[channel][2 * i] = ReadFloat(parts, xIndex);
             points[channel][2 * i + 1] = ReadFloat(parts, xIndex + 1);
         }

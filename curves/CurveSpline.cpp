@@ -2,8 +2,7 @@
 
 #include "curves/LinearSystem.h"
 
-namespace
-{
+namespace {
 
 // Variable 4i + k of the system is coefficient ck of segment i.
 void SetPassesThrough(LinearSystem& system, int row, int segment, float x, float y)
@@ -46,24 +45,19 @@ void SetSmoothJoin(LinearSystem& system, int row, int segment, float u)
 void FitCubicSpline(const CurvePoints& points, std::vector<CurveSegment>& segments)
 {
     const int n = static_cast<int>(points.size());
-    if (n < 2)
-    {
+    if (n < 2) {
         return;
     }
     LinearSystem system(4 * (n - 1));
     int row = 0;
-    for (int i = 0; i <= n - 2; ++i)
-    {
+    for (int i = 0; i <= n - 2; ++i) {
         const float u = points[i].first;
         SetPassesThrough(system, row, i, u, points[i].second);
         SetPassesThrough(system, row + 1, i, points[i + 1].first, points[i + 1].second);
-        if (i == 0)
-        {
+        if (i == 0) {
             SetNoCurvature(system, row + 2, 0, u);
             row += 3;
-        }
-        else
-        {
+        } else {
             SetSmoothJoin(system, row + 2, i, u);
             row += 4;
         }
@@ -74,8 +68,7 @@ void FitCubicSpline(const CurvePoints& points, std::vector<CurveSegment>& segmen
     // clamps every segment value, so such a curve stays within range.
     system.Solve();
 
-    for (int i = 0; i <= n - 2; ++i)
-    {
+    for (int i = 0; i <= n - 2; ++i) {
         segments.push_back({points[i].first, points[i + 1].first, system.RightHandSide(4 * i),
                             system.RightHandSide(4 * i + 1), system.RightHandSide(4 * i + 2),
                             system.RightHandSide(4 * i + 3)});

@@ -4,23 +4,20 @@
 #include <utility>
 
 LinearSystem::LinearSystem(int size)
-    : size(size > 0 ? size : 0),
-      coefficients(static_cast<std::size_t>(this->size) * this->size, 0.0f),
-      rightHandSides(this->size, 0.0f)
+    : size(size > 0 ? size : 0)
+    , coefficients(static_cast<std::size_t>(this->size) * this->size, 0.0f)
+    , rightHandSides(this->size, 0.0f)
 {
 }
 
 bool LinearSystem::Solve()
 {
-    for (int i = 0; i < size; ++i)
-    {
+    for (int i = 0; i < size; ++i) {
         const int pivotRow = FindPivotRow(i);
-        if (static_cast<double>(std::fabs(Coefficient(pivotRow, i))) < 1e-10)
-        {
+        if (static_cast<double>(std::fabs(Coefficient(pivotRow, i))) < 1e-10) {
             return false;
         }
-        if (pivotRow != i)
-        {
+        if (pivotRow != i) {
             SwapRows(pivotRow, i);
         }
         NormalizeRow(i);
@@ -35,11 +32,9 @@ int LinearSystem::FindPivotRow(int column) const
 {
     int best = column;
     float bestMagnitude = std::fabs(Coefficient(column, column));
-    for (int row = column + 1; row < size; ++row)
-    {
+    for (int row = column + 1; row < size; ++row) {
         const float magnitude = std::fabs(Coefficient(row, column));
-        if (magnitude > bestMagnitude)
-        {
+        if (magnitude > bestMagnitude) {
             best = row;
             bestMagnitude = magnitude;
         }
@@ -49,8 +44,7 @@ int LinearSystem::FindPivotRow(int column) const
 
 void LinearSystem::SwapRows(int first, int second)
 {
-    for (int column = 0; column < size; ++column)
-    {
+    for (int column = 0; column < size; ++column) {
         std::swap(Coefficient(first, column), Coefficient(second, column));
     }
     std::swap(rightHandSides[first], rightHandSides[second]);
@@ -59,8 +53,7 @@ void LinearSystem::SwapRows(int first, int second)
 void LinearSystem::NormalizeRow(int row)
 {
     const float q = 1.0f / Coefficient(row, row);
-    for (int column = row + 1; column < size; ++column)
-    {
+    for (int column = row + 1; column < size; ++column) {
         Coefficient(row, column) *= q;
     }
     rightHandSides[row] *= q;
@@ -69,11 +62,9 @@ void LinearSystem::NormalizeRow(int row)
 
 void LinearSystem::EliminateBelow(int row)
 {
-    for (int j = row + 1; j < size; ++j)
-    {
+    for (int j = row + 1; j < size; ++j) {
         const float m = Coefficient(j, row);
-        for (int column = row + 1; column < size; ++column)
-        {
+        for (int column = row + 1; column < size; ++column) {
             Coefficient(j, column) = Coefficient(j, column) - Coefficient(row, column) * m;
         }
         rightHandSides[j] = rightHandSides[j] - rightHandSides[row] * m;
@@ -83,10 +74,8 @@ void LinearSystem::EliminateBelow(int row)
 
 void LinearSystem::SubstituteBack()
 {
-    for (int j = size - 1; j >= 1; --j)
-    {
-        for (int k = j - 1; k >= 0; --k)
-        {
+    for (int j = size - 1; j >= 1; --j) {
+        for (int k = j - 1; k >= 0; --k) {
             rightHandSides[k] = rightHandSides[k] - rightHandSides[j] * Coefficient(k, j);
             Coefficient(k, j) = 0.0f;
         }

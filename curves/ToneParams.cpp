@@ -7,8 +7,7 @@ ToneParams MakeToneParams(float value, float strength)
     const float g = 0.5f + strength * value;
     const float f = 0.5f - strength * value;
     ToneParams params;
-    if (std::fabs(g - f) < 1e-5f)
-    {
+    if (std::fabs(g - f) < 1e-5f) {
         return params;
     }
     params.identity = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/parameters/ParameterMap.h"
 #include "core/image/PixelRect.h"
+#include "core/parameters/ParameterMap.h"
 #include "core/render/RenderPipeline.h"
 #include "core/render/RenderableFilter.h"
 

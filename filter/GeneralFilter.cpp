@@ -5,8 +5,8 @@
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "core/support/QMColor.h"
 #include "core/render/RenderWithHost.h"
+#include "core/support/QMColor.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SettingReader.h"
@@ -68,7 +68,8 @@ QString ProductFolder(const QString& dataFolder)
 
 } // namespace
 
-GeneralFilter::GeneralFilter(IHostAdapter* host) : host(host)
+GeneralFilter::GeneralFilter(IHostAdapter* host)
+    : host(host)
 {
     InitGuiResources();
     InitProductResources();
@@ -135,8 +136,8 @@ QMResult GeneralFilter::SetParameters(const ParameterMap& parameters)
     for (auto entry = given.cbegin(); entry != given.cend(); ++entry) {
         const bool languageText = entry.value().typeId() == QMetaType::QString &&
                                   ParameterRegistry::GetType(entry.key()) == QMetaType::QVariantMap;
-        currentParameters.insert(entry.key(),
-                                 languageText ? QVariant(DecodeLanguageMapText(entry.value().toString())) : entry.value());
+        currentParameters.insert(entry.key(), languageText ? QVariant(DecodeLanguageMapText(entry.value().toString()))
+                                                           : entry.value());
     }
     emit newSettingLoaded();
     return QMResult::Done;

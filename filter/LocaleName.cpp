@@ -5,8 +5,7 @@
 QString CurrentLocaleName()
 {
     const QLocale locale;
-    if (locale.language() == QLocale::C)
-    {
+    if (locale.language() == QLocale::C) {
         return QStringLiteral("en_US");
     }
     return locale.name();

@@ -11,8 +11,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 constexpr int kKeyFilmFormat = FourCharCode("CGff");
 constexpr int kKeyColorSystem = FourCharCode("CGcs");
@@ -26,8 +25,7 @@ constexpr int kSubtractive = FourCharCode("CGsu");
 void ReadRootElement(const QXmlStreamReader& reader, ParameterMap* out)
 {
     const QString version = SettingAttribute(reader, QStringLiteral("qmxml_version"));
-    if (ParseSettingDouble(version).value_or(0.0) != 0.0)
-    {
+    if (ParseSettingDouble(version).value_or(0.0) != 0.0) {
         return;
     }
     const QString locale = CurrentLocaleName();
@@ -39,8 +37,7 @@ std::optional<int> ParseStrictInt(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
-    if (ok)
-    {
+    if (ok) {
         return value;
     }
     return ParseSettingTruncatedInt(text);
@@ -53,8 +50,7 @@ bool ConvertByNeutralKind(int key, const QString& text, ParameterMap* out, QStri
     QVariant& value = (*out)[key];
     std::optional<QVariant> number;
     QString kindName;
-    switch (value.typeId())
-    {
+    switch (value.typeId()) {
     case QMetaType::Int:
         number = ToVariant(ParseStrictInt(text));
         kindName = QStringLiteral("int");
@@ -72,10 +68,9 @@ bool ConvertByNeutralKind(int key, const QString& text, ParameterMap* out, QStri
     default:
         return true;
     }
-    if (!number)
-    {
-        errorText->append(QStringLiteral("could not convert \"%1\" to %2 for key %3\n")
-                              .arg(text, kindName, QString::number(key)));
+    if (!number) {
+        errorText->append(
+            QStringLiteral("could not convert \"%1\" to %2 for key %3\n").arg(text, kindName, QString::number(key)));
         return false;
     }
     value = *number;
@@ -87,18 +82,15 @@ bool ReadParam(QXmlStreamReader& reader, ParameterMap* out, QString* errorText)
 {
     const QString keyText = SettingAttribute(reader, QStringLiteral("keyid"));
     const std::optional<int> key = ParseSettingKeyId(keyText);
-    if (!key)
-    {
+    if (!key) {
         errorText->append(QStringLiteral("keyid \"%1\" was not a number\n").arg(keyText));
         return false;
     }
-    if (!out->contains(*key))
-    {
+    if (!out->contains(*key)) {
         errorText->append(QStringLiteral("keyid %1 does not exist in the new settings\n").arg(*key));
         return true;
     }
-    if (reader.readNext() != QXmlStreamReader::Characters)
-    {
+    if (reader.readNext() != QXmlStreamReader::Characters) {
         errorText->append(QStringLiteral("There were no characters for keyid \"%1\" \n").arg(keyText));
         return false;
     }
@@ -107,8 +99,7 @@ bool ReadParam(QXmlStreamReader& reader, ParameterMap* out, QString* errorText)
 
 int UpgradedFilmFormat(int value)
 {
-    switch (value)
-    {
+    switch (value) {
     case 1:
         return kFormat120;
     case 2:
@@ -123,8 +114,7 @@ int UpgradedFilmFormat(int value)
 
 int UpgradedColorSystem(int value)
 {
-    if (value == 1 || value == kSubtractive)
-    {
+    if (value == 1 || value == kSubtractive) {
         return kSubtractive;
     }
     return kAdditive;
@@ -132,32 +122,24 @@ int UpgradedColorSystem(int value)
 
 } // namespace
 
-bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues,
-                                ParameterMap* out, QString* errorText)
+bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues, ParameterMap* out,
+                                QString* errorText)
 {
     *out = neutralValues;
     QXmlStreamReader reader(settingText);
-    while (!reader.atEnd() && !reader.hasError())
-    {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-        {
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
             continue;
         }
-        if (reader.name() == QLatin1String("setting"))
-        {
+        if (reader.name() == QLatin1String("setting")) {
             ReadRootElement(reader, out);
-        }
-        else if (reader.name() == QLatin1String("lang"))
-        {
+        } else if (reader.name() == QLatin1String("lang")) {
             ReadLanguageEntry(reader, out);
-        }
-        else if (reader.name() == QLatin1String("param") && !ReadParam(reader, out, errorText))
-        {
+        } else if (reader.name() == QLatin1String("param") && !ReadParam(reader, out, errorText)) {
             return false;
         }
     }
-    if (reader.hasError())
-    {
+    if (reader.hasError()) {
         errorText->append(QStringLiteral("Error found while trying to read setting\n"));
         return false;
     }
@@ -166,12 +148,10 @@ bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& 
 
 void UpgradePreviousVersionValues(ParameterMap* map)
 {
-    if (map->contains(kKeyFilmFormat))
-    {
+    if (map->contains(kKeyFilmFormat)) {
         map->insert(kKeyFilmFormat, UpgradedFilmFormat(GetIntParameter(*map, kKeyFilmFormat)));
     }
-    if (map->contains(kKeyColorSystem))
-    {
+    if (map->contains(kKeyColorSystem)) {
         map->insert(kKeyColorSystem, UpgradedColorSystem(GetIntParameter(*map, kKeyColorSystem)));
     }
 }

@@ -8,8 +8,8 @@
 // values with the file's values converted by the kinds of those neutral values. Accepts files
 // without a version, whose name and category stand on the root element. Appends one line per
 // problem to *errorText; false when the setting cannot be used.
-bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues,
-                                ParameterMap* out, QString* errorText);
+bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues, ParameterMap* out,
+                                QString* errorText);
 
 // Maps the film format (`CGff`) and colour system (`CGcs`) values of the previous version to
 // this version's codes; keys the map does not hold are not added.

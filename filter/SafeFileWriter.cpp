@@ -5,12 +5,10 @@
 bool SafeFileWriter::WriteWhole(const QString& filePath, const QByteArray& bytes)
 {
     QSaveFile file(filePath);
-    if (!Open(file))
-    {
+    if (!Open(file)) {
         return false;
     }
-    if (Write(file, bytes) && Flush(file) && Commit(file))
-    {
+    if (Write(file, bytes) && Flush(file) && Commit(file)) {
         return true;
     }
     // An uncommitted save file removes its temporary file and leaves the target alone.

@@ -20,8 +20,7 @@ void ReadLanguageEntry(const QXmlStreamReader& reader, ParameterMap* map)
 {
     const QString locale = SettingAttribute(reader, QStringLiteral("locale"));
     const QString name = SettingAttribute(reader, QStringLiteral("name"));
-    if (locale.isEmpty() || name.isEmpty())
-    {
+    if (locale.isEmpty() || name.isEmpty()) {
         return;
     }
     SetLanguageText(map, KeySEls, locale, name);

@@ -12,8 +12,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 bool HasCurrentVersion(const QXmlStreamReader& reader)
 {
@@ -29,8 +28,7 @@ bool IsStartOf(const QXmlStreamReader& reader, const QString& name)
 // The value of a parameter text by the key's registered type; nothing when it does not convert.
 std::optional<QVariant> ConvertByRegisteredType(int key, const QString& text)
 {
-    switch (ParameterRegistry::GetType(key))
-    {
+    switch (ParameterRegistry::GetType(key)) {
     case QMetaType::QString:
         return QVariant(text);
     case QMetaType::Int:
@@ -48,17 +46,14 @@ std::optional<QVariant> ConvertByRegisteredType(int key, const QString& text)
 bool ReadParam(QXmlStreamReader& reader, ParameterMap* map)
 {
     const std::optional<int> key = ParseSettingKeyId(SettingAttribute(reader, QStringLiteral("keyid")));
-    if (!key)
-    {
+    if (!key) {
         return false;
     }
-    if (reader.readNext() != QXmlStreamReader::Characters)
-    {
+    if (reader.readNext() != QXmlStreamReader::Characters) {
         return true;
     }
     const std::optional<QVariant> value = ConvertByRegisteredType(*key, reader.text().toString());
-    if (value)
-    {
+    if (value) {
         map->insert(*key, *value);
     }
     return true;
@@ -66,48 +61,40 @@ bool ReadParam(QXmlStreamReader& reader, ParameterMap* map)
 
 } // namespace
 
-bool ReadSettingFileHeader(const QString& filePath, const QString& expectedClassName, QString* name,
-                           QString* category, QString* description)
+bool ReadSettingFileHeader(const QString& filePath, const QString& expectedClassName, QString* name, QString* category,
+                           QString* description)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
     QXmlStreamReader reader(&file);
     return ReadSettingHeader(reader, expectedClassName, name, category, description);
 }
 
-bool ReadSettingHeader(QXmlStreamReader& reader, const QString& expectedClassName, QString* name,
-                       QString* category, QString* description)
+bool ReadSettingHeader(QXmlStreamReader& reader, const QString& expectedClassName, QString* name, QString* category,
+                       QString* description)
 {
     ParameterMap languages;
-    while (!reader.atEnd() && !reader.hasError())
-    {
+    while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
-        if (IsStartOf(reader, QStringLiteral("setting")))
-        {
-            if (!HasCurrentVersion(reader))
-            {
+        if (IsStartOf(reader, QStringLiteral("setting"))) {
+            if (!HasCurrentVersion(reader)) {
                 return false;
             }
-            if (SettingAttribute(reader, QStringLiteral("set")) != ProductName()
-                || SettingAttribute(reader, QStringLiteral("filter")) != expectedClassName)
-            {
+            if (SettingAttribute(reader, QStringLiteral("set")) != ProductName() ||
+                SettingAttribute(reader, QStringLiteral("filter")) != expectedClassName) {
                 name->clear();
                 category->clear();
                 return false;
             }
-        }
-        else if (IsStartOf(reader, QStringLiteral("lang")))
-        {
+        } else if (IsStartOf(reader, QStringLiteral("lang"))) {
             ReadLanguageEntry(reader, &languages);
         }
     }
     name->clear();
     category->clear();
-    if (reader.hasError() || !ResolveLocalizedText(&languages))
-    {
+    if (reader.hasError() || !ResolveLocalizedText(&languages)) {
         return false;
     }
     *name = languages.value(KeySEna).toString();
@@ -119,8 +106,7 @@ bool ReadSettingHeader(QXmlStreamReader& reader, const QString& expectedClassNam
 bool LoadSettingFile(const QString& filePath, ParameterMap* map)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-    {
+    if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
     QXmlStreamReader reader(&file);
@@ -136,27 +122,19 @@ bool ParseSettingString(const QString& document, ParameterMap* map)
 bool ParseSettingXml(QXmlStreamReader& reader, ParameterMap* map)
 {
     bool badKey = false;
-    while (!reader.atEnd() && !reader.hasError() && !badKey)
-    {
+    while (!reader.atEnd() && !reader.hasError() && !badKey) {
         reader.readNext();
-        if (IsStartOf(reader, QStringLiteral("setting")))
-        {
-            if (!HasCurrentVersion(reader))
-            {
+        if (IsStartOf(reader, QStringLiteral("setting"))) {
+            if (!HasCurrentVersion(reader)) {
                 return false;
             }
-        }
-        else if (IsStartOf(reader, QStringLiteral("lang")))
-        {
+        } else if (IsStartOf(reader, QStringLiteral("lang"))) {
             ReadLanguageEntry(reader, map);
-        }
-        else if (IsStartOf(reader, QStringLiteral("param")))
-        {
+        } else if (IsStartOf(reader, QStringLiteral("param"))) {
             badKey = !ReadParam(reader, map);
         }
     }
-    if (reader.hasError() || badKey)
-    {
+    if (reader.hasError() || badKey) {
         map->clear();
         return false;
     }
@@ -169,18 +147,12 @@ bool ResolveLocalizedText(ParameterMap* map)
     map->insert(KeySEca, QString());
     const QVariantMap names = map->value(KeySEls).toMap();
     QString locale = CurrentLocaleName();
-    if (!names.contains(locale))
-    {
-        if (names.contains(QStringLiteral("en_US")))
-        {
+    if (!names.contains(locale)) {
+        if (names.contains(QStringLiteral("en_US"))) {
             locale = QStringLiteral("en_US");
-        }
-        else if (names.isEmpty())
-        {
+        } else if (names.isEmpty()) {
             return false;
-        }
-        else
-        {
+        } else {
             locale = names.firstKey();
         }
     }

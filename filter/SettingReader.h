@@ -12,10 +12,10 @@ class QXmlStreamReader;
 // The name, category and description in the current language of a setting file of this
 // product and of the filter class given. False when the file cannot be opened or read, is of
 // another version, product or filter, or names no language.
-bool ReadSettingFileHeader(const QString& filePath, const QString& expectedClassName, QString* name,
-                           QString* category, QString* description);
-bool ReadSettingHeader(QXmlStreamReader& reader, const QString& expectedClassName, QString* name,
-                       QString* category, QString* description);
+bool ReadSettingFileHeader(const QString& filePath, const QString& expectedClassName, QString* name, QString* category,
+                           QString* description);
+bool ReadSettingHeader(QXmlStreamReader& reader, const QString& expectedClassName, QString* name, QString* category,
+                       QString* description);
 
 // Reads a whole setting into the map, merging into what it holds; values are converted by their
 // keys' registered types. False when the file cannot be opened (map untouched), on a wrong

@@ -5,16 +5,14 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 
 std::optional<double> ParseInLocale(QLocale locale, const QString& text)
 {
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
-    if (!ok)
-    {
+    if (!ok) {
         return std::nullopt;
     }
     return value;
@@ -25,12 +23,10 @@ std::optional<double> ParseInLocale(QLocale locale, const QString& text)
 std::optional<double> ParseSettingDouble(const QString& text)
 {
     std::optional<double> value = ParseInLocale(QLocale(), text);
-    if (!value)
-    {
+    if (!value) {
         value = ParseInLocale(QLocale::c(), text);
     }
-    if (!value || !std::isfinite(*value))
-    {
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;
@@ -39,13 +35,11 @@ std::optional<double> ParseSettingDouble(const QString& text)
 std::optional<int> ParseSettingTruncatedInt(const QString& text)
 {
     const std::optional<double> value = ParseSettingDouble(text);
-    if (!value)
-    {
+    if (!value) {
         return std::nullopt;
     }
     const double truncated = std::trunc(*value);
-    if (truncated < std::numeric_limits<int>::min() || truncated > std::numeric_limits<int>::max())
-    {
+    if (truncated < std::numeric_limits<int>::min() || truncated > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
     return static_cast<int>(truncated);
@@ -55,8 +49,7 @@ std::optional<int> ParseSettingKeyId(const QString& text)
 {
     bool ok = false;
     const uint key = text.toUInt(&ok, 10);
-    if (!ok)
-    {
+    if (!ok) {
         return std::nullopt;
     }
     return static_cast<int>(key);

@@ -22,8 +22,7 @@ std::optional<int> ParseSettingKeyId(const QString& text);
 template <typename T>
 std::optional<QVariant> ToVariant(const std::optional<T>& value)
 {
-    if (!value)
-    {
+    if (!value) {
         return std::nullopt;
     }
     return QVariant(*value);

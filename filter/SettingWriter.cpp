@@ -11,16 +11,14 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 const QString kStringDeclaration = QStringLiteral("<?xml version=\"1.0\"?>");
 const QString kFileDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
 
 bool IsLanguageKey(int key)
 {
-    return key == KeySEna || key == KeySEca || key == KeySEde || key == KeySEls || key == KeySElc
-           || key == KeySEld;
+    return key == KeySEna || key == KeySEca || key == KeySEde || key == KeySEls || key == KeySElc || key == KeySEld;
 }
 
 void WriteLanguages(QXmlStreamWriter& writer, const ParameterMap& map)
@@ -29,8 +27,7 @@ void WriteLanguages(QXmlStreamWriter& writer, const ParameterMap& map)
     const QVariantMap categories = map.value(KeySElc).toMap();
     const QVariantMap descriptions = map.value(KeySEld).toMap();
     writer.writeStartElement(QStringLiteral("languages"));
-    for (auto name = names.constBegin(); name != names.constEnd(); ++name)
-    {
+    for (auto name = names.constBegin(); name != names.constEnd(); ++name) {
         writer.writeEmptyElement(QStringLiteral("lang"));
         writer.writeAttribute(QStringLiteral("locale"), name.key());
         writer.writeAttribute(QStringLiteral("name"), name.value().toString());
@@ -43,16 +40,13 @@ void WriteLanguages(QXmlStreamWriter& writer, const ParameterMap& map)
 void WriteParameters(QXmlStreamWriter& writer, const ParameterMap& map)
 {
     writer.writeStartElement(QStringLiteral("parameters"));
-    for (auto entry = map.constBegin(); entry != map.constEnd(); ++entry)
-    {
+    for (auto entry = map.constBegin(); entry != map.constEnd(); ++entry) {
         const int key = entry.key();
-        if (IsLanguageKey(key))
-        {
+        if (IsLanguageKey(key)) {
             continue;
         }
         const QString displayName = ParameterRegistry::GetName(key);
-        if (!displayName.isEmpty())
-        {
+        if (!displayName.isEmpty()) {
             writer.writeComment(displayName);
         }
         writer.writeStartElement(QStringLiteral("param"));
@@ -68,8 +62,7 @@ std::optional<QString> SettingDocument(const ParameterMap& map, const QString& f
     QString document;
     QXmlStreamWriter writer(&document);
     WriteSettingXml(writer, map, filterClassName);
-    if (writer.hasError())
-    {
+    if (writer.hasError()) {
         return std::nullopt;
     }
     return document;
@@ -82,8 +75,7 @@ QByteArray SettingFileBytes(const QString& document)
     QByteArray bytes;
     bytes.reserve(2 + 2 * text.size());
     bytes.append('\xFF').append('\xFE');
-    for (const QChar unit : text)
-    {
+    for (const QChar unit : text) {
         bytes.append(static_cast<char>(unit.unicode() & 0xFF));
         bytes.append(static_cast<char>(unit.unicode() >> 8));
     }
@@ -92,8 +84,7 @@ QByteArray SettingFileBytes(const QString& document)
 
 std::optional<QString> CurrentFilterClassName()
 {
-    if (!CurrentGeneralFilter || !CurrentGeneralFilter->GetFilter())
-    {
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->GetFilter()) {
         return std::nullopt;
     }
     return CurrentGeneralFilter->GetFilter()->GetClassName();
@@ -129,8 +120,7 @@ bool WriteSettingFile(const QString& filePath, const ParameterMap& map, const QS
 bool SettingToXmlString(QString* out, const ParameterMap& map, const QString& filterClassName)
 {
     const std::optional<QString> document = SettingDocument(map, filterClassName);
-    if (!document)
-    {
+    if (!document) {
         return false;
     }
     *out = *document;

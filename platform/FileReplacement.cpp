@@ -11,8 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -52,9 +51,9 @@ FileReplacement::~FileReplacement()
 void FileReplacement::Commit()
 {
     struct stat targetStatus;
-    if (::stat(Native(target).constData(), &targetStatus) != 0
-        || ::chmod(Native(newPath).constData(), targetStatus.st_mode & 07777) != 0 || !SyncPath(newPath, O_WRONLY)
-        || ::rename(Native(newPath).constData(), Native(target).constData()) != 0)
+    if (::stat(Native(target).constData(), &targetStatus) != 0 ||
+        ::chmod(Native(newPath).constData(), targetStatus.st_mode & 07777) != 0 || !SyncPath(newPath, O_WRONLY) ||
+        ::rename(Native(newPath).constData(), Native(target).constData()) != 0)
         throw ImageIOException(7);
     committed = true;
     SyncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 // 0 to 32768 onto 0 to 65535: (v * 65535 + 16384) >> 15, larger values clamped to full scale.
 uint16_t SampleToFile(uint32_t v)
 {
@@ -16,10 +15,8 @@ void ImageBufferRowSource::LoadRow(uint32_t y, unsigned char* row) const
 {
     const unsigned char* from = static_cast<const unsigned char*>(buffer.data) + size_t(buffer.rowBytes) * y;
     const uint32_t width = Width();
-    if (buffer.bytesPerChannel == 1)
-    {
-        if (buffer.pixelBytes == 3)
-        {
+    if (buffer.bytesPerChannel == 1) {
+        if (buffer.pixelBytes == 3) {
             std::memcpy(row, from, size_t(width) * 3);
             return;
         }
@@ -29,8 +26,7 @@ void ImageBufferRowSource::LoadRow(uint32_t y, unsigned char* row) const
     }
     const auto* samples = reinterpret_cast<const uint16_t*>(from);
     for (uint32_t x = 0; x < width; ++x, samples += buffer.samplesPerPixel, row += 6)
-        for (int s = 0; s < 3; ++s)
-        {
+        for (int s = 0; s < 3; ++s) {
             const uint16_t v = SampleToFile(samples[s]);
             std::memcpy(row + 2 * s, &v, 2);
         }

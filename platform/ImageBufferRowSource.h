@@ -8,7 +8,10 @@
 class ImageBufferRowSource : public RgbRowSource
 {
 public:
-    explicit ImageBufferRowSource(const QMImageBuffer& buffer) : buffer(buffer) {}
+    explicit ImageBufferRowSource(const QMImageBuffer& buffer)
+        : buffer(buffer)
+    {
+    }
 
     uint32_t Width() const override { return uint32_t(buffer.bounds.Width()); }
     uint32_t Height() const override { return uint32_t(buffer.bounds.Height()); }

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace
-{
+namespace {
 // 0 to 65535 onto 0 to 32768: floor((v * 32768 + 32768) / 65535).
 uint16_t SampleFromFile(uint32_t v)
 {
@@ -27,14 +26,12 @@ void ImageBufferRowTarget::StoreRow(uint32_t y, const unsigned char* row) const
 {
     unsigned char* to = static_cast<unsigned char*>(buffer->data) + size_t(buffer->rowBytes) * y;
     const size_t samples = size_t(buffer->bounds.Width()) * 3;
-    if (buffer->bytesPerChannel == 1)
-    {
+    if (buffer->bytesPerChannel == 1) {
         std::memcpy(to, row, samples);
         return;
     }
     auto* toSamples = reinterpret_cast<uint16_t*>(to);
-    for (size_t i = 0; i < samples; ++i)
-    {
+    for (size_t i = 0; i < samples; ++i) {
         uint16_t v;
         std::memcpy(&v, row + 2 * i, 2);
         toSamples[i] = SampleFromFile(v);

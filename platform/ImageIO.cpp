@@ -16,8 +16,7 @@
 #include <optional>
 #include <thread>
 
-namespace
-{
+namespace {
 QString LowerSuffix(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -32,8 +31,8 @@ std::optional<int> SniffFormat(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.read(4);
-    if (head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4) || head == QByteArray("II+\0", 4)
-        || head == QByteArray("MM\0+", 4))
+    if (head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4) || head == QByteArray("II+\0", 4) ||
+        head == QByteArray("MM\0+", 4))
         return 1;
     if (head.startsWith("\xFF\xD8\xFF"))
         return 2;
@@ -46,7 +45,8 @@ int TiffCompressionToWrite(int32_t compressionRead)
 }
 } // namespace
 
-ImageIO::ImageIO(std::chrono::milliseconds openRetryPeriod) : openRetryPeriod(openRetryPeriod)
+ImageIO::ImageIO(std::chrono::milliseconds openRetryPeriod)
+    : openRetryPeriod(openRetryPeriod)
 {
 }
 
@@ -74,8 +74,7 @@ ImageIO::Format ImageIO::OpenDecoder(const QString& path) const
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + openRetryPeriod;
-    for (;;)
-    {
+    for (;;) {
         if (const std::optional<int> format = SniffFormat(path))
             return Format(*format);
         const Clock::time_point now = Clock::now();
@@ -96,8 +95,7 @@ void ImageIO::DecodeImage(const QString& path)
     compression = properties.compression;
     resolutionX = properties.resolutionX;
     resolutionY = properties.resolutionY;
-    if (!properties.iccProfile.empty())
-    {
+    if (!properties.iccProfile.empty()) {
         profileSize = uint32_t(properties.iccProfile.size());
         profile = std::make_shared<unsigned char[]>(profileSize);
         std::copy(properties.iccProfile.begin(), properties.iccProfile.end(), profile.get());
@@ -127,16 +125,13 @@ void ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) cons
     const MetadataAdder addMetadata = [&](std::vector<unsigned char>& file) {
         CopyMetadataBlocks(copy.Path(), file, xmpRead ? &metadata : nullptr);
     };
-    try
-    {
+    try {
         if (format == Format::Tiff)
             WriteTiff(replacement.NewPath(), source, TiffCompressionToWrite(compression), Properties(), addMetadata);
         else
             WriteJpeg(replacement.NewPath(), source, Properties(), addMetadata);
         replacement.Commit();
-    }
-    catch (...)
-    {
+    } catch (...) {
         copy.LeaveAs(LowerSuffix(path));
         throw;
     }

@@ -26,8 +26,8 @@ public:
     // Writes result to path and releases it. The file is replaced only when everything succeeded.
     void Save(const QString& path);
 
-    std::shared_ptr<QMImageBuffer> image;   // bounds (0, 0, width, height), RGB, 16-bit samples 0 to 32768
-    std::shared_ptr<QMImageBuffer> result;  // the rendered output, laid out like image
+    std::shared_ptr<QMImageBuffer> image;  // bounds (0, 0, width, height), RGB, 16-bit samples 0 to 32768
+    std::shared_ptr<QMImageBuffer> result; // the rendered output, laid out like image
     QString fileName;
     Exiv2::XmpData metadata;
     uint32_t profileSize = 0;

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 
-namespace
-{
+namespace {
 const char* TextForCode(int code)
 {
-    switch (code)
-    {
+    switch (code) {
     case 0:
         return QT_TRANSLATE_NOOP("QObject", "Unsupported image format.");
     case 1:
@@ -21,8 +19,8 @@ const char* TextForCode(int code)
     case 5:
         return QT_TRANSLATE_NOOP("QObject", "Unsupported bit depth.");
     case 6:
-        return QT_TRANSLATE_NOOP("QObject",
-                                 "Image Compression not supported on this version of Windows. Please update WIC library");
+        return QT_TRANSLATE_NOOP(
+            "QObject", "Image Compression not supported on this version of Windows. Please update WIC library");
     case 7:
         return QT_TRANSLATE_NOOP("QObject",
                                  "Unable to write image. Please make sure it is not open in another application.");
@@ -37,7 +35,9 @@ ImageIOException::ImageIOException(int code)
 {
 }
 
-ImageIOException::ImageIOException(const QString& text) : message(text), utf8(text.toUtf8())
+ImageIOException::ImageIOException(const QString& text)
+    : message(text)
+    , utf8(text.toUtf8())
 {
 }
 

@@ -8,8 +8,7 @@
 #include <array>
 #include <mutex>
 
-namespace
-{
+namespace {
 const char* const kCreatorToolKey = "Xmp.xmp.CreatorTool";
 const char* const kCreatorTool = "Quillmark Velarix 3";
 
@@ -46,12 +45,11 @@ bool IsImageStructureTag(uint16_t tag)
 Exiv2::ExifData DescriptiveExif(const Exiv2::ExifData& exif)
 {
     Exiv2::ExifData kept;
-    for (const Exiv2::Exifdatum& datum : exif)
-    {
+    for (const Exiv2::Exifdatum& datum : exif) {
         const std::string group = datum.groupName();
         const bool ownImage = group == "Image" && IsImageStructureTag(datum.tag());
-        const bool otherImage = group != "Image" && (group.rfind("Image", 0) == 0 || group.rfind("SubImage", 0) == 0
-                                                     || group.rfind("Thumbnail", 0) == 0);
+        const bool otherImage = group != "Image" && (group.rfind("Image", 0) == 0 || group.rfind("SubImage", 0) == 0 ||
+                                                     group.rfind("Thumbnail", 0) == 0);
         if (!ownImage && !otherImage)
             kept.add(datum);
     }
@@ -61,41 +59,33 @@ Exiv2::ExifData DescriptiveExif(const Exiv2::ExifData& exif)
 
 bool ReadXmp(const QString& path, Exiv2::XmpData& metadata)
 {
-    try
-    {
+    try {
         Exiv2::Image::AutoPtr image = OpenWithMetadata(path);
         metadata = image->xmpData();
         metadata[kCreatorToolKey] = kCreatorTool;
         return true;
-    }
-    catch (const Exiv2::AnyError&)
-    {
+    } catch (const Exiv2::AnyError&) {
         return false;
     }
 }
 
 bool WriteXmp(const QString& path, const Exiv2::XmpData& metadata)
 {
-    try
-    {
+    try {
         Exiv2::Image::AutoPtr image = OpenWithMetadata(path);
-        if (image->supportsMetadata(Exiv2::mdXmp))
-        {
+        if (image->supportsMetadata(Exiv2::mdXmp)) {
             image->setXmpData(metadata);
             image->writeMetadata();
         }
         return true;
-    }
-    catch (const Exiv2::AnyError&)
-    {
+    } catch (const Exiv2::AnyError&) {
         return false;
     }
 }
 
 bool CopyMetadataBlocks(const QString& source, std::vector<unsigned char>& target, const Exiv2::XmpData* xmp)
 {
-    try
-    {
+    try {
         Exiv2::Image::AutoPtr from = OpenWithMetadata(source);
         InitializeExiv2();
         Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(target.data(), long(target.size()));
@@ -113,9 +103,7 @@ bool CopyMetadataBlocks(const QString& source, std::vector<unsigned char>& targe
             return false;
         target.swap(bytes);
         return true;
-    }
-    catch (const Exiv2::AnyError&)
-    {
+    } catch (const Exiv2::AnyError&) {
         return false;
     }
 }

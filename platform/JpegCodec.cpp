@@ -13,14 +13,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // libjpeg reports fatal errors through error_exit, which must not return. It jumps back to the
 // setjmp of the small guarded functions below; those hold only plain C data, so no C++ object is
 // ever skipped. The C++ callers turn their false results into exceptions.
-namespace
-{
+namespace {
 struct JpegErrors
 {
     jpeg_error_mgr manager;
@@ -72,8 +71,7 @@ bool GuardedReadRows(j_decompress_ptr info, unsigned char* row, const RgbRowTarg
         return false;
     info->out_color_space = JCS_RGB;
     jpeg_start_decompress(info);
-    while (info->output_scanline < info->output_height)
-    {
+    while (info->output_scanline < info->output_height) {
         const JDIMENSION y = info->output_scanline;
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return false;
@@ -93,8 +91,7 @@ bool GuardedReadIcc(j_decompress_ptr info, JOCTET** profile, unsigned int* size)
 
 // The encoded bytes are malloc'ed by libjpeg; the caller frees them, also after a failure.
 bool GuardedWrite(j_compress_ptr info, unsigned char** encoded, unsigned long* encodedSize, const RgbRowSource& source,
-                  unsigned char* row, UINT16 xDensity, UINT16 yDensity, const JOCTET* profile,
-                  unsigned int profileSize)
+                  unsigned char* row, UINT16 xDensity, UINT16 yDensity, const JOCTET* profile, unsigned int profileSize)
 {
     if (setjmp(ErrorsOf(reinterpret_cast<j_common_ptr>(info)).jump))
         return false;
@@ -107,8 +104,7 @@ bool GuardedWrite(j_compress_ptr info, unsigned char** encoded, unsigned long* e
     jpeg_start_compress(info, TRUE);
     if (profileSize > 0)
         jpeg_write_icc_profile(info, profile, profileSize);
-    while (info->next_scanline < info->image_height)
-    {
+    while (info->next_scanline < info->image_height) {
         source.LoadRow(info->next_scanline, row);
         jpeg_write_scanlines(info, &row, 1);
     }
@@ -178,8 +174,7 @@ void ReadIcc(Decompressor& jpeg, ImageFileProperties& properties)
     JOCTET* profile = nullptr;
     unsigned int size = 0;
     const bool read = GuardedReadIcc(&jpeg.info, &profile, &size);
-    if (profile)
-    {
+    if (profile) {
         properties.iccProfile.assign(profile, profile + size);
         std::free(profile);
     }
@@ -202,8 +197,7 @@ void ReadJpeg(const QString& path, ImageFileProperties& properties, RgbRowTarget
         ThrowCorrupt();
     const QByteArray data = file.readAll();
     Decompressor jpeg;
-    if (!GuardedReadHeader(&jpeg.info, reinterpret_cast<const unsigned char*>(data.constData()), data.size()))
-    {
+    if (!GuardedReadHeader(&jpeg.info, reinterpret_cast<const unsigned char*>(data.constData()), data.size())) {
         if (jpeg.errors.manager.msg_code == JERR_BAD_PRECISION)
             throw ImageIOException(5);
         ThrowCorrupt();
@@ -232,10 +226,10 @@ void WriteJpeg(const QString& path, const RgbRowSource& source, const ImageFileP
     std::vector<unsigned char> row(size_t(source.Width()) * 3);
     unsigned char* encoded = nullptr;
     unsigned long encodedSize = 0;
-    const bool written = GuardedWrite(&jpeg.info, &encoded, &encodedSize, source, row.data(),
-                                      DensityFromResolution(properties.resolutionX),
-                                      DensityFromResolution(properties.resolutionY),
-                                      properties.iccProfile.data(), unsigned(properties.iccProfile.size()));
+    const bool written =
+        GuardedWrite(&jpeg.info, &encoded, &encodedSize, source, row.data(),
+                     DensityFromResolution(properties.resolutionX), DensityFromResolution(properties.resolutionY),
+                     properties.iccProfile.data(), unsigned(properties.iccProfile.size()));
     std::vector<unsigned char> bytes;
     if (written && encoded)
         bytes.assign(encoded, encoded + encodedSize);

@@ -12,24 +12,20 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 bool CopyThroughBuffer(int from, int to)
 {
     std::vector<char> buffer(size_t(1) << 22);
-    for (;;)
-    {
+    for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got == 0)
             return true;
-        if (got < 0)
-        {
+        if (got < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        for (ssize_t done = 0; done < got;)
-        {
+        for (ssize_t done = 0; done < got;) {
             const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
             if (put < 0 && errno != EINTR)
                 return false;
@@ -41,8 +37,7 @@ bool CopyThroughBuffer(int from, int to)
 // The kernel copies without passing the bytes through this process where it can.
 bool CopyAll(int from, int to)
 {
-    for (;;)
-    {
+    for (;;) {
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
         if (copied == 0)
             return true;
@@ -68,8 +63,7 @@ MetadataSourceCopy::MetadataSourceCopy(const QString& source)
     const bool copied = from >= 0 && CopyAll(from, to);
     if (from >= 0)
         ::close(from);
-    if (::close(to) != 0 || !copied)
-    {
+    if (::close(to) != 0 || !copied) {
         ::unlink(pattern.constData());
         throw ImageIOException(7);
     }

@@ -37,8 +37,8 @@ bool ConvertPackedRgb8(const QByteArray& sourceProfile, const QByteArray& target
     const Profile target = OpenRgbProfile(targetProfile);
     if (!source || !target)
         return false;
-    const Transform transform(cmsCreateTransform(source.get(), TYPE_RGB_8, target.get(), TYPE_RGB_8,
-                                                 INTENT_PERCEPTUAL, 0));
+    const Transform transform(
+        cmsCreateTransform(source.get(), TYPE_RGB_8, target.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
     if (!transform)
         return false;
     // One pass per bounded run keeps the pixel count within the library's 32-bit counter.

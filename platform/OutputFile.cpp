@@ -9,8 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Pieces of this size are handed to the disk while later ones are still being written.
 constexpr uint64_t kWritebackStep = uint64_t(8) << 20;
 
@@ -36,8 +35,7 @@ OutputFile::~OutputFile()
 void OutputFile::Append(const void* data, size_t bytes)
 {
     WriteAt(size, data, bytes);
-    if (size - handedToDisk >= kWritebackStep)
-    {
+    if (size - handedToDisk >= kWritebackStep) {
         // Only a hint: the sync of the finished file is what makes it safe.
         ::sync_file_range(fd, off_t(handedToDisk), off_t(size - handedToDisk), SYNC_FILE_RANGE_WRITE);
         handedToDisk = size;
@@ -47,8 +45,7 @@ void OutputFile::Append(const void* data, size_t bytes)
 void OutputFile::WriteAt(uint64_t offset, const void* data, size_t bytes)
 {
     const auto* from = static_cast<const unsigned char*>(data);
-    for (size_t done = 0; done < bytes;)
-    {
+    for (size_t done = 0; done < bytes;) {
         const ssize_t put = ::pwrite(fd, from + done, bytes - done, off_t(offset + done));
         if (put < 0 && errno == EINTR)
             continue;

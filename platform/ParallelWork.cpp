@@ -7,20 +7,16 @@
 #include <optional>
 #include <thread>
 
-namespace
-{
+namespace {
 // Runs body on count threads; the first exception is kept and thrown again after all joined.
 void RunThreads(int count, const std::function<void()>& body)
 {
     std::mutex mutex;
     std::exception_ptr error;
     auto guarded = [&] {
-        try
-        {
+        try {
             body();
-        }
-        catch (...)
-        {
+        } catch (...) {
             const std::lock_guard<std::mutex> lock(mutex);
             if (!error)
                 error = std::current_exception();
@@ -68,8 +64,7 @@ void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned cha
         changed.notify_all();
     };
     auto worker = [&] {
-        for (;;)
-        {
+        for (;;) {
             uint32_t item = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -78,23 +73,19 @@ void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned cha
                     return;
                 item = next++;
             }
-            try
-            {
+            try {
                 std::vector<unsigned char> result = produce(item);
                 const std::lock_guard<std::mutex> lock(mutex);
                 done[item] = std::move(result);
                 changed.notify_all();
-            }
-            catch (...)
-            {
+            } catch (...) {
                 stop();
                 throw;
             }
         }
     };
     auto consumer = [&] {
-        for (uint32_t item = 0; item < count; ++item)
-        {
+        for (uint32_t item = 0; item < count; ++item) {
             std::vector<unsigned char> result;
             {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -106,12 +97,9 @@ void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned cha
                 consumed = item + 1;
                 changed.notify_all();
             }
-            try
-            {
+            try {
                 consume(item, result);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 stop();
                 throw;
             }
@@ -120,21 +108,15 @@ void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned cha
 
     std::exception_ptr producerError;
     std::thread producers([&] {
-        try
-        {
+        try {
             RunOnWorkers(count, worker);
-        }
-        catch (...)
-        {
+        } catch (...) {
             producerError = std::current_exception();
         }
     });
-    try
-    {
+    try {
         consumer();
-    }
-    catch (...)
-    {
+    } catch (...) {
         producers.join();
         throw;
     }

@@ -3,8 +3,7 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Above every ratio that LZW, Deflate, PackBits or JPEG reach on real data.
 constexpr uint64_t kMaxCompressionRatio = 4096;
 } // namespace

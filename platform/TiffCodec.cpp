@@ -14,8 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 [[noreturn]] void ThrowCorrupt()
 {
     throw ImageIOException(3);
@@ -45,7 +44,8 @@ void CheckChannelsAndDepth(TIFF* tif)
     if (!rgb || FieldOr<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1) != 3 || extraCount != 0)
         throw ImageIOException(4);
     const uint16_t bits = FieldOr<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    if ((bits != 8 && bits != 16) || FieldOr<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
+    if ((bits != 8 && bits != 16) ||
+        FieldOr<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT)
         throw ImageIOException(5);
 }
 
@@ -53,8 +53,7 @@ void CheckChannelsAndDepth(TIFF* tif)
 void CheckSinglePage(TiffHandle& file)
 {
     int pages = 0;
-    do
-    {
+    do {
         if ((FieldOr<uint32_t>(file.tif, TIFFTAG_SUBFILETYPE, 0) & FILETYPE_REDUCEDIMAGE) == 0)
             ++pages;
     } while (pages < 2 && TIFFReadDirectory(file.tif));
@@ -78,17 +77,16 @@ void ReadProperties(TIFF* tif, ImageFileProperties& properties)
     properties.compression = FieldOr<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     float x = 0.0f;
     float y = 0.0f;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1 && x > 0.0f
-        && y > 0.0f)
-    {
-        const double toInch = FieldOr<uint16_t>(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1 &&
+        x > 0.0f && y > 0.0f) {
+        const double toInch =
+            FieldOr<uint16_t>(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         properties.resolutionX = x * toInch;
         properties.resolutionY = y * toInch;
     }
     uint32_t profileSize = 0;
     void* profile = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile && profileSize > 0)
-    {
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile && profileSize > 0) {
         const auto* bytes = static_cast<const unsigned char*>(profile);
         properties.iccProfile.assign(bytes, bytes + profileSize);
     }
@@ -107,7 +105,7 @@ void ReadStripsInParallel(const QString& path, bool jpegColors, uint32_t width, 
 {
     const size_t rowBytes = size_t(width) * 3 * size_t(bytesPerSample);
     const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    std::atomic<uint32_t> next{0};
+    std::atomic<uint32_t> next {0};
     RunOnWorkers(strips, [&] {
         TiffHandle own(path, "rm");
         if (!own.tif || own.failed)
@@ -115,8 +113,7 @@ void ReadStripsInParallel(const QString& path, bool jpegColors, uint32_t width, 
         if (jpegColors)
             TIFFSetField(own.tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         std::vector<unsigned char> strip(rowBytes * rowsPerStrip);
-        for (uint32_t s = next++; s < strips; s = next++)
-        {
+        for (uint32_t s = next++; s < strips; s = next++) {
             const uint32_t top = s * rowsPerStrip;
             const uint32_t rows = std::min(rowsPerStrip, height - top);
             const tmsize_t wanted = tmsize_t(rowBytes * rows);
@@ -137,8 +134,9 @@ void ReadBlocks(TiffHandle& file, RgbRaster& raster)
     const bool tiled = TIFFIsTiled(tif);
     const bool separate = FieldOr<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
     const uint32_t blockWidth = tiled ? FieldOr<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0) : raster.width;
-    const uint32_t blockHeight = std::min(raster.height, tiled ? FieldOr<uint32_t>(tif, TIFFTAG_TILELENGTH, 0)
-                                                               : FieldOr<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, raster.height));
+    const uint32_t blockHeight =
+        std::min(raster.height, tiled ? FieldOr<uint32_t>(tif, TIFFTAG_TILELENGTH, 0)
+                                      : FieldOr<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, raster.height));
     if (blockWidth == 0 || blockHeight == 0)
         ThrowCorrupt();
     const size_t sampleBytes = size_t(raster.bytesPerSample);
@@ -153,8 +151,7 @@ void ReadBlocks(TiffHandle& file, RgbRaster& raster)
 
     for (uint32_t plane = 0; plane < (separate ? 3u : 1u); ++plane)
         for (uint32_t by = 0; by < down; ++by)
-            for (uint32_t bx = 0; bx < across; ++bx)
-            {
+            for (uint32_t bx = 0; bx < across; ++bx) {
                 const uint32_t index = (plane * down + by) * across + bx;
                 const uint32_t top = by * blockHeight;
                 const uint32_t rows = std::min(blockHeight, raster.height - top);
@@ -164,12 +161,10 @@ void ReadBlocks(TiffHandle& file, RgbRaster& raster)
                     ThrowCorrupt();
                 const uint32_t left = bx * blockWidth;
                 const uint32_t columns = std::min(blockWidth, raster.width - left);
-                for (uint32_t r = 0; r < rows; ++r)
-                {
+                for (uint32_t r = 0; r < rows; ++r) {
                     const unsigned char* from = block.data() + blockRowBytes * r;
                     unsigned char* to = raster.Row(top + r) + size_t(left) * 3 * sampleBytes;
-                    if (!separate)
-                    {
+                    if (!separate) {
                         std::memcpy(to, from, size_t(columns) * 3 * sampleBytes);
                         continue;
                     }
@@ -187,12 +182,11 @@ void ReadThroughRgba(TiffHandle& file, RgbRaster& raster)
     if (raster.bytesPerSample != 1)
         throw ImageIOException(5);
     std::vector<uint32_t> rgba(size_t(raster.width) * raster.height);
-    if (!TIFFReadRGBAImageOriented(file.tif, raster.width, raster.height, rgba.data(), ORIENTATION_TOPLEFT, 0)
-        || file.failed)
+    if (!TIFFReadRGBAImageOriented(file.tif, raster.width, raster.height, rgba.data(), ORIENTATION_TOPLEFT, 0) ||
+        file.failed)
         ThrowCorrupt();
     unsigned char* to = raster.pixels.get();
-    for (uint32_t pixel : rgba)
-    {
+    for (uint32_t pixel : rgba) {
         *to++ = TIFFGetR(pixel);
         *to++ = TIFFGetG(pixel);
         *to++ = TIFFGetB(pixel);
@@ -226,10 +220,11 @@ std::vector<unsigned char> StandIn(int bytesPerSample, int compression, const Im
     TIFFSetField(file.tif, TIFFTAG_YRESOLUTION, float(properties.resolutionY));
     TIFFSetField(file.tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (!properties.iccProfile.empty())
-        TIFFSetField(file.tif, TIFFTAG_ICCPROFILE, uint32_t(properties.iccProfile.size()), properties.iccProfile.data());
+        TIFFSetField(file.tif, TIFFTAG_ICCPROFILE, uint32_t(properties.iccProfile.size()),
+                     properties.iccProfile.data());
     std::vector<unsigned char> pixel(size_t(3 * bytesPerSample), 0);
-    if (TIFFWriteEncodedStrip(file.tif, 0, pixel.data(), tmsize_t(pixel.size())) != tmsize_t(pixel.size())
-        || !TIFFWriteDirectory(file.tif) || !file.Close())
+    if (TIFFWriteEncodedStrip(file.tif, 0, pixel.data(), tmsize_t(pixel.size())) != tmsize_t(pixel.size()) ||
+        !TIFFWriteDirectory(file.tif) || !file.Close())
         ThrowWriteError();
     return bytes;
 }
@@ -277,13 +272,13 @@ void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget
     const bool jpegColors = ycbcr && compression == COMPRESSION_JPEG;
     if (jpegColors)
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    const bool strips = !TIFFIsTiled(tif)
-                        && FieldOr<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG;
-    if (strips && (!ycbcr || jpegColors))
-    {
+    const bool strips =
+        !TIFFIsTiled(tif) && FieldOr<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG;
+    if (strips && (!ycbcr || jpegColors)) {
         const uint32_t rowsPerStrip = std::min(height, FieldOr<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height));
         const tmsize_t stripBytes = TIFFStripSize(tif);
-        if (rowsPerStrip == 0 || stripBytes <= 0 || uint64_t(stripBytes) < uint64_t(width) * 3 * bytesPerSample * rowsPerStrip)
+        if (rowsPerStrip == 0 || stripBytes <= 0 ||
+            uint64_t(stripBytes) < uint64_t(width) * 3 * bytesPerSample * rowsPerStrip)
             ThrowCorrupt();
         target.Allocate(width, height, bytesPerSample);
         ReadStripsInParallel(path, jpegColors, width, height, bytesPerSample, rowsPerStrip, target);
@@ -299,8 +294,8 @@ void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget
     StoreRows(raster, target);
 }
 
-void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
-               const ImageFileProperties& properties, const MetadataAdder& addMetadata)
+void WriteTiff(const QString& path, const RgbRowSource& source, int compression, const ImageFileProperties& properties,
+               const MetadataAdder& addMetadata)
 {
     const uint32_t width = source.Width();
     const uint32_t height = source.Height();

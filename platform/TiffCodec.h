@@ -15,5 +15,5 @@ void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget
 // 8 Deflate), the resolution and the ICC profile of properties, and the metadata blocks that
 // addMetadata puts into a one-pixel file of the same kind. The strips are compressed on several
 // threads at once and come out as libtiff's own writer makes them.
-void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
-               const ImageFileProperties& properties, const MetadataAdder& addMetadata);
+void WriteTiff(const QString& path, const RgbRowSource& source, int compression, const ImageFileProperties& properties,
+               const MetadataAdder& addMetadata);

@@ -6,8 +6,7 @@
 #include <bit>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr uint16_t kShort = 3;
 constexpr uint16_t kLong = 4;
 
@@ -40,15 +39,15 @@ uint32_t ToLong(uint64_t value)
 }
 } // namespace
 
-TiffDirectoryPatch::TiffDirectoryPatch(std::vector<unsigned char>& file) : file(file)
+TiffDirectoryPatch::TiffDirectoryPatch(std::vector<unsigned char>& file)
+    : file(file)
 {
     const char* hostOrder = std::endian::native == std::endian::little ? "II" : "MM";
     if (file.size() < 8 || std::memcmp(file.data(), hostOrder, 2) != 0 || ReadAt<uint16_t>(file, 2) != 42)
         ThrowWriteError();
     const size_t directory = ReadAt<uint32_t>(file, 4);
     const uint16_t count = ReadAt<uint16_t>(file, directory);
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         const size_t entry = directory + 2 + 12 * i;
         if (entry + 12 > file.size())
             ThrowWriteError();
@@ -66,8 +65,7 @@ void TiffDirectoryPatch::SetNumber(uint16_t tag, uint32_t value)
 
 void TiffDirectoryPatch::SetLongs(uint16_t tag, const std::vector<uint64_t>& values, OutputFile& output)
 {
-    if (values.size() == 1)
-    {
+    if (values.size() == 1) {
         SetEntry(tag, kLong, 1, ToLong(values[0]));
         return;
     }

@@ -26,5 +26,5 @@ private:
     size_t EntryOf(uint16_t tag) const;
 
     std::vector<unsigned char>& file;
-    std::map<uint16_t, size_t> entries;  // tag -> position of its 12-byte entry
+    std::map<uint16_t, size_t> entries; // tag -> position of its 12-byte entry
 };

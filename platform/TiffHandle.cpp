@@ -14,7 +14,8 @@ TiffHandle::TiffHandle(const QString& path, const char* mode)
     TIFFOpenOptionsFree(options);
 }
 
-TiffHandle::TiffHandle(std::vector<unsigned char>& bytes, const char* mode) : memory(&bytes)
+TiffHandle::TiffHandle(std::vector<unsigned char>& bytes, const char* mode)
+    : memory(&bytes)
 {
     TIFFOpenOptions* options = Options(this);
     tif = TIFFClientOpenExt("memory", mode, this, &TiffHandle::MemoryRead, &TiffHandle::MemoryWrite,
@@ -31,8 +32,7 @@ TiffHandle::~TiffHandle()
 
 bool TiffHandle::Close()
 {
-    if (tif)
-    {
+    if (tif) {
         if (TIFFGetMode(tif) != O_RDONLY && !TIFFFlush(tif))
             failed = true;
         TIFFClose(tif);

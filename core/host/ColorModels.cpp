@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 template <typename T>
 void HsvToRgbIn(T h, T s, T v, T& r, T& g, T& b)
@@ -21,14 +20,37 @@ void HsvToRgbIn(T h, T s, T v, T& r, T& g, T& b)
     const T p = (T(1) - s) * v;
     const T q = (T(1) - s * f) * v;
     const T t = v * (T(1) - s * (T(1) - f));
-    switch (i)
-    {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
+    switch (i) {
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    case 5:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
 }
 
@@ -40,8 +62,7 @@ void RgbToHsvIn(T r, T g, T b, T& h, T& s, T& v)
     const T d = max - min;
     v = max;
     s = static_cast<double>(max) > 1e-7 ? d / max : T(0);
-    if (static_cast<double>(d) < 1e-7)
-    {
+    if (static_cast<double>(d) < 1e-7) {
         h = T(0);
         return;
     }
@@ -97,18 +118,13 @@ void CmykToRgb(double c, double m, double y, double k, double& r, double& g, dou
 
 void ConvertHostColor(int fromModel, const HostColor& in, int toModel, HostColor& out)
 {
-    if (fromModel == toModel)
-    {
+    if (fromModel == toModel) {
         out = in;
-    }
-    else if (fromModel == HostColor::ModelRgb && toModel == HostColor::ModelGray)
-    {
+    } else if (fromModel == HostColor::ModelRgb && toModel == HostColor::ModelGray) {
         const int grey = (in.components[0] + in.components[1] + in.components[2] + 1) / 3;
         for (int16_t& component : out.components)
             component = static_cast<int16_t>(grey);
-    }
-    else if (fromModel == HostColor::ModelCmyk && toModel == HostColor::ModelRgb)
-    {
+    } else if (fromModel == HostColor::ModelCmyk && toModel == HostColor::ModelRgb) {
         double ink[4];
         for (int i = 0; i < 4; ++i)
             ink[i] = (255 - in.components[i]) / 255.0;

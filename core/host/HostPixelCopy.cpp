@@ -8,9 +8,9 @@
 
 unsigned char* PixelAddress(const QMImageBuffer& buffer, int x, int y)
 {
-    return static_cast<unsigned char*>(buffer.data)
-           + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * buffer.rowBytes
-           + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * buffer.pixelBytes;
+    return static_cast<unsigned char*>(buffer.data) +
+           static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * buffer.rowBytes +
+           static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * buffer.pixelBytes;
 }
 
 namespace {

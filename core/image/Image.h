@@ -4,8 +4,8 @@
 #include "core/image/Pixel.h"
 #include "core/image/PixelLayout.h"
 #include "core/image/PixelRect.h"
-#include "core/render/ProgressUpdateSink.h"
 #include "core/image/QMImageBuffer.h"
+#include "core/render/ProgressUpdateSink.h"
 #include "core/resample/ResampleKernelType.h"
 
 #include <cstddef>
@@ -53,7 +53,7 @@ public:
 
     PixelLayout Layout() const
     {
-        return PixelLayout{layoutCode, channels, hasAlpha, alphaKind, alphaPosition, samplesPerPixel};
+        return PixelLayout {layoutCode, channels, hasAlpha, alphaKind, alphaPosition, samplesPerPixel};
     }
     const PixelRect& Bounds() const { return buffer.bounds; }
     T* Data() const { return static_cast<T*>(buffer.data); }
@@ -61,8 +61,8 @@ public:
     // First sample of pixel (x, y); the position is not tested against the bounds.
     T* Address(int x, int y) const
     {
-        return Data() + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * rowStep
-               + static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * pixelStep;
+        return Data() + static_cast<std::ptrdiff_t>(y - buffer.bounds.top) * rowStep +
+               static_cast<std::ptrdiff_t>(x - buffer.bounds.left) * pixelStep;
     }
 
     // Resampling of the rectangle sourceRect of source into this image's whole bounds, for 8-bit
@@ -74,10 +74,9 @@ public:
     void Resample(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
                   ResampleKernelType kernel);
     void ResampleWithKernel(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
-                            const std::vector<float>& kernel);  // 4 x 4 taps, table over distances 0 .. 2
-    void ResampleWithWideKernel(const Image& source, const PixelRect& sourceRect,
-                                const PixelRect& destinationRect,
-                                const std::vector<float>& kernel);  // 8 x 8 taps, table over distances 0 .. 4
+                            const std::vector<float>& kernel); // 4 x 4 taps, table over distances 0 .. 2
+    void ResampleWithWideKernel(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
+                                const std::vector<float>& kernel); // 8 x 8 taps, table over distances 0 .. 4
     void ResampleNearest(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect);
     void ResampleByIndexTables(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect);
 
@@ -196,6 +195,6 @@ void Image<T>::ComputeSteps()
     buffer.diagonalStep = diagonalStep;
 }
 
-#include "core/image/LeftToRightTopToBottomIterator.h"
 #include "core/image/LeftToRightTopToBottomConstIterator.h"
+#include "core/image/LeftToRightTopToBottomIterator.h"
 #include "core/image/TopToBottomLeftToRightIterator.h"

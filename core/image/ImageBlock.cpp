@@ -2,7 +2,6 @@
 
 #include "core/image/Memory.h"
 
-
 template <typename T>
 void ImageBlock<T>::Release::operator()(void* block) const
 {

@@ -88,9 +88,8 @@ void CopyImageRect(Image<T>& destination, const Image<T>& source, const PixelRec
     const PixelLayout from = source.Layout();
     if (!to.IsCompatibleWith(from)) {
         const int colours = std::min(to.channels, from.channels);
-        ForEachPixelPair(destination, source, r, [&](T* d, const T* s) {
-            std::copy_n(s + from.ColorStart(), colours, d + to.ColorStart());
-        });
+        ForEachPixelPair(destination, source, r,
+                         [&](T* d, const T* s) { std::copy_n(s + from.ColorStart(), colours, d + to.ColorStart()); });
     } else if (to.hasAlpha && (to.alphaPosition != 0) != (from.alphaPosition != 0)) {
         ForEachPixelPair(destination, source, r, [&](T* d, const T* s) {
             std::copy_n(s + from.ColorStart(), to.channels, d + to.ColorStart());
@@ -166,8 +165,8 @@ void CompositeImageRect(const PixelRect& rect, const Image<unsigned char>& top, 
         } else if (bottomLayout.hasAlpha) {
             const CompositeWeights& weights = CompositeWeightsFor(topAlpha, b[bottomLayout.AlphaIndex()]);
             for (int k = 0; k < colours; ++k)
-                oColour[k] = static_cast<unsigned char>((weights.bottomWeight * bColour[k] + topAlpha * aColour[k])
-                                                        / weights.alphaOut);
+                oColour[k] = static_cast<unsigned char>((weights.bottomWeight * bColour[k] + topAlpha * aColour[k]) /
+                                                        weights.alphaOut);
             setOutAlpha(o, weights.alphaOut);
         } else {
             for (int k = 0; k < colours; ++k)

@@ -78,7 +78,11 @@ public:
     const Pixel<T>& CurrentPixel() const { return pixel; }
 
 protected:
-    explicit ImageWalk(const Image<T>& walkedImage) : image(&walkedImage), pixel(walkedImage.Layout()) {}
+    explicit ImageWalk(const Image<T>& walkedImage)
+        : image(&walkedImage)
+        , pixel(walkedImage.Layout())
+    {
+    }
 
 private:
     static constexpr bool RowMajor = Order == WalkOrder::RowMajor;

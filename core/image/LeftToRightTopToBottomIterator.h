@@ -6,8 +6,12 @@
 
 // Walks rows top to bottom, each row left to right.
 template <typename T>
-class Image<T>::LeftToRightTopToBottomIterator final : public ImageWalk<T, typename Image<T>::IteratorInterface, WalkOrder::RowMajor>
+class Image<T>::LeftToRightTopToBottomIterator final
+    : public ImageWalk<T, typename Image<T>::IteratorInterface, WalkOrder::RowMajor>
 {
 public:
-    explicit LeftToRightTopToBottomIterator(Image<T>& image) : ImageWalk<T, IteratorInterface, WalkOrder::RowMajor>(image) {}
+    explicit LeftToRightTopToBottomIterator(Image<T>& image)
+        : ImageWalk<T, IteratorInterface, WalkOrder::RowMajor>(image)
+    {
+    }
 };

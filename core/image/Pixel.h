@@ -13,12 +13,24 @@ public:
     static constexpr int MaxSamples = 6;
 
     // A free-standing pixel over its own zeroed storage.
-    Pixel() : samples(storage) {}
-    explicit Pixel(const PixelLayout& layout) : layout(layout), samples(storage) {}
+    Pixel()
+        : samples(storage)
+    {
+    }
+    explicit Pixel(const PixelLayout& layout)
+        : layout(layout)
+        , samples(storage)
+    {
+    }
 
     // A copy of a free-standing pixel has storage of its own; a copy of a pixel inside an image
     // points at the same samples.
-    Pixel(const Pixel& other) : layout(other.layout), samples(storage) { CopyFrom(other); }
+    Pixel(const Pixel& other)
+        : layout(other.layout)
+        , samples(storage)
+    {
+        CopyFrom(other);
+    }
     Pixel& operator=(const Pixel& other)
     {
         if (this != &other) {

@@ -2,7 +2,7 @@
 
 PixelLayout PixelLayout::Make(int layoutCode, int channels, bool hasAlpha, int alphaKind, int alphaPosition)
 {
-    return PixelLayout{layoutCode, channels, hasAlpha, alphaKind, alphaPosition, channels + (hasAlpha ? 1 : 0)};
+    return PixelLayout {layoutCode, channels, hasAlpha, alphaKind, alphaPosition, channels + (hasAlpha ? 1 : 0)};
 }
 
 bool PixelLayout::IsCompatibleWith(const PixelLayout& other) const

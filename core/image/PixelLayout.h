@@ -6,12 +6,12 @@ struct PixelLayout
     // A layout code that matches every other code in compatibility tests.
     static constexpr int AnyLayoutCode = 666;
 
-    int layoutCode = 0;       // colour model; the standalone host reports 0 (RGB)
-    int channels = 0;         // colour samples per pixel
+    int layoutCode = 0; // colour model; the standalone host reports 0 (RGB)
+    int channels = 0;   // colour samples per pixel
     bool hasAlpha = false;
-    int alphaKind = 1;        // 1 straight, 0 premultiplied
-    int alphaPosition = 1;    // 0: alpha first, colour follows; otherwise colour first, alpha last
-    int samplesPerPixel = 0;  // channels + 1 with alpha
+    int alphaKind = 1;       // 1 straight, 0 premultiplied
+    int alphaPosition = 1;   // 0: alpha first, colour follows; otherwise colour first, alpha last
+    int samplesPerPixel = 0; // channels + 1 with alpha
 
     // A layout whose samples per pixel follow from its channels and alpha flag.
     static PixelLayout Make(int layoutCode, int channels, bool hasAlpha, int alphaKind = 1, int alphaPosition = 1);

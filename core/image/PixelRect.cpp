@@ -46,13 +46,12 @@ void PixelRect::Offset(PixelPoint d)
 
 bool PixelRect::IsInside(const PixelRect& other) const
 {
-    return IsEmpty()
-           || (left >= other.left && top >= other.top && right <= other.right && bottom <= other.bottom);
+    return IsEmpty() || (left >= other.left && top >= other.top && right <= other.right && bottom <= other.bottom);
 }
 
 PixelPoint PixelRect::ClampPoint(PixelPoint p) const
 {
-    return PixelPoint{p.x < left ? left : std::min(p.x, right - 1), p.y < top ? top : std::min(p.y, bottom - 1)};
+    return PixelPoint {p.x < left ? left : std::min(p.x, right - 1), p.y < top ? top : std::min(p.y, bottom - 1)};
 }
 
 void PixelRect::DivideRoundingUp(int n)

@@ -19,9 +19,18 @@ public:
     int bottom = 0;
 
     PixelRect() = default;
-    PixelRect(int left, int top, int right, int bottom) : left(left), top(top), right(right), bottom(bottom) {}
+    PixelRect(int left, int top, int right, int bottom)
+        : left(left)
+        , top(top)
+        , right(right)
+        , bottom(bottom)
+    {
+    }
     PixelRect(PixelPoint topLeft, PixelPoint bottomRight)
-        : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y)
+        : left(topLeft.x)
+        , top(topLeft.y)
+        , right(bottomRight.x)
+        , bottom(bottomRight.y)
     {
     }
 

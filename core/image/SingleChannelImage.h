@@ -9,7 +9,10 @@ class SingleChannelImage : public Image<T>
 public:
     static PixelLayout MaskLayout() { return PixelLayout::Make(PixelLayout::AnyLayoutCode, 1, false); }
 
-    explicit SingleChannelImage(const PixelRect& rect) : Image<T>(MaskLayout(), rect) {}
+    explicit SingleChannelImage(const PixelRect& rect)
+        : Image<T>(MaskLayout(), rect)
+    {
+    }
 
     // Kept with the mask; no rendering operation reads it.
     T extraSample = 0;

@@ -6,8 +6,12 @@
 
 // Walks columns left to right, each column top to bottom.
 template <typename T>
-class Image<T>::TopToBottomLeftToRightIterator final : public ImageWalk<T, typename Image<T>::IteratorInterface, WalkOrder::ColumnMajor>
+class Image<T>::TopToBottomLeftToRightIterator final
+    : public ImageWalk<T, typename Image<T>::IteratorInterface, WalkOrder::ColumnMajor>
 {
 public:
-    explicit TopToBottomLeftToRightIterator(Image<T>& image) : ImageWalk<T, IteratorInterface, WalkOrder::ColumnMajor>(image) {}
+    explicit TopToBottomLeftToRightIterator(Image<T>& image)
+        : ImageWalk<T, IteratorInterface, WalkOrder::ColumnMajor>(image)
+    {
+    }
 };

@@ -7,11 +7,9 @@
 consteval int FourCharCode(const char (&text)[5])
 {
     unsigned int code = 0;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0 || c >= 0x80)
-        {
+        if (c == 0 || c >= 0x80) {
             throw "a four-character code needs four ASCII characters";
         }
         code = (code << 8) | c;

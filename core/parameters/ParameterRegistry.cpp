@@ -3,8 +3,7 @@
 #include <QMap>
 #include <QReadWriteLock>
 
-namespace
-{
+namespace {
 
 struct RegistryStore
 {
@@ -24,7 +23,7 @@ void ParameterRegistry::Register(int key, int typeCode, const QString& displayNa
 {
     RegistryStore& store = Store();
     QWriteLocker locker(&store.lock);
-    store.entries.insert(key, ParameterInfo{typeCode, displayName});
+    store.entries.insert(key, ParameterInfo {typeCode, displayName});
 }
 
 int ParameterRegistry::GetType(int key)

@@ -5,8 +5,8 @@
 // What the registry knows of one parameter key.
 struct ParameterInfo
 {
-    int type = 0;     // QMetaType id of the value: Bool, Int, Double, QVariantMap or QString
-    QString name;     // English display name; empty for the meta keys
+    int type = 0; // QMetaType id of the value: Bool, Int, Double, QVariantMap or QString
+    QString name; // English display name; empty for the meta keys
 };
 
 // The process-wide record of every parameter key the filters of this process know. Filled while

@@ -2,8 +2,7 @@
 
 #include <QSettings>
 
-namespace
-{
+namespace {
 constexpr int defaultFavorSpeedFactor = 50;
 }
 

@@ -7,7 +7,10 @@
 class FinalRenderingProgress : public ProgressUpdateSink
 {
 public:
-    explicit FinalRenderingProgress(int tileCount) : tileCount(tileCount) {}
+    explicit FinalRenderingProgress(int tileCount)
+        : tileCount(tileCount)
+    {
+    }
 
     void Update(double progress) override;
 

@@ -1,7 +1,7 @@
 #include "core/render/ProcessTask.h"
 
-#include "core/support/FloatingPointMode.h"
 #include "core/render/RenderAbortException.h"
+#include "core/support/FloatingPointMode.h"
 
 template <typename T>
 QMResult ProcessTask<T>::operator()(std::shared_ptr<RenderStageTask<T>> task) const

@@ -1,7 +1,9 @@
 #include "core/render/ProgressRange.h"
 
 ProgressRange::ProgressRange(ProgressUpdateSink* parent, double start, double end)
-    : parent(parent), start(start), end(end)
+    : parent(parent)
+    , start(start)
+    , end(end)
 {
 }
 

@@ -11,7 +11,10 @@ public:
     static constexpr int OutOfMemory = -108;
 
     constexpr QMResult() = default;
-    constexpr QMResult(int code) : code(code) {}
+    constexpr QMResult(int code)
+        : code(code)
+    {
+    }
 
     constexpr operator int() const { return code; }
     constexpr int Code() const { return code; }

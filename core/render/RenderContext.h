@@ -17,17 +17,17 @@ class SingleChannelImage;
 template <typename T>
 struct RenderContext
 {
-    PixelRect selectionBounds;               // image pixels
-    PixelRect filterBounds;                  // image pixels
-    PixelRect selectionBoundsAtRenderScale;  // rendered pixels
-    PixelRect filterBoundsAtRenderScale;     // rendered pixels
-    std::shared_ptr<Image<T>> sourceTile;    // the stage's required source area, or empty
+    PixelRect selectionBounds;              // image pixels
+    PixelRect filterBounds;                 // image pixels
+    PixelRect selectionBoundsAtRenderScale; // rendered pixels
+    PixelRect filterBoundsAtRenderScale;    // rendered pixels
+    std::shared_ptr<Image<T>> sourceTile;   // the stage's required source area, or empty
     std::shared_ptr<Image<T>> destinationTile;
     SingleChannelImage<T>* maskAtRenderScale = nullptr;
     SingleChannelImage<T>* maskAtImageScale = nullptr;
     const ParameterMap* parameters = nullptr;
     const AbortTester* abortTester = nullptr;
-    double scale = 1.0;  // image pixels per rendered pixel
+    double scale = 1.0; // image pixels per rendered pixel
     bool hostFlag = false;
     bool preview = false;
     int tileIndex = 0;

@@ -14,15 +14,19 @@ template <typename T>
 class RenderStageTask
 {
 public:
-    RenderStageTask(RenderStage<T>* stage, RenderContext<T>* context) : stage(stage), context(context) {}
+    RenderStageTask(RenderStage<T>* stage, RenderContext<T>* context)
+        : stage(stage)
+        , context(context)
+    {
+    }
 
-    virtual void Run() {}
+    virtual void Run() { }
     virtual std::shared_ptr<ProgressUpdateSink> GetProgressSink() const { return progressSink; }
     virtual void SetProgressSink(std::shared_ptr<ProgressUpdateSink> sink) { progressSink = std::move(sink); }
     virtual ~RenderStageTask() = default;
 
 protected:
     RenderStage<T>* stage;
-    RenderContext<T>* context;  // valid until the stage's run has ended
+    RenderContext<T>* context; // valid until the stage's run has ended
     std::shared_ptr<ProgressUpdateSink> progressSink;
 };

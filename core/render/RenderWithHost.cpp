@@ -1,17 +1,17 @@
 #include "core/render/RenderWithHost.h"
 
-#include "core/render/FinalRenderRun.h"
-#include "core/render/FinalRenderingAbort.h"
-#include "core/render/FinalRenderingProgress.h"
 #include "core/host/IHostAdapter.h"
 #include "core/image/ImageBlock.h"
 #include "core/image/ImageRectOperations.h"
+#include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
+#include "core/render/FinalRenderRun.h"
+#include "core/render/FinalRenderingAbort.h"
+#include "core/render/FinalRenderingProgress.h"
 #include "core/render/ProcessTask.h"
 #include "core/render/ProgressRange.h"
 #include "core/render/RenderStageTaskProgress.h"
 #include "core/render/RenderableFilter.h"
-#include "core/image/SingleChannelImage.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -37,7 +37,9 @@ class FinalRender
 {
 public:
     FinalRender(IHostAdapter& host, FinalRenderRun& run, RenderPipeline<T>& pipeline)
-        : host(host), run(run), pipeline(pipeline)
+        : host(host)
+        , run(run)
+        , pipeline(pipeline)
     {
     }
 
@@ -182,8 +184,9 @@ QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRec
     }
     context.destinationTile = destination;
 
-    const unsigned taskCount = taskCountForTesting > 0 ? taskCountForTesting.load()
-                                                       : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const unsigned taskCount = taskCountForTesting > 0
+                                   ? taskCountForTesting.load()
+                                   : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
     const TaskList tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());

@@ -12,8 +12,10 @@ template <typename T>
 class TileRenderStageTask : public RenderStageTask<T>
 {
 public:
-    TileRenderStageTask(RenderStage<T>* stage, RenderContext<T>* context, std::shared_ptr<Image<T>> destination = nullptr)
-        : RenderStageTask<T>(stage, context), destination(std::move(destination))
+    TileRenderStageTask(RenderStage<T>* stage, RenderContext<T>* context,
+                        std::shared_ptr<Image<T>> destination = nullptr)
+        : RenderStageTask<T>(stage, context)
+        , destination(std::move(destination))
     {
     }
 

@@ -73,11 +73,11 @@ void ImagePyramid::advancePyramid()
 void ImagePyramid::Advance()
 {
     if (levels.empty())
-        return;  // a notification that arrives after Cancel
+        return; // a notification that arrives after Cancel
     if (future.isRunning() || future.isCanceled())
-        return;  // a notification of a cancelled run; cancelled levels never count
+        return; // a notification of a cancelled run; cancelled levels never count
     if (readyLevels >= LevelTotal())
-        return;  // complete already
+        return; // complete already
     ++readyLevels;
     if (future.isResultReadyAt(0) && future.resultAt(0) != QMResult::Done) {
         Cancel();

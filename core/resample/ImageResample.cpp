@@ -3,8 +3,8 @@
 #include "core/image/Image.h"
 #include "core/image/ImageRectOperations.h"
 #include "core/resample/ResampleKernelTable.h"
-#include "core/support/SafeConversions.h"
 #include "core/resample/SeparableResampler.h"
+#include "core/support/SafeConversions.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,8 +77,8 @@ void Image<T>::Resample(const Image& source, const PixelRect& sourceRect, const 
 }
 
 template <typename T>
-void Image<T>::ResampleWithKernel(const Image& source, const PixelRect& sourceRect,
-                                  const PixelRect& destinationRect, const std::vector<float>& kernel)
+void Image<T>::ResampleWithKernel(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect,
+                                  const std::vector<float>& kernel)
 {
     CheckGeometry(*this, source, sourceRect, destinationRect);
     SeparableResampler<T, 4>(buffer, source.buffer, sourceRect, destinationRect, kernel).Run();
@@ -114,7 +114,7 @@ void Image<T>::ResampleNearest(const Image& source, const PixelRect& sourceRect,
         const int row = FloorToInt(static_cast<float>(y * sy + halfY));
         T* out = Address(Bounds().left, y);
         for (const int column : columns) {
-            const PixelPoint at = allowed.ClampPoint(PixelPoint{column, row});
+            const PixelPoint at = allowed.ClampPoint(PixelPoint {column, row});
             CopyPixel(out, source.Address(at.x, at.y), buffer.pixelBytes);
             out += pixelStep;
         }
@@ -124,8 +124,7 @@ void Image<T>::ResampleNearest(const Image& source, const PixelRect& sourceRect,
 // Each destination pixel takes the source pixel nearest to its scaled position, clamped into the
 // source image.
 template <typename T>
-void Image<T>::ResampleByIndexTables(const Image& source, const PixelRect& sourceRect,
-                                     const PixelRect& destinationRect)
+void Image<T>::ResampleByIndexTables(const Image& source, const PixelRect& sourceRect, const PixelRect& destinationRect)
 {
     if (source.Bounds() == Bounds()) {
         CopyImageRect(*this, source, Bounds());
@@ -152,13 +151,13 @@ void Image<T>::ResampleByIndexTables(const Image& source, const PixelRect& sourc
     }
 }
 
-#define VELARIX_INSTANTIATE_RESAMPLERS(T)                                                              \
-    template void Image<T>::Resample(const Image&, const PixelRect&, const PixelRect&, ResampleKernelType); \
-    template void Image<T>::ResampleWithKernel(const Image&, const PixelRect&, const PixelRect&,         \
-                                               const std::vector<float>&);                               \
-    template void Image<T>::ResampleWithWideKernel(const Image&, const PixelRect&, const PixelRect&,     \
-                                                   const std::vector<float>&);                           \
-    template void Image<T>::ResampleNearest(const Image&, const PixelRect&, const PixelRect&);           \
+#define VELARIX_INSTANTIATE_RESAMPLERS(T)                                                                              \
+    template void Image<T>::Resample(const Image&, const PixelRect&, const PixelRect&, ResampleKernelType);            \
+    template void Image<T>::ResampleWithKernel(const Image&, const PixelRect&, const PixelRect&,                       \
+                                               const std::vector<float>&);                                             \
+    template void Image<T>::ResampleWithWideKernel(const Image&, const PixelRect&, const PixelRect&,                   \
+                                                   const std::vector<float>&);                                         \
+    template void Image<T>::ResampleNearest(const Image&, const PixelRect&, const PixelRect&);                         \
     template void Image<T>::ResampleByIndexTables(const Image&, const PixelRect&, const PixelRect&);
 
 VELARIX_INSTANTIATE_RESAMPLERS(unsigned char)

@@ -14,8 +14,8 @@ constexpr QtConcurrent::ReduceOptions ResizeReduceOptions =
 
 template <typename T>
 ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const std::shared_ptr<Image<T>>& source,
-                             const PixelRect& sourceRect, const PixelRect& destinationRect,
-                             ResampleKernelType kernel, unsigned jobCount)
+                             const PixelRect& sourceRect, const PixelRect& destinationRect, ResampleKernelType kernel,
+                             unsigned jobCount)
 {
     ScaleTileJobs<T> jobs;
     for (const PixelRect& tile : SplitIntoTiles(destination->Bounds(), jobCount)) {
@@ -45,10 +45,10 @@ QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
                                                  ReduceResizeResult, QMResult(QMResult::Done), ResizeReduceOptions);
 }
 
-#define VELARIX_INSTANTIATE_RESIZE(T)                                                                        \
-    template ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>&, const std::shared_ptr<Image<T>>&, \
-                                          const PixelRect&, const PixelRect&, ResampleKernelType, unsigned);  \
-    template QMResult RunResize(const ScaleTileJobs<T>&);                                                     \
+#define VELARIX_INSTANTIATE_RESIZE(T)                                                                                  \
+    template ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>&, const std::shared_ptr<Image<T>>&,          \
+                                          const PixelRect&, const PixelRect&, ResampleKernelType, unsigned);           \
+    template QMResult RunResize(const ScaleTileJobs<T>&);                                                              \
     template QFuture<QMResult> StartResize(const ScaleTileJobs<T>&);
 
 VELARIX_INSTANTIATE_RESIZE(unsigned char)

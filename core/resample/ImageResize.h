@@ -19,8 +19,8 @@ using ScaleTileJobs = std::vector<std::shared_ptr<ScaleTileData<T>>>;
 // tile order. Nothing is resampled yet; the destination must outlive the run of the jobs.
 template <typename T>
 ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const std::shared_ptr<Image<T>>& source,
-                             const PixelRect& sourceRect, const PixelRect& destinationRect,
-                             ResampleKernelType kernel, unsigned jobCount);
+                             const PixelRect& sourceRect, const PixelRect& destinationRect, ResampleKernelType kernel,
+                             unsigned jobCount);
 
 // Runs the jobs on the global thread pool with the calling thread taking part, and returns their
 // results combined by ReduceResizeResult in completion order.

@@ -38,8 +38,8 @@ void FillLanczosLobe(std::vector<float>& table, float m)
         float value = 1.0f;
         if (x != 0.0f) {
             const double xd = x;
-            value = static_cast<float>((2.0 * std::sin(3.141592654 * xd)) * std::sin(xd * 1.570796327)
-                                       / ((xd * 9.869604403666765) * xd));
+            value = static_cast<float>((2.0 * std::sin(3.141592654 * xd)) * std::sin(xd * 1.570796327) /
+                                       ((xd * 9.869604403666765) * xd));
         }
         table[i] = value * invM;
     }
@@ -49,10 +49,10 @@ void FillLanczosLobe(std::vector<float>& table, float m)
 
 float ResampleStretch(const PixelRect& sourceRect, const PixelRect& destinationRect)
 {
-    const float rx = static_cast<float>(std::max(sourceRect.Width() - 1, 1))
-                     / static_cast<float>(std::max(destinationRect.Width() - 1, 1));
-    const float ry = static_cast<float>(std::max(sourceRect.Height() - 1, 1))
-                     / static_cast<float>(std::max(destinationRect.Height() - 1, 1));
+    const float rx = static_cast<float>(std::max(sourceRect.Width() - 1, 1)) /
+                     static_cast<float>(std::max(destinationRect.Width() - 1, 1));
+    const float ry = static_cast<float>(std::max(sourceRect.Height() - 1, 1)) /
+                     static_cast<float>(std::max(destinationRect.Height() - 1, 1));
     const float r = std::max(rx, ry) * 0.9f;
     return r < 1.0f ? 1.0f : std::min(r, 2.0f);
 }

@@ -17,7 +17,7 @@ public:
     std::shared_ptr<Image<T>> destination;
     std::shared_ptr<Image<T>> source;
     PixelRect sourceRect;
-    PixelRect destinationRect;  // the whole area produced, the same for every job of one resize
+    PixelRect destinationRect; // the whole area produced, the same for every job of one resize
     ResampleKernelType kernel = ResampleKernel::Nearest;
 };
 

@@ -22,13 +22,15 @@ class SeparableResampler
     static_assert(Taps == 4 || Taps == 8);
 
 public:
-    SeparableResampler(const QMImageBuffer& destination, const QMImageBuffer& source,
-                       const PixelRect& sourceRect, const PixelRect& destinationRect,
-                       const std::vector<float>& kernel)
-        : destination(destination), source(source), kernel(kernel),
-          scaleX(static_cast<double>(sourceRect.Width()) / destinationRect.Width()),
-          scaleY(static_cast<double>(sourceRect.Height()) / destinationRect.Height()),
-          samples(source.pixelStep), rowLength(destination.bounds.Width() * samples)
+    SeparableResampler(const QMImageBuffer& destination, const QMImageBuffer& source, const PixelRect& sourceRect,
+                       const PixelRect& destinationRect, const std::vector<float>& kernel)
+        : destination(destination)
+        , source(source)
+        , kernel(kernel)
+        , scaleX(static_cast<double>(sourceRect.Width()) / destinationRect.Width())
+        , scaleY(static_cast<double>(sourceRect.Height()) / destinationRect.Height())
+        , samples(source.pixelStep)
+        , rowLength(destination.bounds.Width() * samples)
     {
     }
 
@@ -45,7 +47,7 @@ public:
     }
 
 private:
-    static constexpr int Lead = Taps / 2 - 1;  // taps before the centre column
+    static constexpr int Lead = Taps / 2 - 1; // taps before the centre column
     static constexpr float DistanceScale = Taps == 4 ? 0.5f : 0.25f;
     static constexpr int MaxValue = sizeof(T) == 1 ? 255 : 32768;
     // Keeps tap arithmetic far from int overflow; positions beyond it are clamped anyway.
@@ -176,12 +178,12 @@ private:
     const std::vector<float>& kernel;
     const double scaleX;
     const double scaleY;
-    const int samples;    // source pixel step: every sample of a pixel is filtered alike
-    const int rowLength;  // destination width * samples
+    const int samples;                // source pixel step: every sample of a pixel is filtered alike
+    const int rowLength;              // destination width * samples
     std::vector<int> columnOffsets;   // Taps source sample offsets per destination column
     std::vector<float> columnWeights; // Taps normalised weights per destination column
     std::vector<float> ring;          // Taps filtered rows
     int slots[Taps] = {};             // ring slot of each window row, first row first
     bool windowLoaded = false;
-    int64_t windowFirst = 0;          // source row of the window's first ring row
+    int64_t windowFirst = 0; // source row of the window's first ring row
 };

@@ -15,10 +15,9 @@
 #include <string>
 #include <utility>
 
-namespace
-{
+namespace {
 
-std::atomic<bool> showAssertions{true};
+std::atomic<bool> showAssertions {true};
 QMutex forwardingMutex;
 AssertionPrompt prompt;
 
@@ -100,8 +99,7 @@ bool IsDebuggerAttached()
     // The kernel names the tracing process, 0 when there is none.
     std::ifstream status("/proc/self/status");
     std::string line;
-    while (std::getline(status, line))
-    {
+    while (std::getline(status, line)) {
         if (line.starts_with("TracerPid:"))
             return std::strtol(line.c_str() + std::strlen("TracerPid:"), nullptr, 10) != 0;
     }

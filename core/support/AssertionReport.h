@@ -36,8 +36,7 @@ bool IsDebuggerAttached();
 
 // Reports the failed condition in debug builds; does nothing (and evaluates nothing) otherwise.
 #ifndef NDEBUG
-#define QM_ASSERT(condition)                                                                        \
-    ((condition) ? void(0) : ReportAssertionFailure(__FILE__, __LINE__, Q_FUNC_INFO, nullptr))
+#define QM_ASSERT(condition) ((condition) ? void(0) : ReportAssertionFailure(__FILE__, __LINE__, Q_FUNC_INFO, nullptr))
 #else
 #define QM_ASSERT(condition) void(0)
 #endif

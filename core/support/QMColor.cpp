@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <iterator>
 
-std::atomic<ColorModelConversion> ColorModelConverter{nullptr};
+std::atomic<ColorModelConversion> ColorModelConverter {nullptr};
 
-namespace
-{
+namespace {
 
 struct ModelForm
 {
@@ -37,13 +36,13 @@ unsigned char LowByte(std::int16_t component)
 } // namespace
 
 QMColor::QMColor(int r, int g, int b)
-    : components{std::int16_t(r & 255), std::int16_t(g & 255), std::int16_t(b & 255), 0}
+    : components {std::int16_t(r & 255), std::int16_t(g & 255), std::int16_t(b & 255), 0}
 {
 }
 
 std::array<std::int16_t, 4> QMColor::ConvertedTo(int targetModel) const
 {
-    std::array<std::int16_t, 4> converted{0, 0, 0, 0};
+    std::array<std::int16_t, 4> converted {0, 0, 0, 0};
     if (ColorModelConversion convert = ColorModelConverter.load())
         convert(model, components.data(), targetModel, converted.data());
     else if (targetModel == model)
@@ -88,8 +87,7 @@ void QMColor::FromText(const QString& text)
     if (parsedModel == modelCount)
         return;
     model = parsedModel;
-    for (int k = 0; k < ComponentCount(model); ++k)
-    {
+    for (int k = 0; k < ComponentCount(model); ++k) {
         // toShort gives 0 for a missing word, for text and for numbers outside 16 bits.
         components[k] = k + 1 < words.size() ? words[k + 1].toShort() : 0;
     }

@@ -32,7 +32,7 @@ public:
     };
 
     int model = Rgb;
-    std::array<std::int16_t, 4> components{192, 192, 192, 0};
+    std::array<std::int16_t, 4> components {192, 192, 192, 0};
 
     QMColor() = default;
     QMColor(int r, int g, int b);

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace
-{
+namespace {
 constexpr int modulus = 2147483647;
 constexpr float twoToMinus31 = 0x1p-31f;
 
@@ -16,12 +15,14 @@ int CalendarSeconds()
 }
 } // namespace
 
-RandomGenerator::RandomGenerator(int seed) : state(PositiveModulo(seed, modulus - 1) + 1)
+RandomGenerator::RandomGenerator(int seed)
+    : state(PositiveModulo(seed, modulus - 1) + 1)
 {
     Step();
 }
 
-RandomGenerator::RandomGenerator() : RandomGenerator(CalendarSeconds())
+RandomGenerator::RandomGenerator()
+    : RandomGenerator(CalendarSeconds())
 {
 }
 

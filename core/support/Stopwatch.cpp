@@ -4,8 +4,7 @@
 #include <chrono>
 #include <utility>
 
-namespace
-{
+namespace {
 std::int64_t SteadyClockTicks()
 {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -15,12 +14,14 @@ constexpr std::int64_t steadyClockTicksPerSecond =
     std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
 } // namespace
 
-Stopwatch::Stopwatch() : Stopwatch(SteadyClockTicks, steadyClockTicksPerSecond)
+Stopwatch::Stopwatch()
+    : Stopwatch(SteadyClockTicks, steadyClockTicksPerSecond)
 {
 }
 
 Stopwatch::Stopwatch(TickCounter counter, std::int64_t ticksPerSecond)
-    : counter(std::move(counter)), ticksPerMillisecond(std::max<std::int64_t>(1, ticksPerSecond / 1000))
+    : counter(std::move(counter))
+    , ticksPerMillisecond(std::max<std::int64_t>(1, ticksPerSecond / 1000))
 {
 }
 

@@ -16,7 +16,7 @@ public:
     RenderPipeline<float>& GetPipelineFloat() override { return pipelineFloat; }
 
 private:
-    BlackAndWhiteRenderPipeline<unsigned char> pipeline8Bit{this};
-    BlackAndWhiteRenderPipeline<unsigned short> pipeline16Bit{this};
-    BlackAndWhiteRenderPipeline<float> pipelineFloat{this};
+    BlackAndWhiteRenderPipeline<unsigned char> pipeline8Bit {this};
+    BlackAndWhiteRenderPipeline<unsigned short> pipeline16Bit {this};
+    BlackAndWhiteRenderPipeline<float> pipelineFloat {this};
 };

@@ -19,7 +19,7 @@ public:
     ColorFilmRenderPipeline<float>& ColorFilmPipelineFloat() { return pipelineFloat; }
 
 private:
-    ColorFilmRenderPipeline<unsigned char> pipeline8Bit{this};
-    ColorFilmRenderPipeline<unsigned short> pipeline16Bit{this};
-    ColorFilmRenderPipeline<float> pipelineFloat{this};
+    ColorFilmRenderPipeline<unsigned char> pipeline8Bit {this};
+    ColorFilmRenderPipeline<unsigned short> pipeline16Bit {this};
+    ColorFilmRenderPipeline<float> pipelineFloat {this};
 };

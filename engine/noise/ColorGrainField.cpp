@@ -7,7 +7,9 @@
 #include <utility>
 
 ColorGrainField::ColorGrainField(int seed)
-    : gradientX(GradientCount, 0.0f), gradientY(GradientCount, 0.0f), constant(GradientCount, 0.0f)
+    : gradientX(GradientCount, 0.0f)
+    , gradientY(GradientCount, 0.0f)
+    , constant(GradientCount, 0.0f)
 {
     for (int i = 0; i < TableSize; ++i) {
         permutation[i] = i;

@@ -25,7 +25,7 @@ private:
     friend class DustNoiseSampler;
 
     OctaveWeights octaves;
-    float octaveWeight[OctaveWeights::MaxOctaves] = {};  // amplitude[i] * 0.75 limit
+    float octaveWeight[OctaveWeights::MaxOctaves] = {}; // amplitude[i] * 0.75 limit
     float limit = 0.0f;
     float frequencyX = 0.0f;
     float frequencyY = 0.0f;

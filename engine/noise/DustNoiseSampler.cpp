@@ -43,7 +43,10 @@ struct Corners
 
 } // namespace
 
-DustNoiseSampler::DustNoiseSampler(const DustNoise& noise) : noise(noise) {}
+DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
+    : noise(noise)
+{
+}
 
 bool DustNoiseSampler::IsVectorised()
 {
@@ -105,8 +108,8 @@ VELARIX_AVX2 void Gather(Corners& corners, const uint16_t* lattice, const uint8_
     const __m256i keys[4] = {_mm256_xor_si256(a, y0), _mm256_xor_si256(b, y0), _mm256_xor_si256(a, y1),
                              _mm256_xor_si256(b, y1)};
     for (int k = 0; k < 4; ++k) {
-        const __m256i h = _mm256_and_si256(
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(valueIndex), keys[k], 1), _mm256_set1_epi32(0xFF));
+        const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(valueIndex), keys[k], 1),
+                                           _mm256_set1_epi32(0xFF));
         corners.value[k] = _mm256_i32gather_ps(values, h, 4);
         corners.signX[k] = _mm256_slli_epi32(_mm256_and_si256(h, _mm256_set1_epi32(128)), 24);
         corners.signY[k] = _mm256_slli_epi32(h, 31);

@@ -29,11 +29,11 @@ float FBMField::Sample(NoisePoint point) const
 void FBMField::Sample4(const int xs[4], const int ys[4], float out[4]) const
 {
     for (int i = 0; i < 4; ++i)
-        out[i] = FBMField::Sample(PixelPoint{xs[i], ys[i]});
+        out[i] = FBMField::Sample(PixelPoint {xs[i], ys[i]});
 }
 
 void FBMField::Sample4(const float xs[4], const float ys[4], float out[4]) const
 {
     for (int i = 0; i < 4; ++i)
-        out[i] = FBMField::Sample(NoisePoint{xs[i], ys[i]});
+        out[i] = FBMField::Sample(NoisePoint {xs[i], ys[i]});
 }

@@ -20,8 +20,8 @@ float CubicFade(float t)
 
 } // namespace
 
-void NoiseField::Initialize(int width, int height, int n, bool wrap, int seed, float limit, float cellSize,
-                            float scale, bool quintic)
+void NoiseField::Initialize(int width, int height, int n, bool wrap, int seed, float limit, float cellSize, float scale,
+                            bool quintic)
 {
     this->width = width;
     this->height = height;
@@ -48,9 +48,9 @@ void NoiseField::Initialize(int width, int height, int n, bool wrap, int seed, f
 
     RandomGenerator spread(seed);
     for (int j = 0; j < valueCount; ++j)
-        values[j] = (-limit + static_cast<float>(static_cast<double>(limit - (-limit))
-                                                 * (static_cast<double>(j) / static_cast<double>(valueCount - 1))))
-                    * 1.2f;
+        values[j] = (-limit + static_cast<float>(static_cast<double>(limit - (-limit)) *
+                                                 (static_cast<double>(j) / static_cast<double>(valueCount - 1)))) *
+                    1.2f;
     for (int j = 0; j < valueCount; ++j)
         std::swap(values[j], values[spread.NextBelow(valueCount)]);
 

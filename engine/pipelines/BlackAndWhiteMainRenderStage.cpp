@@ -6,7 +6,7 @@
 
 template <typename T>
 typename RenderStage<T>::TaskList BlackAndWhiteMainRenderStage<T>::CreateTasks(unsigned taskCount,
-                                                                              RenderContext<T>& context)
+                                                                               RenderContext<T>& context)
 {
     return CreateFilmTasks<BlackAndWhiteMainRenderStageTask<T>>(this, taskCount, context);
 }

@@ -11,7 +11,10 @@ template <typename T>
 class BlackAndWhiteMainRenderStage : public RenderStage<T>
 {
 public:
-    explicit BlackAndWhiteMainRenderStage(const BlackAndWhiteRenderPipeline<T>* pipeline) : pipeline(pipeline) {}
+    explicit BlackAndWhiteMainRenderStage(const BlackAndWhiteRenderPipeline<T>* pipeline)
+        : pipeline(pipeline)
+    {
+    }
 
     typename RenderStage<T>::TaskList CreateTasks(unsigned taskCount, RenderContext<T>& context) override;
     void GetRequiredSourceRect(const PixelRect& tile, const PixelRect& filterBounds, const RenderContext<T>& context,

@@ -1,25 +1,24 @@
 #include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
 
-#include "core/support/QMColor.h"
 #include "core/image/ImageRectOperations.h"
-#include "core/render/ProgressRange.h"
 #include "core/image/SingleChannelImage.h"
+#include "core/render/ProgressRange.h"
+#include "core/support/QMColor.h"
 #include "engine/pipelines/BlackAndWhiteMainRenderStage.h"
 #include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
-#include "engine/steps/DustAndScratches.h"
 #include "engine/pipelines/FilmRenderTiles.h"
+#include "engine/pipelines/HostServices.h"
+#include "engine/steps/DustAndScratches.h"
 #include "engine/steps/Focus.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/GrayConversion.h"
-#include "engine/pipelines/HostServices.h"
 #include "engine/steps/MonochromeGrain.h"
 #include "engine/steps/SampleScale.h"
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Toning.h"
 #include "engine/steps/Vignette.h"
 
-namespace
-{
+namespace {
 
 // Grey samples of an image with alpha are clamped to [0, 1] before the grain.
 void ClampGreyWithAlpha(Image<float>& working)
@@ -27,8 +26,7 @@ void ClampGreyWithAlpha(Image<float>& working)
     if (!working.hasAlpha)
         return;
     const PixelRect& b = working.Bounds();
-    for (int y = b.top; y < b.bottom; ++y)
-    {
+    for (int y = b.top; y < b.bottom; ++y) {
         float* grey = working.Address(b.left, y);
         for (int x = b.left; x < b.right; ++x, grey += working.pixelStep)
             *grey = ClampUnit(*grey);

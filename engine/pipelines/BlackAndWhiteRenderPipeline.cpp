@@ -5,7 +5,8 @@
 
 template <typename T>
 BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(const BlackAndWhite* owner)
-    : owner(owner), seedValue(FilmPipelineSeedValue())
+    : owner(owner)
+    , seedValue(FilmPipelineSeedValue())
 {
     this->stages.push_back(std::make_shared<BlackAndWhiteMainRenderStage<T>>(this));
 }

@@ -13,8 +13,8 @@ typename RenderStage<T>::TaskList ColorFilmMainRenderStage<T>::CreateTasks(unsig
 
 template <typename T>
 void ColorFilmMainRenderStage<T>::GetRequiredSourceRect(const PixelRect& tile, const PixelRect& filterBounds,
-                                                       const RenderContext<T>& context, int imageWidth,
-                                                       int imageHeight, PixelRect& required) const
+                                                        const RenderContext<T>& context, int imageWidth,
+                                                        int imageHeight, PixelRect& required) const
 {
     required = tile.Grown(ComputeFocusMargin(*context.parameters));
 }

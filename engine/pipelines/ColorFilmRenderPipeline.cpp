@@ -6,7 +6,9 @@
 #include <memory>
 
 template <typename T>
-ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter) : filter(filter), seedValue(FilmPipelineSeedValue())
+ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter)
+    : filter(filter)
+    , seedValue(FilmPipelineSeedValue())
 {
     this->stages.push_back(std::make_shared<ColorFilmMainRenderStage<T>>(this));
 }

@@ -2,9 +2,9 @@
 
 #include "core/image/Image.h"
 #include "core/image/PixelRect.h"
+#include "core/image/SingleChannelImage.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderStage.h"
-#include "core/image/SingleChannelImage.h"
 
 #include <memory>
 
@@ -33,17 +33,14 @@ PixelRect FilmWorkingRect(const PixelRect& piece, int margin, const RenderContex
 // non-empty piece gets a view of the destination over its piece. Without a destination tile,
 // one task without a view.
 template <typename Task, typename T>
-typename RenderStage<T>::TaskList CreateFilmTasks(RenderStage<T>* stage, unsigned taskCount,
-                                                  RenderContext<T>& context)
+typename RenderStage<T>::TaskList CreateFilmTasks(RenderStage<T>* stage, unsigned taskCount, RenderContext<T>& context)
 {
     typename RenderStage<T>::TaskList tasks;
-    if (!context.destinationTile)
-    {
+    if (!context.destinationTile) {
         tasks.push_back(std::make_shared<Task>(stage, &context, nullptr));
         return tasks;
     }
-    for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), taskCount))
-    {
+    for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), taskCount)) {
         std::shared_ptr<Image<T>> view;
         if (!piece.IsEmpty())
             view = std::make_shared<Image<T>>(*context.destinationTile, piece);

@@ -3,15 +3,14 @@
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/steps/ClampUnit.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 const PixelLayout RgbLayout = PixelLayout::Make(0, 3, false);
 
@@ -30,8 +29,8 @@ struct Adjustments
 
     bool IsNeutral() const
     {
-        return density == 0.0 && coolingWarming == 0.0 && redSaturation == 0.0 && greenSaturation == 0.0
-               && blueSaturation == 0.0 && masterSaturation == 0.0;
+        return density == 0.0 && coolingWarming == 0.0 && redSaturation == 0.0 && greenSaturation == 0.0 &&
+               blueSaturation == 0.0 && masterSaturation == 0.0;
     }
 };
 
@@ -70,8 +69,7 @@ Pixel<float> ColourToRgbFloats(const QString& text)
 // Mixes colour into the combined filter by weight (1: none of it, 0: all of it).
 void MixIntoFilter(Pixel<float>& combined, const Pixel<float>& colour, double weight)
 {
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         const float p = colour[k] * combined[k];
         combined[k] = p + static_cast<float>(static_cast<double>(combined[k] - p) * weight);
     }
@@ -80,8 +78,7 @@ void MixIntoFilter(Pixel<float>& combined, const Pixel<float>& colour, double we
 Pixel<float> CombinedFilter(const Adjustments& a)
 {
     const Pixel<float> filter = ColourToRgbFloats(a.filterColour);
-    const Pixel<float> coolingWarming =
-        ColourToRgbFloats(a.coolingWarming > 0.0 ? a.warmingColour : a.coolingColour);
+    const Pixel<float> coolingWarming = ColourToRgbFloats(a.coolingWarming > 0.0 ? a.warmingColour : a.coolingColour);
     const double filterWeight = ClampUnit(1.0 - a.density * 0.01);
     const double coolingWarmingWeight = ClampUnit(1.0 - std::fabs(a.coolingWarming) * 0.01);
     Pixel<float> combined(RgbLayout);
@@ -113,13 +110,11 @@ float Smoothstep(float s)
 // Blends the red, green and blue factors smoothly around the hue circle.
 float HueFactor(float h, const SaturationFactors& s)
 {
-    if (h < 0.33333f)
-    {
+    if (h < 0.33333f) {
         const float t = h < 0.0f ? 0.0f : (h > 0.33333f ? 1.0f : Smoothstep(h / 0.33333f));
         return s.red + t * (s.green - s.red);
     }
-    if (h < 0.66666f)
-    {
+    if (h < 0.66666f) {
         const float t = h < 0.33333f ? 0.0f : (h > 0.66666f ? 1.0f : Smoothstep((h - 0.33333f) / 0.33333f));
         return s.green + t * (s.blue - s.green);
     }
@@ -145,21 +140,17 @@ void ApplyPartOfFilter(const Pixel<float>& filter, float cap, float before, floa
 {
     const float difference = before - after;
     const int n = target.Layout().channels;
-    if (difference > 0.001f)
-    {
+    if (difference > 0.001f) {
         const float q = ((1.0f - 1.0f / cap) * before) / difference;
         const double w = ClampUnit(1.0 - static_cast<double>(q));
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             float& sample = target.Color(i);
             const float p = filter[i] * sample;
             sample = p + static_cast<float>(static_cast<double>(sample - p) * w);
         }
         for (int k = 0; k < 3; ++k)
             target.Color(k) = ClampUnit(cap * target.Color(k));
-    }
-    else
-    {
+    } else {
         for (int i = 0; i < n; ++i)
             target.Color(i) = target.Color(i) * filter[i];
     }
@@ -169,8 +160,7 @@ void ApplyPartOfFilter(const Pixel<float>& filter, float cap, float before, floa
 
 float PixelLuminance(const Pixel<float>& pixel)
 {
-    switch (pixel.Layout().layoutCode)
-    {
+    switch (pixel.Layout().layoutCode) {
     case 0:
         return 0.299f * pixel.Color(0) + 0.587f * pixel.Color(1) + 0.114f * pixel.Color(2);
     case 1:
@@ -187,11 +177,9 @@ float PixelLuminance(const Pixel<float>& pixel)
     }
 }
 
-void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch,
-                      Pixel<float>& target)
+void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch, Pixel<float>& target)
 {
-    if (!preserveBrightness)
-    {
+    if (!preserveBrightness) {
         for (int k = 0; k < target.Layout().channels; ++k)
             target.Color(k) = target.Color(k) * filter[k];
         return;
@@ -203,8 +191,7 @@ void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel
     const float before = PixelLuminance(target);
     const float after = PixelLuminance(scratch);
     const float ratio = before / std::max(0.001f, after);
-    if (cap >= ratio)
-    {
+    if (cap >= ratio) {
         for (int k = 0; k < 3; ++k)
             target.Color(k) = ClampUnit(scratch[k] * ratio);
         return;
@@ -217,8 +204,7 @@ void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>&
     const float c[3] = {source.Color(0), source.Color(1), source.Color(2)};
     const float mean = ((c[0] + c[1]) + c[2]) / 3.0f;
     float s = factor;
-    for (float sample : c)
-    {
+    for (float sample : c) {
         if (sample > mean)
             s = std::min(s, (1.0f - mean) / (sample - mean));
         else if (sample < mean)
@@ -235,8 +221,8 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     if (a.IsNeutral())
         return;
     const Pixel<float> filter = CombinedFilter(a);
-    const SaturationFactors factors{SaturationFactor(a.redSaturation), SaturationFactor(a.greenSaturation),
-                                    SaturationFactor(a.blueSaturation), SaturationFactor(a.masterSaturation)};
+    const SaturationFactors factors {SaturationFactor(a.redSaturation), SaturationFactor(a.greenSaturation),
+                                     SaturationFactor(a.blueSaturation), SaturationFactor(a.masterSaturation)};
     Pixel<float> scratch(RgbLayout);
     ForEachWorkingPixel(working, *context.abortTester, progress, [&](Pixel<float>& pixel) {
         AdjustPixel(filter, a.preserveBrightness, factors, scratch, pixel);

@@ -15,8 +15,7 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
 // Multiplies the colour samples of target by filter; with preserveBrightness the filtered pixel is
 // rescaled towards its former luminance, with a gain of at most 1.5 (scratch receives the plainly
 // filtered pixel; an RGB pixel of three channels).
-void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch,
-                      Pixel<float>& target);
+void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch, Pixel<float>& target);
 
 // Spreads the colour samples of source away from (factor > 1) or towards (factor < 1) their mean
 // into destination, the factor lowered so far that no sample leaves [0, 1].

@@ -1,13 +1,13 @@
 #include "engine/steps/ColorGrain.h"
 
-#include "core/render/AbortTester.h"
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 #include "core/support/RandomGenerator.h"
-#include "engine/steps/ClampUnit.h"
-#include "engine/noise/ColorGrainField.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/noise/ColorGrainField.h"
+#include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"
 
 #include <algorithm>
@@ -59,8 +59,8 @@ struct GrainSettings
         const float variation = static_cast<float>(GetIntParameter(parameters, KeyCGgc) * 0.01);
         hueGain = 0.4f * variation;
         saturationGain = variation * 0.8f;
-        const float roughness = ClampUnit(static_cast<float>(GetDoubleParameter(parameters, KeyCGgo) * 0.01)
-                                          + push * 0.30000001f);
+        const float roughness =
+            ClampUnit(static_cast<float>(GetDoubleParameter(parameters, KeyCGgo) * 0.01) + push * 0.30000001f);
         brightnessGain = 0.30000001f / ((roughness * 0.29999998f + 0.34999999f) * 2.0f);
         const float t = roughness * 0.60000002f + 0.2f;
         linearCurve = std::abs(t - 0.5f) < 1e-5f;
@@ -101,7 +101,7 @@ void FractalNoise(const ColorGrainField& field, int x, int y, float e[3])
     e[0] = e[1] = e[2] = 0.0f;
     for (int k = 0; k < octaves.count; ++k) {
         float o[3];
-        field.Sample3(NoisePoint{xs + octaves.offsetX[k], ys + octaves.offsetY[k]}, o);
+        field.Sample3(NoisePoint {xs + octaves.offsetX[k], ys + octaves.offsetY[k]}, o);
         for (int i = 0; i < 3; ++i)
             e[i] += o[i] * octaves.amplitude[k];
         xs = 2.0f * xs;
@@ -152,9 +152,8 @@ int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
 } // namespace
 
 template <typename T>
-void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress,
-                                   Image<float>& working, int seedValue, const PixelRect& hostImageBounds,
-                                   int imageIndex)
+void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                                   int seedValue, const PixelRect& hostImageBounds, int imageIndex)
 {
     const GrainSettings grain(*context.parameters, context.scale, hostImageBounds);
     if (grain.IsNeutral())
@@ -165,7 +164,7 @@ void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpda
 
 template void ApplyColorGrainWithHostValues(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&,
                                             int, const PixelRect&, int);
-template void ApplyColorGrainWithHostValues(const RenderContext<unsigned short>&, ProgressUpdateSink*,
-                                            Image<float>&, int, const PixelRect&, int);
+template void ApplyColorGrainWithHostValues(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&,
+                                            int, const PixelRect&, int);
 template void ApplyColorGrainWithHostValues(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int,
                                             const PixelRect&, int);

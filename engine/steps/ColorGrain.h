@@ -14,6 +14,5 @@ class ProgressUpdateSink;
 // imageIndex, so that every tile of one image sees the same grain; hostImageBounds are the bounds
 // of the whole host image.
 template <typename T>
-void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress,
-                                   Image<float>& working, int seedValue, const PixelRect& hostImageBounds,
-                                   int imageIndex);
+void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                                   int seedValue, const PixelRect& hostImageBounds, int imageIndex);

@@ -1,14 +1,14 @@
 #include "engine/steps/DustAndScratches.h"
 
-#include "core/render/AbortTester.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/render/AbortTester.h"
 #include "core/render/ProgressRange.h"
 #include "core/support/RandomGenerator.h"
 #include "core/support/SafeConversions.h"
-#include "engine/steps/ClampUnit.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/DustNoise.h"
 #include "engine/noise/DustNoiseSampler.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/ClampUnit.h"
 #include "engine/steps/SampleScale.h"
 
 #include <algorithm>
@@ -67,8 +67,8 @@ void LightenPixel(T* pixel, int channels, float amount)
 
 struct Sizes
 {
-    float side = 0.0f;   // the larger side of the selection, in image pixels
-    float scale = 1.0f;  // image pixels per rendered pixel
+    float side = 0.0f;  // the larger side of the selection, in image pixels
+    float scale = 1.0f; // image pixels per rendered pixel
     int seed = 0;
     float dustAmount = 0.0f;
     float dustSize = 0.0f;
@@ -176,7 +176,10 @@ class ScratchLayerSampler
 {
 public:
     ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
-        : layer(layer), meanderHeight(meanderHeight), band(layer.band), meander(layer.meander)
+        : layer(layer)
+        , meanderHeight(meanderHeight)
+        , band(layer.band)
+        , meander(layer.meander)
     {
     }
 
@@ -264,8 +267,8 @@ void DrawScratches(const RenderContext<T>& context, const Sizes& sizes, int leng
 
     const int channels = image.channels;
     const int step = image.pixelStep;
-    ScratchLayerSampler samplers[3] = {{layers[0], meanderHeight}, {layers[1], meanderHeight},
-                                       {layers[2], meanderHeight}};
+    ScratchLayerSampler samplers[3] = {
+        {layers[0], meanderHeight}, {layers[1], meanderHeight}, {layers[2], meanderHeight}};
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float strengths[3][PixelRun::Lanes];
         for (int j = 0; j < 3; ++j)

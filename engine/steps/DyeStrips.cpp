@@ -2,14 +2,13 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/steps/ClampUnit.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 constexpr int StripCount = 3;
 
@@ -49,8 +48,7 @@ struct DyeSystem
 bool ReadEnables(const ParameterMap& map, DyeSystem& system)
 {
     bool any = false;
-    for (int n = 0; n < StripCount; ++n)
-    {
+    for (int n = 0; n < StripCount; ++n) {
         system.strips[n].enabled = GetBoolParameter(map, enableKeys[n]);
         any = any || system.strips[n].enabled;
     }
@@ -63,14 +61,12 @@ void ReadStripsAndDyes(const ParameterMap& map, DyeSystem& system)
         for (int c = 0; c < HueComponentCount; ++c)
             system.strips[n].blocking[c] = 1.0f - static_cast<float>(GetIntParameter(map, filterKeys[n][c])) * 0.01f;
     system.additive = GetIntParameter(map, KeyCGcs) == ValueCGad;
-    for (int n = 0; n < StripCount; ++n)
-    {
+    for (int n = 0; n < StripCount; ++n) {
         QMColor colour;
         colour.FromText(GetStringParameter(map, dyeKeys[n]));
         unsigned char rgb[3];
         colour.ToRgb8(rgb[0], rgb[1], rgb[2]);
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             const float component = static_cast<float>(rgb[i]) / 255.0f;
             system.strips[n].dye[i] = system.additive ? component : 1.0f - component;
         }
@@ -98,33 +94,22 @@ float Hue(float r, float g, float b, float mx, float delta)
 void SplitChroma(float r, float g, float b, float h, float w[HueComponentCount])
 {
     std::fill(w, w + HueComponentCount, 0.0f);
-    if (h < 0.16666667f)
-    {
+    if (h < 0.16666667f) {
         w[Red] = r - g;
         w[Yellow] = g - b;
-    }
-    else if (h < 0.33333334f)
-    {
+    } else if (h < 0.33333334f) {
         w[Yellow] = r - b;
         w[Green] = g - r;
-    }
-    else if (h < 0.5f)
-    {
+    } else if (h < 0.5f) {
         w[Green] = g - b;
         w[Cyan] = b - r;
-    }
-    else if (h < 0.66666669f)
-    {
+    } else if (h < 0.66666669f) {
         w[Cyan] = g - r;
         w[Blue] = b - g;
-    }
-    else if (h < 0.83333331f)
-    {
+    } else if (h < 0.83333331f) {
         w[Blue] = b - r;
         w[Magenta] = r - g;
-    }
-    else
-    {
+    } else {
         w[Red] = r - b;
         w[Magenta] = b - g;
     }
@@ -153,14 +138,13 @@ void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
     float s[StripCount];
     for (int n = 0; n < StripCount; ++n)
         s[n] = StripLevel(system.strips[n], mx, w);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const Strip* strips = system.strips;
         if (system.additive)
             pixel.Color(i) = ClampUnit(strips[0].dye[i] * s[0] + strips[1].dye[i] * s[1] + strips[2].dye[i] * s[2]);
         else
-            pixel.Color(i) = (1.0f - strips[0].dye[i] * (1.0f - s[0])) * (1.0f - strips[1].dye[i] * (1.0f - s[1]))
-                             * (1.0f - strips[2].dye[i] * (1.0f - s[2]));
+            pixel.Color(i) = (1.0f - strips[0].dye[i] * (1.0f - s[0])) * (1.0f - strips[1].dye[i] * (1.0f - s[1])) *
+                             (1.0f - strips[2].dye[i] * (1.0f - s[2]));
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "engine/steps/AlphaPremultiplication.h"
 #include "engine/steps/ClampUnit.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/Halation.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
@@ -138,8 +138,9 @@ void ApplyFocusWithHostValues(const RenderContext<T>& context, float blurRadius,
                               ProgressUpdateSink* blurProgress, ProgressUpdateSink* sharpenProgress,
                               Image<float>& working, bool colorImage)
 {
-    const FocusInputs in{*context.parameters, *context.abortTester, context.scale,
-                         context.selectionBoundsAtRenderScale, blurRadius, hostImageBounds};
+    const FocusInputs in {*context.parameters, *context.abortTester,
+                          context.scale,       context.selectionBoundsAtRenderScale,
+                          blurRadius,          hostImageBounds};
     ApplyFocusToWorkingImage(in, blurProgress, sharpenProgress, working, colorImage);
 }
 

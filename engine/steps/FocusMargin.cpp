@@ -2,10 +2,10 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/SafeConversions.h"
-#include "engine/steps/ClampUnit.h"
 #include "engine/filters/FilmParameterKeys.h"
-#include "engine/steps/Halation.h"
 #include "engine/pipelines/HostServices.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/steps/Halation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +36,8 @@ double FilmHeight(int filmFormat)
 
 float ClampedBlurAmount(const ParameterMap& map)
 {
-    const float amount = static_cast<float>(GetDoubleParameter(map, KeyCFbo) * 0.01)
-                         + static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0) * 0.6f;
+    const float amount = static_cast<float>(GetDoubleParameter(map, KeyCFbo) * 0.01) +
+                         static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0) * 0.6f;
     return ClampUnit(amount);
 }
 
@@ -47,8 +47,8 @@ float PushedGrainSize(const ParameterMap& map, const PixelRect& imageBounds)
     if (GetBoolParameter(map, KeyCGau)) {
         const int shorter = std::min(imageBounds.Width(), imageBounds.Height());
         const double height = FilmHeight(GetIntParameter(map, KeyCGff));
-        const float g = static_cast<float>(GetDoubleParameter(map, KeyCGsr) * 2.5
-                                           * ((static_cast<double>(shorter) / height) / 125.0));
+        const float g = static_cast<float>(GetDoubleParameter(map, KeyCGsr) * 2.5 *
+                                           ((static_cast<double>(shorter) / height) / 125.0));
         size = 1.5f > g ? 1.5f : g;
     } else {
         size = static_cast<float>(GetDoubleParameter(map, KeyCGsa));

@@ -29,7 +29,9 @@ std::vector<float> TileSampleValues()
 
 } // namespace
 
-GammaEncoder::GammaEncoder(std::vector<float> knownValues) : keys(std::move(knownValues)), encoded(keys.size())
+GammaEncoder::GammaEncoder(std::vector<float> knownValues)
+    : keys(std::move(knownValues))
+    , encoded(keys.size())
 {
     std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
 }

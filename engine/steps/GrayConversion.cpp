@@ -1,8 +1,8 @@
 #include "engine/steps/GrayConversion.h"
 
-#include "core/support/QMColor.h"
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/support/QMColor.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -11,8 +11,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 // c(u) = B + A / ((1 - B) - u), clamped to [0, 1]: through (0, 0), (0.5, k) and (1, 1).
 class ContrastCurve
@@ -44,7 +43,7 @@ struct GrayMix
     float g = 0.0f;
     float b = 0.0f;
     float contrast = 0.0f;
-    ContrastCurve curve{0.5f};
+    ContrastCurve curve {0.5f};
 };
 
 // 1 - 4 x^2 over a hue band, clamped to [0, 1]; x runs from -0.5 to 0.5 across the band.
@@ -62,8 +61,7 @@ float BandFactor(float h, float s, float start, float end, float width, float si
         return 1.0f;
     float d = BandShape(h, start, width);
     float e = s;
-    if (!mix.curve.IsIdentity())
-    {
+    if (!mix.curve.IsIdentity()) {
         d = mix.curve(d);
         e = mix.curve(s);
     }
@@ -77,7 +75,7 @@ float MixToGray(float R, float G, float B, const GrayMix& mix)
     const float h = static_cast<float>(hd);
     const float s = static_cast<float>(sd);
     const float a = mix.contrast;
-    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix); // blue
+    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix);  // blue
     const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
     return ClampUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
 }
@@ -123,13 +121,12 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
     ForEachRow(rect, *context.abortTester, progress, [&](int y) {
         const T* in = source.Address(rect.left, y);
         float* out = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, in += source.pixelStep, out += working.pixelStep)
-        {
+        for (int x = rect.left; x < rect.right; ++x, in += source.pixelStep, out += working.pixelStep) {
             if (grey)
                 out[0] = SampleToUnit(in[colour]);
             else
-                out[0] = MixToGray(SampleToUnit(in[colour]), SampleToUnit(in[colour + 1]),
-                                   SampleToUnit(in[colour + 2]), mix);
+                out[0] = MixToGray(SampleToUnit(in[colour]), SampleToUnit(in[colour + 1]), SampleToUnit(in[colour + 2]),
+                                   mix);
             if (alpha)
                 out[1] = SampleToUnit(in[sourceAlpha]);
         }

@@ -6,8 +6,7 @@
 #include "engine/steps/RecursiveGaussianBlur.h"
 #include "engine/steps/SampleScale.h"
 
-namespace
-{
+namespace {
 
 // The soft highlight mask of grey value v above the threshold t.
 float HighlightMask(float v, float t)
@@ -27,8 +26,7 @@ template <typename Visit>
 void ForEachGreyPair(Image<float>& working, Image<float>& scratch, Visit&& visit)
 {
     const PixelRect& b = working.Bounds();
-    for (int y = b.top; y < b.bottom; ++y)
-    {
+    for (int y = b.top; y < b.bottom; ++y) {
         float* g = working.Address(b.left, y);
         float* m = scratch.Address(b.left, y);
         for (int x = b.left; x < b.right; ++x, g += working.pixelStep, m += scratch.pixelStep)

@@ -1,8 +1,8 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/parameters/ParameterGetters.h"
-#include "engine/noise/FBMField.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/noise/FBMField.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -11,8 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 float SmoothStep(float x)
 {
@@ -33,8 +32,8 @@ float ToneAmplitude(float S, const MonochromeGrainSettings& settings)
 {
     const float s0 = Step(S, 0.0f);
     const float s5 = Step(S, 0.5f);
-    return ((Step(S, -0.5f) - s0) * settings.shadow + (s0 - s5) * settings.midtone)
-           + (s5 - Step(S, 1.0f)) * settings.highlight;
+    return ((Step(S, -0.5f) - s0) * settings.shadow + (s0 - s5) * settings.midtone) +
+           (s5 - Step(S, 1.0f)) * settings.highlight;
 }
 
 float RoughnessCurve(float n, const MonochromeGrainSettings& settings)
@@ -82,8 +81,7 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
     settings.gain = 0.30000001f / ((r * 0.29999998f + 0.34999999f) * 2.0f);
     const float t = r * 0.60000002f + 0.2f;
     settings.linear = std::fabs(t - 0.5f) < 1e-5f;
-    if (!settings.linear)
-    {
+    if (!settings.linear) {
         settings.A = (t * 0.5f) / (t - 0.5f);
         settings.B = (0.0f - (1.0f - settings.A)) * settings.A;
     }
@@ -100,11 +98,10 @@ void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings&
     const PixelRect& rect = working.Bounds();
     ForEachRow(rect, abortTester, progress, [&](int y) {
         float* pixel = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, pixel += working.pixelStep)
-        {
+        for (int x = rect.left; x < rect.right; ++x, pixel += working.pixelStep) {
             const float S = pixel[0];
             const float J = ToneAmplitude(S, settings);
-            const float e = field.Sample(NoisePoint{static_cast<float>(x), static_cast<float>(y)});
+            const float e = field.Sample(NoisePoint {static_cast<float>(x), static_cast<float>(y)});
             pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e, settings) + S);
         }
     });

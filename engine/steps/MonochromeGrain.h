@@ -14,9 +14,9 @@ struct MonochromeGrainSettings
     float shadow = 0.0f;
     float midtone = 0.0f;
     float highlight = 0.0f;
-    float gain = 0.0f;     // brightness gain of the roughness
-    bool linear = true;    // the roughness curve is the identity
-    float A = 0.0f;        // the roughness curve, when not linear
+    float gain = 0.0f;  // brightness gain of the roughness
+    bool linear = true; // the roughness curve is the identity
+    float A = 0.0f;     // the roughness curve, when not linear
     float B = 0.0f;
     float cellSize = 1.0f;
 

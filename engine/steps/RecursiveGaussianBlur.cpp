@@ -1,7 +1,7 @@
 #include "engine/steps/RecursiveGaussianBlur.h"
 
-#include "core/render/AbortTester.h"
 #include "core/image/Image.h"
+#include "core/render/AbortTester.h"
 #include "core/support/SafeConversions.h"
 
 #include <algorithm>
@@ -54,16 +54,17 @@ class RecursiveFilter
 {
 public:
     RecursiveFilter(const RecursionCoefficients& k, int extension, int longestLine)
-        : k(k), P(extension),
-          in(static_cast<std::size_t>(longestLine) + 2 * static_cast<std::size_t>(extension), LaneVector{}),
-          out(in.size(), LaneVector{})
+        : k(k)
+        , P(extension)
+        , in(static_cast<std::size_t>(longestLine) + 2 * static_cast<std::size_t>(extension), LaneVector {})
+        , out(in.size(), LaneVector {})
     {
     }
 
     // Filters every line of lines; before each line reports its share of [from, to] and tests for
     // an abort.
-    void FilterLines(const LineSet& lines, const AbortTester& abortTester, ProgressUpdateSink* progress,
-                     double from, double to)
+    void FilterLines(const LineSet& lines, const AbortTester& abortTester, ProgressUpdateSink* progress, double from,
+                     double to)
     {
         for (int j0 = 0; j0 < lines.lineCount; j0 += Lanes) {
             const int count = std::min(Lanes, lines.lineCount - j0);
@@ -203,8 +204,8 @@ void RecursiveGaussianBlur(Image<float>& image, double sigma, const AbortTester&
         const double p1 = start + static_cast<double>(c + 1) / S * (end - start);
         const double pm = (p0 + p1) * 0.5;
         float* first = image.Address(bounds.left, bounds.top) + c;
-        filter.FilterLines(LineSet{first, image.rowStep, image.pixelStep, H, W}, abortTester, progress, p0, pm);
-        filter.FilterLines(LineSet{first, image.pixelStep, image.rowStep, W, H}, abortTester, progress, pm, p1);
+        filter.FilterLines(LineSet {first, image.rowStep, image.pixelStep, H, W}, abortTester, progress, p0, pm);
+        filter.FilterLines(LineSet {first, image.pixelStep, image.rowStep, W, H}, abortTester, progress, pm, p1);
     }
 }
 
@@ -221,7 +222,8 @@ void ConvolveSmallGaussian(Image<float>& image, double sigma, const AbortTester&
     const PixelLayout layout = image.Layout();
     const int colorStart = layout.ColorStart();
     const int alphaIndex = layout.AlphaIndex();
-    const double total = static_cast<double>(static_cast<unsigned>(bounds.Width()) * static_cast<unsigned>(bounds.Height()));
+    const double total =
+        static_cast<double>(static_cast<unsigned>(bounds.Width()) * static_cast<unsigned>(bounds.Height()));
     for (int x = bounds.left; x < bounds.right; ++x) {
         if (abortTester.IsAborted())
             return;
@@ -240,7 +242,8 @@ void ConvolveSmallGaussian(Image<float>& image, double sigma, const AbortTester&
             }
         }
         if (progress) {
-            const unsigned visited = static_cast<unsigned>(x - bounds.left + 1) * static_cast<unsigned>(bounds.Height());
+            const unsigned visited =
+                static_cast<unsigned>(x - bounds.left + 1) * static_cast<unsigned>(bounds.Height());
             progress->Update(start + (end - start) * (visited / total));
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/render/AbortTester.h"
 #include "core/image/PixelRect.h"
+#include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 
 #include <cstdint>
@@ -18,8 +18,7 @@ void ForEachRow(const PixelRect& rect, const AbortTester& abortTester, ProgressU
     const std::uint64_t width = static_cast<std::uint64_t>(rect.Width());
     const std::uint64_t total = width * static_cast<std::uint64_t>(rect.Height());
     std::uint64_t done = 0;
-    for (int y = rect.top; y < rect.bottom; ++y)
-    {
+    for (int y = rect.top; y < rect.bottom; ++y) {
         abortTester.TestAbort();
         visitRow(y);
         done += width;

@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 constexpr int curveKeys[CurveSet::ChannelCount] = {KeyCErg, KeyCEre, KeyCEgr, KeyCEbl};
 
@@ -72,10 +71,8 @@ CurveSet BuildToneCurveSet(const ParameterMap& map)
         data.ChannelFromText(channel, GetStringParameter(map, curveKeys[channel]));
     CurveSet curves;
     curves.SetData(data, CurveSet::AllChannels);
-    for (int channel = 0; channel < CurveSet::ChannelCount; ++channel)
-    {
-        if (curves.channels[channel].size() < 2)
-        {
+    for (int channel = 0; channel < CurveSet::ChannelCount; ++channel) {
+        if (curves.channels[channel].size() < 2) {
             MakeIdentityPoints(data, channel);
             curves.SetData(data, channel);
         }

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 constexpr int TonedChannels = 3;
 
@@ -76,23 +75,20 @@ void StoreToned(const ParameterMap& map, const PixelRect& rect, const AbortTeste
     ForEachRow(rect, abortTester, progress, [&](int y) {
         const float* in = working.Address(rect.left, y);
         T* out = destination.Address(rect.left, y) + first;
-        for (int x = rect.left; x < rect.right; ++x, in += working.pixelStep, out += destination.pixelStep)
-        {
+        for (int x = rect.left; x < rect.right; ++x, in += working.pixelStep, out += destination.pixelStep) {
             const float F = in[0];
             const float w1 = InkBand(F, ink1.position) * ink1.strength;
             const float w2 = InkBand(F, ink2.position) * ink2.strength;
             const float K = w2 + w1;
             const float N = 1.0f > K ? K : 1.0f;
-            if (static_cast<double>(N) < 0.0001)
-            {
+            if (static_cast<double>(N) < 0.0001) {
                 for (int c = 0; c < channels; ++c)
                     out[c] = BlendSample(out[c], F, a);
                 continue;
             }
             const float M = w1 / K;
             const double q = static_cast<double>(F) * 0.8;
-            for (int c = 0; c < channels; ++c)
-            {
+            for (int c = 0; c < channels; ++c) {
                 const float light1 = Lightened(ink1.colour[c], q);
                 const float light2 = Lightened(ink2.colour[c], q);
                 out[c] = BlendSample(out[c], F + N * ((light2 - F) + M * (light1 - light2)), a);
@@ -110,8 +106,7 @@ float InkBand(float F, float p)
     if (!(p - 0.5f > F))
         rising = F > p ? 1.0f : Smooth(((0.5f - p) + F) / w);
     float falling = 0.0f;
-    if (!(p > F))
-    {
+    if (!(p > F)) {
         if (0.5f > p)
             falling = F > 1.0f ? 1.0f : Smooth((F - p) / (1.0f - p));
         else
@@ -137,5 +132,4 @@ template void ApplyToning(const RenderContext<unsigned char>&, ProgressUpdateSin
                           Image<unsigned char>&, bool);
 template void ApplyToning(const RenderContext<unsigned short>&, ProgressUpdateSink*, const Image<float>&,
                           Image<unsigned short>&, bool);
-template void ApplyToning(const RenderContext<float>&, ProgressUpdateSink*, const Image<float>&, Image<float>&,
-                          bool);
+template void ApplyToning(const RenderContext<float>&, ProgressUpdateSink*, const Image<float>&, Image<float>&, bool);

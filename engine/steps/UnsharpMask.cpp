@@ -58,7 +58,7 @@ void UnsharpMask(const Image<float>& sourceCopy, Image<float>& image, const Pixe
     const double mid = start + (end - start) * 0.5;
     RecursiveGaussianBlur(image, sigma, abortTester, progress, start, mid);
 
-    const Sharpening sharpening{amount, threshold};
+    const Sharpening sharpening {amount, threshold};
     const PixelLayout layout = image.Layout();
     const int colorStart = layout.ColorStart();
     const int alphaIndex = layout.AlphaIndex();

@@ -1,19 +1,18 @@
 #include "engine/steps/Vignette.h"
 
-#include "core/render/AbortTester.h"
 #include "core/parameters/ParameterGetters.h"
-#include "engine/steps/ClampUnit.h"
+#include "core/render/AbortTester.h"
 #include "engine/filters/FilmParameterKeys.h"
-#include "engine/steps/GammaEncoder.h"
 #include "engine/noise/NoiseField.h"
+#include "engine/steps/ClampUnit.h"
+#include "engine/steps/GammaEncoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
-namespace
-{
+namespace {
 
 struct VignetteSettings
 {
@@ -101,8 +100,7 @@ Outline MakeOutline(const VignetteParameters& p, const PixelRect& rendered)
     o.exponent = 2.0f + 6.0f * corner;
     float alpha = 1.0f;
     float beta = 1.0f;
-    if (!(q < 0.0f))
-    {
+    if (!(q < 0.0f)) {
         alpha = (shorter / longer - 1.0f) * std::fabs(q) + 1.0f;
         beta = (longer / shorter - 1.0f) * 0.5f * q + 1.0f;
     }
@@ -118,8 +116,7 @@ float Falloff(float distance, float softness)
         f = 0.0f;
     else if (distance > 1.0f + softness)
         f = 1.0f;
-    else
-    {
+    else {
         const float t = ((distance - 1.0f) + softness) / (softness + softness);
         f = t * t * (3.0f - t - t);
     }
@@ -135,9 +132,8 @@ float Darken(float encoded, float multiplier)
 } // namespace
 
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
-                        const NoiseField& offsetY, const VignetteParameters& parameters,
-                        ProgressUpdateSink* progress, const AbortTester& abortTester,
-                        const GammaEncoder& encode)
+                        const NoiseField& offsetY, const VignetteParameters& parameters, ProgressUpdateSink* progress,
+                        const AbortTester& abortTester, const GammaEncoder& encode)
 {
     const Outline o = MakeOutline(parameters, rendered);
     const PixelRect& bounds = image.Bounds();
@@ -145,16 +141,14 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
     const float cx = static_cast<float>(parameters.centreX);
     const float cy = static_cast<float>(parameters.centreY);
     const float inverseExponent = 1.0f / o.exponent;
-    for (int y = bounds.top; y < bounds.bottom; ++y)
-    {
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestAbort();
         if (progress)
             progress->Update(static_cast<double>(y - bounds.top) / static_cast<double>(bounds.bottom - bounds.top));
         float* pixel = image.Address(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep)
-        {
-            const float ox = offsetX.Sample(PixelPoint{x, y});
-            const float oy = offsetY.Sample(PixelPoint{x, y});
+        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep) {
+            const float ox = offsetX.Sample(PixelPoint {x, y});
+            const float oy = offsetY.Sample(PixelPoint {x, y});
             const float dx = (static_cast<float>(x) + ox) - cx;
             const float dy = (static_cast<float>(y) + oy) - cy;
             const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
@@ -180,8 +174,7 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
     const VignetteParameters parameters = MakeParameters(settings, rendered);
 
     const float scale = static_cast<float>(context.scale);
-    const float selectionSides =
-        static_cast<float>(context.selectionBounds.Width() + context.selectionBounds.Height());
+    const float selectionSides = static_cast<float>(context.selectionBounds.Width() + context.selectionBounds.Height());
     const float cell = std::max(1.0f, selectionSides * ((settings.distortionSize * 0.01f) * 0.49f + 0.01f));
     const float limit = ((settings.distortionAmount * 0.003f) * cell) / scale;
 

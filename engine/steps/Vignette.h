@@ -15,7 +15,7 @@ struct VignetteParameters
     int centreY = 0;
     float scaleX = 0.0f; // 1 / (size factor x half width)
     float scaleY = 0.0f;
-    float sine = 0.0f;   // rotation of the outline
+    float sine = 0.0f; // rotation of the outline
     float cosine = 1.0f;
     float feather = 0.0f;
     float amount = 0.0f;     // negative lightens, positive darkens
@@ -32,6 +32,5 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
 // image's coordinates, the two fields displace the outline in x and in y; encode gives the
 // gamma-2.2 encoding of a sample for darkening.
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
-                        const NoiseField& offsetY, const VignetteParameters& parameters,
-                        ProgressUpdateSink* progress, const AbortTester& abortTester,
-                        const GammaEncoder& encode);
+                        const NoiseField& offsetY, const VignetteParameters& parameters, ProgressUpdateSink* progress,
+                        const AbortTester& abortTester, const GammaEncoder& encode);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/render/AbortTester.h"
 #include "core/image/Image.h"
+#include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 
 // Hands every pixel of a float working image to visit, rows top to bottom and each row left to
@@ -12,8 +12,7 @@ void ForEachWorkingPixel(Image<float>& image, const AbortTester& abortTester, Pr
                          Visit&& visit)
 {
     typename Image<float>::LeftToRightTopToBottomIterator it(image);
-    for (it.Start(progress, 0.0, 1.0); it.IsValid(); it.Next())
-    {
+    for (it.Start(progress, 0.0, 1.0); it.IsValid(); it.Next()) {
         if (it.IsAtLineStart())
             abortTester.TestAbort();
         visit(it.CurrentPixel());

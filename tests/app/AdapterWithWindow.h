@@ -7,7 +7,11 @@
 template <typename Adapter = StandaloneHostAdapter>
 struct AdapterWithWindow
 {
-    AdapterWithWindow() : window(&adapter) { adapter.SetMainWindow(&window); }
+    AdapterWithWindow()
+        : window(&adapter)
+    {
+        adapter.SetMainWindow(&window);
+    }
 
     Adapter adapter;
     Velarix3MainWindow window;

@@ -52,8 +52,8 @@ void WriteRgbJpeg(const QString& path, int width, int height,
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         throw std::runtime_error("cannot write the JPEG fixture");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
@@ -130,10 +130,9 @@ QByteArray SavedProfile(void* profile)
 
 QByteArray LinearRgbProfile(const std::array<double, 6>& primaries)
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE xyY{{primaries[0], primaries[1], 1.0},
-                              {primaries[2], primaries[3], 1.0},
-                              {primaries[4], primaries[5], 1.0}};
+    const cmsCIExyY white {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE xyY {
+        {primaries[0], primaries[1], 1.0}, {primaries[2], primaries[3], 1.0}, {primaries[4], primaries[5], 1.0}};
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
     cmsToneCurve* curves[3] = {linear, linear, linear};
     const QByteArray bytes = SavedProfile(cmsCreateRGBProfile(&white, &xyY, curves));

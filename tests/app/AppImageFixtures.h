@@ -34,7 +34,10 @@ QByteArray LinearRgbProfile(const std::array<double, 6>& primaries);
 class FixedMonitorProfile : public MonitorProfileProvider
 {
 public:
-    explicit FixedMonitorProfile(QByteArray profile) : profile(std::move(profile)) {}
+    explicit FixedMonitorProfile(QByteArray profile)
+        : profile(std::move(profile))
+    {
+    }
     QByteArray MonitorProfile() const override { return profile; }
 
 private:

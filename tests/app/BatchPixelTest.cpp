@@ -98,14 +98,12 @@ protected:
 
 TEST_F(BatchPixelTest, EachFileIsRenderedWithItsOwnMapAndKeepsItsMetadata)
 {
-    const QStringList names{"a.tif", "b.tif", "c.jpg", "d.tif", "e.tif"};
-    const QStringList paths{WriteFixture(names[0], 8, 0), WriteFixture(names[1], 16, 1), WriteFixture(names[2], 8, 2),
-                            WriteFixture(names[3], 16, 3), WriteFixture(names[4], 8, 4)};
+    const QStringList names {"a.tif", "b.tif", "c.jpg", "d.tif", "e.tif"};
+    const QStringList paths {WriteFixture(names[0], 8, 0), WriteFixture(names[1], 16, 1), WriteFixture(names[2], 8, 2),
+                             WriteFixture(names[3], 16, 3), WriteFixture(names[4], 8, 4)};
     // The fresh map of d.tif keeps c.jpg's look in force.
-    const QList<ParameterMap> stored{WarmLook(), CoolLook(), WarmLook(), ParameterMap(),
-                                     CoolLook()};
-    const QList<ParameterMap> inForce{WarmLook(), CoolLook(), WarmLook(), WarmLook(),
-                                      CoolLook()};
+    const QList<ParameterMap> stored {WarmLook(), CoolLook(), WarmLook(), ParameterMap(), CoolLook()};
+    const QList<ParameterMap> inForce {WarmLook(), CoolLook(), WarmLook(), WarmLook(), CoolLook()};
     adapter.SetFiles(paths);
     StoreParameters(adapter, stored);
     std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, ColorFilm), DeleteGeneralFilter);
@@ -165,7 +163,7 @@ TEST_F(BatchPixelTest, CancelDuringTheSecondFileKeepsTheRestUntouchedWhenConfirm
         const QMResult result = other.adapter.ProcessAllImages(run.get());
 
         EXPECT_TRUE(other.adapter.cancelled);
-        EXPECT_EQ(prompts.events, QStringList{"confirm: " + Title + " | Are you sure you want to cancel?"});
+        EXPECT_EQ(prompts.events, QStringList {"confirm: " + Title + " | Are you sure you want to cancel?"});
         EXPECT_EQ(result, answer ? QMResult::Cancelled : QMResult::Done);
         EXPECT_EQ(other.adapter.Log(), "");
         for (int i = 0; i < 5; ++i) {

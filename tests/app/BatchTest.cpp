@@ -18,7 +18,10 @@ namespace {
 class ScriptedFilter : public IGeneralFilter
 {
 public:
-    explicit ScriptedFilter(std::function<QMResult(int render)> script) : script(std::move(script)) {}
+    explicit ScriptedFilter(std::function<QMResult(int render)> script)
+        : script(std::move(script))
+    {
+    }
 
     QMResult ShowDialog() override { return QMResult::Done; }
     QMResult Render() override { return script(renders++); }
@@ -77,7 +80,7 @@ TEST_F(BatchTest, ProgressTextsAndFailuresOfEveryKindInBatchOrder)
     QStringList paths = ListFiles(4);
     const QString unreadable = UnloadableFile("unreadable.txt");
     paths.insert(1, unreadable);
-    const QList<QMResult> results{QMResult::Done, QMResult::Failed, QMResult::OutOfMemory, QMResult::Done};
+    const QList<QMResult> results {QMResult::Done, QMResult::Failed, QMResult::OutOfMemory, QMResult::Done};
     QStringList seen;
     ScriptedFilter filter([&](int render) {
         seen << window.BatchLabel()->text() + " / " + window.CurrentFileName();
@@ -88,15 +91,23 @@ TEST_F(BatchTest, ProgressTextsAndFailuresOfEveryKindInBatchOrder)
     const QMResult result = adapter.ProcessAllImages(&filter);
 
     EXPECT_EQ(result, QMResult::Done);
-    EXPECT_EQ(seen, (QStringList{"0 of 5 files processed / 1.tif", "2 of 5 files processed / 2.tif",
-                                 "3 of 5 files processed / 3.tif", "4 of 5 files processed / 4.tif"}));
+    EXPECT_EQ(seen, (QStringList {"0 of 5 files processed / 1.tif", "2 of 5 files processed / 2.tif",
+                                  "3 of 5 files processed / 3.tif", "4 of 5 files processed / 4.tif"}));
     EXPECT_EQ(filter.given.size(), 4);
     // The scripted renders put no result pixels, so a successful render's save fails.
-    const QString log = "Unable to save '" + paths[0] + "': Image IO Error.\n"
-                        "Unable to load '" + unreadable + "': Unsupported image format.\n"
-                        "Unable to process '" + paths[2] + "': The operation failed.\n"
-                        "Unable to process '" + paths[3] + "': Ran out of memory.\n"
-                        "Unable to save '" + paths[4] + "': Image IO Error.\n";
+    const QString log = "Unable to save '" + paths[0] +
+                        "': Image IO Error.\n"
+                        "Unable to load '" +
+                        unreadable +
+                        "': Unsupported image format.\n"
+                        "Unable to process '" +
+                        paths[2] +
+                        "': The operation failed.\n"
+                        "Unable to process '" +
+                        paths[3] +
+                        "': Ran out of memory.\n"
+                        "Unable to save '" +
+                        paths[4] + "': Image IO Error.\n";
     EXPECT_EQ(adapter.Log(), log);
     EXPECT_EQ(prompts.events.last(), "log: " + Title + " | " + log);
     EXPECT_FALSE(window.BatchBar()->isHidden());
@@ -115,9 +126,9 @@ TEST_F(BatchTest, LastRenderDecidesTheResultAndACleanBatchShowsNoLog)
         QList<QMResult> results;
         QMResult expected;
     };
-    for (const Case& c : {Case{{QMResult::Failed, QMResult::Done}, QMResult::Done},
-                          Case{{QMResult::Done, QMResult::OutOfMemory}, QMResult::OutOfMemory},
-                          Case{{QMResult::Cancelled, QMResult::Cancelled}, QMResult::Cancelled}}) {
+    for (const Case& c : {Case {{QMResult::Failed, QMResult::Done}, QMResult::Done},
+                          Case {{QMResult::Done, QMResult::OutOfMemory}, QMResult::OutOfMemory},
+                          Case {{QMResult::Cancelled, QMResult::Cancelled}, QMResult::Cancelled}}) {
         AdapterWithWindow<> other;
         other.adapter.SetFiles(ListFiles(2));
         ScriptedFilter filter([&](int render) { return c.results.at(render); });
@@ -160,7 +171,7 @@ TEST_F(BatchTest, CancelDuringTheSecondFileHoldsForTheRestOfTheBatch)
 
         EXPECT_EQ(prompts.events.first(), "confirm: " + Title + " | Are you sure you want to cancel?");
         EXPECT_EQ(filter.given.size(), 5);
-        EXPECT_EQ(abortSeen, answer ? (QList<bool>{false, true, true, true, true}) : QList<bool>(5, false));
+        EXPECT_EQ(abortSeen, answer ? (QList<bool> {false, true, true, true, true}) : QList<bool>(5, false));
         EXPECT_EQ(result, answer ? QMResult::Cancelled : QMResult::Done);
     }
 }

@@ -54,7 +54,8 @@ bool SegmentExists()
 class HandOverTest : public ::testing::Test
 {
 protected:
-    HandOverTest() : window(&adapter)
+    HandOverTest()
+        : window(&adapter)
     {
         RemoveSegmentLeftByKilledCopy();
         adapter.SetMainWindow(&window);
@@ -92,7 +93,7 @@ TEST_F(HandOverTest, LaterCopiesHandTheirFilesToTheCollectingCopyAndEnd)
     ASSERT_TRUE(WaitForList(4));
     const QString work = WorkFolder();
     EXPECT_EQ(window.GetFileNames(),
-              (QStringList{"/photos/own.txt", work + "/DSC_0002.JPG", "/photos/b.tif", work + "/c.tif"}));
+              (QStringList {"/photos/own.txt", work + "/DSC_0002.JPG", "/photos/b.tif", work + "/c.tif"}));
 }
 
 TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
@@ -106,7 +107,7 @@ TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
     EXPECT_EQ(RunProgram({"/photos/after.tif"}), 0);
     ASSERT_TRUE(WaitForList(1));
     QTest::qWait(100);
-    EXPECT_EQ(window.GetFileNames(), QStringList{"/photos/after.tif"});
+    EXPECT_EQ(window.GetFileNames(), QStringList {"/photos/after.tif"});
 }
 
 TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
@@ -137,7 +138,7 @@ TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)
     EXPECT_TRUE(window.IsCollecting());
     EXPECT_EQ(RunProgram({"/photos/next.tif"}), 0);
     ASSERT_TRUE(WaitForList(2));
-    EXPECT_EQ(window.GetFileNames(), (QStringList{"/photos/mine.txt", "/photos/next.tif"}));
+    EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/mine.txt", "/photos/next.tif"}));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "tests/app/TestBuffer.h"
 #include "tests/support/TestEnvironment.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +38,7 @@ struct FileCase
     const char* name;
     Kind kind;
     int bytesPerChannel;
-    int tolerance;  // of decoded samples: JPEG is lossy
+    int tolerance; // of decoded samples: JPEG is lossy
 };
 
 const FileCase Files[] = {

@@ -43,9 +43,9 @@ using Matrix3 = std::array<double, 9>;
 
 Matrix3 Inverse(const Matrix3& m)
 {
-    const Matrix3 cofactors{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-                            m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-                            m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    const Matrix3 cofactors {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                             m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                             m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
     const double determinant = m[0] * cofactors[0] + m[1] * cofactors[3] + m[2] * cofactors[6];
     Matrix3 inverse;
     for (int i = 0; i < 9; ++i)
@@ -114,7 +114,7 @@ TEST(HostColorServicesTest, ConvertColorBetweenModels)
         int from;
         Components in;
         int to;
-        Components expected;  // out starts as 1, 2, 3, 4
+        Components expected; // out starts as 1, 2, 3, 4
     };
     const int rgb = HostColor::ModelRgb, hsb = HostColor::ModelHsb, cmyk = HostColor::ModelCmyk;
     const int lab = HostColor::ModelLab, gray = HostColor::ModelGray;
@@ -150,13 +150,13 @@ TEST(HostColorServicesTest, PickerStartsFromTheFirstThreeComponentsAndReportsRgb
 
     EXPECT_EQ(adapter.PickColor(model, colour), 1);
     EXPECT_EQ(model, HostColor::ModelCmyk);
-    EXPECT_EQ(Of(colour), (Components{10, 20, 30, 40}));
+    EXPECT_EQ(Of(colour), (Components {10, 20, 30, 40}));
 
     prompts.chosenColor = QColor(200, 150, 5);
     EXPECT_EQ(adapter.PickColor(model, colour), 0);
     EXPECT_EQ(model, HostColor::ModelRgb);
-    EXPECT_EQ(Of(colour), (Components{200, 150, 5, 40}));
-    EXPECT_EQ(prompts.events, (QStringList{"color: 10 20 30", "color: 10 20 30"}));
+    EXPECT_EQ(Of(colour), (Components {200, 150, 5, 40}));
+    EXPECT_EQ(prompts.events, (QStringList {"color: 10 20 30", "color: 10 20 30"}));
 }
 
 // Pure red, pure blue, green and a grey in a 2 x 2 image with padded rows.
@@ -169,7 +169,8 @@ protected:
                                             std::vector<unsigned char>* argb = nullptr)
     {
         const QString path = velarix::test::HomeFile("colours.tif");
-        WriteRgbTiff(path, 2, 2, 8, [](int x, int y, int c) { return uint16_t(Fixture[y * 2 + x][c]); }, embedded);
+        WriteRgbTiff(
+            path, 2, 2, 8, [](int x, int y, int c) { return uint16_t(Fixture[y * 2 + x][c]); }, embedded);
         adapter.SetMonitorProfileProvider(std::make_shared<FixedMonitorProfile>(monitor));
         adapter.SetFiles({path});
         EXPECT_TRUE(adapter.LoadImageAt(adapter.GetImageCount() - 1, true));
@@ -184,7 +185,8 @@ protected:
         return pixels;
     }
 
-    static void ExpectNear(const std::vector<std::array<int, 3>>& actual, const std::vector<std::array<int, 3>>& expected)
+    static void ExpectNear(const std::vector<std::array<int, 3>>& actual,
+                           const std::vector<std::array<int, 3>>& expected)
     {
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < actual.size(); ++i)

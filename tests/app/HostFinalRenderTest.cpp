@@ -6,7 +6,6 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
-
 #include <gtest/gtest.h>
 
 #include <array>

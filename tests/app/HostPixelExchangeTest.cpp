@@ -44,7 +44,7 @@ TEST_F(HostPixelExchangeTest, SelectionMaskIsFullySelectedForOneAndTwoBytesOnly)
         int expectedResult;
         unsigned expectedSample;
     };
-    for (const Case& c : {Case{1, 0, 255}, Case{2, 0, 32768}, Case{4, -1, 0xABABABABu}}) {
+    for (const Case& c : {Case {1, 0, 255}, Case {2, 0, 32768}, Case {4, -1, 0xABABABABu}}) {
         // 10 x 4 one-sample pixels; 8-bit rows are padded from 10 to 12 bytes.
         TestBuffer mask(PixelRect(3, 5, 13, 9), c.bytesPerChannel, 1, 0xAB);
         EXPECT_EQ(adapter.GetSelectionMask(PixelRect(0, 0, 1, 1), &mask.header), c.expectedResult);
@@ -85,7 +85,7 @@ TEST_F(HostPixelExchangeTest, SixteenBitSourcePixelsKeepTheirDepth)
     TestBuffer tile(PixelRect(0, 0, 3, 2), 2, 3, 0xFF);
     EXPECT_EQ(adapter.GetSourcePixels(&tile.header), 0);
     const auto* row = reinterpret_cast<const uint16_t*>(tile.At(0, 1));
-    EXPECT_EQ((std::vector<uint16_t>(row, row + 9)), (std::vector<uint16_t>{0, 0, 0, 32768, 0, 32768, 0, 0, 0}));
+    EXPECT_EQ((std::vector<uint16_t>(row, row + 9)), (std::vector<uint16_t> {0, 0, 0, 32768, 0, 32768, 0, 0, 0}));
 }
 
 TEST_F(HostPixelExchangeTest, ResultTilesGoIntoOneBufferOfTheLoadedGeometry)
@@ -108,7 +108,7 @@ TEST_F(HostPixelExchangeTest, ResultTilesGoIntoOneBufferOfTheLoadedGeometry)
     EXPECT_EQ(result->bytesPerChannel, 2);
     EXPECT_EQ(result->samplesPerPixel, 3);
     EXPECT_EQ(result->pixelBytes, 6);
-    EXPECT_EQ(result->rowBytes, 32);  // 30 rounded up to a multiple of 4
+    EXPECT_EQ(result->rowBytes, 32); // 30 rounded up to a multiple of 4
     EXPECT_TRUE(result->ownsData);
     const auto* bytes = static_cast<const unsigned char*>(result->data);
     EXPECT_EQ(bytes[0 * 32 + 1 * 6], 0x33);
@@ -131,9 +131,9 @@ TEST_F(HostPixelExchangeTest, ProgressMovesTheCurrentFileBarAndLabel)
         int value;
         QString label;
     };
-    for (const Case& c : {Case{0.5, 50, "50% complete processing DSC_0042.tif"},
-                          Case{0.999, 99, "100% complete processing DSC_0042.tif"},
-                          Case{0.0, 0, "0% complete processing DSC_0042.tif"}}) {
+    for (const Case& c : {Case {0.5, 50, "50% complete processing DSC_0042.tif"},
+                          Case {0.999, 99, "100% complete processing DSC_0042.tif"},
+                          Case {0.0, 0, "0% complete processing DSC_0042.tif"}}) {
         adapter.ReportProgress(c.fraction);
         EXPECT_EQ(window.CurrentFileBar()->value(), c.value) << c.fraction;
         EXPECT_EQ(window.CurrentFileLabel()->text(), c.label);
@@ -155,9 +155,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return adapter.Pyramid().ReadyLevels() == 3; }));
     }
 
-    static std::shared_ptr<Image<unsigned char>> Resampled(const Image<unsigned char>& source,
-                                                           const PixelRect& tile, const PixelRect& request,
-                                                           ResampleKernelType kernel)
+    static std::shared_ptr<Image<unsigned char>> Resampled(const Image<unsigned char>& source, const PixelRect& tile,
+                                                           const PixelRect& request, ResampleKernelType kernel)
     {
         auto out = std::make_shared<Image<unsigned char>>(source.Layout(), tile);
         out->Resample(source, source.Bounds(), request, kernel);
@@ -190,8 +189,8 @@ TEST_F(PreviewPixelsTest, ReductionReadsTheChosenLevelWithTheTriangleKernel)
     ASSERT_EQ(level.Bounds(), PixelRect(0, 0, 64, 48));
     const auto expected = Resampled(level, tile, PixelRect(0, 0, 40, 30), ResampleKernel::Triangle);
     ASSERT_FALSE(SamePixels(*expected, *Resampled(level, tile, PixelRect(0, 0, 40, 30), ResampleKernel::Nearest)));
-    ASSERT_FALSE(SamePixels(*expected, *Resampled(*adapter.WorkingSource(), tile, PixelRect(0, 0, 40, 30),
-                                                  ResampleKernel::Triangle)));
+    ASSERT_FALSE(SamePixels(
+        *expected, *Resampled(*adapter.WorkingSource(), tile, PixelRect(0, 0, 40, 30), ResampleKernel::Triangle)));
     EXPECT_TRUE(SamePixels(*Preview(tile, 40, 30, 1), *expected));
 
     // Method 2 widens Lanczos-2 with the reduction.
@@ -215,7 +214,7 @@ TEST_F(PreviewPixelsTest, WithoutPyramidTheWorkingSourceIsRead)
     adapter.DestroyImagePyramid();
     const PixelRect tile(0, 0, 40, 30);
     EXPECT_TRUE(SamePixels(*Preview(tile, 40, 30, 1), *Resampled(*adapter.WorkingSource(), tile,
-                                                                  PixelRect(0, 0, 40, 30), ResampleKernel::Triangle)));
+                                                                 PixelRect(0, 0, 40, 30), ResampleKernel::Triangle)));
 }
 
 TEST_F(PreviewPixelsTest, NothingUndefinedComesBack)
@@ -224,7 +223,7 @@ TEST_F(PreviewPixelsTest, NothingUndefinedComesBack)
     // resamples nothing and gives black.
     Image<unsigned char> empty(adapter.WorkingSource()->Layout(), PixelRect(3, 3, 3, 8));
     EXPECT_EQ(adapter.GetPreviewSourcePixels(&empty, 40, 30, 1), 0);
-    for (const auto& [width, method] : {std::pair{40, 7}, std::pair{0, 1}}) {
+    for (const auto& [width, method] : {std::pair {40, 7}, std::pair {0, 1}}) {
         const auto preview = Preview(PixelRect(0, 0, 8, 6), width, 30, method);
         EXPECT_EQ(preview->Address(0, 0)[0], 0) << width << " " << method;
         EXPECT_EQ(preview->Address(7, 5)[2], 0) << width << " " << method;
@@ -234,7 +233,8 @@ TEST_F(PreviewPixelsTest, NothingUndefinedComesBack)
 TEST_F(HostPixelExchangeTest, ScaledSourceOfASixteenBitFileIsResampledFromTheEightBitWorkingSource)
 {
     const QString sixteen = HomeFile("scaled16.tif");
-    WriteRgbTiff(sixteen, 9, 7, 16, [](int x, int y, int c) { return uint16_t((x * 5003 + y * 7001 + c * 999) % 65536); });
+    WriteRgbTiff(sixteen, 9, 7, 16,
+                 [](int x, int y, int c) { return uint16_t((x * 5003 + y * 7001 + c * 999) % 65536); });
     adapter.SetFiles({sixteen});
     ASSERT_TRUE(adapter.LoadImageAt(0, true));
     const Image<unsigned char>& working = *adapter.WorkingSource();

@@ -19,15 +19,16 @@ inline const QString Title = "Velarix 3";
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    MainWindowTest() : window(&adapter)
+    MainWindowTest()
+        : window(&adapter)
     {
         adapter.SetMainWindow(&window);
-        for (auto [signal, name] : {std::pair{&MainWindow::filterDialogInvoked, "filterDialogInvoked"},
-                                    std::pair{&MainWindow::filterDialogAccepted, "filterDialogAccepted"},
-                                    std::pair{&MainWindow::filterDialogCanceled, "filterDialogCanceled"},
-                                    std::pair{&MainWindow::filterDialogFailed, "filterDialogFailed"},
-                                    std::pair{&MainWindow::imageLoadingFailed, "imageLoadingFailed"},
-                                    std::pair{&MainWindow::imageProcessingDone, "imageProcessingDone"}}) {
+        for (auto [signal, name] : {std::pair {&MainWindow::filterDialogInvoked, "filterDialogInvoked"},
+                                    std::pair {&MainWindow::filterDialogAccepted, "filterDialogAccepted"},
+                                    std::pair {&MainWindow::filterDialogCanceled, "filterDialogCanceled"},
+                                    std::pair {&MainWindow::filterDialogFailed, "filterDialogFailed"},
+                                    std::pair {&MainWindow::imageLoadingFailed, "imageLoadingFailed"},
+                                    std::pair {&MainWindow::imageProcessingDone, "imageProcessingDone"}}) {
             const QString event = QString("signal: ") + name;
             QObject::connect(&window, signal, [this, event] { prompts.events << event; });
         }
@@ -67,4 +68,3 @@ protected:
     StandaloneHostAdapter adapter;
     Velarix3MainWindow window;
 };
-

@@ -1,9 +1,9 @@
 #include "app/HandOver.h"
 #include "app/StandaloneHostApplication.h"
+#include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ScriptedDialogs.h"
-#include "filter/GeneralFilter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDropEvent>
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, FilesArriveInOrderFromEverySource)
     QEvent other(QEvent::User);
     EXPECT_FALSE(HandleFileOpenEvent(&other, &window));
 
-    const QStringList expected{"/photos/b.tif", "/photos/b.tif", dropped, "/photos/opened.jpg"};
+    const QStringList expected {"/photos/b.tif", "/photos/b.tif", dropped, "/photos/opened.jpg"};
     EXPECT_EQ(window.GetFileNames(), expected);
     EXPECT_EQ(ListedItems(), expected);
 }
@@ -109,10 +109,10 @@ TEST_F(MainWindowTest, AddFilesRemembersTheFolderOfTheFirstChosenFile)
     prompts.chosenFiles = {};
     Find<QPushButton>("Add Files...")->click();
 
-    EXPECT_EQ(prompts.events, (QStringList{"choose: Open File |  | " + filter,
-                                           "choose: Open File | /shoot/day1 | " + filter}));
+    EXPECT_EQ(prompts.events,
+              (QStringList {"choose: Open File |  | " + filter, "choose: Open File | /shoot/day1 | " + filter}));
     EXPECT_EQ(QSettings().value("BrowseDir").toString(), "/shoot/day1");
-    EXPECT_EQ(window.GetFileNames(), (QStringList{"/shoot/day1/DSC_0001.JPG", "/shoot/day2/b.tif"}));
+    EXPECT_EQ(window.GetFileNames(), (QStringList {"/shoot/day1/DSC_0001.JPG", "/shoot/day2/b.tif"}));
     EXPECT_FALSE(Find<QPushButton>("Add Files...")->isHidden());
 }
 
@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, EmptyListStaysChoosingAndKeepsCollecting)
     window.BlackAndWhiteButton()->click();
 
     const QString message = "critical: " + Title + " | No images to process. Select an image and try again.";
-    EXPECT_EQ(prompts.events, (QStringList{message, message}));
+    EXPECT_EQ(prompts.events, (QStringList {message, message}));
     EXPECT_FALSE(window.ColorFilmButton()->isHidden());
     EXPECT_TRUE(window.IsCollecting());
     EXPECT_NE(window.SharedSegment(), nullptr);
@@ -142,13 +142,13 @@ TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
     window.ColorFilmButton()->click();
 
     EXPECT_EQ(prompts.events,
-              (QStringList{"signal: filterDialogInvoked",
-                           "critical: " + Title
-                               + " | One or more errors occurred while reading images.  No images were able to be "
-                                 "loaded, so the operation cannot continue.",
-                           "signal: imageLoadingFailed"}));
-    EXPECT_EQ(adapter.Log(), "Unable to load '" + first + "': Unsupported image format.\nUnable to load '" + second
-                                 + "': Unsupported image format.\n");
+              (QStringList {"signal: filterDialogInvoked",
+                            "critical: " + Title +
+                                " | One or more errors occurred while reading images.  No images were able to be "
+                                "loaded, so the operation cannot continue.",
+                            "signal: imageLoadingFailed"}));
+    EXPECT_EQ(adapter.Log(), "Unable to load '" + first + "': Unsupported image format.\nUnable to load '" + second +
+                                 "': Unsupported image format.\n");
     EXPECT_EQ(window.SharedSegment(), nullptr);
     EXPECT_FALSE(window.IsCollecting());
 }
@@ -166,8 +166,8 @@ TEST_F(MainWindowTest, LaterLoadableFileBecomesTheWorkingImageAfterTheLoadMessag
 
     ASSERT_GE(prompts.events.size(), 2);
     EXPECT_EQ(prompts.events.mid(0, 2),
-              (QStringList{"signal: filterDialogInvoked",
-                           "critical: " + Title + " | One or more errors occurred while reading images."}));
+              (QStringList {"signal: filterDialogInvoked",
+                            "critical: " + Title + " | One or more errors occurred while reading images."}));
     EXPECT_EQ(adapter.GetImageIndex(), 1);
     EXPECT_EQ(adapter.GetImageCount(), 3);
     ASSERT_NE(adapter.WorkingSource(), nullptr);
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
         bool asked;
         bool cancelled;
     };
-    for (const Case& c : {Case{1, false, false, true}, Case{2, false, true, false}, Case{3, true, true, true}}) {
+    for (const Case& c : {Case {1, false, false, true}, Case {2, false, true, false}, Case {3, true, true, true}}) {
         AdapterWithWindow<> other;
         other.window.BatchBar()->setRange(0, c.files);
         prompts.events.clear();
@@ -256,10 +256,10 @@ TEST_F(MainWindowTest, UnknownFilterTypeGivesTheCreationMessage)
     window.RunFilter(2);
 
     EXPECT_EQ(prompts.events,
-              (QStringList{"signal: filterDialogInvoked",
-                           "critical: " + Title
-                               + " | General error processing image.  Reinstalling the product may fix the problem. (2)",
-                           "signal: filterDialogFailed"}));
+              (QStringList {"signal: filterDialogInvoked",
+                            "critical: " + Title +
+                                " | General error processing image.  Reinstalling the product may fix the problem. (2)",
+                            "signal: filterDialogFailed"}));
     EXPECT_EQ(dialogs.made, 0);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
 }
@@ -277,13 +277,14 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
     WriteRgbTiff(path, 4, 2, 16, [](int x, int, int c) { return uint16_t(1000 * x + c); });
     AdapterWithWindow<HugeSelectionAdapter> other;
     other.window.fileAdded(path);
-    QObject::connect(&other.window, &MainWindow::filterDialogFailed, [this] { prompts.events << "signal: filterDialogFailed"; });
+    QObject::connect(&other.window, &MainWindow::filterDialogFailed,
+                     [this] { prompts.events << "signal: filterDialogFailed"; });
     ScriptedDialogs dialogs([] { return 1; });
 
     other.window.ColorFilmButton()->click();
 
     EXPECT_EQ(prompts.events,
-              (QStringList{"critical: " + Title + " | The operation failed.", "signal: filterDialogFailed"}));
+              (QStringList {"critical: " + Title + " | The operation failed.", "signal: filterDialogFailed"}));
     EXPECT_EQ(dialogs.made, 0);
 }
 

@@ -22,7 +22,7 @@ TEST(PathListCodec, WritesCountLengthsAndUtf16BigEndian)
 
 TEST(PathListCodec, ReadsWhatItWritesIgnoringTrailingBytes)
 {
-    const QStringList paths{"/photos/DSC_0001.JPG", QString::fromUtf8("/фото/b.tif"), QString()};
+    const QStringList paths {"/photos/DSC_0001.JPG", QString::fromUtf8("/фото/b.tif"), QString()};
     QByteArray bytes = EncodePathList(paths) + QByteArray(100, 'x');
     EXPECT_EQ(DecodePathList(bytes.constData(), bytes.size()), paths);
 }

@@ -93,7 +93,7 @@ TEST(CompiledResources, EveryPictureHasItsSizeAndKind)
     EXPECT_EQ(credits.readAll(), QByteArray("<br><img src=\":/About.png\"><br>\r\n"));
 
     const QIcon icon = BaseGraphicsApplication::ProductWindowIcon();
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{128, 128}, {48, 48}, {24, 24}, {16, 16}}));
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize> {{128, 128}, {48, 48}, {24, 24}, {16, 16}}));
 }
 
 } // namespace

@@ -7,8 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 void SwapToBgr(int, const std::int16_t from[4], int, std::int16_t to[4])
 {
@@ -21,7 +20,7 @@ TEST(QMColorQColorTest, TakesRedGreenAndBlueAsRgb)
 {
     const QMColor color(QColor(10, 20, 30, 40));
     EXPECT_EQ(color.model, 0);
-    EXPECT_EQ(color.components, (std::array<std::int16_t, 4>{10, 20, 30, 0}));
+    EXPECT_EQ(color.components, (std::array<std::int16_t, 4> {10, 20, 30, 0}));
 }
 
 TEST(QMColorQColorTest, GivesTheOpaqueRgbConversion)

@@ -44,5 +44,5 @@ public:
     QStringList events;
     bool confirmAnswer = true;
     QStringList chosenFiles;
-    QColor chosenColor;  // invalid: cancelled
+    QColor chosenColor; // invalid: cancelled
 };

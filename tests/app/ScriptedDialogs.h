@@ -13,9 +13,12 @@
 class ScriptedDialog : public IFilterDialog
 {
 public:
-    explicit ScriptedDialog(std::function<int()> script) : script(std::move(script)) {}
+    explicit ScriptedDialog(std::function<int()> script)
+        : script(std::move(script))
+    {
+    }
 
-    void SetupDialog() override {}
+    void SetupDialog() override { }
     QObject* ReceiverObject() override { return &receiver; }
     int Exec() override { return script(); }
 

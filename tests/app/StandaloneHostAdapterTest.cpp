@@ -140,7 +140,8 @@ TEST_F(StandaloneHostAdapterTest, FailedLoadsAreLoggedOrShownAndKeepThePreviousI
     EXPECT_FALSE(adapter.LoadImageAt(3, true));
 
     EXPECT_EQ(adapter.Log(), "Unable to load '" + missing + "': " + ImageIOException(1).message + "\n");
-    EXPECT_EQ(prompts.events, QStringList{"warning:  | Unable to load '" + unsupported + "': Unsupported image format."});
+    EXPECT_EQ(prompts.events,
+              QStringList {"warning:  | Unable to load '" + unsupported + "': Unsupported image format."});
     EXPECT_EQ(adapter.GetImageIndex(), 0);
     EXPECT_EQ(adapter.LoadedImage(), loaded);
     EXPECT_EQ(adapter.WorkingSource(), source);

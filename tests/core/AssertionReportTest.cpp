@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const QString reportText = QStringLiteral("Assertion failed on line 42 in file src/Tile.cpp (function Run).");
 
@@ -68,7 +67,7 @@ protected:
     }
 
     std::vector<Prompted> prompts;
-    std::atomic<bool> workerReturned{false};
+    std::atomic<bool> workerReturned {false};
 };
 
 TEST_F(AssertionReportTest, GuiThreadReportWritesTheLineAndAsks)
@@ -134,7 +133,7 @@ TEST_F(AssertionReportTest, WorkerReportIsAskedOnTheGuiThreadWhileTheWorkerWaits
 TEST_F(AssertionReportTest, WorkerReportsAreAskedOneAtATime)
 {
     // Each prompt runs events, as a modal box does; a second report must not arrive meanwhile.
-    std::atomic<int> open{0};
+    std::atomic<int> open {0};
     int mostOpen = 0;
     SetAssertionPrompt([&](const QString& message, bool) {
         prompts.push_back({message, true});
@@ -145,11 +144,10 @@ TEST_F(AssertionReportTest, WorkerReportsAreAskedOneAtATime)
         --open;
         return int(AssertionYes);
     });
-    std::atomic<int> finished{0};
-    std::atomic<bool> allFinished{false};
+    std::atomic<int> finished {0};
+    std::atomic<bool> allFinished {false};
     std::vector<std::thread> workers;
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         workers.emplace_back([&] {
             Report();
             if (++finished == 2)
@@ -178,8 +176,7 @@ TEST(DebuggerDetectionTest, SeesATracer)
     EXPECT_FALSE(IsDebuggerAttached());
     const pid_t child = fork();
     ASSERT_NE(child, -1);
-    if (child == 0)
-    {
+    if (child == 0) {
         // The parent becomes this process's tracer.
         const bool traced = ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
         _exit(traced && IsDebuggerAttached() ? 0 : 1);

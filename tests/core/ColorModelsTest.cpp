@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 
 struct Triple
 {
@@ -44,7 +43,7 @@ struct FormulaCase
 // Expected values follow the sector formulas, each operation rounded in the variant's precision.
 const FormulaCase hsvCases[] = {
     {{0.0, 0.0, 0.5}, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}},
-    {{1.0, 1.0, 1.0}, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}},  // hue 1 is hue 0
+    {{1.0, 1.0, 1.0}, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, // hue 1 is hue 0
     {{1.0 / 3.0, 1.0, 1.0}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}},
     {{0.1, 0.5, 0.8}, {0.800000011920929, 0.64000004529953, 0.4000000059604645}, {0.8, 0.6400000000000001, 0.4}},
     {{0.25, 0.6, 0.9}, {0.6299999952316284, 0.8999999761581421, 0.35999995470046997}, {0.63, 0.9, 0.36000000000000004}},
@@ -64,7 +63,7 @@ TEST(HsvToRgbTest, FollowsTheSectorFormulasInEachPrecision)
 
 TEST(HsvToRgbTest, HueOutsideTheRangeLeavesTheOutputUnchanged)
 {
-    const Triple unchanged{-1, -1, -1};
+    const Triple unchanged {-1, -1, -1};
     for (double h : {1.5, -0.5, 7.0, 1e30, std::numeric_limits<double>::quiet_NaN()})
         ExpectInBothPrecisions(hsvToRgb, {h, 1.0, 1.0}, unchanged, unchanged);
 }
@@ -74,8 +73,12 @@ const FormulaCase rgbCases[] = {
     {{0.2, 0.2, 0.2}, {0.0, 0.0, 0.20000000298023224}, {0.0, 0.0, 0.2}},
     {{0.0, 0.0, 1.0}, {0.6666666865348816, 1.0, 1.0}, {0.6666666666666666, 1.0, 1.0}},
     {{1.0, 0.0, 0.5}, {0.9166666865348816, 1.0, 1.0}, {0.9166666666666666, 1.0, 1.0}},
-    {{0.2, 0.6, 0.4}, {0.4166666567325592, 0.6666666865348816, 0.6000000238418579}, {0.4166666666666667, 0.6666666666666666, 0.6}},
-    {{0.3, 0.1, 0.9}, {0.7083333134651184, 0.8888888359069824, 0.8999999761581421}, {0.7083333333333334, 0.888888888888889, 0.9}},
+    {{0.2, 0.6, 0.4},
+     {0.4166666567325592, 0.6666666865348816, 0.6000000238418579},
+     {0.4166666666666667, 0.6666666666666666, 0.6}},
+    {{0.3, 0.1, 0.9},
+     {0.7083333134651184, 0.8888888359069824, 0.8999999761581421},
+     {0.7083333333333334, 0.888888888888889, 0.9}},
     // The single-precision variant compares with the threshold in double: the float nearest 1e-7
     // lies above it, the double 1e-7 does not.
     {{1e-7, 0.0, 0.0}, {0.0, 1.0, 1.0000000116860974e-07}, {0.0, 0.0, 1e-7}},
@@ -104,8 +107,7 @@ const CmykCase cmykCases[] = {
 
 TEST(CmykToRgbTest, ComplementsTheClampedInk)
 {
-    for (const CmykCase& c : cmykCases)
-    {
+    for (const CmykCase& c : cmykCases) {
         double r = -1, g = -1, b = -1;
         CmykToRgb(c.c, c.m, c.y, c.k, r, g, b);
         EXPECT_EQ(r, c.rgb.a) << c.c << " " << c.m << " " << c.y << " " << c.k;

@@ -17,7 +17,7 @@ TEST(ImageBlock, LaysOutLikeAnAllocatedImageAndOwnsNothing)
     EXPECT_EQ(image->buffer.pixelBytes, allocated.buffer.pixelBytes);
     EXPECT_EQ(image->rowStep, allocated.rowStep);
     EXPECT_FALSE(image->buffer.ownsData);
-    EXPECT_EQ(Image<unsigned short>::BlockBytes(Rgb, rect), 4u * 32u);  // 5 x 6 bytes padded to 32, 4 rows
+    EXPECT_EQ(Image<unsigned short>::BlockBytes(Rgb, rect), 4u * 32u); // 5 x 6 bytes padded to 32, 4 rows
 }
 
 TEST(ImageBlock, ReusesItsBlockOnlyAfterTheLastImageIsReleased)
@@ -45,7 +45,7 @@ TEST(ImageBlock, GrowsForALargerImage)
     block.ImageOver(Rgb, PixelRect(0, 0, 2, 2));
     const auto large = block.ImageOver(Rgb, PixelRect(0, 0, 300, 200));
     float* last = large->Address(299, 199);
-    last[2] = 1.5f;  // the last sample lies inside the block (checked by the sanitizers)
+    last[2] = 1.5f; // the last sample lies inside the block (checked by the sanitizers)
     EXPECT_EQ(large->Address(299, 199)[2], 1.5f);
 }
 

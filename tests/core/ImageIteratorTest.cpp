@@ -1,5 +1,5 @@
-#include "core/image/Image.h"
 #include "RecordingSink.h"
+#include "core/image/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,10 @@ void ExpectRowMajorWalk(const Image<T>& image, Iterator& it)
 {
     RecordingSink sink;
     const Walk walk = Record(it, image, Walked, &sink, 0.0, 1.0);
-    EXPECT_EQ(walk.positions, (Positions{{2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 2}, {4, 2}}));
-    EXPECT_EQ(walk.lineStarts, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(walk.positions, (Positions {{2, 1}, {3, 1}, {4, 1}, {2, 2}, {3, 2}, {4, 2}}));
+    EXPECT_EQ(walk.lineStarts, (std::vector<bool> {true, false, false, true, false, false}));
     EXPECT_TRUE(walk.pointersMatch);
-    EXPECT_EQ(sink.values, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(sink.values, (std::vector<double> {0.5, 1.0}));
 }
 
 TYPED_TEST(RowMajorIterator, WalksRowsAndReportsEachRow)
@@ -69,8 +69,8 @@ TEST(ColumnMajorIterator, WalksColumnsAndReportsEachColumn)
     RecordingSink sink;
     Image<float>::TopToBottomLeftToRightIterator it(image);
     const Walk walk = Record(it, image, Walked, &sink, 0.0, 1.0);
-    EXPECT_EQ(walk.positions, (Positions{{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}));
-    EXPECT_EQ(walk.lineStarts, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(walk.positions, (Positions {{2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}));
+    EXPECT_EQ(walk.lineStarts, (std::vector<bool> {true, false, true, false, true, false}));
     EXPECT_TRUE(walk.pointersMatch);
     ASSERT_EQ(sink.values.size(), 3u);
     EXPECT_DOUBLE_EQ(sink.values[0], 1.0 / 3.0);
@@ -87,7 +87,7 @@ TEST(RowMajorIterator, ReportsWithinItsRange)
     for (it.Start(&sink, 0.2, 0.6); it.IsValid(); it.Next())
         ++pixels;
     EXPECT_EQ(pixels, 8);
-    const std::vector<double> expected{0.3, 0.4, 0.5, 0.6};
+    const std::vector<double> expected {0.3, 0.4, 0.5, 0.6};
     ASSERT_EQ(sink.values.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_DOUBLE_EQ(sink.values[i], expected[i]);
@@ -101,7 +101,7 @@ TEST(ImageIterators, EmptyRectanglesEndAtOnceWithoutReports)
     Image<float>::LeftToRightTopToBottomIterator rows(image);
     Image<float>::LeftToRightTopToBottomConstIterator constRows(constImage);
     Image<float>::TopToBottomLeftToRightIterator columns(image);
-    std::vector<Image<float>::IteratorInterface*> writable{&rows, &columns};
+    std::vector<Image<float>::IteratorInterface*> writable {&rows, &columns};
 
     for (const PixelRect& empty : {PixelRect(1, 1, 1, 3), PixelRect(1, 1, 4, 1), PixelRect(4, 3, 1, 1)}) {
         for (Image<float>::IteratorInterface* it : writable) {

@@ -23,7 +23,7 @@ bool WaitForCompletion(QSignalSpy& spy)
 
 TEST(ImagePyramid, LevelCountsFollowTheShorterSide)
 {
-    const std::vector<std::pair<int, int>> cases = {{1, 1},   {63, 1},  {64, 2},  {100, 2}, {127, 2},
+    const std::vector<std::pair<int, int>> cases = {{1, 1},   {63, 1},  {64, 2},  {100, 2},  {127, 2},
                                                     {128, 3}, {255, 3}, {256, 4}, {2000, 6}, {4000, 7}};
     for (const auto& [side, count] : cases)
         EXPECT_EQ(ImagePyramid::LevelCount(side), count) << side;
@@ -75,10 +75,9 @@ TEST(ImagePyramid, SmallSourcesCompleteInsideBuild)
         int width, height;
         std::vector<PixelRect> bounds;
     };
-    const std::vector<Case> cases = {
-        {100, 63, {PixelRect(0, 0, 100, 63)}},
-        {100, 100, {PixelRect(0, 0, 100, 100), PixelRect(0, 0, 50, 50)}},
-        {101, 77, {PixelRect(0, 0, 101, 77), PixelRect(0, 0, 51, 39)}}};
+    const std::vector<Case> cases = {{100, 63, {PixelRect(0, 0, 100, 63)}},
+                                     {100, 100, {PixelRect(0, 0, 100, 100), PixelRect(0, 0, 50, 50)}},
+                                     {101, 77, {PixelRect(0, 0, 101, 77), PixelRect(0, 0, 51, 39)}}};
     for (const Case& c : cases) {
         ImagePyramid pyramid;
         QSignalSpy spy(&pyramid, &ImagePyramid::PyramidCompleted);

@@ -75,20 +75,20 @@ TEST(CopyImageRect, AlphaFlagsDifferingCopyColoursOnly)
     FillWith<unsigned short>(rgba, 77);
 
     CopyImageRect(rgba, rgb, rgb.Bounds());
-    EXPECT_EQ(SamplesAt(rgba, 0, 0), (std::vector<unsigned short>{0, 1, 2, 77}));
-    EXPECT_EQ(SamplesAt(rgba, 2, 1), (std::vector<unsigned short>{210, 211, 212, 77}));
+    EXPECT_EQ(SamplesAt(rgba, 0, 0), (std::vector<unsigned short> {0, 1, 2, 77}));
+    EXPECT_EQ(SamplesAt(rgba, 2, 1), (std::vector<unsigned short> {210, 211, 212, 77}));
 
     FillNumbered(rgba, 1000);
     CopyImageRect(rgb, rgba, PixelRect(1, 0, 3, 2));
-    EXPECT_EQ(SamplesAt(rgb, 0, 0), (std::vector<unsigned short>{0, 1, 2}));
-    EXPECT_EQ(SamplesAt(rgb, 1, 0), (std::vector<unsigned short>{1100, 1101, 1102}));
-    EXPECT_EQ(SamplesAt(rgb, 2, 1), (std::vector<unsigned short>{1210, 1211, 1212}));
+    EXPECT_EQ(SamplesAt(rgb, 0, 0), (std::vector<unsigned short> {0, 1, 2}));
+    EXPECT_EQ(SamplesAt(rgb, 1, 0), (std::vector<unsigned short> {1100, 1101, 1102}));
+    EXPECT_EQ(SamplesAt(rgb, 2, 1), (std::vector<unsigned short> {1210, 1211, 1212}));
 
     // An alpha-first source gives its colour samples, not its alpha.
     Image<unsigned short> alphaFirst(PixelLayout::Make(4, 3, true, 1, 0), PixelRect(0, 0, 3, 2));
     FillNumbered(alphaFirst, 2000);
     CopyImageRect(rgb, alphaFirst, PixelRect(2, 1, 3, 2));
-    EXPECT_EQ(SamplesAt(rgb, 2, 1), (std::vector<unsigned short>{2211, 2212, 2213}));
+    EXPECT_EQ(SamplesAt(rgb, 2, 1), (std::vector<unsigned short> {2211, 2212, 2213}));
 }
 
 template <typename T>
@@ -107,12 +107,12 @@ TYPED_TEST(CopyImageRectAlphaPosition, ReordersEveryPixel)
     SetPixel<T>(alphaFirst, 2, 1, {8, 4, 5, 6});
 
     CopyImageRect(alphaLast, alphaFirst, alphaFirst.Bounds());
-    EXPECT_EQ(SamplesAt(alphaLast, 0, 0), (std::vector<T>{1, 2, 3, 9}));
-    EXPECT_EQ(SamplesAt(alphaLast, 2, 1), (std::vector<T>{4, 5, 6, 8}));
+    EXPECT_EQ(SamplesAt(alphaLast, 0, 0), (std::vector<T> {1, 2, 3, 9}));
+    EXPECT_EQ(SamplesAt(alphaLast, 2, 1), (std::vector<T> {4, 5, 6, 8}));
 
     Image<T> back(RgbaAlphaFirst, PixelRect(0, 0, 3, 2));
     CopyImageRect(back, alphaLast, alphaLast.Bounds());
-    EXPECT_EQ(SamplesAt(back, 2, 1), (std::vector<T>{8, 4, 5, 6}));
+    EXPECT_EQ(SamplesAt(back, 2, 1), (std::vector<T> {8, 4, 5, 6}));
 }
 
 template <typename T>
@@ -144,10 +144,17 @@ void ExpectMaskBlends(const std::vector<MaskCase<T>>& cases)
 
 TEST(ApplySelectionMask, BlendsByTheMaskValue)
 {
-    ExpectMaskBlends<unsigned char>({{100, 200, 128, 150}, {200, 100, 128, 150}, {100, 200, 255, 200},
-                                     {100, 200, 0, 100}, {0, 255, 1, 1}, {255, 0, 1, 254}});
-    ExpectMaskBlends<unsigned short>({{1000, 3000, 16384, 2000}, {3000, 1000, 10000, 2390},
-                                      {0, 32768, 32768, 32768}, {32768, 0, 32768, 0}, {500, 32768, 0, 500}});
+    ExpectMaskBlends<unsigned char>({{100, 200, 128, 150},
+                                     {200, 100, 128, 150},
+                                     {100, 200, 255, 200},
+                                     {100, 200, 0, 100},
+                                     {0, 255, 1, 1},
+                                     {255, 0, 1, 254}});
+    ExpectMaskBlends<unsigned short>({{1000, 3000, 16384, 2000},
+                                      {3000, 1000, 10000, 2390},
+                                      {0, 32768, 32768, 32768},
+                                      {32768, 0, 32768, 0},
+                                      {500, 32768, 0, 500}});
     ExpectMaskBlends<float>({{0.25f, 0.75f, 0.5f, 0.5f}, {0.75f, 0.25f, 1.0f, 0.25f}, {0.75f, 0.25f, 0.0f, 0.75f}});
 }
 
@@ -169,7 +176,7 @@ TEST(ApplySelectionMask, OutsideTheMaskRestoresTheSource)
 
 TEST(ConvertRect16To8, ReducesEverySampleOfTheRect)
 {
-    Image<unsigned short> source(Rgb, PixelRect(0, 0, 3, 2)); // row step 10
+    Image<unsigned short> source(Rgb, PixelRect(0, 0, 3, 2));     // row step 10
     Image<unsigned char> destination(Rgb, PixelRect(0, 0, 3, 2)); // row step 12
     FillWith<unsigned short>(source, 0);
     FillWith<unsigned char>(destination, 9);
@@ -179,8 +186,8 @@ TEST(ConvertRect16To8, ReducesEverySampleOfTheRect)
     ConvertRect16To8(source, destination, PixelRect(1, 0, 3, 2));
     EXPECT_EQ(SamplesAt(destination, 0, 0), std::vector<unsigned char>(3, 9));
     EXPECT_EQ(SamplesAt(destination, 0, 1), std::vector<unsigned char>(3, 9));
-    EXPECT_EQ(SamplesAt(destination, 1, 0), (std::vector<unsigned char>{255, 128, 1}));
-    EXPECT_EQ(SamplesAt(destination, 2, 1), (std::vector<unsigned char>{0, 0, 255})); // above full scale saturates
+    EXPECT_EQ(SamplesAt(destination, 1, 0), (std::vector<unsigned char> {255, 128, 1}));
+    EXPECT_EQ(SamplesAt(destination, 2, 1), (std::vector<unsigned char> {0, 0, 255})); // above full scale saturates
 }
 
 struct CompositeCase

@@ -29,9 +29,8 @@ std::vector<int> ResampleCase(int code, const std::string& pattern, int sw, int 
     const int bits = sizeof(T) == 1 ? 8 : 16;
     const PixelRect sourceRect(0, 0, sw, sh);
     const PixelRect destinationRect(0, 0, dw, dh);
-    auto source = MakeImage<T>(sourceRect, samples, [&](int x, int y, int s) {
-        return PatternValue(pattern, bits, sw, x, y, s);
-    });
+    auto source = MakeImage<T>(sourceRect, samples,
+                               [&](int x, int y, int s) { return PatternValue(pattern, bits, sw, x, y, s); });
     auto destination = MakeFilledImage<T>(destinationRect, samples, 7);
     destination->Resample(*source, sourceRect, destinationRect, code);
     return Samples(*destination);
@@ -55,8 +54,9 @@ TEST(ImageResample, FilteredCodesMatchTheReference)
         std::vector<int> expected;
         for (int v; in >> v;)
             expected.push_back(v);
-        const std::vector<int> actual = bits == 8 ? ResampleCase<unsigned char>(code, pattern, sw, sh, samples, dw, dh)
-                                                  : ResampleCase<unsigned short>(code, pattern, sw, sh, samples, dw, dh);
+        const std::vector<int> actual = bits == 8
+                                            ? ResampleCase<unsigned char>(code, pattern, sw, sh, samples, dw, dh)
+                                            : ResampleCase<unsigned short>(code, pattern, sw, sh, samples, dw, dh);
         EXPECT_EQ(actual, expected) << line;
         ++cases;
     }
@@ -86,7 +86,7 @@ TEST(ImageResample, HalvingConstantAreasTruncatesSomeValues)
         }
     }
     EXPECT_EQ(lowered.size(), 79u);
-    EXPECT_EQ(std::vector<int>(lowered.begin(), std::next(lowered.begin(), 5)), (std::vector<int>{5, 7, 10, 13, 14}));
+    EXPECT_EQ(std::vector<int>(lowered.begin(), std::next(lowered.begin(), 5)), (std::vector<int> {5, 7, 10, 13, 14}));
 }
 
 TEST(ImageResample, SumsJustBelowAnIntegerTruncate)
@@ -97,8 +97,8 @@ TEST(ImageResample, SumsJustBelowAnIntegerTruncate)
     auto source = MakeFilledImage<unsigned char>(sourceRect, 1, 255);
     auto destination = MakeFilledImage<unsigned char>(destinationRect, 1, 0);
     destination->Resample(*source, sourceRect, destinationRect, ResampleKernel::Cubic);
-    EXPECT_EQ(Samples(*destination), (std::vector<int>{255, 255, 255, 255, 255, 254, 255, 254,
-                                                       255, 255, 255, 255, 255, 254, 255, 254}));
+    EXPECT_EQ(Samples(*destination),
+              (std::vector<int> {255, 255, 255, 255, 255, 254, 255, 254, 255, 255, 255, 255, 255, 254, 255, 254}));
 
     // Code 4 at integer positions: a lone 255 among zeros keeps only 0.99962 of itself.
     const PixelRect square(0, 0, 9, 9);
@@ -118,11 +118,11 @@ TEST(ImageResample, NearestAndIndexTableCodesPickSourcePixels)
     auto source = MakeImage<unsigned short>(sourceRect, 3, [](int x, int y, int s) { return 1000 * y + 10 * x + s; });
     auto nearest = MakeFilledImage<unsigned short>(destinationRect, 3, 0);
     nearest->Resample(*source, sourceRect, destinationRect, ResampleKernel::Nearest);
-    EXPECT_EQ(Samples(*nearest), (std::vector<int>{1010, 1011, 1012, 1030, 1031, 1032, 1050, 1051, 1052,
-                                                   1070, 1071, 1072}));
+    EXPECT_EQ(Samples(*nearest),
+              (std::vector<int> {1010, 1011, 1012, 1030, 1031, 1032, 1050, 1051, 1052, 1070, 1071, 1072}));
     auto indexed = MakeFilledImage<unsigned short>(destinationRect, 3, 0);
     indexed->Resample(*source, sourceRect, destinationRect, ResampleKernel::IndexTables);
-    EXPECT_EQ(Samples(*indexed), (std::vector<int>{0, 1, 2, 20, 21, 22, 40, 41, 42, 60, 61, 62}));
+    EXPECT_EQ(Samples(*indexed), (std::vector<int> {0, 1, 2, 20, 21, 22, 40, 41, 42, 60, 61, 62}));
 }
 
 TEST(ImageResample, NearestClampsToTheSourceRectangleIndexTablesToTheImage)
@@ -134,9 +134,9 @@ TEST(ImageResample, NearestClampsToTheSourceRectangleIndexTablesToTheImage)
     auto source = MakeImage<unsigned char>(image, 1, [](int x, int, int) { return x; });
     auto wide = MakeFilledImage<unsigned char>(PixelRect(0, 0, 5, 1), 1, 99);
     wide->Resample(*source, sourceRect, destinationRect, ResampleKernel::Nearest);
-    EXPECT_EQ(Samples(*wide), (std::vector<int>{1, 3, 3, 3, 3}));
+    EXPECT_EQ(Samples(*wide), (std::vector<int> {1, 3, 3, 3, 3}));
     wide->Resample(*source, sourceRect, destinationRect, ResampleKernel::IndexTables);
-    EXPECT_EQ(Samples(*wide), (std::vector<int>{0, 2, 4, 6, 7}));
+    EXPECT_EQ(Samples(*wide), (std::vector<int> {0, 2, 4, 6, 7}));
 }
 
 TEST(ImageResample, IndexTablesCopyEqualBoundsAndMoveTheAlpha)
@@ -153,8 +153,8 @@ TEST(ImageResample, IndexTablesCopyEqualBoundsAndMoveTheAlpha)
     for (int y = bounds.top; y < bounds.bottom; ++y)
         for (int x = bounds.left; x < bounds.right; ++x) {
             const unsigned char* p = destination->Address(x, y);
-            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
-                      (std::vector<int>{10 * x + y + 1, 10 * x + y + 2, 10 * x + y + 3, 200}));
+            EXPECT_EQ((std::vector<int> {p[0], p[1], p[2], p[3]}),
+                      (std::vector<int> {10 * x + y + 1, 10 * x + y + 2, 10 * x + y + 3, 200}));
         }
 }
 

@@ -9,7 +9,8 @@ template <typename T>
 std::shared_ptr<Image<T>> Ramp(const PixelRect& bounds, int samples)
 {
     const int modulus = sizeof(T) == 1 ? 256 : 32769;
-    return MakeImage<T>(bounds, samples, [=](int x, int y, int s) { return (x * 7919 + y * 104729 + s * 31) % modulus; });
+    return MakeImage<T>(bounds, samples,
+                        [=](int x, int y, int s) { return (x * 7919 + y * 104729 + s * 31) % modulus; });
 }
 
 TEST(ImageResize, JobsCoverTheDestinationInTileOrder)
@@ -18,8 +19,8 @@ TEST(ImageResize, JobsCoverTheDestinationInTileOrder)
     const PixelRect destinationRect(0, 0, 1000, 1000);
     auto source = Ramp<unsigned char>(sourceRect, 3);
     auto destination = MakeFilledImage<unsigned char>(destinationRect, 3, 0);
-    const auto jobs = ImageResize::ResizeImage(destination, source, sourceRect, destinationRect,
-                                               ResampleKernel::Cubic, 5);
+    const auto jobs =
+        ImageResize::ResizeImage(destination, source, sourceRect, destinationRect, ResampleKernel::Cubic, 5);
     const std::vector<PixelRect> tiles = SplitIntoTiles(destinationRect, 5);
     ASSERT_EQ(jobs.size(), tiles.size());
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -55,8 +56,9 @@ void ExpectTiledRunsMatchWholeResample()
             whole->Resample(*source, c.source, c.destination, code);
 
             auto blocking = MakeFilledImage<T>(c.destination, c.samples, 0);
-            EXPECT_EQ(ImageResize::RunResize(ImageResize::ResizeImage(blocking, source, c.source, c.destination, code, 7)),
-                      QMResult::Done);
+            EXPECT_EQ(
+                ImageResize::RunResize(ImageResize::ResizeImage(blocking, source, c.source, c.destination, code, 7)),
+                QMResult::Done);
             EXPECT_EQ(Samples(*blocking), Samples(*whole)) << "code " << code;
 
             auto async = MakeFilledImage<T>(c.destination, c.samples, 0);

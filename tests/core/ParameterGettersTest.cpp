@@ -1,5 +1,5 @@
-#include "core/parameters/FourCharCode.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/parameters/FourCharCode.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace
-{
+namespace {
 
 constexpr int kKey = FourCharCode("CFbr");
 
@@ -23,12 +22,9 @@ struct ConversionCase
 
 void ExpectSameDouble(double actual, double expected)
 {
-    if (std::isnan(expected))
-    {
+    if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(actual)) << actual;
-    }
-    else
-    {
+    } else {
         EXPECT_EQ(actual, expected);
     }
 }
@@ -85,14 +81,13 @@ TEST(ParameterGetters, ConvertEveryKindAsStoredOrByItsRule)
         {"yes", 0, 0.0, true, "yes"},
         {"true", 0, 0.0, true, "true"},
         // language map and no value at all convert to nothing
-        {QVariantMap{{"en_US", "Dusk"}}, 0, 0.0, false, ""},
+        {QVariantMap {{"en_US", "Dusk"}}, 0, 0.0, false, ""},
         {QVariant(), 0, 0.0, false, ""},
     };
 
-    for (const ConversionCase& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.stored.typeName() ? c.stored.typeName() : "invalid") + " "
-                     + c.stored.toString().toStdString());
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(std::string(c.stored.typeName() ? c.stored.typeName() : "invalid") + " " +
+                     c.stored.toString().toStdString());
         ParameterMap map;
         map.insert(kKey, c.stored);
 

@@ -1,6 +1,6 @@
+#include "core/parameters/ParameterMap.h"
 #include "core/parameters/FourCharCode.h"
 #include "core/parameters/MetaKeys.h"
-#include "core/parameters/ParameterMap.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,10 @@ TEST(MetaKeys, HaveTheirCodes)
         int key;
         int code;
     } cases[] = {
-        {KeySEna, 0x53456E61}, {KeySEca, 0x53456361}, {KeySEde, 0x53456465},
-        {KeySEls, 0x53456C73}, {KeySElc, 0x53456C63}, {KeySEld, 0x53456C64},
-        {KeySEus, 0x53457573}, {KeySEmo, 0x53456D6F},
+        {KeySEna, 0x53456E61}, {KeySEca, 0x53456361}, {KeySEde, 0x53456465}, {KeySEls, 0x53456C73},
+        {KeySElc, 0x53456C63}, {KeySEld, 0x53456C64}, {KeySEus, 0x53457573}, {KeySEmo, 0x53456D6F},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(c.key, c.code) << std::hex << c.code;
     }
 }
@@ -36,9 +34,8 @@ TEST(ParameterMap, FreshMapHoldsOnlyTheThreeEmptyLanguageMaps)
 {
     const ParameterMap map;
 
-    EXPECT_EQ(map.keys(), (QList<int>{KeySElc, KeySEld, KeySEls}));
-    for (const int key : {KeySEls, KeySElc, KeySEld})
-    {
+    EXPECT_EQ(map.keys(), (QList<int> {KeySElc, KeySEld, KeySEls}));
+    for (const int key : {KeySEls, KeySElc, KeySEld}) {
         const QVariant value = map.value(key);
         EXPECT_EQ(value.typeId(), 8);
         EXPECT_TRUE(value.toMap().isEmpty());
@@ -54,9 +51,8 @@ TEST(ParameterMap, IteratesInAscendingKeyOrder)
     map.insert(FourCharCode("BWpu"), 2);
 
     QList<int> visited;
-    for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
-    {
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
         visited.append(entry.key());
     }
-    EXPECT_EQ(visited, (QList<int>{0x42577075, 1128686191, 0x53456C73}));
+    EXPECT_EQ(visited, (QList<int> {0x42577075, 1128686191, 0x53456C73}));
 }

@@ -1,5 +1,5 @@
-#include "core/parameters/FourCharCode.h"
 #include "core/parameters/ParameterRegistry.h"
+#include "core/parameters/FourCharCode.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +40,20 @@ TEST(ParameterRegistry, ThreadsRegisterAndReadAtOnce)
     constexpr int keysPerThread = 500;
     const int firstKey = FourCharCode("YY\x01\x01");
     std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t)
-    {
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([=] {
-            for (int i = 0; i < keysPerThread; ++i)
-            {
+            for (int i = 0; i < keysPerThread; ++i) {
                 const int key = firstKey + t * keysPerThread + i;
                 ParameterRegistry::Register(key, QMetaType::Int, QString::number(key));
                 ParameterRegistry::GetName(firstKey + i);
             }
         });
     }
-    for (std::thread& thread : threads)
-    {
+    for (std::thread& thread : threads) {
         thread.join();
     }
 
-    for (int key = firstKey; key < firstKey + threadCount * keysPerThread; ++key)
-    {
+    for (int key = firstKey; key < firstKey + threadCount * keysPerThread; ++key) {
         ASSERT_EQ(ParameterRegistry::GetType(key), 2) << key;
         ASSERT_EQ(ParameterRegistry::GetName(key), QString::number(key)) << key;
     }

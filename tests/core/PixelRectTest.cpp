@@ -26,18 +26,18 @@ TEST(PixelRect, IntersectUnionAndInside)
 
 TEST(PixelRect, PointsGrowthOffsetAndDivision)
 {
-    const PixelRect r(PixelPoint{2, 3}, PixelPoint{12, 13});
+    const PixelRect r(PixelPoint {2, 3}, PixelPoint {12, 13});
     EXPECT_EQ(r, PixelRect(2, 3, 12, 13));
     EXPECT_EQ(r.Grown(2), PixelRect(0, 1, 14, 15));
 
     PixelRect moved = r;
-    moved.Offset(PixelPoint{-2, 4});
+    moved.Offset(PixelPoint {-2, 4});
     EXPECT_EQ(moved, PixelRect(0, 7, 10, 17));
 
-    const PixelPoint low = r.ClampPoint(PixelPoint{-5, 100});
+    const PixelPoint low = r.ClampPoint(PixelPoint {-5, 100});
     EXPECT_EQ(low.x, 2);
     EXPECT_EQ(low.y, 12);
-    const PixelPoint high = r.ClampPoint(PixelPoint{50, 5});
+    const PixelPoint high = r.ClampPoint(PixelPoint {50, 5});
     EXPECT_EQ(high.x, 11);
     EXPECT_EQ(high.y, 5);
 
@@ -140,15 +140,14 @@ TEST(SplitIntoTiles, TooSmallForTheGridGivesDisjointPieces)
 
 TEST(SplitIntoSquareTiles, BottomRowFirst)
 {
-    EXPECT_EQ(SplitIntoSquareTiles(PixelRect(0, 0, 2500, 1200), 1000),
-              (Rects{{0, 200, 1000, 1200},
-                     {1000, 200, 2000, 1200},
-                     {2000, 200, 2500, 1200},
-                     {0, 0, 1000, 200},
-                     {1000, 0, 2000, 200},
-                     {2000, 0, 2500, 200}}));
+    EXPECT_EQ(SplitIntoSquareTiles(PixelRect(0, 0, 2500, 1200), 1000), (Rects {{0, 200, 1000, 1200},
+                                                                               {1000, 200, 2000, 1200},
+                                                                               {2000, 200, 2500, 1200},
+                                                                               {0, 0, 1000, 200},
+                                                                               {1000, 0, 2000, 200},
+                                                                               {2000, 0, 2500, 200}}));
     EXPECT_EQ(SplitIntoSquareTiles(PixelRect(0, 0, 2000, 1000), 1000),
-              (Rects{{0, 0, 1000, 1000}, {1000, 0, 2000, 1000}}));
+              (Rects {{0, 0, 1000, 1000}, {1000, 0, 2000, 1000}}));
     EXPECT_TRUE(SplitIntoSquareTiles(PixelRect(5, 5, 5, 100), 1000).empty());
 }
 

@@ -12,7 +12,7 @@ TEST(ProgressRange, MapsOntoItsSpanOfTheParent)
     range.Update(0.5);
     range.Update(0.0);
     range.Update(1.0);
-    EXPECT_EQ(parent.values, (std::vector<double>{0.625, 0.25, 1.0}));
+    EXPECT_EQ(parent.values, (std::vector<double> {0.625, 0.25, 1.0}));
 }
 
 TEST(ProgressRange, ChainsAndRetargets)
@@ -22,7 +22,7 @@ TEST(ProgressRange, ChainsAndRetargets)
     ProgressRange outer(&first, 0.0, 0.5);
     ProgressRange inner(&outer, 0.5, 1.0);
     inner.Update(0.5);
-    EXPECT_EQ(first.values, std::vector<double>{0.375});
+    EXPECT_EQ(first.values, std::vector<double> {0.375});
 
     inner.Retarget(&second, 0.2, 0.4);
     inner.Update(0.5);

@@ -7,8 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 using Components = std::array<std::int16_t, 4>;
 
@@ -24,14 +23,14 @@ TEST(QMColorTest, DefaultIsLightGrey)
 {
     const QMColor color;
     EXPECT_EQ(color.model, 0);
-    EXPECT_EQ(color.components, (Components{192, 192, 192, 0}));
+    EXPECT_EQ(color.components, (Components {192, 192, 192, 0}));
 }
 
 TEST(QMColorTest, ComponentConstructorKeepsTheLowByte)
 {
     const QMColor color(300, -1, 128);
     EXPECT_EQ(color.model, 0);
-    EXPECT_EQ(color.components, (Components{44, 255, 128, 0}));
+    EXPECT_EQ(color.components, (Components {44, 255, 128, 0}));
 }
 
 TEST(QMColorTest, TextFormHasThePrefixAndABlankAfterEachUsedComponent)
@@ -81,8 +80,7 @@ TEST(QMColorTest, ParsesTheTextForm)
         {"HSV: 10 20 30", 0, {1, 2, 3, 4}},
         {"10 20 30", 0, {1, 2, 3, 4}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         QMColor color = start;
         color.FromText(QString::fromLatin1(c.text));
         EXPECT_EQ(color.model, c.model) << '"' << c.text << '"';
@@ -92,12 +90,11 @@ TEST(QMColorTest, ParsesTheTextForm)
 
 TEST(QMColorTest, TextFormReadsBackForEveryModel)
 {
-    for (int model = 0; model <= 4; ++model)
-    {
+    for (int model = 0; model <= 4; ++model) {
         // Unused components are 0.
-        const Components components = model == 2   ? Components{11, 22, 33, 44}
-                                      : model == 4 ? Components{11, 0, 0, 0}
-                                                   : Components{11, 22, 33, 0};
+        const Components components = model == 2   ? Components {11, 22, 33, 44}
+                                      : model == 4 ? Components {11, 0, 0, 0}
+                                                   : Components {11, 22, 33, 0};
         const QMColor written = MakeColor(model, components);
         QMColor read = MakeColor(0, {0, 0, 0, 0});
         read.FromText(written.ToText());
@@ -113,7 +110,7 @@ protected:
 
     static inline int sourceModel = -1;
     static inline int targetModel = -1;
-    static inline Components source{};
+    static inline Components source {};
 
     // Gives each component plus 100 in the target model, untouched fourth component.
     static void AddHundred(int fromModel, const std::int16_t from[4], int toModel, std::int16_t to[4])
@@ -126,7 +123,7 @@ protected:
             to[k] = std::int16_t(from[k] + 100);
     }
 
-    static void LeavesOutputUntouched(int, const std::int16_t[4], int, std::int16_t[4]) {}
+    static void LeavesOutputUntouched(int, const std::int16_t[4], int, std::int16_t[4]) { }
 };
 
 TEST_F(QMColorConversionTest, ToRgb8GoesThroughTheConverterAndKeepsLowBytes)
@@ -137,7 +134,7 @@ TEST_F(QMColorConversionTest, ToRgb8GoesThroughTheConverterAndKeepsLowBytes)
     color.ToRgb8(r, g, b);
     EXPECT_EQ(sourceModel, 1);
     EXPECT_EQ(targetModel, 0);
-    EXPECT_EQ(source, (Components{200, -101, 10, 0}));
+    EXPECT_EQ(source, (Components {200, -101, 10, 0}));
     EXPECT_EQ(r, 44);  // 300 & 255
     EXPECT_EQ(g, 255); // -1 & 255
     EXPECT_EQ(b, 110);

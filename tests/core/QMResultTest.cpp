@@ -22,8 +22,8 @@ TEST(QMResult, RenderReductionIsOrderIndependent)
         std::vector<int> codes;
         int expected;
     };
-    const std::vector<Case> cases = {
-        {{0, 1, -1}, -1}, {{1, -108, -1}, -108}, {{0, 0}, 0}, {{1, 0}, 1}, {{}, 0}, {{-1, -108, 0}, -108}};
+    const std::vector<Case> cases = {{{0, 1, -1}, -1}, {{1, -108, -1}, -108}, {{0, 0}, 0}, {{1, 0}, 1},
+                                     {{}, 0},          {{-1, -108, 0}, -108}};
     for (Case c : cases) {
         std::sort(c.codes.begin(), c.codes.end());
         do {

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 
 // The states of the minimal standard generator started from 1 (the first is 16807).
-const int minimalStandardStates[] = {16807,     282475249,  1622650073, 984943658,  1144108930,
-                                     470211272, 101027544,  1457850878, 1458777923, 2007237709};
+const int minimalStandardStates[] = {16807,     282475249, 1622650073, 984943658,  1144108930,
+                                     470211272, 101027544, 1457850878, 1458777923, 2007237709};
 
 TEST(RandomGeneratorTest, SeedZeroGivesTheMinimalStandardSequence)
 {

@@ -18,7 +18,11 @@ namespace {
 class LambdaTask : public RenderStageTask<unsigned char>
 {
 public:
-    explicit LambdaTask(std::function<void()> body) : RenderStageTask(nullptr, nullptr), body(std::move(body)) {}
+    explicit LambdaTask(std::function<void()> body)
+        : RenderStageTask(nullptr, nullptr)
+        , body(std::move(body))
+    {
+    }
     void Run() override { body(); }
 
 private:
@@ -51,7 +55,7 @@ TEST(ProcessTask, ReleasesItsReferenceToTheTask)
 TEST(ProcessTask, RunsTasksWithDenormalsWhateverTheThreadsMode)
 {
     const unsigned savedMode = _mm_getcsr();
-    _mm_setcsr(savedMode | 0x8040);  // flush-to-zero and denormals-are-zero, as the GUI thread runs
+    _mm_setcsr(savedMode | 0x8040); // flush-to-zero and denormals-are-zero, as the GUI thread runs
     volatile float denormal = 1e-39f;
     float product = 0.0f;
     Process([&] { product = denormal * 0.5f; });
@@ -92,7 +96,7 @@ TEST(FinalRenderingProgress, CountsThousandthsOfTheWholeRenderAndKeepsTheMaximum
 {
     FinalRenderingProgress progress(4);
     progress.SetTileIndex(1);
-    progress.Update(0.5);  // floor(1000 * 1.5 / 4 + 0.5)
+    progress.Update(0.5); // floor(1000 * 1.5 / 4 + 0.5)
     EXPECT_EQ(progress.Maximum(), 375);
     progress.Update(0.0);
     EXPECT_EQ(progress.Maximum(), 375);

@@ -1,11 +1,11 @@
 #include "core/render/RenderWithHost.h"
 
+#include "core/image/SingleChannelImage.h"
+#include "core/parameters/ParameterMap.h"
 #include "core/render/AbortTester.h"
 #include "core/render/FinalRenderRun.h"
-#include "core/parameters/ParameterMap.h"
 #include "core/render/RenderAbortException.h"
 #include "core/render/RenderableFilter.h"
-#include "core/image/SingleChannelImage.h"
 #include "core/render/TileRenderStageTask.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -34,7 +34,9 @@ class PieceTask : public TileRenderStageTask<T>
 {
 public:
     PieceTask(RenderStage<T>* stage, RenderContext<T>* context, const PixelRect& piece, PieceWork<T> work)
-        : TileRenderStageTask<T>(stage, context), piece(piece), work(std::move(work))
+        : TileRenderStageTask<T>(stage, context)
+        , piece(piece)
+        , work(std::move(work))
     {
     }
     void Run() override { work(*this->context, piece, *this->GetProgressSink()); }
@@ -51,14 +53,17 @@ class PieceStage : public RenderStage<T>
 {
 public:
     PieceStage(PieceWork<T> work, double weight, unsigned pieceCount)
-        : work(std::move(work)), weight(weight), pieceCount(pieceCount)
+        : work(std::move(work))
+        , weight(weight)
+        , pieceCount(pieceCount)
     {
     }
 
     typename RenderStage<T>::TaskList CreateTasks(unsigned taskCount, RenderContext<T>& context) override
     {
         typename RenderStage<T>::TaskList tasks;
-        for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), pieceCount ? pieceCount : taskCount))
+        for (const PixelRect& piece :
+             SplitIntoTiles(context.destinationTile->Bounds(), pieceCount ? pieceCount : taskCount))
             if (!piece.IsEmpty())
                 tasks.push_back(std::make_shared<PieceTask<T>>(this, &context, piece, work));
         return tasks;
@@ -196,11 +201,11 @@ TEST(RenderWithHost, RendersEveryTileOnceAndMatchesTheDirectResult)
         int samplesPerPixel;
         int width;
         int height;
-        PixelRect filterBounds;  // empty: the whole image
+        PixelRect filterBounds; // empty: the whole image
     };
     const Case cases[] = {
-        {1, 3, 33, 17, {}}, {1, 4, 17, 33, {}}, {2, 3, 33, 17, {}}, {2, 4, 49, 1, {}},
-        {1, 4, 1, 40, {}}, {2, 4, 40, 40, {3, 5, 36, 22}},
+        {1, 3, 33, 17, {}}, {1, 4, 17, 33, {}}, {2, 3, 33, 17, {}},
+        {2, 4, 49, 1, {}},  {1, 4, 1, 40, {}},  {2, 4, 40, 40, {3, 5, 36, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bytesPerChannel << " bytes, " << c.samplesPerPixel << " samples, "
@@ -259,21 +264,21 @@ TEST(RenderWithHost, FillsTheContextAndTheMaskFromTheHost)
             host.SetSelectionMask([](int x, int y) { return x * 1000 + y; });
         TestRun run;
         std::vector<int> tileIndices;
-        run.filter->pipeline16.Add([&](RenderContext<unsigned short>& context, const PixelRect& piece,
-                                       ProgressUpdateSink&) {
-            EXPECT_EQ(context.selectionBounds, PixelRect(0, 0, 20, 18));
-            EXPECT_EQ(context.filterBoundsAtRenderScale, PixelRect(0, 0, 20, 18));
-            EXPECT_EQ(context.scale, 1.0);
-            EXPECT_TRUE(context.hostFlag);
-            EXPECT_FALSE(context.preview);
-            EXPECT_EQ(context.tileCount, 4);
-            EXPECT_EQ(context.maskAtRenderScale, context.maskAtImageScale);
-            for (int y = piece.top; y < piece.bottom; ++y)
-                for (int x = piece.left; x < piece.right; ++x)
-                    for (int k = 0; k < 3; ++k)
-                        *(context.destinationTile->Address(x, y) + k) =
-                            context.maskAtRenderScale ? *context.maskAtRenderScale->Address(x, y) : 7;
-        });
+        run.filter->pipeline16.Add(
+            [&](RenderContext<unsigned short>& context, const PixelRect& piece, ProgressUpdateSink&) {
+                EXPECT_EQ(context.selectionBounds, PixelRect(0, 0, 20, 18));
+                EXPECT_EQ(context.filterBoundsAtRenderScale, PixelRect(0, 0, 20, 18));
+                EXPECT_EQ(context.scale, 1.0);
+                EXPECT_TRUE(context.hostFlag);
+                EXPECT_FALSE(context.preview);
+                EXPECT_EQ(context.tileCount, 4);
+                EXPECT_EQ(context.maskAtRenderScale, context.maskAtImageScale);
+                for (int y = piece.top; y < piece.bottom; ++y)
+                    for (int x = piece.left; x < piece.right; ++x)
+                        for (int k = 0; k < 3; ++k)
+                            *(context.destinationTile->Address(x, y) + k) =
+                                context.maskAtRenderScale ? *context.maskAtRenderScale->Address(x, y) : 7;
+            });
 
         ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
         for (int y = 0; y < 18; ++y)
@@ -316,28 +321,28 @@ TEST(RenderWithHost, ProgressIsWeightedByStageAndFollowsTheSlowestTask)
 
 TEST(RenderWithHost, ACancelDuringTheThirdTileStopsTheTasksAndWritesNoLaterTile)
 {
-    TestHostAdapter host(48, 32, 2, 4);  // six tiles
+    TestHostAdapter host(48, 32, 2, 4); // six tiles
     TestRun run;
     run.filter->stored.insert(1, QStringLiteral("previous"));
     std::atomic<bool> abortedThroughTheFlag = false;
-    run.filter->pipeline16.Add([&](RenderContext<unsigned short>& context, const PixelRect& piece,
-                                   ProgressUpdateSink& progress) {
-        if (context.tileIndex == 2) {
-            host.RequestCancel();
-            WaitFor([&] { return context.abortTester->IsAborted(); });
-            try {
-                context.abortTester->TestAbort();
-            } catch (const RenderAbortException&) {
-                abortedThroughTheFlag = true;
-                throw;
+    run.filter->pipeline16.Add(
+        [&](RenderContext<unsigned short>& context, const PixelRect& piece, ProgressUpdateSink& progress) {
+            if (context.tileIndex == 2) {
+                host.RequestCancel();
+                WaitFor([&] { return context.abortTester->IsAborted(); });
+                try {
+                    context.abortTester->TestAbort();
+                } catch (const RenderAbortException&) {
+                    abortedThroughTheFlag = true;
+                    throw;
+                }
             }
-        }
-        InvertPiece(context, piece, progress);
-    });
+            InvertPiece(context, piece, progress);
+        });
 
     EXPECT_EQ(RenderWithHost(host, run).Code(), 1);
     EXPECT_TRUE(abortedThroughTheFlag);
-    EXPECT_EQ(host.WrittenRects(), (std::vector<PixelRect>{{0, 16, 16, 32}, {16, 16, 32, 32}}));
+    EXPECT_EQ(host.WrittenRects(), (std::vector<PixelRect> {{0, 16, 16, 32}, {16, 16, 32, 32}}));
     EXPECT_EQ(host.ResultSample(0, 16, 0), 32768 - host.SourceSample(0, 16, 0));
     EXPECT_EQ(run.filter->storeCount, 0);
 }
@@ -424,7 +429,7 @@ TEST(RenderWithHost, OtherDepthsFailWithoutTouchingTheImage)
         host.SetBytesPerChannelAnswer(bytes);
         TestRun run;
         EXPECT_EQ(RenderWithHost(host, run).Code(), -1);
-        EXPECT_EQ(host.Calls(), std::vector<std::string>{"GetBytesPerChannel"});
+        EXPECT_EQ(host.Calls(), std::vector<std::string> {"GetBytesPerChannel"});
     }
 }
 

@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <thread>
 
-namespace
-{
+namespace {
 
 // A counter of 1000 ticks a second, one tick a millisecond, moved by hand.
 class StopwatchTest : public testing::Test
 {
 protected:
     std::int64_t now = 5000;
-    Stopwatch watch{[this] { return now; }, 1000};
+    Stopwatch watch {[this] { return now; }, 1000};
 };
 
 TEST_F(StopwatchTest, StopAfterStopAccumulatesBothIntervals)

@@ -1,5 +1,5 @@
-#include "core/host/HostColor.h"
 #include "tests/support/host/TestHostAdapter.h"
+#include "core/host/HostColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,16 @@
-#include "curves/CurveSet.h"
 #include "curves/CurveSetData.h"
+#include "curves/CurveSet.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 CurveSetData IdentityData()
 {
     CurveSetData data;
-    for (int c = 0; c < CurveSetData::ChannelCount; ++c)
-    {
+    for (int c = 0; c < CurveSetData::ChannelCount; ++c) {
         data.count[c] = 2;
         data.points[c][2] = 1.0f;
         data.points[c][3] = 1.0f;
@@ -24,10 +22,8 @@ CurveSetData IdentityData()
 CurveSetData FilledData()
 {
     CurveSetData data;
-    for (int c = 0; c < CurveSetData::ChannelCount; ++c)
-    {
-        for (int i = 0; i < 2 * CurveSetData::MaxPoints; ++i)
-        {
+    for (int c = 0; c < CurveSetData::ChannelCount; ++c) {
+        for (int i = 0; i < 2 * CurveSetData::MaxPoints; ++i) {
             data.points[c][i] = 0.5f;
         }
         data.count[c] = 7;
@@ -52,8 +48,7 @@ TEST(CurveSetDataTest, StartsAllZero)
 TEST(CurveSetDataTest, IdentityCurveOfEachChannelInTextForm)
 {
     CurveSet curves;
-    for (int c = 0; c < CurveSet::ChannelCount; ++c)
-    {
+    for (int c = 0; c < CurveSet::ChannelCount; ++c) {
         curves.SetPoint(c, 0.0f, 0.0f);
         curves.SetPoint(c, 1.0f, 1.0f);
     }
@@ -89,8 +84,7 @@ TEST(CurveSetDataTest, ReadsTheWrittenFormAndTheOlderSpellings)
         "RGBCurve: 2 0 0 0 0 0 0  1 1 ",
         "  RGBCurve:   2 0 0 0 0   0 0  1 1  ",
     };
-    for (const char* text : texts)
-    {
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
         CurveSetData data = IdentityData();
         data.count[0] = 0;
@@ -116,10 +110,9 @@ TEST(CurveSetDataTest, RoundTripKeepsTheWrittenDigits)
 
 TEST(CurveSetDataTest, TextOfAnotherChannelOrNoTextLeavesTheDataUnchanged)
 {
-    const char* texts[] = {"RGBCurve: 2 0 0 0 0 0 0 1 1", "rgbcurve: 2 0 0 0 0 0 0 1 1", "", "   ",
+    const char* texts[] = {"RGBCurve: 2 0 0 0 0 0 0 1 1",  "rgbcurve: 2 0 0 0 0 0 0 1 1", "", "   ",
                            "RedCurve:\t2 0 0 0 0 0 0 1 1", "RedCurve:2 0 0 0 0 0 0 1 1"};
-    for (const char* text : texts)
-    {
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
         CurveSetData data = FilledData();
         data.ChannelFromText(1, QString::fromLatin1(text));
@@ -136,8 +129,7 @@ TEST(CurveSetDataTest, TextOfAnotherChannelOrNoTextLeavesTheDataUnchanged)
 TEST(CurveSetDataTest, AtMostTwentyFivePointsAreRead)
 {
     QString text = "BlueCurve: 30 0 0 0 0";
-    for (int i = 0; i < 30; ++i)
-    {
+    for (int i = 0; i < 30; ++i) {
         text += QStringLiteral(" %1 %2").arg(i).arg(100 + i);
     }
     CurveSetData data = FilledData();
@@ -181,8 +173,7 @@ TEST(CurveSetDataTest, MalformedNumbersReadAsZero)
         {"RGBCurve: 1", 1},
         {"RGBCurve: +1 , , , , 0.5 0.5", 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CurveSetData data = FilledData();
         data.ChannelFromText(0, QString::fromLatin1(c.text));

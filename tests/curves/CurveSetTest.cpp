@@ -6,8 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace
-{
+namespace {
 
 CurveSet IdentityCurves()
 {
@@ -20,8 +19,7 @@ CurveSet CurvesThrough(int channel, std::initializer_list<std::pair<float, float
 {
     CurveSet curves = IdentityCurves();
     curves.channels[channel].clear();
-    for (const auto& [x, y] : points)
-    {
+    for (const auto& [x, y] : points) {
         curves.SetPoint(channel, x, y);
     }
     return curves;
@@ -72,26 +70,25 @@ TEST_P(CurveSetToneTest, BendsTheIdentityCurve)
     EXPECT_FLOAT_EQ(curves.Evaluate(0, c.x), c.x);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ToneSteps, CurveSetToneTest,
-    testing::Values(ToneCase{"MidtonesUp", 1, 0, 0, 0, 0.2f, 0.8f},
-                    ToneCase{"MidtonesUpAtHalf", 1, 0, 0, 0, 0.5f, 0.94117647f},
-                    ToneCase{"MidtonesDown", -1, 0, 0, 0, 0.8f, 0.2f},
-                    ToneCase{"MidtonesTooSmallToBend", 0.00001f, 0, 0, 0, 0.05f, 0.05f},
-                    ToneCase{"ContrastUpLow", 0, 1, 0, 0, 0.25f, 0.125f},
-                    ToneCase{"ContrastUpHigh", 0, 1, 0, 0, 0.75f, 0.875f},
-                    ToneCase{"ContrastDownLow", 0, -1, 0, 0, 0.125f, 0.25f},
-                    ToneCase{"ContrastDownHigh", 0, -1, 0, 0, 0.875f, 0.75f},
-                    ToneCase{"ShadowsUp", 0, 0, 1, 0, 0.25f, 0.31491098f},
-                    ToneCase{"ShadowsUpLeaveHalf", 0, 0, 1, 0, 0.5f, 0.5f},
-                    ToneCase{"ShadowsDown", 0, 0, -1, 0, 0.25f, 0.13970588f},
-                    ToneCase{"HighlightsUp", 0, 0, 0, 1, 0.75f, 0.86029412f},
-                    ToneCase{"HighlightsUpLeaveHalf", 0, 0, 0, 1, 0.5f, 0.5f},
-                    ToneCase{"HighlightsDown", 0, 0, 0, -1, 0.75f, 0.68508902f},
-                    ToneCase{"ContrastThenMidtones", 0.5f, 0.5f, 0, 0, 0.3f, 0.52133676f},
-                    ToneCase{"AllFourLow", -0.3f, 0.4f, 0.6f, 0.7f, 0.3f, 0.16625344f},
-                    ToneCase{"AllFourHigh", -0.3f, 0.4f, 0.6f, 0.7f, 0.7f, 0.60527415f}),
-    [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ToneSteps, CurveSetToneTest,
+                         testing::Values(ToneCase {"MidtonesUp", 1, 0, 0, 0, 0.2f, 0.8f},
+                                         ToneCase {"MidtonesUpAtHalf", 1, 0, 0, 0, 0.5f, 0.94117647f},
+                                         ToneCase {"MidtonesDown", -1, 0, 0, 0, 0.8f, 0.2f},
+                                         ToneCase {"MidtonesTooSmallToBend", 0.00001f, 0, 0, 0, 0.05f, 0.05f},
+                                         ToneCase {"ContrastUpLow", 0, 1, 0, 0, 0.25f, 0.125f},
+                                         ToneCase {"ContrastUpHigh", 0, 1, 0, 0, 0.75f, 0.875f},
+                                         ToneCase {"ContrastDownLow", 0, -1, 0, 0, 0.125f, 0.25f},
+                                         ToneCase {"ContrastDownHigh", 0, -1, 0, 0, 0.875f, 0.75f},
+                                         ToneCase {"ShadowsUp", 0, 0, 1, 0, 0.25f, 0.31491098f},
+                                         ToneCase {"ShadowsUpLeaveHalf", 0, 0, 1, 0, 0.5f, 0.5f},
+                                         ToneCase {"ShadowsDown", 0, 0, -1, 0, 0.25f, 0.13970588f},
+                                         ToneCase {"HighlightsUp", 0, 0, 0, 1, 0.75f, 0.86029412f},
+                                         ToneCase {"HighlightsUpLeaveHalf", 0, 0, 0, 1, 0.5f, 0.5f},
+                                         ToneCase {"HighlightsDown", 0, 0, 0, -1, 0.75f, 0.68508902f},
+                                         ToneCase {"ContrastThenMidtones", 0.5f, 0.5f, 0, 0, 0.3f, 0.52133676f},
+                                         ToneCase {"AllFourLow", -0.3f, 0.4f, 0.6f, 0.7f, 0.3f, 0.16625344f},
+                                         ToneCase {"AllFourHigh", -0.3f, 0.4f, 0.6f, 0.7f, 0.7f, 0.60527415f}),
+                         [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 TEST(CurveSetTest, FollowsTheSplineBetweenAndTheEndPointsOutside)
 {
@@ -112,13 +109,11 @@ TEST(CurveSetTest, FollowsTheSplineBetweenAndTheEndPointsOutside)
 
 TEST(CurveSetTest, FiveDistinctPointsFollowTheNaturalSpline)
 {
-    CurveSet curves =
-        CurvesThrough(3, {{0.0f, 0.0f}, {0.1f, 0.2f}, {0.4f, 0.35f}, {0.7f, 0.9f}, {1.0f, 0.95f}});
+    CurveSet curves = CurvesThrough(3, {{0.0f, 0.0f}, {0.1f, 0.2f}, {0.4f, 0.35f}, {0.7f, 0.9f}, {1.0f, 0.95f}});
     const std::pair<float, float> expected[] = {{0.05f, 0.11024306f}, {0.25f, 0.29010417f}, {0.3f, 0.29670782f},
-                                                {0.5f, 0.50946502f}, {0.6f, 0.72109053f}, {0.75f, 0.95324717f},
+                                                {0.5f, 0.50946502f},  {0.6f, 0.72109053f},  {0.75f, 0.95324717f},
                                                 {0.85f, 0.99114583f}};
-    for (const auto& [x, y] : expected)
-    {
+    for (const auto& [x, y] : expected) {
         EXPECT_NEAR(curves.EvaluateCurve(3, x), y, 1e-5f) << x;
     }
 }
@@ -151,8 +146,7 @@ TEST(CurveSetTest, SegmentsFollowPointChangesOnTheNextEvaluation)
 TEST(CurveSetTest, IdentityCurvesEvaluateExactly)
 {
     CurveSet curves = IdentityCurves();
-    for (float x : {0.0f, 0.1f, 1.0f / 3.0f, 0.7f, 1.0f})
-    {
+    for (float x : {0.0f, 0.1f, 1.0f / 3.0f, 0.7f, 1.0f}) {
         EXPECT_EQ(curves.Evaluate(0, x), x);
     }
     EXPECT_EQ(curves.Evaluate(0, -0.5f), 0.0f);
@@ -183,13 +177,11 @@ TEST(CurveSetTest, ExtremeCurveTextsStayWithinRange)
         "RGBCurve: 2 1e30 -1e30 1e30 -1e30 0 0 1 1",
         "RGBCurve: 3 0 0 0 0 0 0 1e-30 1 1 1",
     };
-    for (const char* text : texts)
-    {
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
         CurveSet curves;
         curves.SetData(DataFromText(0, QString::fromLatin1(text)), CurveSet::AllChannels);
-        for (float x : {0.0f, 1e-31f, 0.25f, 0.5f, 0.50000005f, 0.75f, 1.0f, 1e38f})
-        {
+        for (float x : {0.0f, 1e-31f, 0.25f, 0.5f, 0.50000005f, 0.75f, 1.0f, 1e38f}) {
             const float y = curves.Evaluate(0, x);
             EXPECT_FALSE(std::isnan(y)) << x;
         }
@@ -217,8 +209,7 @@ TEST(CurveSetTest, ActiveWhenAnyChannelDiffersFromTheIdentity)
         {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}},
         {{0.5f, 0.5f}},
     };
-    for (const auto& points : differentPoints)
-    {
+    for (const auto& points : differentPoints) {
         CurveSet curves = CurvesThrough(3, points);
         EXPECT_TRUE(curves.IsActive());
         EXPECT_TRUE(curves.IsChannelActive(3));
@@ -231,8 +222,7 @@ TEST(CurveSetTest, GetDataWritesTwoToTwentyFiveClampedPoints)
     CurveSet curves = IdentityCurves();
     curves.channels[0].clear();
     curves.SetPoint(0, 0.4f, 0.6f);
-    for (int i = 0; i < 26; ++i)
-    {
+    for (int i = 0; i < 26; ++i) {
         curves.SetPoint(1, 1.0f - i / 25.0f, 0.5f);
     }
     curves.channels[2].clear();
@@ -250,8 +240,7 @@ TEST(CurveSetTest, GetDataWritesTwoToTwentyFiveClampedPoints)
     EXPECT_EQ(data.points[0][4], 0.0f);
 
     ASSERT_EQ(data.count[1], 25);
-    for (int i = 0; i < 25; ++i)
-    {
+    for (int i = 0; i < 25; ++i) {
         EXPECT_FLOAT_EQ(data.points[1][2 * i], 1.0f - (25 - i) / 25.0f) << i;
     }
 
@@ -290,8 +279,7 @@ TEST(CurveSetTest, SetDataReplacesTheChosenChannelsAndKeepsTheSelection)
 TEST(CurveSetTest, SetDataReadsNoMoreThanTwentyFivePointsAndSkipsNaN)
 {
     CurveSetData data;
-    for (int i = 0; i < 25; ++i)
-    {
+    for (int i = 0; i < 25; ++i) {
         data.points[0][2 * i] = i / 24.0f;
         data.points[0][2 * i + 1] = i / 24.0f;
     }

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct ExpectedSegment
 {
@@ -15,8 +14,7 @@ void ExpectSegments(const std::vector<CurveSegment>& actual, const std::vector<E
                     float tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
+    for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(actual[i].x0, expected[i].x0);
         EXPECT_EQ(actual[i].x1, expected[i].x1);
@@ -67,8 +65,7 @@ TEST(CurveSplineTest, ThreePointsGiveTheNaturalSpline)
 {
     std::vector<CurveSegment> segments;
     FitCubicSpline({{0.0f, 0.0f}, {0.5f, 0.75f}, {1.0f, 1.0f}}, segments);
-    ExpectSegments(segments,
-                   {{0.0f, 0.5f, 0.0f, 1.75f, 0.0f, -1.0f}, {0.5f, 1.0f, -0.25f, 3.25f, -3.0f, 1.0f}}, 1e-5f);
+    ExpectSegments(segments, {{0.0f, 0.5f, 0.0f, 1.75f, 0.0f, -1.0f}, {0.5f, 1.0f, -0.25f, 3.25f, -3.0f, 1.0f}}, 1e-5f);
 }
 
 TEST(CurveSplineTest, FourPointsGiveTheNaturalSpline)

@@ -1,11 +1,11 @@
 #include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 
 #include "core/image/ImageRectOperations.h"
-#include "core/parameters/PreferenceKeys.h"
 #include "core/image/SingleChannelImage.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "engine/filters/BlackAndWhite.h"
-#include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"
@@ -18,8 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
@@ -60,8 +59,7 @@ std::vector<T> Render(const BlackAndWhiteRenderPipeline<T>& pipeline, const Imag
     RenderStage<T>& stage = *pipeline.Stages().front();
     const PixelRect bounds = image.Bounds();
     Image<T> result(image.Layout(), bounds);
-    for (const PixelRect& tile : SplitIntoSquareTiles(bounds, tileEdge))
-    {
+    for (const PixelRect& tile : SplitIntoSquareTiles(bounds, tileEdge)) {
         StepFixture<T> step;
         step.map = map;
         step.SelectWhole(bounds);
@@ -80,7 +78,9 @@ std::vector<T> Render(const BlackAndWhiteRenderPipeline<T>& pipeline, const Imag
 // A filter run whose host reports the image's bounds.
 struct HostRun
 {
-    HostRun(int width, int height, int bytes) : host(width, height, bytes, 3), run(&host)
+    HostRun(int width, int height, int bytes)
+        : host(width, height, bytes, 3)
+        , run(&host)
     {
         run.MakeCurrent();
     }
@@ -95,8 +95,7 @@ TEST(BlackAndWhitePipeline, TileEdgeFollowsTheSpeedPreference)
     QSettings().remove(FavorSpeedFactorKey);
     EXPECT_EQ(pipeline.GetTiles(area).front().Width(), 2500);
     const std::pair<int, int> cases[] = {{0, 1500}, {37, 2240}, {100, 3500}, {250, 3500}, {-20, 1500}};
-    for (const auto& [factor, edge] : cases)
-    {
+    for (const auto& [factor, edge] : cases) {
         QSettings().setValue(FavorSpeedFactorKey, factor);
         EXPECT_EQ(pipeline.GetTiles(area).front().Width(), edge) << factor;
     }
@@ -121,8 +120,7 @@ TEST(BlackAndWhitePipeline, TasksCoverTheDestinationPieces)
     const auto tasks = stage.CreateTasks(3, context);
     ASSERT_EQ(tasks.size(), 3u);
     int covered = 0;
-    for (const auto& task : tasks)
-    {
+    for (const auto& task : tasks) {
         const auto* view = static_cast<BlackAndWhiteMainRenderStageTask<unsigned char>*>(task.get())->Destination();
         if (view)
             covered += view->Bounds().Width() * view->Bounds().Height();
@@ -139,21 +137,21 @@ TEST(BlackAndWhitePipeline, NeutralSettingsGiveTheMixedGrey)
     const ParameterMap map = NeutralMap();
     {
         BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
-        auto image = MakeTile<unsigned char>(Rgba, PixelRect(0, 0, 5, 1),
-                                             {255, 255, 255, 10, 255, 0, 0, 20, 0, 255, 0, 30, 0, 0, 255, 40,
-                                              128, 128, 128, 50});
+        auto image =
+            MakeTile<unsigned char>(Rgba, PixelRect(0, 0, 5, 1), {255, 255, 255, 10, 255, 0,  0,   20,  0,   255,
+                                                                  0,   30,  0,   0,  255, 40, 128, 128, 128, 50});
         EXPECT_EQ(Render(pipeline, *image, map, 64, 2),
-                  (std::vector<unsigned char>{254, 254, 254, 10, 84, 84, 84, 20, 84, 84, 84, 30, 84, 84, 84, 40,
-                                              127, 127, 127, 50}));
+                  (std::vector<unsigned char> {254, 254, 254, 10, 84, 84, 84,  20,  84,  84,
+                                               84,  30,  84,  84, 84, 40, 127, 127, 127, 50}));
     }
     {
         BlackAndWhiteRenderPipeline<unsigned short> pipeline(nullptr);
-        auto image = MakeTile<unsigned short>(Rgb, PixelRect(0, 0, 5, 1),
-                                              {32768, 32768, 32768, 32768, 0, 0, 0, 32768, 0, 0, 0, 32768, 16384,
-                                               16384, 16384});
+        auto image =
+            MakeTile<unsigned short>(Rgb, PixelRect(0, 0, 5, 1),
+                                     {32768, 32768, 32768, 32768, 0, 0, 0, 32768, 0, 0, 0, 32768, 16384, 16384, 16384});
         EXPECT_EQ(Render(pipeline, *image, map, 64, 2),
-                  (std::vector<unsigned short>{32764, 32764, 32764, 10921, 10921, 10921, 10921, 10921, 10921, 10921,
-                                               10921, 10921, 16382, 16382, 16382}));
+                  (std::vector<unsigned short> {32764, 32764, 32764, 10921, 10921, 10921, 10921, 10921, 10921, 10921,
+                                                10921, 10921, 16382, 16382, 16382}));
     }
 }
 
@@ -169,8 +167,7 @@ void ExpectLayoutIndependent(int fullScale, int tolerance, bool focus)
     for (size_t i = 3; i < reference.size(); i += 4)
         EXPECT_EQ(reference[i], source[i]);
     for (const int edge : {64, 333, 2000})
-        for (const unsigned tasks : {1u, 2u, 8u})
-        {
+        for (const unsigned tasks : {1u, 2u, 8u}) {
             const std::vector<T> result = Render(pipeline, *image, map, edge, tasks);
             ASSERT_EQ(result.size(), reference.size());
             int worst = 0;

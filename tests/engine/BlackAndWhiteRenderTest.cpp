@@ -1,11 +1,11 @@
 // Black and White renders through the filter interface and the final driver, and the progress
 // and cancellation of its tile task.
-#include "core/render/FinalRenderingAbort.h"
 #include "core/parameters/PreferenceKeys.h"
+#include "core/render/FinalRenderingAbort.h"
 #include "engine/filters/BlackAndWhite.h"
-#include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/support/host/TestHostAdapter.h"
@@ -20,8 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Every step of the filter switched on.
 const KeyValues ActiveSettings = Joined(BlackAndWhiteSteps, FocusSteps);
@@ -69,26 +68,46 @@ TEST(BlackAndWhiteRender, FilterRendersTheHostImageThroughTheDriver)
     // (16-bit) or 64 / 255 (8-bit), taken from the red sample alone: band 0.5 of the lightened ink.
     const KeyValues toned = {{KeyBWcm, "100 0 0 1"}, {KeyBW1s, 100}};
     const RenderCase cases[] = {
-        {"8-bit RGB neutral", 1, 3, {},
+        {"8-bit RGB neutral",
+         1,
+         3,
+         {},
          {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}},
          {{254, 254, 254}, {84, 84, 84}, {84, 84, 84}, {84, 84, 84}, {127, 127, 127}}},
-        {"8-bit RGBA neutral", 1, 4, {},
+        {"8-bit RGBA neutral",
+         1,
+         4,
+         {},
          {{255, 255, 255, 10}, {255, 0, 0, 20}, {0, 255, 0, 30}, {0, 0, 255, 40}, {128, 128, 128, 255}},
          {{254, 254, 254, 10}, {84, 84, 84, 20}, {84, 84, 84, 30}, {84, 84, 84, 40}, {127, 127, 127, 255}}},
-        {"16-bit RGB neutral", 2, 3, {},
+        {"16-bit RGB neutral",
+         2,
+         3,
+         {},
          {{32768, 32768, 32768}, {32768, 0, 0}, {0, 32768, 0}, {0, 0, 32768}, {16384, 16384, 16384}},
-         {{32764, 32764, 32764}, {10921, 10921, 10921}, {10921, 10921, 10921}, {10921, 10921, 10921},
+         {{32764, 32764, 32764},
+          {10921, 10921, 10921},
+          {10921, 10921, 10921},
+          {10921, 10921, 10921},
           {16382, 16382, 16382}}},
-        {"16-bit RGBA neutral", 2, 4, {},
-         {{32768, 32768, 32768, 1000}, {32768, 0, 0, 0}, {0, 32768, 0, 32768}, {0, 0, 32768, 77},
+        {"16-bit RGBA neutral",
+         2,
+         4,
+         {},
+         {{32768, 32768, 32768, 1000},
+          {32768, 0, 0, 0},
+          {0, 32768, 0, 32768},
+          {0, 0, 32768, 77},
           {16384, 16384, 16384, 20000}},
-         {{32764, 32764, 32764, 1000}, {10921, 10921, 10921, 0}, {10921, 10921, 10921, 32768},
-          {10921, 10921, 10921, 77}, {16382, 16382, 16382, 20000}}},
+         {{32764, 32764, 32764, 1000},
+          {10921, 10921, 10921, 0},
+          {10921, 10921, 10921, 32768},
+          {10921, 10921, 10921, 77},
+          {16382, 16382, 16382, 20000}}},
         {"8-bit RGBA toned", 1, 4, toned, {{64, 64, 64, 99}}, {{81, 69, 57, 99}}},
         {"16-bit RGB toned", 2, 3, toned, {{8192, 8192, 8192}}, {{10456, 8914, 7372}}},
     };
-    for (const RenderCase& c : cases)
-    {
+    for (const RenderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int width = static_cast<int>(c.source.size());
         TestHostAdapter host(width, 1, c.bytes, c.samples);
@@ -118,8 +137,7 @@ public:
 
     int GetImageIndex() override
     {
-        if (armed)
-        {
+        if (armed) {
             RequestCancel();
             SetFinalRenderingAborted();
         }
@@ -151,11 +169,9 @@ TEST(BlackAndWhiteRender, CancelInALaterTileStopsItsTasksAndWritesNothingMore)
     EXPECT_LT(tile.Width(), 1510);
     int renderedSamples = 0;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 1510; ++x)
-        {
+        for (int x = 0; x < 1510; ++x) {
             const bool inWritten = x >= tile.left && x < tile.right && y >= tile.top && y < tile.bottom;
-            for (int k = 0; k < 3; ++k)
-            {
+            for (int k = 0; k < 3; ++k) {
                 if (!inWritten)
                     ASSERT_EQ(host.ResultSample(x, y, k), 0) << x << "," << y;
                 else if (host.ResultSample(x, y, k) != 0)
@@ -204,20 +220,17 @@ TEST(BlackAndWhiteRender, TaskProgressRunsThroughItsFixedRanges)
         {{}, {0, 6}},
         {ActiveSettings, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
-    for (const auto& [settings, active] : cases)
-    {
+    for (const auto& [settings, active] : cases) {
         SCOPED_TRACE(active.size());
         const std::vector<double> values = TaskProgress(settings);
         ASSERT_FALSE(values.empty());
-        for (const double value : values)
-        {
+        for (const double value : values) {
             const bool inActiveRange = std::any_of(active.begin(), active.end(), [&](int step) {
                 return value >= StepRanges[step].first - 1e-12 && value <= StepRanges[step].second + 1e-12;
             });
             EXPECT_TRUE(inActiveRange) << value;
         }
-        for (const int step : active)
-        {
+        for (const int step : active) {
             const auto [start, end] = StepRanges[step];
             EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&](double v) { return v > start && v < end; }))
                 << "step " << step;

@@ -20,8 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Every per-pixel step on: tone curves, colour adjustments, dye strips, vignette, dust and
 // scratches, at an intensity below 100.
@@ -58,8 +57,8 @@ class FilmRun
 {
 public:
     FilmRun(int width, int height, int bytesPerChannel, int samplesPerPixel)
-        : host(width, height, bytesPerChannel, samplesPerPixel),
-          run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter)
+        : host(width, height, bytesPerChannel, samplesPerPixel)
+        , run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter)
     {
         Film().ColorFilmPipeline8Bit().SetSeedValueForTesting(7);
         Film().ColorFilmPipeline16Bit().SetSeedValueForTesting(7);
@@ -114,8 +113,7 @@ int FullScale(int bytesPerChannel)
 TEST(ColorFilmRender, NeutralSettingsLeaveTheImageUnchanged)
 {
     for (const int bytes : {1, 2})
-        for (const int samples : {3, 4})
-        {
+        for (const int samples : {3, 4}) {
             SCOPED_TRACE(testing::Message() << bytes << " bytes, " << samples << " samples");
             FilmRun f(70, 50, bytes, samples);
             const int fullScale = FullScale(bytes);
@@ -135,21 +133,22 @@ TEST(ColorFilmRender, FloatPipelineWritesBackUnscaledAndUnclamped)
     FilmRun f(4, 1, 1, 4);
     const PixelLayout rgba = PixelLayout::Make(0, 3, true);
     const std::vector<float> in = {0.1f, 0.3333f, 0.7f, 0.25f, 1.0f, 0.0f, 0.123456f, 1.0f,
-                                   1.5f, -0.25f, 0.5f, 0.5f, 0.2f, 0.9f, 0.4f, 2.0f};
+                                   1.5f, -0.25f,  0.5f, 0.5f,  0.2f, 0.9f, 0.4f,      2.0f};
     struct Case
     {
         int intensity;
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {100, {0.1f, 0.3333f, 0.7f, 0.25f, 1.0f, 0.0f, 0.123456f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.2f, 0.9f, 0.4f, 2.0f}},
+        {100,
+         {0.1f, 0.3333f, 0.7f, 0.25f, 1.0f, 0.0f, 0.123456f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.2f, 0.9f, 0.4f, 2.0f}},
         {0, in},
         // 1.5 + (1 - 1.5) x 2 and -0.25 + (0 + 0.25) x 2
-        {200, {0.1f, 0.3333f, 0.7f, 0.25f, 1.0f, 0.0f, 0.123456f, 1.0f, 0.5f, 0.25f, 0.5f, 0.5f, 0.2f, 0.9f, 0.4f, 2.0f}},
+        {200,
+         {0.1f, 0.3333f, 0.7f, 0.25f, 1.0f, 0.0f, 0.123456f, 1.0f, 0.5f, 0.25f, 0.5f, 0.5f, 0.2f, 0.9f, 0.4f, 2.0f}},
     };
     RenderStage<float>& stage = *f.Film().ColorFilmPipelineFloat().Stages().front();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<float> step;
         step.map = f.Parameters();
         step.Set(KeyIntn, c.intensity);
@@ -169,12 +168,11 @@ std::vector<bool> FarFromSeams(const PixelRect& bounds, int tileEdge, unsigned t
     for (const PixelRect& tile : SplitIntoSquareTiles(bounds, tileEdge))
         for (const PixelRect& piece : SplitIntoTiles(tile, taskCount))
             for (int y = piece.top; y < piece.bottom; ++y)
-                for (int x = piece.left; x < piece.right; ++x)
-                {
-                    const bool clear = (piece.left == bounds.left || x - piece.left >= margin)
-                                       && (piece.right == bounds.right || piece.right - 1 - x >= margin)
-                                       && (piece.top == bounds.top || y - piece.top >= margin)
-                                       && (piece.bottom == bounds.bottom || piece.bottom - 1 - y >= margin);
+                for (int x = piece.left; x < piece.right; ++x) {
+                    const bool clear = (piece.left == bounds.left || x - piece.left >= margin) &&
+                                       (piece.right == bounds.right || piece.right - 1 - x >= margin) &&
+                                       (piece.top == bounds.top || y - piece.top >= margin) &&
+                                       (piece.bottom == bounds.bottom || piece.bottom - 1 - y >= margin);
                     far[static_cast<size_t>(y) * bounds.Width() + x] = clear;
                 }
     return far;
@@ -202,16 +200,14 @@ void ExpectSameInEveryLayout(int bytes, const KeyValues& extra, int tolerance)
         changed += reference[i] != PatternSample(i / samples % width, i / samples / width, i % samples, fullScale);
     ASSERT_GT(changed, width * height);
     for (const int edge : {64, 333, 2000})
-        for (const unsigned tasks : {1u, 2u, 8u})
-        {
+        for (const unsigned tasks : {1u, 2u, 8u}) {
             SCOPED_TRACE(testing::Message() << bytes << " bytes, edge " << edge << ", " << tasks << " tasks");
             ASSERT_EQ(f.Render(edge, tasks), 0);
             const std::vector<int> result = f.Result(width, height, samples);
             const std::vector<bool> far = FarFromSeams(bounds, edge, tasks, margin);
             int worst = 0;
             int farDifferences = 0;
-            for (size_t i = 0; i < result.size(); ++i)
-            {
+            for (size_t i = 0; i < result.size(); ++i) {
                 const int difference = std::abs(result[i] - reference[i]);
                 worst = std::max(worst, difference);
                 farDifferences += far[i / samples] && difference != 0;
@@ -238,22 +234,19 @@ TEST(ColorFilmRender, EveryParameterDiffersOnlyNearSeamsAndOnlySlightly)
 // avoid multiples of 4 so that 0.75 t keeps a fraction of at least a quarter.
 TEST(ColorFilmRender, IntensityBlendsTheCurvedImageWithTheSource)
 {
-    for (const int bytes : {1, 2})
-    {
+    for (const int bytes : {1, 2}) {
         SCOPED_TRACE(testing::Message() << bytes << " bytes");
         FilmRun f(40, 30, bytes, 4);
         const int blocks = bytes == 1 ? 63 : 8191;
-        f.host.FillSource([&](int x, int y, int k) {
-            return 4 * ((x * 997 + y * 113 + k * 331) % blocks) + 1 + (x + y + k) % 3;
-        });
+        f.host.FillSource(
+            [&](int x, int y, int k) { return 4 * ((x * 997 + y * 113 + k * 331) % blocks) + 1 + (x + y + k) % 3; });
         f.Set({{KeyCErg, "RGBCurve: 2 0 0 0 0 0 0  1 0.5 "}, {KeyIntn, 50}});
         ASSERT_EQ(f.Render(16, 4), 0);
         PixelLayout layout;
         f.host.GetPixelLayout(layout);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
-                for (int k = 0; k < 4; ++k)
-                {
+                for (int k = 0; k < 4; ++k) {
                     const int t = f.host.SourceSample(x, y, k);
                     const int expected = k == layout.AlphaIndex() ? t : 3 * t / 4;
                     ASSERT_EQ(f.host.ResultSample(x, y, k), expected) << x << "," << y << "," << k;
@@ -287,8 +280,7 @@ TEST(ColorFilmRender, SelectionMaskMergesTheResultWithTheSource)
 
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
-            for (int k = 0; k < 3; ++k)
-            {
+            for (int k = 0; k < 3; ++k) {
                 const int s = source(x, y, k);
                 const int r = unmasked.host.ResultSample(x, y, k);
                 const int expected = !Inside(filterArea, x, y) ? 0 : s + MaskStrength(x, y) * (r - s) / 255;
@@ -301,8 +293,7 @@ TEST(ColorFilmRender, SelectionMaskMergesTheResultWithTheSource)
 TEST(ColorFilmRender, WorkingImageStopsAtTheMaskBounds)
 {
     const PixelRect filterArea(10, 8, 50, 32);
-    for (const bool withMask : {true, false})
-    {
+    for (const bool withMask : {true, false}) {
         SCOPED_TRACE(withMask ? "masked" : "unmasked");
         FilmRun f(60, 40, 1, 3);
         f.host.FillSource([&](int x, int y, int) { return Inside(filterArea, x, y) ? 0 : 255; });
@@ -332,13 +323,11 @@ TEST(ColorFilmRender, CancelBeforeTheLastWriteBackStopsTheRender)
     ASSERT_LT(written.size(), tiles.size());
     EXPECT_EQ(written, std::vector<PixelRect>(tiles.begin(), tiles.begin() + written.size()));
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 120; ++x)
-        {
+        for (int x = 0; x < 120; ++x) {
             bool inWritten = false;
             for (const PixelRect& rect : written)
                 inWritten = inWritten || Inside(rect, x, y);
-            if (!inWritten)
-            {
+            if (!inWritten) {
                 ASSERT_EQ(f.host.ResultSample(x, y, 0), 0) << x << "," << y;
             }
         }

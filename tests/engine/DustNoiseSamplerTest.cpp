@@ -36,8 +36,8 @@ struct NoiseSettings
 
 // Fine and coarse lattices, square and stretched, as the dust and scratch passes build them.
 const NoiseSettings Noises[] = {
-    {19.92f, 19.92f, 1.0f, 6, 0.4f, 0},   {149.4f, 149.4f, 0.55f, 7, 0.6f, 3}, {3000.0f, 80.0f, 0.5f, 5, 0.69f, 0},
-    {50000.0f, 50000.0f, 0.3f, 8, 1.0f, 0}, {0.3f, 0.7f, 0.5f, -9, 0.3f, 0},    {1e6f, 1e-3f, 0.5f, 3, 0.5f, 5},
+    {19.92f, 19.92f, 1.0f, 6, 0.4f, 0},     {149.4f, 149.4f, 0.55f, 7, 0.6f, 3}, {3000.0f, 80.0f, 0.5f, 5, 0.69f, 0},
+    {50000.0f, 50000.0f, 0.3f, 8, 1.0f, 0}, {0.3f, 0.7f, 0.5f, -9, 0.3f, 0},     {1e6f, 1e-3f, 0.5f, 3, 0.5f, 5},
 };
 
 TEST(DustNoiseSampler, RandomPointsMatchTheSinglePointSample)
@@ -55,9 +55,15 @@ TEST(DustNoiseSampler, RandomPointsMatchTheSinglePointSample)
             float xs[Lanes], ys[Lanes];
             for (int k = 0; k < Lanes; ++k) {
                 switch ((i + k) % 4) {
-                case 0: xs[k] = near(random), ys[k] = near(random); break;
-                case 1: xs[k] = unit(random), ys[k] = unit(random); break;
-                case 2: xs[k] = far(random), ys[k] = near(random); break;
+                case 0:
+                    xs[k] = near(random), ys[k] = near(random);
+                    break;
+                case 1:
+                    xs[k] = unit(random), ys[k] = unit(random);
+                    break;
+                case 2:
+                    xs[k] = far(random), ys[k] = near(random);
+                    break;
                 default:
                     xs[k] = std::copysign(std::exp2(exponent(random)), unit(random));
                     ys[k] = std::copysign(std::exp2(exponent(random)), unit(random));

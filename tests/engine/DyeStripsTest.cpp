@@ -1,12 +1,11 @@
-#include "core/render/RenderAbortException.h"
 #include "engine/steps/DyeStrips.h"
+#include "core/render/RenderAbortException.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 
@@ -14,7 +13,7 @@ const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const std::vector<float> primaries = {1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f};
 
 // One pixel in each sextant of the hue circle, red to magenta.
-const std::vector<float> sextants = {0.8f, 0.3f, 0.1f, 0.6f, 0.7f, 0.2f, 0.1f,  0.9f,  0.4f,
+const std::vector<float> sextants = {0.8f, 0.3f, 0.1f,  0.6f, 0.7f, 0.2f, 0.1f, 0.9f,  0.4f,
                                      0.2f, 0.5f, 0.95f, 0.7f, 0.1f, 0.8f, 0.9f, 0.05f, 0.3f};
 
 void Enable(StepFixture<>& f, bool s1, bool s2, bool s3)
@@ -80,8 +79,7 @@ TEST(DyeStrips, NeutralStripsReproducePrimariesAndGrey)
         {"additive", ValueCGad, {"RGB: 255 0 0 ", "RGB: 0 255 0 ", "RGB: 0 0 255 "}},
         {"subtractive cyan magenta yellow", ValueCGsu, {"RGB: 0 255 255 ", "RGB: 255 0 255 ", "RGB: 255 255 0 "}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<> f;
         SetNeutralStrips(f);
         Enable(f, true, true, true);
@@ -90,7 +88,7 @@ TEST(DyeStrips, NeutralStripsReproducePrimariesAndGrey)
         f.Set(KeyCFd2, c.dyes[1]);
         f.Set(KeyCFd3, c.dyes[2]);
         EXPECT_EQ(RunStrips(f, primaries), primaries) << c.name;
-        EXPECT_EQ(f.sink.values, std::vector<double>{1.0});
+        EXPECT_EQ(f.sink.values, std::vector<double> {1.0});
     }
 }
 
@@ -102,7 +100,7 @@ TEST(DyeStrips, OnlyTheFirstStripEnabled)
     additive.Set(KeyCGcs, ValueCGad);
     // (s1, 0, 0): strip 1 passes red, yellow and magenta fully.
     EXPECT_EQ(RunStrips(additive, {1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f}),
-              (std::vector<float>{1.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+              (std::vector<float> {1.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
 
     StepFixture<> subtractive; // no CGcs: subtractive
     SetNeutralStrips(subtractive);
@@ -121,21 +119,28 @@ TEST(DyeStrips, UnusualFiltersAndDyesInEverySextant)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {"additive", ValueCGad, true,
-         {0.74686271f, 0.457254887f, 0.234117642f, 0.708235323f, 0.656470597f, 0.404705852f, 0.130588233f,
-          0.41921562f, 0.553333342f, 0.365294099f, 0.299607813f, 0.945686281f, 0.504313707f, 0.244313747f,
-          0.639215708f, 0.677156866f, 0.294215649f, 0.283235282f}},
-        {"subtractive", ValueCGsu, true,
+        {"additive",
+         ValueCGad,
+         true,
+         {0.74686271f, 0.457254887f, 0.234117642f, 0.708235323f, 0.656470597f, 0.404705852f, 0.130588233f, 0.41921562f,
+          0.553333342f, 0.365294099f, 0.299607813f, 0.945686281f, 0.504313707f, 0.244313747f, 0.639215708f,
+          0.677156866f, 0.294215649f, 0.283235282f}},
+        {"subtractive",
+         ValueCGsu,
+         true,
          {0.112734251f, 0.169527486f, 0.396745086f, 0.241029069f, 0.234638274f, 0.475437015f, 0.25452885f,
           0.0731134936f, 0.0365006253f, 0.204653367f, 0.261640817f, 0.0905711725f, 0.125948176f, 0.286887735f,
           0.141342551f, 0.0943458676f, 0.204220295f, 0.258560747f}},
-        {"additive without strip 2", ValueCGad, false,
+        {"additive without strip 2",
+         ValueCGad,
+         false,
          {0.711568594f, 0.104313724f, 0.128235295f, 0.654117644f, 0.115294114f, 0.242352918f}},
-        {"subtractive without strip 2", ValueCGsu, false,
+        {"subtractive without strip 2",
+         ValueCGsu,
+         false,
          {0.0179298986f, 0.150858715f, 0.161114767f, 0.0264649f, 0.197216466f, 0.146626681f}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<> f;
         SetUnusualStrips(f);
         Enable(f, true, c.strip2, true);
@@ -151,10 +156,9 @@ TEST(DyeStrips, ColourSamplesFollowALeadingAlpha)
     SetNeutralStrips(f);
     Enable(f, true, false, false);
     f.Set(KeyCGcs, ValueCGad);
-    auto image = MakeTile<float>(PixelLayout::Make(0, 3, true, 1, 0), PixelRect(0, 0, 1, 1),
-                                  {0.25f, 0.5f, 0.5f, 0.5f});
+    auto image = MakeTile<float>(PixelLayout::Make(0, 3, true, 1, 0), PixelRect(0, 0, 1, 1), {0.25f, 0.5f, 0.5f, 0.5f});
     ApplyDyeStrips(f.context, nullptr, *image);
-    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.25f, 0.5f, 0.0f, 0.0f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.25f, 0.5f, 0.0f, 0.0f}));
 }
 
 TEST(DyeStrips, AbortStopsAtTheStartOfARow)
@@ -167,7 +171,7 @@ TEST(DyeStrips, AbortStopsAtTheStartOfARow)
     // Row 1: strip 1 at level 1, strips 2 and 3 lay the default grey 192: 1 - (1 - 192 / 255) = 192 / 255 twice.
     const float grey = 1.0f - (1.0f - 192.0f / 255.0f);
     const float first = grey * grey;
-    EXPECT_EQ(TileSamples(*image), (std::vector<float>{first, first, first, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {first, first, first, 1.0f, 1.0f, 1.0f}));
 }
 
 } // namespace

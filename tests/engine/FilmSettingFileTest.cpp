@@ -91,8 +91,8 @@ TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
         const QString folder = (c.user ? run->GetUserSettingsFolder() : run->GetSharedSettingsFolder()) + "/ColorFilm";
         ASSERT_TRUE(QDir().mkpath(folder));
         ParameterMap setting = NeutralMap(1);
-        setting.insert(KeySEls, QVariantMap{{"en_US", "Dusk"}});
-        setting.insert(KeySElc, QVariantMap{{"en_US", "Travel"}});
+        setting.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}});
+        setting.insert(KeySElc, QVariantMap {{"en_US", "Travel"}});
         setting.insert(KeyCGgo, c.roughness);
         setting.insert(KeySEus, !c.user);
         ASSERT_TRUE(WriteSettingFile(folder + "/Travel__Dusk.f1s", setting));
@@ -110,9 +110,9 @@ TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
         ASSERT_EQ(run->SetParameters(named), 0);
 
         ParameterMap expected = NeutralMap(1);
-        expected.insert(KeySEls, QVariantMap{{"en_US", "Dusk"}});
-        expected.insert(KeySElc, QVariantMap{{"en_US", "Travel"}});
-        expected.insert(KeySEld, QVariantMap{{"en_US", ""}});
+        expected.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}});
+        expected.insert(KeySElc, QVariantMap {{"en_US", "Travel"}});
+        expected.insert(KeySEld, QVariantMap {{"en_US", ""}});
         expected.insert(KeySEna, QStringLiteral("Dusk"));
         expected.insert(KeySEca, QStringLiteral("Travel"));
         expected.insert(KeyCGgo, c.roughness);
@@ -125,8 +125,8 @@ TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
 TEST(FilmSettingFile, PreviousVersionSettingIsReadOverNeutralValuesAndUpgraded)
 {
     const ScopedDefaultLocale english("en_US");
-    const QString document = OldSetting(Param(KeyCGff, "1") + Param(KeyCGcs, "1") + Param(KeyCGgo, "34.9") +
-                                        Param(KeyCGau, "0"));
+    const QString document =
+        OldSetting(Param(KeyCGff, "1") + Param(KeyCGcs, "1") + Param(KeyCGgo, "34.9") + Param(KeyCGau, "0"));
     for (const Film& film : Films) {
         SCOPED_TRACE(film.storedNeutralFile);
         std::shared_ptr<Filter> filter = CreateFilter(film.type);
@@ -137,8 +137,8 @@ TEST(FilmSettingFile, PreviousVersionSettingIsReadOverNeutralValuesAndUpgraded)
         EXPECT_TRUE(filter->ReadSetting(document, &read, &errors));
 
         ParameterMap expected = NeutralMap(film.type);
-        expected.insert(KeySEls, QVariantMap{{"en_US", "Dusk"}});
-        expected.insert(KeySElc, QVariantMap{{"en_US", "Travel"}});
+        expected.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}});
+        expected.insert(KeySElc, QVariantMap {{"en_US", "Travel"}});
         expected.insert(KeyCGff, FilmFormat120);
         expected.insert(KeyCGgo, 34);
         expected.insert(KeyCGau, false);

@@ -9,8 +9,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
@@ -46,13 +45,13 @@ TEST(GrayConversion, MixesChannelsAndAppliesColourContrast)
         {0.0f, 0.0f, 1.0f, Neutral, 0, 0.33330002427101135f},
         {0.8f, 0.9f, 0.1f, "100 0 0 0", 0, 0.8f},
         {0.8f, 0.9f, 0.1f, "100 0 0 1", 0, 0.8f},
-        {1.0f, 1.0f, 1.0f, "50 50 50 1", 0, 1.0f},            // 1.5 clamped
+        {1.0f, 1.0f, 1.0f, "50 50 50 1", 0, 1.0f},              // 1.5 clamped
         {0.0f, 0.0f, 1.0f, Neutral, 100, 0.04348805174231529f}, // blue keeps 13 %
         {0.0f, 1.0f, 0.0f, Neutral, 100, 0.9988916516304016f},  // green almost tripled
         {0.0f, 0.0f, 1.0f, Neutral, -100, 0.5824727416038513f}, // blue lightened
         {0.1f, 0.9f, 0.85f, Neutral, 100, 0.4456596374511719f}, // cyan: both bands
         {0.1f, 0.9f, 0.85f, Neutral, -60, 0.6517519950866699f},
-        {0.8f, 0.9f, 0.1f, Neutral, 60, 0.889028787612915f},   // yellow-green band only
+        {0.8f, 0.9f, 0.1f, Neutral, 60, 0.889028787612915f}, // yellow-green band only
         {0.8f, 0.9f, 0.1f, Neutral, 0, 0.5999400615692139f},
     };
     for (const auto& c : cases)
@@ -99,17 +98,17 @@ TEST(GrayConversion, IntegerSamplesAreScaledToUnit)
             MakeTile<unsigned char>(Rgba, PixelRect(0, 0, 2, 1), {255, 255, 255, 51, 200, 100, 50, 255});
         Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
         ConvertToGray(fixture.context, nullptr, Rgba, working);
-        EXPECT_EQ(TileSamples(working), (std::vector<float>{1.0f, 0.2f, 0.4999999701976776f, 1.0f}));
+        EXPECT_EQ(TileSamples(working), (std::vector<float> {1.0f, 0.2f, 0.4999999701976776f, 1.0f}));
     }
     {
         StepFixture<unsigned short> fixture;
         fixture.Set(KeyBWcm, mixer);
         fixture.Set(KeyIRco, 30);
-        fixture.context.sourceTile = MakeTile<unsigned short>(
-            Rgba, PixelRect(0, 0, 2, 1), {32768, 32768, 32768, 16384, 30000, 10000, 5000, 32768});
+        fixture.context.sourceTile = MakeTile<unsigned short>(Rgba, PixelRect(0, 0, 2, 1),
+                                                              {32768, 32768, 32768, 16384, 30000, 10000, 5000, 32768});
         Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
         ConvertToGray(fixture.context, nullptr, Rgba, working);
-        EXPECT_EQ(TileSamples(working), (std::vector<float>{1.0f, 0.5f, 0.51116943359375f, 1.0f}));
+        EXPECT_EQ(TileSamples(working), (std::vector<float> {1.0f, 0.5f, 0.51116943359375f, 1.0f}));
     }
 }
 
@@ -121,7 +120,7 @@ TEST(GrayConversion, GreyDestinationCopiesTheFirstSample)
     fixture.context.sourceTile = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 2, 1), {1.7f, 0.5f, 0.3f, 1.0f});
     Image<float> working(GreyAlpha, PixelRect(0, 0, 2, 1));
     ConvertToGray(fixture.context, nullptr, GreyAlpha, working);
-    EXPECT_EQ(TileSamples(working), (std::vector<float>{1.7f, 0.5f, 0.3f, 1.0f}));
+    EXPECT_EQ(TileSamples(working), (std::vector<float> {1.7f, 0.5f, 0.3f, 1.0f}));
 }
 
 TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
@@ -135,9 +134,9 @@ TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
 
     Image<float> working(Grey, PixelRect(11, 21, 13, 24));
     ConvertToGray(fixture.context, &fixture.sink, Rgb, working);
-    EXPECT_EQ(TileSamples(working), (std::vector<float>{50 / 255.0f, 60 / 255.0f, 90 / 255.0f, 100 / 255.0f,
-                                                      130 / 255.0f, 140 / 255.0f}));
-    EXPECT_EQ(fixture.sink.values, (std::vector<double>{1.0 / 3.0, 2.0 / 3.0, 1.0}));
+    EXPECT_EQ(TileSamples(working),
+              (std::vector<float> {50 / 255.0f, 60 / 255.0f, 90 / 255.0f, 100 / 255.0f, 130 / 255.0f, 140 / 255.0f}));
+    EXPECT_EQ(fixture.sink.values, (std::vector<double> {1.0 / 3.0, 2.0 / 3.0, 1.0}));
 
     StepFixture<unsigned char> aborting;
     aborting.abortTester = CountingAbortTester(1);
@@ -147,7 +146,7 @@ TEST(GrayConversion, WalksTheWorkingRectangleWithProgressAndAbort)
     for (float* p = partial.Data(); p != partial.Address(11, 23) + 2; ++p)
         *p = -1.0f;
     EXPECT_THROW(ConvertToGray(aborting.context, nullptr, Rgb, partial), RenderAbortException);
-    EXPECT_EQ(TileSamples(partial), (std::vector<float>{50 / 255.0f, 60 / 255.0f, -1, -1, -1, -1}));
+    EXPECT_EQ(TileSamples(partial), (std::vector<float> {50 / 255.0f, 60 / 255.0f, -1, -1, -1, -1}));
 }
 
 } // namespace

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const PixelLayout Grey = PixelLayout::Make(4, 1, false);
 const PixelLayout GreyAlpha = PixelLayout::Make(4, 1, true);
@@ -35,8 +34,7 @@ struct HalationRun : StepFixture<float>
 std::shared_ptr<Image<float>> Uniform(const PixelLayout& layout, float grey, float alpha = 1.0f)
 {
     std::vector<float> samples;
-    for (int i = 0; i < 12 * 10; ++i)
-    {
+    for (int i = 0; i < 12 * 10; ++i) {
         samples.push_back(grey);
         if (layout.hasAlpha)
             samples.push_back(alpha);
@@ -60,8 +58,7 @@ TEST(Halation, RadiusIsAShareOfTheMeanSideAtLeastOnePixel)
 
 TEST(Halation, OffWithoutPositiveOpacity)
 {
-    for (const int opacity : {0, -20})
-    {
+    for (const int opacity : {0, -20}) {
         HalationRun run(opacity, 20.0);
         auto working = Uniform(Grey, 0.9f);
         run.Run(*working);
@@ -87,10 +84,9 @@ TEST(Halation, UniformImagesGlowByThresholdAndOpacity)
         {100, 140.0, 0.3f, 0.451200008392334f},  // threshold 0
         {100, -60.0, 1.0f, 1.0f},                // threshold 1: only white, and finite
         {100, -60.0, 0.9f, 0.9f},
-        {300, 20.0, 0.8f, 1.0f},                 // the mask times opacity is clamped to 1
+        {300, 20.0, 0.8f, 1.0f}, // the mask times opacity is clamped to 1
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         HalationRun run(c.opacity, c.spread);
         auto working = Uniform(Grey, c.grey);
         run.Run(*working);
@@ -114,7 +110,7 @@ TEST(Halation, BrightAreasLiftTheirDarkNeighbours)
         EXPECT_GT(row[x * 2], row[(x + 1) * 2]) << x;
     EXPECT_LT(row[39 * 2], 1e-3f);
     for (int x = 0; x < 40; ++x)
-        EXPECT_EQ(row[x * 2 + 1], 0.5f); // alpha untouched
+        EXPECT_EQ(row[x * 2 + 1], 0.5f);   // alpha untouched
     EXPECT_FALSE(run.sink.values.empty()); // the blur reports into the step's sink
 }
 
@@ -129,8 +125,7 @@ TEST(Halation, AbortInTheBlurLeavesTheImageUnchanged)
 
 TEST(Halation, FocusStepGlowsGreyImagesOnly)
 {
-    for (const bool colour : {false, true})
-    {
+    for (const bool colour : {false, true}) {
         HalationRun run(100, 20.0);
         auto working = Uniform(GreyAlpha, 0.8f, 1.0f);
         ApplyFocusWithHostValues(run.context, 0.0f, Host, &run.sink, nullptr, *working, colour);

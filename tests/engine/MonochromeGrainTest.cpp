@@ -1,8 +1,8 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/noise/FBMField.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "engine/noise/FBMField.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const PixelLayout Grey = PixelLayout::Make(4, 1, false);
 const PixelLayout GreyAlpha = PixelLayout::Make(4, 1, true);
@@ -45,7 +44,7 @@ struct ReferenceNoise
         field.Initialize(0, 0, 256, false, seed, 1.0f, cellSize, 1.0f, true);
         field.SetOctaves(0.5f);
     }
-    float At(int x, int y) const { return field.Sample(NoisePoint{static_cast<float>(x), static_cast<float>(y)}); }
+    float At(int x, int y) const { return field.Sample(NoisePoint {static_cast<float>(x), static_cast<float>(y)}); }
 
     FBMField field;
 };
@@ -65,30 +64,58 @@ TEST(MonochromeGrain, DerivedSettings)
         MonochromeGrainSettings expected;
     } cases[] = {
         // Automatic size, 135 film, shorter side 3000: 2.5 pixels.
-        {{{KeyCGst, 50.0}, {KeyCGsh, 25.0}, {KeyCGmi, 35.0}, {KeyCGhi, 10.0}, {KeyCGgo, 50}, {KeyCGau, true},
-          {KeyCGff, ValuefiF1}, {KeyCGsr, 1.0}},
-         PixelRect(0, 0, 4500, 3000), 1.0,
+        {{{KeyCGst, 50.0},
+          {KeyCGsh, 25.0},
+          {KeyCGmi, 35.0},
+          {KeyCGhi, 10.0},
+          {KeyCGgo, 50},
+          {KeyCGau, true},
+          {KeyCGff, ValuefiF1},
+          {KeyCGsr, 1.0}},
+         PixelRect(0, 0, 4500, 3000),
+         1.0,
          {0.125f, 0.17499999701976776f, 0.05000000074505806f, 0.30000001192092896f, true, 0.0f, 0.0f, 2.5f}},
         // Absolute size below a pixel in a half-size preview, pushed: tone amounts reduced.
-        {{{KeyCGst, 80.0}, {KeyCGsh, 40.0}, {KeyCGmi, 60.0}, {KeyCGhi, 90.0}, {KeyCGgo, 80}, {KeyBWpu, 1.5},
-          {KeyCGau, false}, {KeyCGsa, 0.5}},
-         PixelRect(0, 0, 100, 100), 2.0,
+        {{{KeyCGst, 80.0},
+          {KeyCGsh, 40.0},
+          {KeyCGmi, 60.0},
+          {KeyCGhi, 90.0},
+          {KeyCGgo, 80},
+          {KeyBWpu, 1.5},
+          {KeyCGau, false},
+          {KeyCGsa, 0.5}},
+         PixelRect(0, 0, 100, 100),
+         2.0,
          {0.12000000476837158f, 0.1680000126361847f, 0.24000000953674316f, 0.23622047901153564f, false,
           1.4259257316589355f, 0.6073384881019592f, 1.0f}},
         // 4x5 film on a small image: the size is raised to 1.5.
-        {{{KeyCGst, 100.0}, {KeyCGsh, 100.0}, {KeyCGmi, 100.0}, {KeyCGhi, 100.0}, {KeyCGgo, 100}, {KeyCGau, true},
-          {KeyCGff, ValuefiF3}, {KeyCGsr, 2.0}},
-         PixelRect(0, 0, 500, 800), 1.0,
+        {{{KeyCGst, 100.0},
+          {KeyCGsh, 100.0},
+          {KeyCGmi, 100.0},
+          {KeyCGhi, 100.0},
+          {KeyCGgo, 100},
+          {KeyCGau, true},
+          {KeyCGff, ValuefiF3},
+          {KeyCGsr, 2.0}},
+         PixelRect(0, 0, 500, 800),
+         1.0,
          {1.0f, 1.0f, 1.0f, 0.23076924681663513f, false, 1.3333332538604736f, 0.44444429874420166f, 1.5f}},
         // Negative push and an unknown film format, which counts as 135.
-        {{{KeyCGst, 100.0}, {KeyCGsh, 100.0}, {KeyCGmi, 100.0}, {KeyCGhi, 100.0}, {KeyCGgo, 0}, {KeyBWpu, -3.0},
-          {KeyCGau, true}, {KeyCGff, FourCharCode("XXXX")}, {KeyCGsr, 1.0}},
-         PixelRect(0, 0, 6000, 4800), 1.0,
-         {0.800000011920929f, 0.800000011920929f, 0.800000011920929f, 0.4285714626312256f, false,
-          -0.3333333134651184f, 0.4444443881511688f, 2.4000000953674316f}},
+        {{{KeyCGst, 100.0},
+          {KeyCGsh, 100.0},
+          {KeyCGmi, 100.0},
+          {KeyCGhi, 100.0},
+          {KeyCGgo, 0},
+          {KeyBWpu, -3.0},
+          {KeyCGau, true},
+          {KeyCGff, FourCharCode("XXXX")},
+          {KeyCGsr, 1.0}},
+         PixelRect(0, 0, 6000, 4800),
+         1.0,
+         {0.800000011920929f, 0.800000011920929f, 0.800000011920929f, 0.4285714626312256f, false, -0.3333333134651184f,
+          0.4444443881511688f, 2.4000000953674316f}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ParameterMap map;
         Insert(map, c.values);
         const MonochromeGrainSettings s = DeriveMonochromeGrain(map, c.image, c.scale);
@@ -106,8 +133,7 @@ TEST(MonochromeGrain, DerivedSettings)
 
 TEST(MonochromeGrain, UnusableGrainSizesGiveNoGrain)
 {
-    for (const double size : {-2.0, 0.0, std::nan("")})
-    {
+    for (const double size : {-2.0, 0.0, std::nan("")}) {
         ParameterMap map;
         map.insert(KeyCGst, 100.0);
         map.insert(KeyCGmi, 50.0);
@@ -148,8 +174,7 @@ TEST(MonochromeGrain, RoughnessCurveShapesTheNoise)
     const float A = 1.3333332538604736f, B = 0.44444429874420166f, gain = 0.23076924681663513f;
     const ReferenceNoise noise(10, 1.5f);
     for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-        {
+        for (int x = rect.left; x < rect.right; ++x) {
             const float n = noise.At(x, y);
             float T = n >= 0.0f ? B / ((1.0f - A) - n) + A : B / (n + (1.0f - A)) + A;
             T = std::min(1.0f, std::max(0.0f, T));
@@ -171,10 +196,8 @@ TEST(MonochromeGrain, ToneAmountsSelectShadowsMidtonesAndHighlights)
         {0.0, 100.0, 0.0, 0.5f, {0.0f, 1.0f}},
         {0.0, 0.0, 100.0, 1.0f, {0.0f, 0.5f}},
     };
-    for (const auto& c : cases)
-    {
-        for (const float kept : c.keptGreys)
-        {
+    for (const auto& c : cases) {
+        for (const float kept : c.keptGreys) {
             GrainRun run(100.0, c.shadow, c.midtone, c.highlight);
             auto working = Uniform(rect, kept);
             run.Run(*working);
@@ -196,8 +219,7 @@ TEST(MonochromeGrain, ResultsStayInTheUnitRangeAndAlphaIsKept)
     auto working = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 8, 8), samples);
     run.Run(*working);
     const std::vector<float> result = TileSamples(*working);
-    for (size_t i = 0; i < result.size(); i += 2)
-    {
+    for (size_t i = 0; i < result.size(); i += 2) {
         EXPECT_GE(result[i], 0.0f);
         EXPECT_LE(result[i], 1.0f);
         if (samples[i] == 1.5f) {
@@ -216,8 +238,7 @@ TEST(MonochromeGrain, SameGrainInEveryTileLayoutAndNewGrainPerImage)
     auto image = MakeTile<float>(Grey, PixelRect(0, 0, 20, 12), ramp);
     whole.Run(*image);
 
-    for (const PixelRect piece : {PixelRect(0, 0, 7, 12), PixelRect(7, 0, 20, 5), PixelRect(7, 5, 20, 12)})
-    {
+    for (const PixelRect piece : {PixelRect(0, 0, 7, 12), PixelRect(7, 0, 20, 5), PixelRect(7, 5, 20, 12)}) {
         GrainRun run(60.0, 40.0, 50.0, 30.0, 70);
         auto part = std::make_unique<Image<float>>(Grey, piece);
         for (int y = piece.top; y < piece.bottom; ++y)
@@ -251,7 +272,7 @@ TEST(MonochromeGrain, ProgressPerRowAndAbortAtARowStart)
     GrainRun run(100.0, 0.0, 100.0, 0.0);
     auto working = Uniform(PixelRect(0, 0, 3, 4), 0.5f);
     run.Run(*working);
-    EXPECT_EQ(run.sink.values, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+    EXPECT_EQ(run.sink.values, (std::vector<double> {0.25, 0.5, 0.75, 1.0}));
 
     GrainRun aborting(100.0, 0.0, 100.0, 0.0);
     aborting.abortTester = CountingAbortTester(2);

@@ -1,6 +1,6 @@
+#include "engine/noise/NoiseField.h"
 #include "engine/noise/ColorGrainField.h"
 #include "engine/noise/FBMField.h"
-#include "engine/noise/NoiseField.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +31,15 @@ TEST(NoiseField, SamplesMatchTheReference)
                  {100, 37, 0.1509125828742981f},
                  {4096 * 8 + 3, 5, 0.3177814781665802f}}; // the lattice repeats every 4096 cells
     for (const auto& c : cases) {
-        EXPECT_EQ(field->NoiseField::Sample(PixelPoint{c.x, c.y}), c.expected) << c.x << "," << c.y;
-        EXPECT_EQ(field->NoiseField::Sample(NoisePoint{float(c.x), float(c.y)}), c.expected);
+        EXPECT_EQ(field->NoiseField::Sample(PixelPoint {c.x, c.y}), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(field->NoiseField::Sample(NoisePoint {float(c.x), float(c.y)}), c.expected);
     }
     const int periods[2] = {1, 1};
-    EXPECT_EQ(field->NoiseAt(NoisePoint{3.5f, -0.5f}, periods), -0.284824937582016f);
+    EXPECT_EQ(field->NoiseAt(NoisePoint {3.5f, -0.5f}, periods), -0.284824937582016f);
 
     const auto cubic = MakeField(7, 0.5f, 20.0f, 2.0f, false);
-    EXPECT_EQ(cubic->NoiseField::Sample(PixelPoint{1, 2}), 0.0391923226416111f);
-    EXPECT_EQ(cubic->NoiseField::Sample(PixelPoint{-33, 17}), -0.104130819439888f);
+    EXPECT_EQ(cubic->NoiseField::Sample(PixelPoint {1, 2}), 0.0391923226416111f);
+    EXPECT_EQ(cubic->NoiseField::Sample(PixelPoint {-33, 17}), -0.104130819439888f);
 }
 
 TEST(NoiseField, ClampedAndZeroLimit)
@@ -48,10 +48,10 @@ TEST(NoiseField, ClampedAndZeroLimit)
     bool exceeded = false;
     for (int y = -40; y < 40; ++y) {
         for (int x = -40; x < 40; ++x) {
-            const float clamped = field->NoiseField::Sample(PixelPoint{x, y});
+            const float clamped = field->NoiseField::Sample(PixelPoint {x, y});
             EXPECT_LE(clamped, 0.05f);
             EXPECT_GE(clamped, -0.05f);
-            const float raw = field->SampleUnclamped(PixelPoint{x, y});
+            const float raw = field->SampleUnclamped(PixelPoint {x, y});
             exceeded = exceeded || raw > 0.05f || raw < -0.05f;
         }
     }
@@ -59,7 +59,7 @@ TEST(NoiseField, ClampedAndZeroLimit)
 
     const auto flat = MakeField(99, 0.0f, 3.0f, 1.0f, true);
     for (int x = -10; x < 10; ++x)
-        EXPECT_EQ(flat->SampleUnclamped(PixelPoint{x, x + 3}), 0.0f);
+        EXPECT_EQ(flat->SampleUnclamped(PixelPoint {x, x + 3}), 0.0f);
 }
 
 TEST(NoiseField, WrapOnATinyAreaRepeatsEveryCell)
@@ -67,7 +67,7 @@ TEST(NoiseField, WrapOnATinyAreaRepeatsEveryCell)
     FBMField field;
     field.Initialize(2, 2, 256, true, 5, 1.0f, 10.0f, 1.0f, true);
     // Width 2 over a 10-pixel cell gives one period of 2 pixels.
-    EXPECT_EQ(field.NoiseField::Sample(NoisePoint{0.5f, 0.25f}), field.NoiseField::Sample(NoisePoint{2.5f, 4.25f}));
+    EXPECT_EQ(field.NoiseField::Sample(NoisePoint {0.5f, 0.25f}), field.NoiseField::Sample(NoisePoint {2.5f, 4.25f}));
 }
 
 TEST(FBMField, OctavesAndSamples)
@@ -80,8 +80,7 @@ TEST(FBMField, OctavesAndSamples)
 
     const int xs[4] = {0, 3, -7, 100};
     const int ys[4] = {0, 5, 11, 37};
-    const float expected[4] = {0.18069785833358765f, 0.12577351927757263f, 0.10559536516666412f,
-                               -0.18975359201431274f};
+    const float expected[4] = {0.18069785833358765f, 0.12577351927757263f, 0.10559536516666412f, -0.18975359201431274f};
     float out[4];
     field->Sample4(xs, ys, out);
     for (int i = 0; i < 4; ++i)
@@ -107,9 +106,9 @@ TEST(ColorGrainField, SameSeedSameNoiseOtherSeedOtherNoise)
     bool differs = false;
     for (float x = -3.3f; x < 3.0f; x += 0.7f) {
         float oa[3], ob[3], oc[3];
-        a.Sample3(NoisePoint{x, 1.7f * x}, oa);
-        b.Sample3(NoisePoint{x, 1.7f * x}, ob);
-        c.Sample3(NoisePoint{x, 1.7f * x}, oc);
+        a.Sample3(NoisePoint {x, 1.7f * x}, oa);
+        b.Sample3(NoisePoint {x, 1.7f * x}, ob);
+        c.Sample3(NoisePoint {x, 1.7f * x}, oc);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(oa[k], ob[k]);
             differs = differs || oa[k] != oc[k];
@@ -129,7 +128,7 @@ TEST(ColorGrainField, SamplesMatchTheReference)
                  {-5.25f, 3.5f, {-0.2884153723716736f, -0.08419978618621826f, -0.4189014136791229f}}};
     for (const auto& c : cases) {
         float out[3];
-        field.Sample3(NoisePoint{c.x, c.y}, out);
+        field.Sample3(NoisePoint {c.x, c.y}, out);
         for (int k = 0; k < 3; ++k)
             EXPECT_FLOAT_EQ(out[k], c.expected[k]) << c.x << " " << k; // sin and cos may differ in the last bit
     }
@@ -146,9 +145,9 @@ TEST(NoiseFields, HugeCoordinatesAreSafe)
     ColorGrainField grain(3);
     grain.Initialize(1.0f, 1.0f, 1.0f, 3, 0.5f, 1.0f, 0);
     for (const float v : {3e9f, -3e9f, 1e30f, 2147483520.0f}) {
-        EXPECT_LE(std::abs(field->NoiseField::Sample(NoisePoint{v, v})), 1.0f);
+        EXPECT_LE(std::abs(field->NoiseField::Sample(NoisePoint {v, v})), 1.0f);
         float out[3];
-        grain.Sample3(NoisePoint{v, -v}, out);
+        grain.Sample3(NoisePoint {v, -v}, out);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/render/AbortTester.h"
 #include "core/parameters/ParameterMap.h"
+#include "core/render/AbortTester.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderStage.h"
 #include "engine/filters/FilmParameterKeys.h"
@@ -18,7 +18,10 @@
 class CountingAbortTester : public AbortTester
 {
 public:
-    explicit CountingAbortTester(int allowedTests = 1 << 30) : allowedTests(allowedTests) {}
+    explicit CountingAbortTester(int allowedTests = 1 << 30)
+        : allowedTests(allowedTests)
+    {
+    }
     bool IsAborted() const override { return ++tests > allowedTests; }
 
     mutable int tests = 0;
@@ -65,15 +68,14 @@ using KeyValues = std::vector<std::pair<int, QVariant>>;
 
 // Every Black and White step switched on but push, blur, sharpening and halation.
 inline const KeyValues BlackAndWhiteSteps = {
-    {KeyIRco, 40}, {KeyBWcm, "40 35 25 1"}, {KeyBW1s, 60}, {KeyBW1p, 30}, {KeyBW2s, 40}, {KeyBW2p, 80},
-    {KeyCGst, 60.0}, {KeyCGgo, 60}, {KeyVXva, 40}, {KeyVXda, 30}, {KeyDSst, 40}, {KeyDSss, 40},
-    {KeyIntn, 80}, {KeyRndS, 5},
+    {KeyIRco, 40}, {KeyBWcm, "40 35 25 1"}, {KeyBW1s, 60}, {KeyBW1p, 30}, {KeyBW2s, 40}, {KeyBW2p, 80}, {KeyCGst, 60.0},
+    {KeyCGgo, 60}, {KeyVXva, 40},           {KeyVXda, 30}, {KeyDSst, 40}, {KeyDSss, 40}, {KeyIntn, 80}, {KeyRndS, 5},
 };
 
 // Push processing, blur, sharpening and halation's reserved margin.
 inline const KeyValues FocusSteps = {
-    {KeyBWpu, 1.0}, {KeyCFbo, 30}, {KeyCFbr, 20.0}, {KeyCFlb, 20},
-    {KeyCFsa, 30.0}, {KeyCFst, 10.0}, {KeyIRho, 50}, {KeyIRhg, 20.0},
+    {KeyBWpu, 1.0},  {KeyCFbo, 30},   {KeyCFbr, 20.0}, {KeyCFlb, 20},
+    {KeyCFsa, 30.0}, {KeyCFst, 10.0}, {KeyIRho, 50},   {KeyIRhg, 20.0},
 };
 
 // The values of first followed by those of second.

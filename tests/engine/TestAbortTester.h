@@ -9,7 +9,10 @@
 class TestAbortTester : public AbortTester
 {
 public:
-    explicit TestAbortTester(int polls = -1) : pollsBeforeAbort(polls) {}
+    explicit TestAbortTester(int polls = -1)
+        : pollsBeforeAbort(polls)
+    {
+    }
 
     bool IsAborted() const override
     {

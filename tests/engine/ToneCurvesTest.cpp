@@ -1,12 +1,11 @@
+#include "engine/steps/ToneCurves.h"
 #include "core/render/RenderAbortException.h"
 #include "engine/filters/FilmParameterKeys.h"
-#include "engine/steps/ToneCurves.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout AlphaFirstRgb = PixelLayout::Make(0, 3, true, 1, 0);
@@ -26,8 +25,7 @@ TEST(ToneCurves, NeutralCurvesWithoutPushLeaveTheImageAlone)
     StepFixture<> neutral;
     SetNeutralCurves(neutral);
     StepFixture<> empty; // missing curve texts count as identity curves
-    for (StepFixture<>* f : {&neutral, &empty})
-    {
+    for (StepFixture<>* f : {&neutral, &empty}) {
         auto colour = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 2), samples);
         ApplyToneCurves(f->context, &f->sink, *colour);
         EXPECT_EQ(TileSamples(*colour), samples);
@@ -46,11 +44,11 @@ TEST(ToneCurves, PushRaisesTheContrastOfTheRgbCurve)
     f.Set(KeyBWpu, 1.5); // contrast 0.5
     // v < 0.5: v + 0.5 (2 v^2 - v); v >= 0.5: v + 0.5 ((1 - v) - 2 (1 - v)^2); outside [0, 1] clamped.
     auto image = MakeTile<float>(Rgb, PixelRect(3, 5, 5, 7),
-                                  {0.25f, 0.75f, 0.5f, 0.0f, 1.0f, 1.3f, -0.2f, 0.125f, 0.875f, 0.75f, 0.25f, 0.5f});
+                                 {0.25f, 0.75f, 0.5f, 0.0f, 1.0f, 1.3f, -0.2f, 0.125f, 0.875f, 0.75f, 0.25f, 0.5f});
     ApplyToneCurves(f.context, &f.sink, *image);
-    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.1875f, 0.8125f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 0.078125f,
-                                                     0.921875f, 0.8125f, 0.1875f, 0.5f}));
-    EXPECT_EQ(f.sink.values, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.1875f, 0.8125f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, 0.078125f,
+                                                        0.921875f, 0.8125f, 0.1875f, 0.5f}));
+    EXPECT_EQ(f.sink.values, (std::vector<double> {0.5, 1.0}));
     EXPECT_EQ(f.abortTester.tests, 2);
 }
 
@@ -64,11 +62,10 @@ TEST(ToneCurves, PushedContrastStaysWithinPlusMinusOne)
     };
     const Case cases[] = {
         {"RGBCurve: 2 0 0 0 0 0 0  1 1 ", -6.0, 0.35355338f}, // contrast -1: sqrt(0.5 * 0.25)
-        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", 3.0, 0.125f},    // contrast 1: 0.25 + (0.125 - 0.25)
-        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", -1.5, 0.2125f},  // contrast 0.3: 0.25 - 0.3 * 0.125
+        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", 3.0, 0.125f},     // contrast 1: 0.25 + (0.125 - 0.25)
+        {"RGBCurve: 2 0 0.8 0 0 0 0  1 1 ", -1.5, 0.2125f},   // contrast 0.3: 0.25 - 0.3 * 0.125
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<> f;
         f.Set(KeyCErg, c.rgbCurve);
         f.Set(KeyBWpu, c.push);
@@ -101,8 +98,8 @@ TEST(ToneCurves, BlackAndWhiteUsesOnlyTheRgbCurve)
     f.Set(KeyCEre, "RedCurve: 2 0 0 0 0 0 1  1 0 ");
     auto grey = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 2, 1), {0.25f, 0.5f, 0.75f, 1.0f});
     ApplyPushAndCurves(f.context, &f.sink, *grey);
-    EXPECT_EQ(TileSamples(*grey), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
-    EXPECT_EQ(f.sink.values, std::vector<double>{1.0}); // the loop still ran
+    EXPECT_EQ(TileSamples(*grey), (std::vector<float> {0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(f.sink.values, std::vector<double> {1.0}); // the loop still ran
 }
 
 TEST(ToneCurves, MalformedCurveTextsCountAsIdentityCurves)
@@ -115,7 +112,7 @@ TEST(ToneCurves, MalformedCurveTextsCountAsIdentityCurves)
     f.Set(KeyBWpu, 1.5);
     auto image = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.75f, 0.25f});
     ApplyToneCurves(f.context, nullptr, *image);
-    EXPECT_EQ(TileSamples(*image), (std::vector<float>{0.1875f, 0.8125f, 0.1875f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.1875f, 0.8125f, 0.1875f}));
 }
 
 TEST(ToneCurves, AbortStopsAtTheStartOfARow)
@@ -124,9 +121,9 @@ TEST(ToneCurves, AbortStopsAtTheStartOfARow)
     f.Set(KeyBWpu, 1.5);
     f.abortTester = CountingAbortTester(1);
     auto grey = MakeTile<float>(PixelLayout::Make(4, 1, false), PixelRect(0, 0, 2, 3),
-                                 {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
+                                {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
     EXPECT_THROW(ApplyPushAndCurves(f.context, &f.sink, *grey), RenderAbortException);
-    EXPECT_EQ(TileSamples(*grey), (std::vector<float>{0.1875f, 0.1875f, 0.25f, 0.25f, 0.25f, 0.25f}));
+    EXPECT_EQ(TileSamples(*grey), (std::vector<float> {0.1875f, 0.1875f, 0.25f, 0.25f, 0.25f, 0.25f}));
     EXPECT_EQ(f.sink.values.size(), 1u);
 }
 

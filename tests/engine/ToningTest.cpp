@@ -10,8 +10,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
@@ -26,9 +25,9 @@ struct InkSettings
     int position;
 };
 
-const InkSettings Brown{"RGB: 60 30 0 ", 100, 50};
-const InkSettings Blue{"RGB: 0 0 60 ", 100, 50};
-const InkSettings NoInk{"RGB: 0 0 60 ", 0, 50};
+const InkSettings Brown {"RGB: 60 30 0 ", 100, 50};
+const InkSettings Blue {"RGB: 0 0 60 ", 100, 50};
+const InkSettings NoInk {"RGB: 0 0 60 ", 0, 50};
 
 template <typename T>
 struct ToningRun : StepFixture<T>
@@ -82,74 +81,74 @@ TEST(Toning, InkBandFollowsThePositionTable)
 
 TEST(Toning, WorkedExamplesOnEightBits)
 {
-    EXPECT_EQ(ToningRun<unsigned char>(Brown, NoInk, 100).Tone(Rgb, {0, 0, 0}, {0.25f}), (Bytes{81, 69, 57}));
+    EXPECT_EQ(ToningRun<unsigned char>(Brown, NoInk, 100).Tone(Rgb, {0, 0, 0}, {0.25f}), (Bytes {81, 69, 57}));
     EXPECT_EQ(ToningRun<unsigned char>(NoInk, {"RGB: 0 0 60 ", 100, 80}, 100).Tone(Rgb, {0, 0, 0}, {0.75f}),
-              (Bytes{154, 154, 177}));
-    EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 100).Tone(Rgb, {0, 0, 0}, {0.5f}), (Bytes{120, 111, 120}));
+              (Bytes {154, 154, 177}));
+    EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 100).Tone(Rgb, {0, 0, 0}, {0.5f}), (Bytes {120, 111, 120}));
     // Black and white lie outside an ink at the middle.
     EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 100).Tone(Rgb, {9, 9, 9, 9, 9, 9}, {0.0f, 1.0f}),
-              (Bytes{0, 0, 0, 255, 255, 255}));
+              (Bytes {0, 0, 0, 255, 255, 255}));
 }
 
 TEST(Toning, ToneValuesInEachSampleType)
 {
     EXPECT_EQ(ToningRun<float>(Brown, NoInk, 100).Tone(Rgb, {0.0f, 0.0f, 0.0f}, {0.25f}),
-              (Floats{0.3191176652908325f, 0.2720588445663452f, 0.22499999403953552f}));
+              (Floats {0.3191176652908325f, 0.2720588445663452f, 0.22499999403953552f}));
     EXPECT_EQ(ToningRun<unsigned short>(NoInk, {"RGB: 0 0 60 ", 100, 80}, 100).Tone(Rgb, {1000, 1000, 1000}, {0.75f}),
-              (Shorts{19798, 19798, 22796}));
+              (Shorts {19798, 19798, 22796}));
     // Two inks at different strengths and positions, 16-bit at full and 8-bit at 75 % intensity.
-    const InkSettings ink1{"RGB: 60 30 0 ", 70, 20};
-    const InkSettings ink2{"RGB: 0 0 60 ", 40, 90};
-    EXPECT_EQ(ToningRun<unsigned short>(ink1, ink2, 100).Tone(Rgb, {0, 0, 0}, {0.6f}), (Shorts{19134, 18432, 18295}));
-    EXPECT_EQ(ToningRun<unsigned char>(ink1, ink2, 75).Tone(Rgb, {10, 10, 10}, {0.6f}), (Bytes{114, 110, 109}));
+    const InkSettings ink1 {"RGB: 60 30 0 ", 70, 20};
+    const InkSettings ink2 {"RGB: 0 0 60 ", 40, 90};
+    EXPECT_EQ(ToningRun<unsigned short>(ink1, ink2, 100).Tone(Rgb, {0, 0, 0}, {0.6f}), (Shorts {19134, 18432, 18295}));
+    EXPECT_EQ(ToningRun<unsigned char>(ink1, ink2, 75).Tone(Rgb, {10, 10, 10}, {0.6f}), (Bytes {114, 110, 109}));
 }
 
 TEST(Toning, IntensityBlendsWithTheSource)
 {
     // No ink: the grey value, blended by the intensity.
     EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 100).Tone(Rgba, {200, 10, 30, 77}, {0.25f}),
-              (Bytes{63, 63, 63, 77}));
-    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 50).Tone(Rgb, {200, 200, 200}, {0.25f}), (Bytes{131, 131, 131}));
-    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 0).Tone(Rgb, {200, 7, 255}, {0.25f}), (Bytes{200, 7, 255}));
+              (Bytes {63, 63, 63, 77}));
+    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 50).Tone(Rgb, {200, 200, 200}, {0.25f}), (Bytes {131, 131, 131}));
+    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 0).Tone(Rgb, {200, 7, 255}, {0.25f}), (Bytes {200, 7, 255}));
     EXPECT_EQ(ToningRun<unsigned short>(NoInk, NoInk, 0).Tone(Rgb, {40000, 32768, 12345}, {0.25f}),
-              (Shorts{32768, 32768, 12345}));
+              (Shorts {32768, 32768, 12345}));
     EXPECT_EQ(ToningRun<unsigned short>(NoInk, NoInk, 50).Tone(Rgb, {40000, 40000, 40000}, {0.25f}),
-              (Shorts{24096, 24096, 24096}));
+              (Shorts {24096, 24096, 24096}));
     // A host that applies the intensity itself gets the toned values whatever Intn holds.
-    EXPECT_EQ(ToningRun<unsigned char>(Brown, NoInk, 30).Tone(Rgb, {0, 0, 0}, {0.25f}, true), (Bytes{81, 69, 57}));
+    EXPECT_EQ(ToningRun<unsigned char>(Brown, NoInk, 30).Tone(Rgb, {0, 0, 0}, {0.25f}, true), (Bytes {81, 69, 57}));
     // Above 100 the blend goes beyond the target: clamped for integer samples only.
     EXPECT_EQ(ToningRun<float>(NoInk, NoInk, 200).Tone(Rgb, {0.5f, 0.5f, 0.5f}, {0.9f}),
-              (Floats{1.2999999523162842f, 1.2999999523162842f, 1.2999999523162842f}));
-    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 200).Tone(Rgb, {128, 128, 128}, {0.9f}), (Bytes{255, 255, 255}));
+              (Floats {1.2999999523162842f, 1.2999999523162842f, 1.2999999523162842f}));
+    EXPECT_EQ(ToningRun<unsigned char>(NoInk, NoInk, 200).Tone(Rgb, {128, 128, 128}, {0.9f}), (Bytes {255, 255, 255}));
 }
 
 TEST(Toning, GreyOutsideTheUnitRangeIsTonedByTheSameFormulas)
 {
-    const InkSettings blackInk{"RGB: 60 30 0 ", 100, 0};
+    const InkSettings blackInk {"RGB: 60 30 0 ", 100, 0};
     EXPECT_EQ(ToningRun<float>(blackInk, NoInk, 100).Tone(Rgb, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {-0.2f, 1.5f}),
-              (Floats{0.002785906195640564f, -0.08564704656600952f, -0.1740799844264984f, 1.5f, 1.5f, 1.5f}));
+              (Floats {0.002785906195640564f, -0.08564704656600952f, -0.1740799844264984f, 1.5f, 1.5f, 1.5f}));
     EXPECT_EQ(ToningRun<unsigned char>(blackInk, NoInk, 100).Tone(Rgb, {9, 9, 9, 9, 9, 9}, {-0.2f, 1.5f}),
-              (Bytes{0, 0, 0, 255, 255, 255}));
+              (Bytes {0, 0, 0, 255, 255, 255}));
 }
 
 TEST(Toning, UnreadableInkColourIsTheDefaultGrey)
 {
     EXPECT_EQ(ToningRun<unsigned char>({"Teal: 1 2 3", 50, 50}, NoInk, 100).Tone(Rgb, {0, 0, 0}, {0.5f}),
-              (Bytes{172, 172, 172}));
-    EXPECT_EQ(ToningRun<unsigned char>({"", 50, 50}, NoInk, 100).Tone(Rgb, {0, 0, 0}, {0.5f}), (Bytes{172, 172, 172}));
+              (Bytes {172, 172, 172}));
+    EXPECT_EQ(ToningRun<unsigned char>({"", 50, 50}, NoInk, 100).Tone(Rgb, {0, 0, 0}, {0.5f}), (Bytes {172, 172, 172}));
 }
 
 TEST(Toning, GreyDestinationTakesTheBlendedGreyWithoutInk)
 {
     EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 100).Tone(GreyAlpha, {200, 33, 0, 44}, {0.25f, 0.5f}),
-              (Bytes{63, 33, 127, 44}));
-    EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 50).Tone(Grey, {200}, {0.25f}), (Bytes{131}));
+              (Bytes {63, 33, 127, 44}));
+    EXPECT_EQ(ToningRun<unsigned char>(Brown, Blue, 50).Tone(Grey, {200}, {0.25f}), (Bytes {131}));
 }
 
 TEST(Toning, AlphaFirstLayoutKeepsItsAlpha)
 {
     EXPECT_EQ(ToningRun<unsigned char>(Brown, NoInk, 100).Tone(AlphaFirstRgb, {66, 0, 0, 0}, {0.25f}),
-              (Bytes{66, 81, 69, 57}));
+              (Bytes {66, 81, 69, 57}));
 }
 
 TEST(Toning, WritesOnlyTheOverlapWithProgressAndAbort)
@@ -158,15 +157,15 @@ TEST(Toning, WritesOnlyTheOverlapWithProgressAndAbort)
     auto destination = MakeTile<unsigned char>(Grey, PixelRect(0, 0, 3, 3), Bytes(9, 7));
     auto working = MakeTile<float>(Grey, PixelRect(1, 1, 5, 5), std::vector<float>(16, 1.0f));
     ApplyToning(run.context, &run.sink, *working, *destination, false);
-    EXPECT_EQ(TileSamples(*destination), (Bytes{7, 7, 7, 7, 255, 255, 7, 255, 255}));
-    EXPECT_EQ(run.sink.values, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(TileSamples(*destination), (Bytes {7, 7, 7, 7, 255, 255, 7, 255, 255}));
+    EXPECT_EQ(run.sink.values, (std::vector<double> {0.5, 1.0}));
 
     ToningRun<unsigned char> aborting(Brown, NoInk, 100);
     aborting.abortTester = CountingAbortTester(1);
     auto partial = MakeTile<unsigned char>(Rgb, PixelRect(0, 0, 1, 2), Bytes(6, 0));
     auto grey = MakeTile<float>(Grey, PixelRect(0, 0, 1, 2), {0.25f, 0.25f});
     EXPECT_THROW(ApplyToning(aborting.context, nullptr, *grey, *partial, false), RenderAbortException);
-    EXPECT_EQ(TileSamples(*partial), (Bytes{81, 69, 57, 0, 0, 0}));
+    EXPECT_EQ(TileSamples(*partial), (Bytes {81, 69, 57, 0, 0, 0}));
 }
 
 } // namespace

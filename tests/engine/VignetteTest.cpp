@@ -1,19 +1,18 @@
+#include "engine/steps/Vignette.h"
 #include "core/render/RenderAbortException.h"
 #include "engine/filters/FilmParameterKeys.h"
-#include "engine/steps/GammaEncoder.h"
 #include "engine/noise/NoiseField.h"
-#include "engine/steps/Vignette.h"
+#include "engine/steps/GammaEncoder.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
-namespace
-{
+namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
@@ -58,8 +57,7 @@ std::shared_ptr<Image<float>> FilledImage(const PixelLayout& layout, const Pixel
 TEST(Vignette, ZeroAmountLeavesTheImageAlone)
 {
     const PixelRect rect(0, 0, 4, 3);
-    for (double amount : {0.0, 1e-6, -1e-6, std::nan("")})
-    {
+    for (double amount : {0.0, 1e-6, -1e-6, std::nan("")}) {
         StepFixture<> f;
         Configure(f, {amount, -5, 35, 20, 50}, rect, rect, 1.0);
         auto image = FilledImage(Rgb, rect, {1.5f, -0.5f, 0.5f});
@@ -130,16 +128,14 @@ TEST(Vignette, OutlineWithoutDistortion)
           {-12, 0, {0.0f, 0.0f, 0.0f}},
           {11, 11, {0.0f, 0.0f, 0.0f}}}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<> f;
         Configure(f, c.settings, c.rect, c.rect, 1.0);
         std::vector<float> pixel = c.pixel;
         pixel.push_back(0.25f);
         auto image = FilledImage(Rgba, c.rect, pixel);
         ApplyVignette(f.context, &f.sink, *image);
-        for (const Expected& e : c.expected)
-        {
+        for (const Expected& e : c.expected) {
             const float* p = image->Address(e.x, e.y);
             for (int k = 0; k < 3; ++k)
                 EXPECT_FLOAT_EQ(p[k], e.samples[k]) << c.name << " at " << e.x << "," << e.y << " sample " << k;
@@ -187,8 +183,7 @@ TEST(Vignette, DistortionFollowsTheSelectionInImagePixels)
         {1.0, PixelRect(0, 0, 40, 30), INT_MAX}, // the second field's seed wraps around
     };
     const PixelRect selection(0, 0, 40, 30);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         StepFixture<> f;
         // Lighten fully: a black sample becomes the falloff itself.
         Configure(f, {-100, 0, 0, 100, 50, 20, c.seed}, selection, c.rendered, c.scale);
@@ -204,12 +199,10 @@ TEST(Vignette, DistortionFollowsTheSelectionInImagePixels)
         const double cx = c.rendered.right / 2;
         const double cy = c.rendered.bottom / 2;
         bool displaced = false;
-        for (int y = c.rendered.top; y < c.rendered.bottom; ++y)
-        {
-            for (int x = c.rendered.left; x < c.rendered.right; ++x)
-            {
-                const double ox = fieldX.Sample(PixelPoint{x, y});
-                const double oy = fieldY.Sample(PixelPoint{x, y});
+        for (int y = c.rendered.top; y < c.rendered.bottom; ++y) {
+            for (int x = c.rendered.left; x < c.rendered.right; ++x) {
+                const double ox = fieldX.Sample(PixelPoint {x, y});
+                const double oy = fieldY.Sample(PixelPoint {x, y});
                 const double expected = ExpectedFalloff(c.rendered, 1.0, 0.4, x + ox - cx, y + oy - cy);
                 ASSERT_NEAR(image->Address(x, y)[0], expected, 2e-5) << c.scale << " at " << x << "," << y;
                 displaced = displaced || expected != ExpectedFalloff(c.rendered, 1.0, 0.4, x - cx, y - cy);
@@ -222,14 +215,13 @@ TEST(Vignette, DistortionFollowsTheSelectionInImagePixels)
 TEST(Vignette, TilesOfOneSelectionAgree)
 {
     const PixelRect selection(0, 0, 24, 16);
-    const Settings settings{70, 10, 20, 30, 80, 40, 3};
+    const Settings settings {70, 10, 20, 30, 80, 40, 3};
     StepFixture<> whole;
     Configure(whole, settings, selection, selection, 1.0);
     auto full = FilledImage(Rgb, selection, {0.8f, 0.5f, 0.3f});
     ApplyVignette(whole.context, nullptr, *full);
 
-    for (const PixelRect& tile : {PixelRect(0, 0, 9, 7), PixelRect(9, 0, 24, 7), PixelRect(0, 7, 24, 16)})
-    {
+    for (const PixelRect& tile : {PixelRect(0, 0, 9, 7), PixelRect(9, 0, 24, 7), PixelRect(0, 7, 24, 16)}) {
         StepFixture<> f;
         Configure(f, settings, selection, selection, 1.0);
         auto tileImage = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
@@ -271,8 +263,7 @@ TEST(Vignette, LookedUpEncodingsEqualComputedOnes)
 
     auto computed = MakeTile<float>(grey, rect, values);
     RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder({}));
-    for (const auto* tileValues : {&tileValues16, &tileValues8})
-    {
+    for (const auto* tileValues : {&tileValues16, &tileValues8}) {
         auto looked = MakeTile<float>(grey, rect, values);
         RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder(*tileValues));
         const std::vector<float> a = TileSamples(*computed);
@@ -291,7 +282,7 @@ TEST(Vignette, AbortStopsAtTheStartOfARow)
     f.abortTester = CountingAbortTester(1);
     auto image = FilledImage(PixelLayout::Make(4, 1, false), rect, {0.5f});
     EXPECT_THROW(ApplyVignette(f.context, &f.sink, *image), RenderAbortException);
-    EXPECT_EQ(TileSamples(*image), (std::vector<float>{1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TEST(Filter, BaseNeutralFormSetsMetaKeysAndKeepsOtherEntries)
     ParameterMap map;
     map.insert(KeyUnrelated, 5);
     map.insert(KeySEmo, true);
-    map.insert(KeySEls, QVariantMap{{"en_US", "Old"}});
+    map.insert(KeySEls, QVariantMap {{"en_US", "Old"}});
     filter.Filter::FillNeutralSettings(&map);
 
     EXPECT_EQ(map.size(), 9);
@@ -62,10 +62,10 @@ TEST(Filter, RegistersTableThenCommonParameters)
         int key;
         int type;
     };
-    for (Meta meta : {Meta{KeySEna, QMetaType::QString}, Meta{KeySEca, QMetaType::QString},
-                      Meta{KeySEde, QMetaType::QString}, Meta{KeySEus, QMetaType::Bool}, Meta{KeySEmo, QMetaType::Bool},
-                      Meta{KeySEls, QMetaType::QVariantMap}, Meta{KeySElc, QMetaType::QVariantMap},
-                      Meta{KeySEld, QMetaType::QVariantMap}}) {
+    for (Meta meta :
+         {Meta {KeySEna, QMetaType::QString}, Meta {KeySEca, QMetaType::QString}, Meta {KeySEde, QMetaType::QString},
+          Meta {KeySEus, QMetaType::Bool}, Meta {KeySEmo, QMetaType::Bool}, Meta {KeySEls, QMetaType::QVariantMap},
+          Meta {KeySElc, QMetaType::QVariantMap}, Meta {KeySEld, QMetaType::QVariantMap}}) {
         EXPECT_EQ(ParameterRegistry::GetType(meta.key), meta.type);
         EXPECT_EQ(ParameterRegistry::GetName(meta.key), QString());
     }

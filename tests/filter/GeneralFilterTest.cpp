@@ -1,8 +1,8 @@
+#include "filter/GeneralFilter.h"
 #include "core/host/HostColor.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/support/QMColor.h"
 #include "filter/FilterDialogFactory.h"
-#include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/filter/TestFilter.h"
@@ -87,11 +87,11 @@ TEST(GeneralFilter, RunEndGivesBackTheConverterItFound)
         ColorModelConversion before;
         std::array<int, 3> withoutRun;
     };
-    for (const Case& c : {Case{nullptr, {10, 20, 30}}, Case{&AddOne, {11, 21, 31}}}) {
+    for (const Case& c : {Case {nullptr, {10, 20, 30}}, Case {&AddOne, {11, 21, 31}}}) {
         ColorModelConverter = c.before;
         TestHostAdapter host(4, 4, 1, 3);
         RunHandle run = StartRun(&host);
-        EXPECT_EQ(Rgb8(colour), (std::array<int, 3>{10, 20, 30}));
+        EXPECT_EQ(Rgb8(colour), (std::array<int, 3> {10, 20, 30}));
         EXPECT_EQ(host.CallCount("ConvertColor"), 1);
 
         run.reset();
@@ -154,13 +154,13 @@ protected:
     void SetUp() override
     {
         run = StartRun(&host);
-        CurrentGeneralFilter->GetParameterMap()[KeySEls] = QVariantMap{{"en_US", "Old"}};
+        CurrentGeneralFilter->GetParameterMap()[KeySEls] = QVariantMap {{"en_US", "Old"}};
         CurrentGeneralFilter->GetParameterMap()[KeyTestAlpha] = 42;
         before = Current();
     }
     const ParameterMap& Current() { return CurrentGeneralFilter->GetParameterMap(); }
 
-    TestHostAdapter host{4, 4, 1, 3};
+    TestHostAdapter host {4, 4, 1, 3};
     RunHandle run;
     ParameterMap before;
 };
@@ -245,8 +245,8 @@ TEST_F(SetParameters, UnreadableNamedSettingChangesNothing)
 {
     QSignalSpy loaded(CurrentGeneralFilter, &GeneralFilter::newSettingLoaded);
     const ParameterMap settings[] = {
-        NamedSetting("Travel", "Dusk", true),  NamedSetting("Travel", "Dusk", false),
-        NamedSetting("..", "x", true),         NamedSetting("Travel", "../../../etc/x", true),
+        NamedSetting("Travel", "Dusk", true), NamedSetting("Travel", "Dusk", false),
+        NamedSetting("..", "x", true),        NamedSetting("Travel", "../../../etc/x", true),
         NamedSetting("a/b", "Dusk", false),
     };
     for (const ParameterMap& setting : settings) {
@@ -306,7 +306,11 @@ public:
         OutOfMemory
     };
 
-    StandInDialog(Ending ending, TestHostAdapter& host) : ending(ending), host(host) {}
+    StandInDialog(Ending ending, TestHostAdapter& host)
+        : ending(ending)
+        , host(host)
+    {
+    }
 
     void SetupDialog() override { setUp = true; }
     QObject* ReceiverObject() override { return &receiver; }
@@ -343,8 +347,8 @@ TEST(GeneralFilter, ShowDialogMapsTheDialogsEnding)
         int expected;
     };
     const Case cases[] = {
-        {StandInDialog::Ending::Accept, 0},       {StandInDialog::Ending::Reject, 1},
-        {StandInDialog::Ending::OtherResult, -1}, {StandInDialog::Ending::Failure, -1},
+        {StandInDialog::Ending::Accept, 0},         {StandInDialog::Ending::Reject, 1},
+        {StandInDialog::Ending::OtherResult, -1},   {StandInDialog::Ending::Failure, -1},
         {StandInDialog::Ending::OutOfMemory, -108},
     };
     for (const Case& c : cases) {

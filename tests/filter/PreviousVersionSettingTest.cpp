@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 constexpr int kKeyRoughness = FourCharCode("CGgo");  // int
 constexpr int kKeyBlurRadius = FourCharCode("CFbr"); // double
@@ -44,7 +43,7 @@ struct Reading
 
 Reading Read(const QString& document, const ParameterMap& neutral = NeutralValues())
 {
-    Reading reading{false, {}, {}};
+    Reading reading {false, {}, {}};
     reading.map.insert(0x11111111, 1); // anything the caller's map held is replaced
     reading.ok = ReadPreviousVersionSetting(document, neutral, &reading.map, &reading.errors);
     return reading;
@@ -59,8 +58,8 @@ TEST(PreviousVersionSetting, OldRootAttributesBecomeTheCurrentLocalesTexts)
     ASSERT_TRUE(reading.ok);
     EXPECT_EQ(reading.errors, "");
     ParameterMap expected = NeutralValues();
-    expected.insert(KeySEls, QVariantMap{{"en_US", "Dusk"}});
-    expected.insert(KeySElc, QVariantMap{{"en_US", "Travel"}});
+    expected.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}});
+    expected.insert(KeySElc, QVariantMap {{"en_US", "Travel"}});
     expected.insert(kKeyRoughness, 12);
     EXPECT_EQ(reading.map, expected);
 }
@@ -68,10 +67,10 @@ TEST(PreviousVersionSetting, OldRootAttributesBecomeTheCurrentLocalesTexts)
 TEST(PreviousVersionSetting, CurrentFormKeepsItsLanguageEntries)
 {
     const ScopedDefaultLocale japanese("ja_JP");
-    const Reading reading = Read(
-        R"(<setting set="Velarix 3" filter="ColorFilm" qmxml_version="1" name="Ignored"><languages>)"
-        R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Light"/><lang locale="de_DE" name=""/>)"
-        R"(</languages></setting>)");
+    const Reading reading =
+        Read(R"(<setting set="Velarix 3" filter="ColorFilm" qmxml_version="1" name="Ignored"><languages>)"
+             R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Light"/><lang locale="de_DE" name=""/>)"
+             R"(</languages></setting>)");
 
     ASSERT_TRUE(reading.ok);
     EXPECT_EQ(reading.map.value(KeySEls), QVariantMap({{"en_US", "Dusk"}}));
@@ -100,8 +99,7 @@ TEST(PreviousVersionSetting, ConvertsByTheNeutralKind)
         {kKeyColor, "RGB: 1 2 3 ", QString("RGB: 1 2 3 ")},
         {KeySEus, "true", true},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const Reading reading = Read(OldSetting(Param(c.key, c.text)));
 
         EXPECT_TRUE(reading.ok) << c.text;
@@ -132,8 +130,7 @@ TEST(PreviousVersionSetting, ReportsEveryProblemWithItsLine)
         {OldSetting(Param(kKeyRoughness, "7")).chopped(20), false, "Error found while trying to read setting\n"},
         {"", false, "Error found while trying to read setting\n"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const Reading reading = Read(c.document);
 
         EXPECT_EQ(reading.ok, c.ok) << c.errors;
@@ -149,13 +146,17 @@ TEST(PreviousVersionSetting, UpgradesFilmFormatAndColorSystem)
         int format;
         int system;
     } cases[] = {
-        {0, kFormat135, kAdditive},         {1, kFormat120, kSubtractive},     {2, kFormat4x5, kAdditive},
-        {7, kFormat135, kAdditive},         {kFormat120, kFormat120, kAdditive}, {kFormat4x5, kFormat4x5, kAdditive},
-        {kFormat135, kFormat135, kAdditive}, {kAdditive, kFormat135, kAdditive},
+        {0, kFormat135, kAdditive},
+        {1, kFormat120, kSubtractive},
+        {2, kFormat4x5, kAdditive},
+        {7, kFormat135, kAdditive},
+        {kFormat120, kFormat120, kAdditive},
+        {kFormat4x5, kFormat4x5, kAdditive},
+        {kFormat135, kFormat135, kAdditive},
+        {kAdditive, kFormat135, kAdditive},
         {kSubtractive, kFormat135, kSubtractive},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ParameterMap map;
         map.insert(kKeyFilmFormat, c.stored);
         map.insert(kKeyColorSystem, c.stored);
@@ -174,5 +175,5 @@ TEST(PreviousVersionSetting, UpgradeAddsNoKey)
 
     UpgradePreviousVersionValues(&map);
 
-    EXPECT_EQ(map.keys(), (QList<int>{kKeyRoughness, KeySElc, KeySEld, KeySEls}));
+    EXPECT_EQ(map.keys(), (QList<int> {kKeyRoughness, KeySElc, KeySEld, KeySEls}));
 }

@@ -27,12 +27,8 @@ TEST(ProductIdentity, CommonDataFolderIsFirstAbsoluteDataDir)
         QString expected;
     };
     const Case cases[] = {
-        {"/opt/a:/opt/b", "/opt/a"},
-        {"relative/a:/opt/b/", "/opt/b"},
-        {"/opt/back\\slash", "/opt/back\\slash"},
-        {"", "/usr/local/share"},
-        {"relative", "/usr/local/share"},
-        {std::nullopt, "/usr/local/share"},
+        {"/opt/a:/opt/b", "/opt/a"}, {"relative/a:/opt/b/", "/opt/b"}, {"/opt/back\\slash", "/opt/back\\slash"},
+        {"", "/usr/local/share"},    {"relative", "/usr/local/share"}, {std::nullopt, "/usr/local/share"},
     };
     for (const Case& c : cases) {
         ScopedEnvironment dirs("XDG_DATA_DIRS", c.dataDirs);

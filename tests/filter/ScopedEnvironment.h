@@ -9,7 +9,8 @@
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : name(name)
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value)
+        : name(name)
     {
         if (qEnvironmentVariableIsSet(name))
             saved = qgetenv(name);

@@ -17,14 +17,12 @@
 class ScopedDefaultLocale
 {
 public:
-    explicit ScopedDefaultLocale(const QString& name) : previous(QLocale())
+    explicit ScopedDefaultLocale(const QString& name)
+        : previous(QLocale())
     {
         QLocale::setDefault(QLocale(name));
     }
-    ~ScopedDefaultLocale()
-    {
-        QLocale::setDefault(previous);
-    }
+    ~ScopedDefaultLocale() { QLocale::setDefault(previous); }
 
 private:
     QLocale previous;
@@ -54,8 +52,7 @@ inline void RegisterFixtureKeys()
         {KeySEus, QMetaType::Bool, ""},
         {KeySEmo, QMetaType::Bool, ""},
     };
-    for (const auto& row : rows)
-    {
+    for (const auto& row : rows) {
         ParameterRegistry::Register(row.key, row.type, QString::fromLatin1(row.name));
     }
 }
@@ -64,9 +61,9 @@ inline void RegisterFixtureKeys()
 inline ParameterMap FixtureMap()
 {
     ParameterMap map;
-    map.insert(KeySEls, QVariantMap{{"en_US", "Dusk"}, {"ja_JP", QString::fromUtf8("夕暮れ「朝」")}});
-    map.insert(KeySElc, QVariantMap{{"en_US", "B&W Films"}, {"fr_FR", "Sans nom"}});
-    map.insert(KeySEld, QVariantMap{{"ja_JP", "say \"hi\" <now>\n\tok"}});
+    map.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}, {"ja_JP", QString::fromUtf8("夕暮れ「朝」")}});
+    map.insert(KeySElc, QVariantMap {{"en_US", "B&W Films"}, {"fr_FR", "Sans nom"}});
+    map.insert(KeySEld, QVariantMap {{"ja_JP", "say \"hi\" <now>\n\tok"}});
     map.insert(KeySEna, QString("Dusk"));
     map.insert(KeySEca, QString("B&W Films"));
     map.insert(KeySEde, QString());

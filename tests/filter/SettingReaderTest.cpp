@@ -8,8 +8,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 constexpr int kKeyRoughness = FourCharCode("CGgo");    // int
 constexpr int kKeyBlurRadius = FourCharCode("CFbr");   // double
@@ -32,10 +31,7 @@ QString CurrentDocument(const QString& body)
 class SettingReader : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RegisterFixtureKeys();
-    }
+    void SetUp() override { RegisterFixtureKeys(); }
 };
 
 } // namespace
@@ -51,8 +47,8 @@ TEST_F(SettingReader, WrittenSettingReadsBackWithTheTextsOfTheChosenLanguage)
     // Categories and descriptions come back for every named locale; the empty value and the
     // unregistered key are not read.
     ParameterMap expected = FixtureMap();
-    expected.insert(KeySElc, QVariantMap{{"en_US", "B&W Films"}, {"ja_JP", ""}});
-    expected.insert(KeySEld, QVariantMap{{"en_US", ""}, {"ja_JP", "say \"hi\" <now>\n\tok"}});
+    expected.insert(KeySElc, QVariantMap {{"en_US", "B&W Films"}, {"ja_JP", ""}});
+    expected.insert(KeySEld, QVariantMap {{"en_US", ""}, {"ja_JP", "say \"hi\" <now>\n\tok"}});
     expected.remove(kKeyUnregistered);
     expected.remove(FourCharCode("CFd1"));
 
@@ -72,8 +68,7 @@ TEST_F(SettingReader, WrittenSettingReadsBackWithTheTextsOfTheChosenLanguage)
 
 TEST_F(SettingReader, ChoosesTheCurrentLocaleThenEnglishThenTheFirstLocale)
 {
-    const QString englishAndJapanese =
-        kEnglish + R"(<lang locale="ja_JP" name="Yugure" category="Tabi" desc="Yoru"/>)";
+    const QString englishAndJapanese = kEnglish + R"(<lang locale="ja_JP" name="Yugure" category="Tabi" desc="Yoru"/>)";
     const QString frenchAndGerman = R"(<lang locale="fr_FR" name="Crepuscule" category="Voyage" desc=""/>)"
                                     R"(<lang locale="de_DE" name="Abend" category="Reise" desc="Licht"/>)";
     const struct
@@ -89,11 +84,10 @@ TEST_F(SettingReader, ChoosesTheCurrentLocaleThenEnglishThenTheFirstLocale)
         {"C", englishAndJapanese, "Dusk", "Travel", "Evening light"},
         {"it_IT", frenchAndGerman, "Abend", "Reise", "Licht"},
         // A language without a name is no language.
-        {"ja_JP", kEnglish + R"(<lang locale="ja_JP" name="" category="Tabi"/><lang name="X"/>)", "Dusk",
-         "Travel", "Evening light"},
+        {"ja_JP", kEnglish + R"(<lang locale="ja_JP" name="" category="Tabi"/><lang name="X"/>)", "Dusk", "Travel",
+         "Evening light"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ScopedDefaultLocale locale(c.locale);
         ParameterMap map;
         ASSERT_TRUE(ParseSettingString(CurrentDocument(c.languages), &map)) << c.locale;
@@ -111,8 +105,8 @@ TEST_F(SettingReader, ParseConvertsByRegisteredTypeAndRefusesMalformedDocuments)
         QString document;
         bool ok;
         bool emptied;
-        std::optional<QVariant> roughness; // expected CGgo; nullopt: unchanged from 50
-        std::optional<QVariant> blurRadius;   // expected CFbr; nullopt: unchanged from 5.0
+        std::optional<QVariant> roughness;  // expected CGgo; nullopt: unchanged from 50
+        std::optional<QVariant> blurRadius; // expected CFbr; nullopt: unchanged from 5.0
     } cases[] = {
         {"int truncated toward zero", CurrentDocument(kEnglish + Param(kKeyRoughness, "34.9")), true, false, 34, {}},
         {"negative int truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "-2.7")), true, false, -2, {}},
@@ -120,40 +114,57 @@ TEST_F(SettingReader, ParseConvertsByRegisteredTypeAndRefusesMalformedDocuments)
         {"int out of range", CurrentDocument(kEnglish + Param(kKeyRoughness, "1e300")), true, false, {}, {}},
         {"int nan", CurrentDocument(kEnglish + Param(kKeyRoughness, "nan")), true, false, {}, {}},
         {"int just beyond range", CurrentDocument(kEnglish + Param(kKeyRoughness, "2147483648")), true, false, {}, {}},
-        {"int at the range end", CurrentDocument(kEnglish + Param(kKeyRoughness, "-2147483648.9")), true, false,
-         -2147483647 - 1, {}},
+        {"int at the range end",
+         CurrentDocument(kEnglish + Param(kKeyRoughness, "-2147483648.9")),
+         true,
+         false,
+         -2147483647 - 1,
+         {}},
         {"double", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "8.51")), true, false, {}, 8.51},
         {"double infinite", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "inf")), true, false, {}, {}},
         {"double nan", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "nan")), true, false, {}, {}},
-        {"empty param", CurrentDocument(kEnglish + QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)), true,
-         false, {}, {}},
+        {"empty param",
+         CurrentDocument(kEnglish + QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)),
+         true,
+         false,
+         {},
+         {}},
         {"unregistered key", CurrentDocument(kEnglish + Param(0x5A5A5A5A, "3")), true, false, {}, {}},
         {"version 1.0", Document(R"(qmxml_version="1.0")", kEnglish + Param(kKeyRoughness, "7")), true, false, 7, {}},
-        {"other product and filter", Document(R"(set="Other" filter="X" qmxml_version="1")",
-                                              kEnglish + Param(kKeyRoughness, "7")),
-         true, false, 7, {}},
+        {"other product and filter",
+         Document(R"(set="Other" filter="X" qmxml_version="1")", kEnglish + Param(kKeyRoughness, "7")),
+         true,
+         false,
+         7,
+         {}},
         {"no language", CurrentDocument(Param(kKeyRoughness, "7")), false, false, 7, {}},
-        {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish + Param(kKeyRoughness, "7")),
-         false, false, {}, {}},
+        {"version missing",
+         Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish + Param(kKeyRoughness, "7")),
+         false,
+         false,
+         {},
+         {}},
         {"version 2", Document(R"(qmxml_version="2")", kEnglish), false, false, {}, {}},
-        {"old root attributes", Document(R"(name="Dusk" category="Travel")", Param(kKeyRoughness, "7")), false,
-         false, {}, {}},
+        {"old root attributes",
+         Document(R"(name="Dusk" category="Travel")", Param(kKeyRoughness, "7")),
+         false,
+         false,
+         {},
+         {}},
         {"letters in keyid", CurrentDocument(kEnglish + "<param keyid=\"CGgo\">7</param>"), false, true, {}, {}},
         {"negative keyid", CurrentDocument(kEnglish + "<param keyid=\"-5\">7</param>"), false, true, {}, {}},
         {"truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "7")).left(140), false, true, {}, {}},
         {"not xml", "Dusk", false, true, {}, {}},
         {"empty", "", false, true, {}, {}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ParameterMap map;
         map.insert(kKeyRoughness, 50);
         map.insert(kKeyBlurRadius, 5.0);
         map.insert(kKeyVignetteSize, 3);
 
         EXPECT_EQ(ParseSettingString(c.document, &map), c.ok) << c.label;
-        if (c.emptied)
-        {
+        if (c.emptied) {
             EXPECT_TRUE(map.isEmpty()) << c.label;
             continue;
         }
@@ -166,8 +177,7 @@ TEST_F(SettingReader, ParseConvertsByRegisteredTypeAndRefusesMalformedDocuments)
 
 TEST_F(SettingReader, BoolIsTrueOnlyForTheExactWordTrue)
 {
-    for (const char* text : {"true", "True", "1", "TRUE", "yes"})
-    {
+    for (const char* text : {"true", "True", "1", "TRUE", "yes"}) {
         ParameterMap map;
         ASSERT_TRUE(ParseSettingString(CurrentDocument(kEnglish + Param(kKeyBrightness, text)), &map));
         EXPECT_EQ(map.value(kKeyBrightness), QVariant(QByteArray(text) == "true")) << text;
@@ -198,29 +208,27 @@ TEST_F(SettingReader, HeaderChecksVersionProductAndFilter)
     } cases[] = {
         {"setting of this filter", Document(current, kEnglish + Param(0x12345678, "x")), true, "Dusk", "Travel",
          "Evening light"},
-        {"letters in keyid are not read", Document(current, kEnglish + "<param keyid=\"x\">1</param>"), true,
-         "Dusk", "Travel", "Evening light"},
+        {"letters in keyid are not read", Document(current, kEnglish + "<param keyid=\"x\">1</param>"), true, "Dusk",
+         "Travel", "Evening light"},
         {"no setting element", "<languages>" + kEnglish + "</languages>", true, "Dusk", "Travel", "Evening light"},
-        {"other filter", Document(R"(set="Velarix 3" filter="BlackAndWhite" qmxml_version="1")", kEnglish), false,
-         "", "", "D"},
-        {"other product", Document(R"(set="Velarix 2" filter="ColorFilm" qmxml_version="1")", kEnglish), false, "",
+        {"other filter", Document(R"(set="Velarix 3" filter="BlackAndWhite" qmxml_version="1")", kEnglish), false, "",
          "", "D"},
-        {"filter in other case", Document(R"(set="Velarix 3" filter="colorfilm" qmxml_version="1")", kEnglish),
-         false, "", "", "D"},
+        {"other product", Document(R"(set="Velarix 2" filter="ColorFilm" qmxml_version="1")", kEnglish), false, "", "",
+         "D"},
+        {"filter in other case", Document(R"(set="Velarix 3" filter="colorfilm" qmxml_version="1")", kEnglish), false,
+         "", "", "D"},
         {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish), false, "N", "C", "D"},
-        {"version 2", Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="2")", kEnglish), false, "N",
-         "C", "D"},
+        {"version 2", Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="2")", kEnglish), false, "N", "C",
+         "D"},
         {"no language", Document(current, ""), false, "", "", "D"},
         {"truncated", Document(current, kEnglish).chopped(12), false, "", "", "D"},
         {"no file", std::nullopt, false, "N", "C", "D"},
     };
     QTemporaryDir folder;
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const QString path = folder.filePath("Header.f1s");
         QFile::remove(path);
-        if (c.document)
-        {
+        if (c.document) {
             ASSERT_TRUE(WriteAll(path, c.document->toUtf8()));
         }
         QString name = "N";

@@ -1,6 +1,6 @@
+#include "filter/SettingWriter.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SafeFileWriter.h"
-#include "filter/SettingWriter.h"
 #include "tests/filter/SettingFixtures.h"
 #include "tests/filter/TestFilter.h"
 #include "tests/support/host/TestHostAdapter.h"
@@ -14,8 +14,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QString FileFormAsString(const QByteArray& fileBytes)
 {
@@ -37,32 +36,23 @@ enum class FailingStep
 class FailingFileWriter : public SafeFileWriter
 {
 public:
-    explicit FailingFileWriter(FailingStep step) : failing(step)
+    explicit FailingFileWriter(FailingStep step)
+        : failing(step)
     {
     }
 
 protected:
-    bool Open(QSaveFile& file) override
-    {
-        return failing != FailingStep::Open && SafeFileWriter::Open(file);
-    }
+    bool Open(QSaveFile& file) override { return failing != FailingStep::Open && SafeFileWriter::Open(file); }
     bool Write(QSaveFile& file, const QByteArray& bytes) override
     {
-        if (failing == FailingStep::Write)
-        {
+        if (failing == FailingStep::Write) {
             file.write(bytes.left(bytes.size() / 2));
             return false;
         }
         return SafeFileWriter::Write(file, bytes);
     }
-    bool Flush(QSaveFile& file) override
-    {
-        return failing != FailingStep::Flush && SafeFileWriter::Flush(file);
-    }
-    bool Commit(QSaveFile& file) override
-    {
-        return failing != FailingStep::Commit && SafeFileWriter::Commit(file);
-    }
+    bool Flush(QSaveFile& file) override { return failing != FailingStep::Flush && SafeFileWriter::Flush(file); }
+    bool Commit(QSaveFile& file) override { return failing != FailingStep::Commit && SafeFileWriter::Commit(file); }
 
 private:
     FailingStep failing;
@@ -143,14 +133,13 @@ TEST_F(SettingWriter, FailedWriteAnswersFalseAndKeepsTheOldFile)
 {
     const QString path = folder.filePath("Old.f1s");
     const QByteArray old("the old setting");
-    for (const FailingStep step : {FailingStep::Open, FailingStep::Write, FailingStep::Flush, FailingStep::Commit})
-    {
+    for (const FailingStep step : {FailingStep::Open, FailingStep::Write, FailingStep::Flush, FailingStep::Commit}) {
         ASSERT_TRUE(WriteAll(path, old));
         FailingFileWriter writer(step);
 
         EXPECT_FALSE(WriteSettingFile(path, FixtureMap(), "ColorFilm", writer)) << int(step);
         EXPECT_EQ(ReadAll(path), old) << int(step);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Old.f1s"}) << int(step);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList {"Old.f1s"}) << int(step);
     }
 }
 
@@ -159,7 +148,7 @@ TEST_F(SettingWriter, CharacterThatXmlCannotHoldAnswersFalseAndKeepsTheOldFile)
     const QString path = folder.filePath("Old.f1s");
     ASSERT_TRUE(WriteAll(path, "old"));
     ParameterMap map = FixtureMap();
-    map.insert(KeySEls, QVariantMap{{"en_US", QString("bell\x07")}});
+    map.insert(KeySEls, QVariantMap {{"en_US", QString("bell\x07")}});
 
     EXPECT_FALSE(WriteSettingFile(path, map, "ColorFilm"));
     EXPECT_EQ(ReadAll(path), "old");
@@ -178,8 +167,7 @@ TEST_F(SettingWriter, MissingFolderAnswersFalseAndCreatesNothing)
 
 TEST_F(SettingWriter, ReadOnlyFolderAnswersFalseAndKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-    {
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind root";
     }
     const QString path = folder.filePath("Old.f1s");

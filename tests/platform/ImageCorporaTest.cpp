@@ -12,20 +12,16 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const QString kCheckit = "/usr/share/checkit_tiff/";
 const QString kJxl = "/usr/share/libjxl-testdata/jxl/";
 
 QString LoadMessage(const QString& path)
 {
     ImageIO io(std::chrono::milliseconds(0));
-    try
-    {
+    try {
         io.Load(path);
-    }
-    catch (const ImageIOException& e)
-    {
+    } catch (const ImageIOException& e) {
         return e.message;
     }
     return "loaded";
@@ -71,8 +67,7 @@ TEST(Corpora, JpegVariantsLoadAndGreyIsRefused)
           "flower/flower.png.im_q85_444_1x2.jpg", "flower/flower.png.im_q85_asymmetric.jpg",
           "flower/flower.png.im_q85_luma_subsample.jpg", "flower/flower.png.im_q85_rgb.jpg",
           "flower/flower.png.im_q85_rgb_subsample_blue.jpg", "flower/flower_small.q85_420_non_interleaved.jpg",
-          "flower/flower_small.q85_444_partially_interleaved.jpg"})
-    {
+          "flower/flower_small.q85_444_partially_interleaved.jpg"}) {
         // Loads, decoded like libjpeg's own defaults.
         const QString path = kJxl + file;
         ImageIO io(std::chrono::milliseconds(0));
@@ -117,15 +112,14 @@ TEST(Corpora, TiffVariantsMadeWithTiffcpLoadAndSave)
     fixture.height = 23;
     WriteTiffFixture(source, fixture);
     const std::vector<std::pair<QStringList, bool>> variants = {
-        {{"-t", "-w", "16", "-l", "16"}, true},   // tiled
-        {{"-p", "separate"}, true},               // one plane per channel
-        {{"-c", "lzw:2"}, true},                  // LZW with horizontal predictor
-        {{"-c", "zip:2", "-B"}, true},            // Deflate with predictor, big-endian
-        {{"-c", "jpeg", "-r", "16"}, false},      // JPEG in TIFF
+        {{"-t", "-w", "16", "-l", "16"}, true}, // tiled
+        {{"-p", "separate"}, true},             // one plane per channel
+        {{"-c", "lzw:2"}, true},                // LZW with horizontal predictor
+        {{"-c", "zip:2", "-B"}, true},          // Deflate with predictor, big-endian
+        {{"-c", "jpeg", "-r", "16"}, false},    // JPEG in TIFF
     };
     int n = 0;
-    for (const auto& [options, lossless] : variants)
-    {
+    for (const auto& [options, lossless] : variants) {
         const QString path = dir.filePath(QString("variant%1.tif").arg(n++));
         QProcess tiffcp;
         tiffcp.start("tiffcp", QStringList(options) << source << path);
@@ -138,7 +132,8 @@ TEST(Corpora, TiffVariantsMadeWithTiffcpLoadAndSave)
             for (int y = 0; y < 23; ++y)
                 for (int x = 0; x < 37; ++x)
                     for (int c = 0; c < 3; ++c)
-                        ASSERT_EQ(Sample(*io.image, x, y, c), FixtureSample(x, y, c, 8)) << options.join(' ').toStdString();
+                        ASSERT_EQ(Sample(*io.image, x, y, c), FixtureSample(x, y, c, 8))
+                            << options.join(' ').toStdString();
         }
         io.result = CopyOfBuffer(*io.image);
         io.Save(path);

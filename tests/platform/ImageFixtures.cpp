@@ -24,8 +24,7 @@ void WriteTiffFixture(const QString& path, const TiffFixture& f)
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     ASSERT_NE(tif, nullptr);
     const int bytes = f.bits / 8;
-    for (int page = 0; page < f.pages; ++page)
-    {
+    for (int page = 0; page < f.pages; ++page) {
         const bool reduced = page > 0 && f.reducedSecondPage;
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, reduced ? FILETYPE_REDUCEDIMAGE : 0);
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.claimedWidth ? f.claimedWidth : f.width);
@@ -38,18 +37,15 @@ void WriteTiffFixture(const QString& path, const TiffFixture& f)
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, f.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         if (f.predictor != 1)
             TIFFSetField(tif, TIFFTAG_PREDICTOR, f.predictor);
-        if (f.extraSamples)
-        {
+        if (f.extraSamples) {
             const uint16_t type = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &type);
         }
-        if (f.photometric == PHOTOMETRIC_PALETTE)
-        {
+        if (f.photometric == PHOTOMETRIC_PALETTE) {
             std::vector<uint16_t> map(size_t(1) << f.bits, 0);
             TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
         }
-        if (f.compression == COMPRESSION_JPEG)
-        {
+        if (f.compression == COMPRESSION_JPEG) {
             TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         }
@@ -58,8 +54,7 @@ void WriteTiffFixture(const QString& path, const TiffFixture& f)
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         if (!f.icc.empty())
             TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(f.icc.size()), f.icc.data());
-        if (f.descriptiveTags && page == 0)
-        {
+        if (f.descriptiveTags && page == 0) {
             static const char resources[] = "8BIM\x04\x04\0\0\0\0\0\0";
             TIFFSetField(tif, TIFFTAG_MAKE, "Maker");
             TIFFSetField(tif, TIFFTAG_MODEL, "Model 7");
@@ -72,26 +67,22 @@ void WriteTiffFixture(const QString& path, const TiffFixture& f)
         const uint32_t perPixel = f.separatePlanes ? 1 : f.samples;
         const uint32_t blockWidth = f.tiled ? 16 : f.width;
         const uint32_t blockHeight = f.tiled || f.compression == COMPRESSION_JPEG ? 16 : 2;
-        if (f.tiled)
-        {
+        if (f.tiled) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, blockWidth);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, blockHeight);
-        }
-        else
+        } else
             TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, blockHeight);
         const uint32_t across = (f.width + blockWidth - 1) / blockWidth;
         const uint32_t down = (f.height + blockHeight - 1) / blockHeight;
         uint32_t index = 0;
         for (uint32_t plane = 0; plane < (f.separatePlanes ? f.samples : 1u); ++plane)
             for (uint32_t by = 0; by < down; ++by)
-                for (uint32_t bx = 0; bx < across; ++bx, ++index)
-                {
+                for (uint32_t bx = 0; bx < across; ++bx, ++index) {
                     const uint32_t rows = f.tiled ? blockHeight : std::min(blockHeight, f.height - by * blockHeight);
                     std::vector<unsigned char> block(size_t(blockWidth) * rows * perPixel * bytes, 0);
                     for (uint32_t r = 0; r < rows; ++r)
                         for (uint32_t c = 0; c < blockWidth; ++c)
-                            for (uint32_t s = 0; s < perPixel; ++s)
-                            {
+                            for (uint32_t s = 0; s < perPixel; ++s) {
                                 const uint32_t x = bx * blockWidth + c;
                                 const uint32_t y = by * blockHeight + r;
                                 if (x >= f.width || y >= f.height)
@@ -143,8 +134,7 @@ void WriteJpegFixture(const QString& path, uint32_t width, uint32_t height, int 
     jpeg_start_compress(&info, TRUE);
     if (!icc.empty())
         jpeg_write_icc_profile(&info, icc.data(), unsigned(icc.size()));
-    while (info.next_scanline < height)
-    {
+    while (info.next_scanline < height) {
         JSAMPROW row = rgb.data() + size_t(info.next_scanline) * width * 3;
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -203,8 +193,7 @@ TiffContent ReadTiffContent(const QString& path)
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc))
         content.icc.assign(static_cast<unsigned char*>(icc), static_cast<unsigned char*>(icc) + iccSize);
     std::vector<unsigned char> row(TIFFScanlineSize(tif));
-    for (uint32_t y = 0; y < content.height; ++y)
-    {
+    for (uint32_t y = 0; y < content.height; ++y) {
         if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
             throw std::runtime_error("libtiff cannot read a row");
         for (uint32_t i = 0; i < content.width * 3; ++i)
@@ -217,8 +206,7 @@ TiffContent ReadTiffContent(const QString& path)
     return content;
 }
 
-namespace
-{
+namespace {
 std::vector<unsigned char> DecodeJpegBytes(const unsigned char* data, unsigned long size, uint32_t* width,
                                            uint32_t* height)
 {
@@ -231,8 +219,7 @@ std::vector<unsigned char> DecodeJpegBytes(const unsigned char* data, unsigned l
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     std::vector<unsigned char> rgb(size_t(info.output_width) * info.output_height * 3);
-    while (info.output_scanline < info.output_height)
-    {
+    while (info.output_scanline < info.output_height) {
         JSAMPROW row = rgb.data() + size_t(info.output_scanline) * info.output_width * 3;
         jpeg_read_scanlines(&info, &row, 1);
     }
@@ -252,8 +239,7 @@ std::vector<unsigned char> DecodeJpeg(const QString& path, uint32_t* width, uint
     return DecodeJpegBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), width, height);
 }
 
-std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char>& rgb, uint32_t width,
-                                                 uint32_t height)
+std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char>& rgb, uint32_t width, uint32_t height)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -269,8 +255,7 @@ std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < height)
-    {
+    while (info.next_scanline < height) {
         JSAMPROW row = const_cast<unsigned char*>(rgb.data()) + size_t(info.next_scanline) * width * 3;
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -307,8 +292,7 @@ void WriteJpegColorSpaceFixture(const QString& path, J_COLOR_SPACE space, int co
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < height)
-    {
+    while (info.next_scanline < height) {
         JSAMPROW row = samples.data() + size_t(info.next_scanline) * width * components;
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -325,11 +309,9 @@ void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value)
     auto at16 = [&](qsizetype i) { return uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8); };
     const qsizetype ifd = qsizetype(at16(4) | uint32_t(at16(6)) << 16);
     const uint16_t count = at16(ifd);
-    for (uint16_t e = 0; e < count; ++e)
-    {
+    for (uint16_t e = 0; e < count; ++e) {
         const qsizetype entry = ifd + 2 + 12 * e;
-        if (at16(entry) == tag)
-        {
+        if (at16(entry) == tag) {
             bytes[entry + 8] = char(value & 0xff);
             bytes[entry + 9] = char(value >> 8);
             WriteBytes(path, bytes);

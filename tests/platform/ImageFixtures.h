@@ -69,7 +69,8 @@ TiffContent ReadTiffContent(const QString& path);
 // Decoded RGB pixels of a JPEG file.
 std::vector<unsigned char> DecodeJpeg(const QString& path, uint32_t* width = nullptr, uint32_t* height = nullptr);
 // A JPEG encoded directly with libjpeg's defaults at quality 90 from RGB pixels, then decoded.
-std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char>& rgb, uint32_t width, uint32_t height);
+std::vector<unsigned char> EncodeDecodeQuality90(const std::vector<unsigned char>& rgb, uint32_t width,
+                                                 uint32_t height);
 
 QByteArray FileBytes(const QString& path);
 

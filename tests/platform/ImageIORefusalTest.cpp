@@ -11,8 +11,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 const QString kCorrupt = "The image may be corrupt.";
 const QString kMultiPage = "Multi-page TIFF images are not supported.";
 
@@ -27,7 +26,7 @@ struct BadInput
 {
     const char* name;
     const char* fileName;
-    std::function<void(const QString&)> make;  // nothing: the file does not exist
+    std::function<void(const QString&)> make; // nothing: the file does not exist
     QString expected;
 };
 
@@ -90,8 +89,8 @@ std::vector<BadInput> BadInputs()
          },
          CodeText(6)},
         {"MultiPage", "pages.tif", tiff([](TiffFixture& f) { f.pages = 2; }), kMultiPage},
-        {"HugeUncompressed", "huge.tif", tiff([](TiffFixture& f) { f.claimedWidth = 100000, f.claimedHeight = 100000; }),
-         kCorrupt},
+        {"HugeUncompressed", "huge.tif",
+         tiff([](TiffFixture& f) { f.claimedWidth = 100000, f.claimedHeight = 100000; }), kCorrupt},
         {"HugeLzw", "hugelzw.tif",
          tiff([](TiffFixture& f) { f.compression = COMPRESSION_LZW, f.claimedWidth = 60000, f.claimedHeight = 60000; }),
          kCorrupt},
@@ -118,13 +117,10 @@ TEST_P(ImageIORefusal, GivesTheTextAndLeavesTheFileAlone)
     const QByteArray before = FileBytes(path);
 
     ImageIO io(std::chrono::milliseconds(0));
-    try
-    {
+    try {
         io.Load(path);
         FAIL() << "loaded";
-    }
-    catch (const ImageIOException& e)
-    {
+    } catch (const ImageIOException& e) {
         EXPECT_EQ(e.message, input.expected);
     }
     EXPECT_FALSE(io.image);
@@ -141,8 +137,7 @@ TEST(ImageIOLoad, SuffixIsCaseBlindAndContentChoosesTheDecoder)
     WriteTiffFixture(upper, TiffFixture());
     const QString jpegNamedTiff = dir.filePath("really-a-jpeg.tiff");
     WriteJpegFixture(jpegNamedTiff, 8, 8, 90, 72);
-    for (const QString& path : {upper, jpegNamedTiff})
-    {
+    for (const QString& path : {upper, jpegNamedTiff}) {
         ImageIO io(std::chrono::milliseconds(0));
         io.Load(path);
         ASSERT_TRUE(io.image) << path.toStdString();
@@ -165,13 +160,10 @@ TEST(ImageIOLoad, MissingFileIsRetriedForTwoSecondsByDefault)
     ImageIO io;
     QElapsedTimer timer;
     timer.start();
-    try
-    {
+    try {
         io.Load(dir.filePath("missing.jpg"));
         FAIL() << "loaded";
-    }
-    catch (const ImageIOException& e)
-    {
+    } catch (const ImageIOException& e) {
         EXPECT_EQ(e.message, CodeText(1));
     }
     EXPECT_GE(timer.elapsed(), 2000);

@@ -18,8 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 std::unique_ptr<ImageIO> Loaded(const QString& path)
 {
     auto io = std::make_unique<ImageIO>(std::chrono::milliseconds(0));
@@ -50,12 +49,9 @@ std::shared_ptr<QMImageBuffer> Buffer16(int width, int height, const std::vector
 
 QString SaveError(ImageIO& io, const QString& path)
 {
-    try
-    {
+    try {
         io.Save(path);
-    }
-    catch (const ImageIOException& e)
-    {
+    } catch (const ImageIOException& e) {
         return e.message;
     }
     return "saved";
@@ -77,7 +73,7 @@ TEST(ImageIOSave, SixteenBitSamplesAreScaledToFullRange)
     io->result = Buffer16(2, 1, {32768, 16384, 1, 0, 40000, 65535});
     io->Save(path);
     const TiffContent saved = ReadTiffContent(path);
-    EXPECT_EQ(saved.samples, (std::vector<uint32_t>{65535, 32768, 2, 0, 65535, 65535}));
+    EXPECT_EQ(saved.samples, (std::vector<uint32_t> {65535, 32768, 2, 0, 65535, 65535}));
 }
 
 TEST(ImageIOSave, JpegKeepsMetadataAndEqualsDirectQuality90Encode)
@@ -153,7 +149,7 @@ TEST(ImageIOSave, FollowsLinksKeepsPermissionsAndLeavesTheTemporaryCopy)
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(FileBytes(QDir::tempPath() + "/quillmark_tmp_image.tif"), original);
-    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.TIF"});
+    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.TIF"});
 }
 
 // A failed save leaves the original byte for byte and no stray file beside it.
@@ -171,7 +167,7 @@ protected:
     void ExpectUntouched()
     {
         EXPECT_EQ(FileBytes(path), original);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.tif"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
     }
 
     QTemporaryDir dir;

@@ -27,8 +27,7 @@ uint32_t Sample(const QMImageBuffer& buffer, int x, int y, int c)
 
 QString CodeText(int code)
 {
-    switch (code)
-    {
+    switch (code) {
     case 0:
         return "Unsupported image format.";
     case 1:

@@ -10,8 +10,7 @@
 
 #include <cstdlib>
 
-namespace
-{
+namespace {
 struct RoundTripCase
 {
     const char* name;
@@ -70,8 +69,7 @@ TEST_P(TiffRoundTrip, KeepsPixelsCompressionResolutionProfileAndMetadata)
     if (c.lossless)
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 19; ++x)
-                for (int s = 0; s < 3; ++s)
-                {
+                for (int s = 0; s < 3; ++s) {
                     const uint32_t v = FixtureSample(x, y, s, c.bits);
                     ASSERT_EQ(Sample(image, x, y, s), c.bits == 8 ? v : Expected16(v)) << x << "," << y;
                 }
@@ -91,8 +89,7 @@ TEST_P(TiffRoundTrip, KeepsPixelsCompressionResolutionProfileAndMetadata)
     ASSERT_EQ(saved.samples.size(), size_t(19 * 11 * 3));
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 19; ++x)
-            for (int s = 0; s < 3; ++s)
-            {
+            for (int s = 0; s < 3; ++s) {
                 const uint32_t got = saved.samples[(y * 19 + x) * 3 + s];
                 if (!c.lossless)
                     ASSERT_EQ(got, Sample(image, x, y, s));
@@ -130,14 +127,14 @@ TEST_P(TiffRoundTrip, KeepsPixelsCompressionResolutionProfileAndMetadata)
 
 INSTANTIATE_TEST_SUITE_P(
     Compressions, TiffRoundTrip,
-    ::testing::Values(RoundTripCase{"None8", 8, COMPRESSION_NONE, COMPRESSION_NONE, true},
-                      RoundTripCase{"Lzw8", 8, COMPRESSION_LZW, COMPRESSION_LZW, true},
-                      RoundTripCase{"Deflate8", 8, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE, true},
-                      RoundTripCase{"PackBits8", 8, COMPRESSION_PACKBITS, COMPRESSION_LZW, true},
-                      RoundTripCase{"None16", 16, COMPRESSION_NONE, COMPRESSION_NONE, true},
-                      RoundTripCase{"Lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW, true},
-                      RoundTripCase{"Deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE, true},
-                      RoundTripCase{"OldDeflate16", 16, COMPRESSION_DEFLATE, COMPRESSION_LZW, true},
-                      RoundTripCase{"JpegYCbCr8", 8, COMPRESSION_JPEG, COMPRESSION_LZW, false}),
+    ::testing::Values(RoundTripCase {"None8", 8, COMPRESSION_NONE, COMPRESSION_NONE, true},
+                      RoundTripCase {"Lzw8", 8, COMPRESSION_LZW, COMPRESSION_LZW, true},
+                      RoundTripCase {"Deflate8", 8, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE, true},
+                      RoundTripCase {"PackBits8", 8, COMPRESSION_PACKBITS, COMPRESSION_LZW, true},
+                      RoundTripCase {"None16", 16, COMPRESSION_NONE, COMPRESSION_NONE, true},
+                      RoundTripCase {"Lzw16", 16, COMPRESSION_LZW, COMPRESSION_LZW, true},
+                      RoundTripCase {"Deflate16", 16, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_ADOBE_DEFLATE, true},
+                      RoundTripCase {"OldDeflate16", 16, COMPRESSION_DEFLATE, COMPRESSION_LZW, true},
+                      RoundTripCase {"JpegYCbCr8", 8, COMPRESSION_JPEG, COMPRESSION_LZW, false}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

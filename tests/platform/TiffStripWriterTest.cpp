@@ -10,15 +10,13 @@
 
 #include <stdexcept>
 
-namespace
-{
+namespace {
 RgbRaster Pattern(uint32_t width, uint32_t height, int bits)
 {
     RgbRaster raster;
     raster.Allocate(width, height, bits / 8);
     for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t i = 0; i < width * 3; ++i)
-        {
+        for (uint32_t i = 0; i < width * 3; ++i) {
             const uint32_t v = FixtureSample(i / 3, y, i % 3, bits);
             if (bits == 8)
                 raster.Row(y)[i] = uint8_t(v);
@@ -46,8 +44,7 @@ void WritePlain(const QString& path, const RgbRaster& raster, int compression, u
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(properties.resolutionY));
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(properties.iccProfile.size()), properties.iccProfile.data());
-    for (uint32_t s = 0, top = 0; top < raster.height; ++s, top += rowsPerStrip)
-    {
+    for (uint32_t s = 0, top = 0; top < raster.height; ++s, top += rowsPerStrip) {
         const uint32_t rows = std::min(rowsPerStrip, raster.height - top);
         ASSERT_GT(TIFFWriteEncodedStrip(tif, s, raster.Row(top), tmsize_t(raster.RowBytes() * rows)), 0);
     }
@@ -68,21 +65,18 @@ StoredTiff ReadStored(const QString& path)
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
     if (!tif)
         throw std::runtime_error("libtiff cannot open the file");
-    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP})
-    {
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
         uint32_t value = 0;
         TIFFGetField(tif, tag, &value);
         stored.numbers.push_back(value);
     }
     for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
-                       TIFFTAG_COMPRESSION, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_PREDICTOR})
-    {
+                       TIFFTAG_COMPRESSION, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_PREDICTOR}) {
         uint16_t value = 0;
         TIFFGetFieldDefaulted(tif, tag, &value);
         stored.numbers.push_back(value);
     }
-    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
-    {
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
         std::vector<unsigned char> strip(TIFFGetStrileByteCount(tif, s));
         TIFFReadRawStrip(tif, s, strip.data(), tmsize_t(strip.size()));
         stored.strips.push_back(std::move(strip));
@@ -146,11 +140,11 @@ TEST_P(TiffStripWriter, StoresTheStripsAndTagsOfLibtiffsOwnWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressions, TiffStripWriter,
-                         ::testing::Values(WriterCase{"None8", 8, COMPRESSION_NONE},
-                                           WriterCase{"None16", 16, COMPRESSION_NONE},
-                                           WriterCase{"Lzw16", 16, COMPRESSION_LZW},
-                                           WriterCase{"Deflate8", 8, COMPRESSION_ADOBE_DEFLATE},
-                                           WriterCase{"Deflate16", 16, COMPRESSION_ADOBE_DEFLATE}),
+                         ::testing::Values(WriterCase {"None8", 8, COMPRESSION_NONE},
+                                           WriterCase {"None16", 16, COMPRESSION_NONE},
+                                           WriterCase {"Lzw16", 16, COMPRESSION_LZW},
+                                           WriterCase {"Deflate8", 8, COMPRESSION_ADOBE_DEFLATE},
+                                           WriterCase {"Deflate16", 16, COMPRESSION_ADOBE_DEFLATE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProduceInOrder, ConsumesInOrderAndStopsAtTheFirstFailure)

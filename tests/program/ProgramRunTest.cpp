@@ -52,7 +52,7 @@ void PressColorFilmOnceRunning()
 
 TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
 {
-    const QStringList paths{HomeFile("a.tif"), HomeFile("b.tif"), HomeFile("c.jpg")};
+    const QStringList paths {HomeFile("a.tif"), HomeFile("b.tif"), HomeFile("c.jpg")};
     WriteRgbTiff(paths[0], 21, 13, 8, [](int x, int y, int c) { return uint16_t((x * 11 + y * 7 + c * 40) % 256); });
     WriteRgbTiff(paths[1], 17, 19, 16, [](int x, int y, int c) { return uint16_t(x * 3001 + y * 1409 + c * 9000); });
     WriteRgbJpeg(paths[2], 24, 16);
@@ -70,7 +70,7 @@ TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
         static_cast<StandaloneHostApplication*>(QCoreApplication::instance())->HostAdapter().SetImageParameters(look);
         return 1;
     });
-    std::vector<QByteArray> arguments{"quillmark-velarix3"};
+    std::vector<QByteArray> arguments {"quillmark-velarix3"};
     for (const QString& path : paths)
         arguments.push_back(QFile::encodeName(path));
     std::vector<char*> argv;

@@ -58,11 +58,11 @@ std::shared_ptr<QMImageBuffer> ZeroedBuffer(int width, int height, int bytesPerC
 } // namespace
 
 TestHostAdapter::TestHostAdapter(int width, int height, int bytesPerChannel, int samplesPerPixel)
-    : source(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel)),
-      result(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel)),
-      selectionBounds(0, 0, width, height),
-      filterBounds(0, 0, width, height),
-      bytesPerChannelAnswer(bytesPerChannel)
+    : source(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel))
+    , result(ZeroedBuffer(width, height, bytesPerChannel, samplesPerPixel))
+    , selectionBounds(0, 0, width, height)
+    , filterBounds(0, 0, width, height)
+    , bytesPerChannelAnswer(bytesPerChannel)
 {
 }
 
@@ -132,8 +132,8 @@ QMResult TestHostAdapter::Log(const std::string& operation)
 
 bool TestHostAdapter::MatchesImage(const QMImageBuffer& buffer) const
 {
-    return buffer.bytesPerChannel == source->bytesPerChannel && buffer.samplesPerPixel == source->samplesPerPixel
-           && buffer.pixelBytes == source->pixelBytes;
+    return buffer.bytesPerChannel == source->bytesPerChannel && buffer.samplesPerPixel == source->samplesPerPixel &&
+           buffer.pixelBytes == source->pixelBytes;
 }
 
 QString TestHostAdapter::GetProgramFolder()

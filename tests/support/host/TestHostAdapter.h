@@ -117,7 +117,7 @@ private:
     int pollsBeforeCancel = -1;
     std::atomic<bool> cancelRequested = false;
 
-    mutable std::mutex mutex;  // guards everything below
+    mutable std::mutex mutex; // guards everything below
     std::vector<std::string> calls;
     std::map<std::string, Injection> injections;
     std::vector<PixelRect> writtenRects;
