@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the full build, then the
-# libraries without widgets again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# threaded render tests under ThreadSanitizer.
+# Installs what is missing, checks the format and the folder layout, builds everything and runs
+# every test: the full build, then the libraries without widgets again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the threaded render tests under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
 scripts/setup.sh
+
+echo "== format and layout checks"
+scripts/check-format.sh
+python3 scripts/check-layout.py
 
 echo "== build and test"
 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
