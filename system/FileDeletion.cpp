@@ -28,7 +28,7 @@ int Result(int systemCallResult)
 
 bool IsStrictlyInside(const QString& path, const QString& folder)
 {
-    return !folder.isEmpty() && path.startsWith(folder + '/') && path.size() > folder.size() + 1;
+    return !folder.isEmpty() && path.startsWith(folder + '/');
 }
 
 bool IsStrictlyInsideAnInstallRoot(const QString& path, bool resolveLinks)
