@@ -6,6 +6,7 @@ without preserved brightness, then master and per-hue saturation, in single prec
 Run: tests/engine/reference/color_adjustments.py (needs python3-numpy); prints each case's samples.
 """
 
+from colour_models import rgb_to_hsv
 from float32 import clamp, f32, show9
 
 Pixels = [0.8, 0.3, 0.1, 0.2, 0.7, 0.3, 0.1, 0.3, 0.9, 0.9, 0.1, 0.6,
@@ -47,21 +48,6 @@ def apply_filter(c, preserve, pixel):
         mix(c, w, pixel)
         return [clamp(cap * pixel[k], 0, 1) for k in range(3)]
     return [pixel[k] * c[k] for k in range(3)]
-
-
-def hue(r, g, b):
-    mx, mn = max(r, g, b), min(r, g, b)
-    d = mx - mn
-    if float(d) < 1e-7:
-        return f32(0)
-    if r == mx:
-        h = (g - b) / d
-    elif g == mx:
-        h = (b - r) / d + 2
-    else:
-        h = (r - g) / d + 4
-    h = h / 6
-    return h + 1 if h < 0 else h
 
 
 def smooth(s):
@@ -107,7 +93,7 @@ def adjust(samples, density=0.0, cooling_warming=0.0, master=0.0, red=0.0, green
     out = []
     for i in range(0, len(samples), 3):
         pixel = apply_filter(c, preserve, samples[i:i + 3])
-        factor = max(hue_factor(hue(*pixel), sr, sg, sb) * m, f32(0))
+        factor = max(hue_factor(rgb_to_hsv(*pixel)[0], sr, sg, sb) * m, f32(0))
         out += saturate(factor, pixel)
     return out
 
