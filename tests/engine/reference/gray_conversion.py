@@ -56,18 +56,19 @@ def grey(rgb, mixer, contrast):
     return clamp(f1 * f2 * ((red * r + green * g) + blue * b), f32(0), f32(1))
 
 
-print("MixesChannelsAndAppliesColourContrast")
-for rgb, mixer, contrast in [
-    ((1.0, 1.0, 1.0), Neutral, 0), ((1.0, 0.0, 0.0), Neutral, 0), ((0.0, 1.0, 0.0), Neutral, 0),
-    ((0.0, 0.0, 1.0), Neutral, 0), ((0.8, 0.9, 0.1), "100 0 0 0", 0), ((0.8, 0.9, 0.1), "100 0 0 1", 0),
-    ((1.0, 1.0, 1.0), "50 50 50 1", 0), ((0.0, 0.0, 1.0), Neutral, 100), ((0.0, 1.0, 0.0), Neutral, 100),
-    ((0.0, 0.0, 1.0), Neutral, -100), ((0.1, 0.9, 0.85), Neutral, 100), ((0.1, 0.9, 0.85), Neutral, -60),
-    ((0.8, 0.9, 0.1), Neutral, 60), ((0.8, 0.9, 0.1), Neutral, 0),
-]:
-    print(f"  {rgb} {mixer!r} {contrast}: {show(grey([f32(c) for c in rgb], mixer, contrast))}")
+if __name__ == "__main__":
+    print("MixesChannelsAndAppliesColourContrast")
+    for rgb, mixer, contrast in [
+        ((1.0, 1.0, 1.0), Neutral, 0), ((1.0, 0.0, 0.0), Neutral, 0), ((0.0, 1.0, 0.0), Neutral, 0),
+        ((0.0, 0.0, 1.0), Neutral, 0), ((0.8, 0.9, 0.1), "100 0 0 0", 0), ((0.8, 0.9, 0.1), "100 0 0 1", 0),
+        ((1.0, 1.0, 1.0), "50 50 50 1", 0), ((0.0, 0.0, 1.0), Neutral, 100), ((0.0, 1.0, 0.0), Neutral, 100),
+        ((0.0, 0.0, 1.0), Neutral, -100), ((0.1, 0.9, 0.85), Neutral, 100), ((0.1, 0.9, 0.85), Neutral, -60),
+        ((0.8, 0.9, 0.1), Neutral, 60), ((0.8, 0.9, 0.1), Neutral, 0),
+    ]:
+        print(f"  {rgb} {mixer!r} {contrast}: {show(grey([f32(c) for c in rgb], mixer, contrast))}")
 
-print("IntegerSamplesAreScaledToUnit, mixer 40 35 25, contrast 30")
-eight_bit = [[f32(s / 255.0) for s in pixel] for pixel in ([255, 255, 255, 51], [200, 100, 50, 255])]
-sixteen_bit = [[f32(s) * f32(2.0**-15) for s in pixel] for pixel in ([32768, 32768, 32768, 16384], [30000, 10000, 5000, 32768])]
-for pixels in (eight_bit, sixteen_bit):
-    print("  " + ", ".join(f"{show(grey(p[:3], '40 35 25 1', 30))}, {show(p[3])}" for p in pixels))
+    print("IntegerSamplesAreScaledToUnit, mixer 40 35 25, contrast 30")
+    eight_bit = [[f32(s / 255.0) for s in pixel] for pixel in ([255, 255, 255, 51], [200, 100, 50, 255])]
+    sixteen_bit = [[f32(s) * f32(2.0**-15) for s in pixel] for pixel in ([32768, 32768, 32768, 16384], [30000, 10000, 5000, 32768])]
+    for pixels in (eight_bit, sixteen_bit):
+        print("  " + ", ".join(f"{show(grey(p[:3], '40 35 25 1', 30))}, {show(p[3])}" for p in pixels))

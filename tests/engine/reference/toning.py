@@ -75,37 +75,38 @@ def show_samples(samples):
     return ", ".join(show(s) if not isinstance(s, int) else str(s) for s in samples)
 
 
-print("InkBandFollowsThePositionTable")
-for position in (0, 20, 50, 80, 100):
-    print(f"  {position}: " + show_samples(ink_band(f32(g), f32(position) * f32(0.01)) for g in (0, 0.25, 0.5, 0.75, 1)))
-cases = [
-    ("WorkedExamplesOnEightBits", "byte", [0, 0, 0], [0.25], Brown, NoInk, 100, {}),
-    ("", "byte", [0, 0, 0], [0.75], NoInk, ("RGB: 0 0 60 ", 100, 80), 100, {}),
-    ("", "byte", [0, 0, 0], [0.5], Brown, Blue, 100, {}),
-    ("", "byte", [9] * 6, [0.0, 1.0], Brown, Blue, 100, {}),
-    ("ToneValuesInEachSampleType", "float", [0.0] * 3, [0.25], Brown, NoInk, 100, {}),
-    ("", "short", [1000] * 3, [0.75], NoInk, ("RGB: 0 0 60 ", 100, 80), 100, {}),
-    ("", "short", [0] * 3, [0.6], ("RGB: 60 30 0 ", 70, 20), ("RGB: 0 0 60 ", 40, 90), 100, {}),
-    ("", "byte", [10] * 3, [0.6], ("RGB: 60 30 0 ", 70, 20), ("RGB: 0 0 60 ", 40, 90), 75, {}),
-    ("IntensityBlendsWithTheSource", "byte", [200, 10, 30, 77], [0.25], NoInk, NoInk, 100, dict(layout="rgba")),
-    ("", "byte", [200] * 3, [0.25], NoInk, NoInk, 50, {}),
-    ("", "byte", [200, 7, 255], [0.25], NoInk, NoInk, 0, {}),
-    ("", "short", [40000, 32768, 12345], [0.25], NoInk, NoInk, 0, {}),
-    ("", "short", [40000] * 3, [0.25], NoInk, NoInk, 50, {}),
-    ("", "byte", [0] * 3, [0.25], Brown, NoInk, 30, dict(host_applies=True)),
-    ("", "float", [0.5] * 3, [0.9], NoInk, NoInk, 200, {}),
-    ("", "byte", [128] * 3, [0.9], NoInk, NoInk, 200, {}),
-    ("GreyOutsideTheUnitRangeIsTonedByTheSameFormulas", "float", [0.0] * 6, [-0.2, 1.5],
-     ("RGB: 60 30 0 ", 100, 0), NoInk, 100, {}),
-    ("", "byte", [9] * 6, [-0.2, 1.5], ("RGB: 60 30 0 ", 100, 0), NoInk, 100, {}),
-    ("UnreadableInkColourIsTheDefaultGrey", "byte", [0] * 3, [0.5], ("Teal: 1 2 3", 50, 50), NoInk, 100, {}),
-    ("", "byte", [0] * 3, [0.5], ("", 50, 50), NoInk, 100, {}),
-    ("GreyDestinationTakesTheBlendedGreyWithoutInk", "byte", [200, 33, 0, 44], [0.25, 0.5], Brown, Blue, 100,
-     dict(layout="greya")),
-    ("", "byte", [200], [0.25], Brown, Blue, 50, dict(layout="grey")),
-    ("AlphaFirstLayoutKeepsItsAlpha", "byte", [66, 0, 0, 0], [0.25], Brown, NoInk, 100, dict(layout="argb")),
-]
-for name, kind, destination, grey, ink1, ink2, intensity, options in cases:
-    if name:
-        print(name)
-    print("  " + show_samples(tone(kind, destination, grey, ink1, ink2, intensity, **options)))
+if __name__ == "__main__":
+    print("InkBandFollowsThePositionTable")
+    for position in (0, 20, 50, 80, 100):
+        print(f"  {position}: " + show_samples(ink_band(f32(g), f32(position) * f32(0.01)) for g in (0, 0.25, 0.5, 0.75, 1)))
+    cases = [
+        ("WorkedExamplesOnEightBits", "byte", [0, 0, 0], [0.25], Brown, NoInk, 100, {}),
+        ("", "byte", [0, 0, 0], [0.75], NoInk, ("RGB: 0 0 60 ", 100, 80), 100, {}),
+        ("", "byte", [0, 0, 0], [0.5], Brown, Blue, 100, {}),
+        ("", "byte", [9] * 6, [0.0, 1.0], Brown, Blue, 100, {}),
+        ("ToneValuesInEachSampleType", "float", [0.0] * 3, [0.25], Brown, NoInk, 100, {}),
+        ("", "short", [1000] * 3, [0.75], NoInk, ("RGB: 0 0 60 ", 100, 80), 100, {}),
+        ("", "short", [0] * 3, [0.6], ("RGB: 60 30 0 ", 70, 20), ("RGB: 0 0 60 ", 40, 90), 100, {}),
+        ("", "byte", [10] * 3, [0.6], ("RGB: 60 30 0 ", 70, 20), ("RGB: 0 0 60 ", 40, 90), 75, {}),
+        ("IntensityBlendsWithTheSource", "byte", [200, 10, 30, 77], [0.25], NoInk, NoInk, 100, dict(layout="rgba")),
+        ("", "byte", [200] * 3, [0.25], NoInk, NoInk, 50, {}),
+        ("", "byte", [200, 7, 255], [0.25], NoInk, NoInk, 0, {}),
+        ("", "short", [40000, 32768, 12345], [0.25], NoInk, NoInk, 0, {}),
+        ("", "short", [40000] * 3, [0.25], NoInk, NoInk, 50, {}),
+        ("", "byte", [0] * 3, [0.25], Brown, NoInk, 30, dict(host_applies=True)),
+        ("", "float", [0.5] * 3, [0.9], NoInk, NoInk, 200, {}),
+        ("", "byte", [128] * 3, [0.9], NoInk, NoInk, 200, {}),
+        ("GreyOutsideTheUnitRangeIsTonedByTheSameFormulas", "float", [0.0] * 6, [-0.2, 1.5],
+         ("RGB: 60 30 0 ", 100, 0), NoInk, 100, {}),
+        ("", "byte", [9] * 6, [-0.2, 1.5], ("RGB: 60 30 0 ", 100, 0), NoInk, 100, {}),
+        ("UnreadableInkColourIsTheDefaultGrey", "byte", [0] * 3, [0.5], ("Teal: 1 2 3", 50, 50), NoInk, 100, {}),
+        ("", "byte", [0] * 3, [0.5], ("", 50, 50), NoInk, 100, {}),
+        ("GreyDestinationTakesTheBlendedGreyWithoutInk", "byte", [200, 33, 0, 44], [0.25, 0.5], Brown, Blue, 100,
+         dict(layout="greya")),
+        ("", "byte", [200], [0.25], Brown, Blue, 50, dict(layout="grey")),
+        ("AlphaFirstLayoutKeepsItsAlpha", "byte", [66, 0, 0, 0], [0.25], Brown, NoInk, 100, dict(layout="argb")),
+    ]
+    for name, kind, destination, grey, ink1, ink2, intensity, options in cases:
+        if name:
+            print(name)
+        print("  " + show_samples(tone(kind, destination, grey, ink1, ink2, intensity, **options)))
