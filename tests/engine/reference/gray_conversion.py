@@ -17,9 +17,9 @@ def parse_mixer(text):
     if len(parts) != 4:
         return 33.33, 33.33, 33.33  # left unset: the neutral weights
 
-    def number(part):
+    def number(word):
         try:
-            return float(part)
+            return float(word)
         except ValueError:
             return 0.0
 
