@@ -257,11 +257,18 @@ TEST_F(SettingReader, ManyLanguagesAreReadInTimeGrowingWithTheFile)
     file.write(CurrentDocument(body + kEnglish).toUtf8());
     file.close();
 
+    // A generous bound: a reading that grows linearly takes about a tenth of it, one that copies
+    // the language map per entry minutes. The address sanitizer slows the reading down severalfold.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 5000;
+#else
+    const qint64 boundMs = 1000;
+#endif
     QElapsedTimer clock;
     clock.start();
     ParameterMap map;
     ASSERT_TRUE(LoadSettingFile(path, &map));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), boundMs);
     EXPECT_EQ(map.value(KeySEls).toMap().size(), languages + 1);
     EXPECT_EQ(map.value(KeySEld).toMap().value("x19999").toString(), "Text 19999");
 
@@ -270,6 +277,6 @@ TEST_F(SettingReader, ManyLanguagesAreReadInTimeGrowingWithTheFile)
     QString category;
     QString description;
     ASSERT_TRUE(ReadSettingFileHeader(path, "ColorFilm", &name, &category, &description));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), boundMs);
     EXPECT_EQ(name, "Dusk");
 }
