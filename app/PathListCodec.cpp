@@ -49,6 +49,11 @@ private:
     qsizetype position = 0;
 };
 
+bool IsHandedOverPath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0));
+}
+
 } // namespace
 
 QStringList DecodePathList(const char* data, qsizetype size)
@@ -65,7 +70,8 @@ QStringList DecodePathList(const char* data, qsizetype size)
         QString path;
         if (byteLength != 0xFFFFFFFFu && !reader.ReadUtf16(byteLength, path))
             break;
-        paths.append(path);
+        if (IsHandedOverPath(path))
+            paths.append(path);
     }
     return paths;
 }

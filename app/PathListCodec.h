@@ -10,5 +10,7 @@ QByteArray EncodePathList(const QStringList& paths);
 
 // Reads a list from size bytes at data. Reading stops early, keeping the paths read so far, at
 // the end of the bytes or at a length that does not fit in them; nothing larger than the bytes
-// themselves is ever allocated.
+// themselves is ever allocated. Entries that cannot be a handed-over path are dropped: null or
+// empty ones, relative ones (every copy hands over absolute paths) and ones holding a NUL.
+// An absolute path of a file that does not exist is kept.
 QStringList DecodePathList(const char* data, qsizetype size);

@@ -9,11 +9,15 @@ QString SettingAttribute(const QXmlStreamReader& reader, const QString& name)
     return reader.attributes().value(name).toString();
 }
 
+// The language map is taken out of the parameter map while it changes, so it is changed in place
+// instead of being copied for every entry.
 void SetLanguageText(ParameterMap* map, int key, const QString& locale, const QString& text)
 {
-    QVariantMap texts = map->value(key).toMap();
+    QVariant& stored = (*map)[key];
+    QVariantMap texts = stored.toMap();
+    stored = QVariant();
     texts.insert(locale, text);
-    map->insert(key, texts);
+    stored = texts;
 }
 
 void ReadLanguageEntry(const QXmlStreamReader& reader, ParameterMap* map)

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,44 +15,64 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-bool SyncPath(const QString& path, int flags)
+// The canonical path of a regular file this process may write, or nothing. A file without any
+// write permission bit counts as read-only for root as well.
+QString WritableFile(const QString& path)
 {
-    const int fd = ::open(Native(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    struct stat status;
+    if (canonical.isEmpty() || ::stat(Native(canonical).constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(Native(canonical).constData(), W_OK) != 0)
+        throw ImageIOException(7);
+    return canonical;
+}
+
+QString FolderOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+QString HiddenPrefix(const QString& file)
+{
+    return "." + QFileInfo(file).fileName() + ".";
+}
+
+// The target's owner and group where the process may give them (as root), else its group where
+// the process belongs to it; otherwise the file stays the saver's.
+void TakeOwnership(int fd, const struct stat& target)
+{
+    if (::fchown(fd, target.st_uid, target.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), target.st_gid);
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 } // namespace
 
 FileReplacement::FileReplacement(const QString& path)
+    : target(WritableFile(path))
+    , newFile(FolderOf(target), HiddenPrefix(target))
 {
-    const QFileInfo info(path);
-    target = info.canonicalFilePath();
-    if (target.isEmpty() || !QFileInfo(target).isFile() || ::access(Native(target).constData(), W_OK) != 0)
-        throw ImageIOException(7);
-    const QFileInfo resolved(target);
-    QByteArray pattern = Native(resolved.absolutePath() + "/." + resolved.fileName() + ".XXXXXX");
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw ImageIOException(7);
-    ::close(fd);
-    newPath = QFile::decodeName(pattern);
 }
 
-FileReplacement::~FileReplacement()
+FileIdentity FileReplacement::Commit(const std::optional<FileIdentity>& expected)
 {
-    if (!committed)
-        ::unlink(Native(newPath).constData());
-}
-
-void FileReplacement::Commit()
-{
+    const int fd = newFile.Descriptor();
     struct stat targetStatus;
-    if (::stat(Native(target).constData(), &targetStatus) != 0 ||
-        ::chmod(Native(newPath).constData(), targetStatus.st_mode & 07777) != 0 || !SyncPath(newPath, O_WRONLY) ||
-        ::rename(Native(newPath).constData(), Native(target).constData()) != 0)
+    if (::stat(Native(target).constData(), &targetStatus) != 0)
         throw ImageIOException(7);
-    committed = true;
-    SyncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    TakeOwnership(fd, targetStatus);
+    if (::fchmod(fd, targetStatus.st_mode & 07777) != 0 || ::fsync(fd) != 0)
+        throw ImageIOException(7);
+    const std::optional<FileIdentity> written = FileIdentity::OfDescriptor(fd);
+    if (!written || !expected || FileIdentity::OfPath(target) != expected || !newFile.Replace(target))
+        throw ImageIOException(7);
+    SyncFolder(FolderOf(target));
+    return *written;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+#include "platform/PendingFile.h"
+
 #include <QString>
+
+#include <optional>
 
 // A new file written beside an existing one and put in its place only when complete. The target's
 // symbolic links are followed, so a link stays and the file it points to is replaced. Failures
@@ -8,22 +13,19 @@
 class FileReplacement
 {
 public:
-    // Refuses a target that does not exist or cannot be written, then creates the empty new file
-    // (mode 0600) in the target's folder.
+    // Refuses a target that does not exist or cannot be written, and one without any write
+    // permission bit whoever saves, then creates the new file in the target's folder.
     explicit FileReplacement(const QString& target);
-    FileReplacement(const FileReplacement&) = delete;
-    FileReplacement& operator=(const FileReplacement&) = delete;
-    // Removes the new file unless it was committed.
-    ~FileReplacement();
 
     const QString& TargetPath() const { return target; }
-    const QString& NewPath() const { return newPath; }
+    const QString& NewPath() const { return newFile.Path(); }
 
-    // Syncs the new file to disk, gives it the target's permissions and renames it over the target.
-    void Commit();
+    // Syncs the new file to disk, gives it the target's owner and group where the process may and
+    // the target's permissions, and renames it over the target, but only while the target is still
+    // the expected file. Answers what the target now is.
+    FileIdentity Commit(const std::optional<FileIdentity>& expected);
 
 private:
     QString target;
-    QString newPath;
-    bool committed = false;
+    PendingFile newFile;
 };

@@ -88,7 +88,9 @@ void ImageIO::DecodeImage(const QString& path)
 {
     ImageFileProperties properties;
     ImageBufferRowTarget target;
-    if (OpenDecoder(path) == Format::Tiff)
+    const Format format = OpenDecoder(path);
+    knownFile = FileIdentity::OfPath(path);
+    if (format == Format::Tiff)
         ReadTiff(path, properties, target);
     else
         ReadJpeg(path, properties, target);
@@ -107,13 +109,13 @@ void ImageIO::Save(const QString& path)
 {
     if (!result)
         throw ImageIOException(2);
-    EncodeImage(*result, path);
+    knownFile = EncodeImage(*result, path);
     result.reset();
 }
 
 // Encodes into a new file beside the target, with the metadata blocks of a private copy of the
-// target, and swaps the new file in only when all of it succeeded.
-void ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) const
+// target, and swaps the new file in only when all of it succeeded; answers what the target is then.
+FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) const
 {
     const Format format = FormatFromPath(path);
     if (pixels.bytesPerChannel != 1 && pixels.bytesPerChannel != 2)
@@ -130,12 +132,13 @@ void ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) cons
             WriteTiff(replacement.NewPath(), source, TiffCompressionToWrite(compression), Properties(), addMetadata);
         else
             WriteJpeg(replacement.NewPath(), source, Properties(), addMetadata);
-        replacement.Commit();
+        const FileIdentity written = replacement.Commit(knownFile);
+        copy.LeaveAs(LowerSuffix(path));
+        return written;
     } catch (...) {
         copy.LeaveAs(LowerSuffix(path));
         throw;
     }
-    copy.LeaveAs(LowerSuffix(path));
 }
 
 ImageFileProperties ImageIO::Properties() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/image/QMImageBuffer.h"
+#include "platform/FileIdentity.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct ImageFileProperties;
 
@@ -23,7 +25,8 @@ public:
     explicit ImageIO(std::chrono::milliseconds openRetryPeriod = std::chrono::seconds(2));
 
     void Load(const QString& path);
-    // Writes result to path and releases it. The file is replaced only when everything succeeded.
+    // Writes result to path and releases it. The file is replaced only when everything succeeded
+    // and it is still the file that was loaded (or last saved) by this object.
     void Save(const QString& path);
 
     std::shared_ptr<QMImageBuffer> image;  // bounds (0, 0, width, height), RGB, 16-bit samples 0 to 32768
@@ -46,9 +49,11 @@ private:
     static Format FormatFromPath(const QString& path);
     Format OpenDecoder(const QString& path) const;
     void DecodeImage(const QString& path);
-    void EncodeImage(const QMImageBuffer& pixels, const QString& path) const;
+    FileIdentity EncodeImage(const QMImageBuffer& pixels, const QString& path) const;
     ImageFileProperties Properties() const;
 
     std::chrono::milliseconds openRetryPeriod;
     bool xmpRead = false;
+    // The file as it was loaded or last saved: a save refuses to replace any other.
+    std::optional<FileIdentity> knownFile;
 };

@@ -1,11 +1,14 @@
 #include "platform/ImageMetadata.h"
 
+#include "platform/TiffEntryAddition.h"
+
 #include <QFile>
 
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <mutex>
 
 namespace {
@@ -38,6 +41,50 @@ bool IsImageStructureTag(uint16_t tag)
         0x0116, 0x0117, 0x011a, 0x011b, 0x011c, 0x0128, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014a,
         0x0152, 0x0153, 0x015b, 0x0200, 0x0201, 0x0202, 0x0211, 0x0212, 0x0213, 0x0214, 0x8773};
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+// Tags of the first directory that exiv2 counts as part of the image, so that its TIFF writer
+// never takes them from the Exif given to it, and that still hold for the saved pixels: the
+// colour tags and what else the source says about its page. They are added to the new file's
+// directory directly.
+bool IsKeptImageTag(uint16_t tag)
+{
+    static constexpr std::array<uint16_t, 25> Tags = {
+        0x0122, 0x0123,                         // GrayResponseUnit, GrayResponseCurve
+        0x0129, 0x012d,                         // PageNumber, TransferFunction
+        0x013e, 0x013f, 0x0141,                 // WhitePoint, PrimaryChromaticities, HalftoneHints
+        0x014c, 0x014d, 0x014e, 0x0150, 0x0151, // InkSet, InkNames, NumberOfInks, DotRange, TargetPrinter
+        0x0154, 0x0155, 0x0156,                 // SMinSampleValue, SMaxSampleValue, TransferRange
+        0x0157, 0x0158, 0x0159, 0x015a,         // ClipPath, XClipPathUnits, YClipPathUnits, Indexed
+        0x0214,                                 // ReferenceBlackWhite
+        0x828d, 0x828e,                         // CFARepeatPatternDim, CFAPattern
+        0x8824, 0x8828, 0x9217};                // SpectralSensitivity, OECF, SensingMethod
+    return std::find(Tags.begin(), Tags.end(), tag) != Tags.end();
+}
+
+// The kept image tags of the source's first directory as entries in the host's byte order.
+// ReferenceBlackWhite only from an RGB source: for YCbCr it describes samples the load converts.
+std::vector<TiffEntry> KeptImageEntries(const Exiv2::ExifData& exif)
+{
+    const auto photometric = exif.findKey(Exiv2::ExifKey("Exif.Image.PhotometricInterpretation"));
+    const bool rgb = photometric != exif.end() && photometric->toLong() == 2;
+    const Exiv2::ByteOrder hostOrder =
+        std::endian::native == std::endian::little ? Exiv2::littleEndian : Exiv2::bigEndian;
+    std::vector<TiffEntry> entries;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const bool plainType = datum.typeId() >= Exiv2::unsignedByte && datum.typeId() <= Exiv2::tiffDouble;
+        if (datum.groupName() != "Image" || !IsKeptImageTag(datum.tag()) || !plainType ||
+            (datum.tag() == 0x0214 && !rgb))
+            continue;
+        TiffEntry entry;
+        entry.tag = datum.tag();
+        entry.type = uint16_t(datum.typeId());
+        entry.count = uint32_t(datum.count());
+        entry.value.resize(datum.size());
+        datum.copy(entry.value.data(), hostOrder);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 // The Exif of a TIFF source without what belongs to its own pixels: the structure tags of the first
@@ -87,8 +134,9 @@ bool CopyMetadataBlocks(const QString& source, std::vector<unsigned char>& targe
 {
     try {
         Exiv2::Image::AutoPtr from = OpenWithMetadata(source);
-        InitializeExiv2();
-        Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(target.data(), long(target.size()));
+        std::vector<unsigned char> carrier = target;
+        AddTiffEntries(carrier, KeptImageEntries(from->exifData()));
+        Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(carrier.data(), long(carrier.size()));
         to->readMetadata();
         const bool tiff = from->mimeType() == "image/tiff" || to->mimeType() == "image/tiff";
         to->setExifData(tiff ? DescriptiveExif(from->exifData()) : from->exifData());

@@ -17,6 +17,7 @@ bool WriteXmp(const QString& path, const Exiv2::XmpData& metadata);
 
 // Copies the Exif (with its sub-directories and GPS), IPTC, XMP and comment blocks of the file at
 // source into target, a whole TIFF or JPEG file in memory, whose own image structure (size,
-// samples, compression, resolution, ICC profile) stays. A given xmp replaces the copied packet.
+// samples, compression, resolution, ICC profile) stays; into a TIFF also the colour and page tags
+// of the source's first directory. A given xmp replaces the copied packet.
 // False when exiv2 fails; target is then left as it was.
 bool CopyMetadataBlocks(const QString& source, std::vector<unsigned char>& target, const Exiv2::XmpData* xmp);

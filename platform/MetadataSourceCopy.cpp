@@ -6,8 +6,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -53,31 +51,17 @@ bool CopyAll(int from, int to)
 } // namespace
 
 MetadataSourceCopy::MetadataSourceCopy(const QString& source)
+    : file(QDir::tempPath(), QStringLiteral("quillmark_tmp_image."))
 {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + "/quillmark_tmp_image.XXXXXX");
-    const int to = ::mkstemp(pattern.data());
-    if (to < 0)
-        throw ImageIOException(7);
-    path = QFile::decodeName(pattern);
     const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    const bool copied = from >= 0 && CopyAll(from, to);
+    const bool copied = from >= 0 && CopyAll(from, file.Descriptor());
     if (from >= 0)
         ::close(from);
-    if (::close(to) != 0 || !copied) {
-        ::unlink(pattern.constData());
+    if (!copied)
         throw ImageIOException(7);
-    }
-}
-
-MetadataSourceCopy::~MetadataSourceCopy()
-{
-    if (!path.isEmpty())
-        ::unlink(QFile::encodeName(path).constData());
 }
 
 void MetadataSourceCopy::LeaveAs(const QString& suffix)
 {
-    const QString shared = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(shared).constData()) == 0)
-        path.clear();
+    file.TakeName(QDir::tempPath() + "/quillmark_tmp_image." + suffix);
 }

@@ -49,17 +49,28 @@ void CheckChannelsAndDepth(TIFF* tif)
         throw ImageIOException(5);
 }
 
-// Reduced-resolution images (thumbnails, previews) do not count as pages.
+bool IsFullResolution(TIFF* tif)
+{
+    return (FieldOr<uint32_t>(tif, TIFFTAG_SUBFILETYPE, 0) & FILETYPE_REDUCEDIMAGE) == 0;
+}
+
+// Reduced-resolution images (thumbnails, previews) do not count as pages, and neither does a
+// later directory that libtiff cannot read cleanly (such as an Exif thumbnail directory without
+// its size): the walk ends there, and its errors are no errors of the first page.
 void CheckSinglePage(TiffHandle& file)
 {
-    int pages = 0;
-    do {
-        if ((FieldOr<uint32_t>(file.tif, TIFFTAG_SUBFILETYPE, 0) & FILETYPE_REDUCEDIMAGE) == 0)
+    int pages = IsFullResolution(file.tif) ? 1 : 0;
+    while (pages < 2) {
+        file.failed = false;
+        if (!TIFFReadDirectory(file.tif) || file.failed)
+            break;
+        if (IsFullResolution(file.tif))
             ++pages;
-    } while (pages < 2 && TIFFReadDirectory(file.tif));
+    }
     if (pages > 1)
         throw ImageIOException(QCoreApplication::translate("QObject", "Multi-page TIFF images are not supported."));
-    if (file.failed || !TIFFSetDirectory(file.tif, 0))
+    file.failed = false;
+    if (!TIFFSetDirectory(file.tif, 0) || file.failed)
         ThrowCorrupt();
 }
 

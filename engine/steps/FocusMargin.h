@@ -21,5 +21,7 @@ float ClampedBlurAmount(const ParameterMap& map);
 // size the "CGsr" share of the shorter image side on the film format's height (at least 1.5).
 float PushedGrainSize(const ParameterMap& map, const PixelRect& imageBounds);
 
-// Film height in millimetres of a film-format list value; unknown formats use the 24 mm film.
+// Film height in millimetres of a film-format list value. An unknown format (only a hand-made
+// setting file has one) takes the 24 mm of the 135 film: a height of 0 would make the automatic
+// grain size infinite and the blur radius and margin meaningless.
 double FilmHeight(int filmFormat);

@@ -72,7 +72,7 @@ CurveSet BuildToneCurveSet(const ParameterMap& map)
     CurveSet curves;
     curves.SetData(data, CurveSet::AllChannels);
     for (int channel = 0; channel < CurveSet::ChannelCount; ++channel) {
-        if (curves.channels[channel].size() < 2) {
+        if (curves.channels[channel].empty()) {
             MakeIdentityPoints(data, channel);
             curves.SetData(data, channel);
         }

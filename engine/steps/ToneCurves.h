@@ -8,7 +8,8 @@ class ParameterMap;
 class ProgressUpdateSink;
 
 // The tone curve of the four curve parameters. A channel whose text is missing, malformed or
-// holds fewer than two points is the identity curve (with whatever tone values it declares).
+// holds no points is the identity curve (with whatever tone values it declares); a channel of one
+// point is the constant curve of that point's y.
 CurveSet BuildToneCurveSet(const ParameterMap& map);
 
 // Color Film: each colour sample through its own channel curve, then all three through the RGB

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -173,6 +174,48 @@ TEST_F(BatchPixelTest, CancelDuringTheSecondFileKeepsTheRestUntouchedWhenConfirm
                 << "file " << i + 1;
         }
     }
+}
+
+// Another program replaces the second file while it renders.
+class ReplacingAdapter : public StandaloneHostAdapter
+{
+public:
+    QMResult GetSourcePixels(QMImageBuffer* destination) override
+    {
+        if (GetImageIndex() == 1 && replacement.isEmpty()) {
+            const QString path = Records().at(1).path;
+            replacement = FileBytes(path) + "from another program";
+            QFile other(path + ".other");
+            other.open(QIODevice::WriteOnly);
+            other.write(replacement);
+            other.close();
+            std::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData());
+        }
+        return StandaloneHostAdapter::GetSourcePixels(destination);
+    }
+
+    QByteArray replacement;
+};
+
+TEST_F(BatchPixelTest, FileReplacedDuringItsRenderIsLeftAloneAndLogged)
+{
+    const QStringList paths {WriteFixture("1.tif", 8, 0), WriteFixture("2.tif", 16, 1), WriteFixture("3.tif", 8, 2)};
+    AdapterWithWindow<ReplacingAdapter> other;
+    other.adapter.SetFiles(paths);
+    other.adapter.SetImageParameters(WarmLook());
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&other.adapter, ColorFilm), DeleteGeneralFilter);
+    prompts.events.clear();
+
+    EXPECT_EQ(other.adapter.ProcessAllImages(run.get()), QMResult::Done);
+
+    EXPECT_EQ(other.adapter.Log(), "Unable to save '" + paths[1] +
+                                       "': Unable to write image. Please make sure it is not open in another "
+                                       "application.\n");
+    EXPECT_EQ(FileBytes(paths[1]), other.adapter.replacement);
+    EXPECT_EQ(MetadataValue(paths[0], "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
+    EXPECT_EQ(MetadataValue(paths[2], "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
+    EXPECT_EQ(QDir(velarix::test::TestHome()).entryList(QDir::Files | QDir::Hidden).filter("2.tif"),
+              QStringList {"2.tif"});
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST(PathListCodec, WritesCountLengthsAndUtf16BigEndian)
 
 TEST(PathListCodec, ReadsWhatItWritesIgnoringTrailingBytes)
 {
-    const QStringList paths {"/photos/DSC_0001.JPG", QString::fromUtf8("/фото/b.tif"), QString()};
+    const QStringList paths {"/photos/DSC_0001.JPG", QString::fromUtf8("/фото/b.tif")};
     QByteArray bytes = EncodePathList(paths) + QByteArray(100, 'x');
     EXPECT_EQ(DecodePathList(bytes.constData(), bytes.size()), paths);
 }
@@ -38,13 +38,27 @@ TEST(PathListCodec, StopsAtTheEndOfTheBytesWithoutAllocatingClaimedSizes)
     const Case cases[] = {
         {"empty", QByteArray(), {}},
         {"count cut short", Bytes({0, 0}), {}},
-        {"huge count, one path", Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 2, 0, 0x61}), {"a"}},
-        {"length beyond the bytes", Bytes({0, 0, 0, 2, 0, 0, 0, 2, 0, 0x61, 0x7F, 0xFF, 0xFF, 0xF0, 0, 0x62}), {"a"}},
-        {"odd length", Bytes({0, 0, 0, 1, 0, 0, 0, 3, 0, 0x61, 0}), {}},
-        {"null string", Bytes({0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}), {QString()}},
+        {"huge count, one path", Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 2, 0, 0x2F}), {"/"}},
+        {"length beyond the bytes", Bytes({0, 0, 0, 2, 0, 0, 0, 2, 0, 0x2F, 0x7F, 0xFF, 0xFF, 0xF0, 0, 0x62}), {"/"}},
+        {"odd length", Bytes({0, 0, 0, 1, 0, 0, 0, 3, 0, 0x2F, 0}), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodePathList(c.bytes.constData(), c.bytes.size()), c.expected) << c.name;
+}
+
+TEST(PathListCodec, DropsEntriesThatCannotBeHandedOverPaths)
+{
+    // A segment filled with empty entries: count 262,143, then 262,143 lengths of 0.
+    QByteArray empties = Bytes({0, 3, 0xFF, 0xFF});
+    empties += QByteArray(262143 * 4, '\0');
+    ASSERT_EQ(empties.size(), 1048576);
+    EXPECT_EQ(DecodePathList(empties.constData(), empties.size()), QStringList());
+
+    const QString missing = "/no/such/folder/photo.tif";
+    const QString withNul = QString("/photos/a") + QChar(0) + "b.tif";
+    QByteArray bytes = EncodePathList(
+        {"", QString(), "photo.tif", "../up.tif", "~/home.tif", ":/resource.tif", withNul, missing, "C:/windows.tif"});
+    EXPECT_EQ(DecodePathList(bytes.constData(), bytes.size()), QStringList {missing});
 }
 
 } // namespace

@@ -106,13 +106,53 @@ TEST(ToneCurves, MalformedCurveTextsCountAsIdentityCurves)
 {
     StepFixture<> f;
     f.Set(KeyCErg, "RedCurve: 2 0 0 0 0 0 1  1 0 "); // another channel's prefix
-    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0");           // points declared but missing
+    f.Set(KeyCEre, "RedCurve: 2 0 0 0 0");           // points declared but missing: (0, 0) twice, one point
     f.Set(KeyCEgr, "GreenCurve: 0 0 0 0 0");         // no points
     f.Set(KeyCEbl, 42);
     f.Set(KeyBWpu, 1.5);
     auto image = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.75f, 0.25f});
     ApplyToneCurves(f.context, nullptr, *image);
-    EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.1875f, 0.8125f, 0.1875f}));
+    EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.0f, 0.8125f, 0.1875f}));
+}
+
+TEST(ToneCurves, OnePointChannelIsTheConstantCurveOfItsY)
+{
+    struct Case
+    {
+        const char* name;
+        bool colorFilm;
+        int key;
+        const char* text;
+        std::vector<float> expected; // of the pixel 0.25, 0.5, 0.75 (Color Film) or the grey 0.25
+    };
+    // With contrast 0.5 the constant 0.6 becomes 0.6 + 0.5 ((1 - 0.6) - 2 (1 - 0.6)^2) = 0.64.
+    const Case cases[] = {
+        {"ColorFilmRgb", true, KeyCErg, "RGBCurve: 1 0 0 0 0 0.3 0.6", {0.6f, 0.6f, 0.6f}},
+        {"ColorFilmRed", true, KeyCEre, "RedCurve: 1 0 0.5 0 0 0.3 0.6", {0.64f, 0.5f, 0.75f}},
+        {"BlackAndWhiteRgb", false, KeyCErg, "RGBCurve: 1 0 0.5 0 0 0.8 0.6", {0.64f}},
+        {"BlackAndWhiteRed", false, KeyCEre, "RedCurve: 1 0 0 0 0 0.3 0.6", {0.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFixture<> f;
+        SetNeutralCurves(f);
+        f.Set(c.key, c.text);
+        std::vector<float> out;
+        if (c.colorFilm) {
+            auto image = MakeTile<float>(Rgb, PixelRect(0, 0, 1, 1), {0.25f, 0.5f, 0.75f});
+            ApplyToneCurves(f.context, nullptr, *image);
+            out = TileSamples(*image);
+        } else {
+            auto grey = MakeTile<float>(GreyAlpha, PixelRect(0, 0, 1, 1), {0.25f, 0.5f});
+            ApplyPushAndCurves(f.context, nullptr, *grey);
+            out = TileSamples(*grey);
+            EXPECT_EQ(out[1], 0.5f); // alpha
+            out.resize(1);
+        }
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_FLOAT_EQ(out[i], c.expected[i]) << i;
+    }
 }
 
 TEST(ToneCurves, AbortStopsAtTheStartOfARow)

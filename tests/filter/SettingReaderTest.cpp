@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -240,4 +241,42 @@ TEST_F(SettingReader, HeaderChecksVersionProductAndFilter)
         EXPECT_EQ(category, c.category) << c.label;
         EXPECT_EQ(description, c.description) << c.label;
     }
+}
+
+TEST_F(SettingReader, ManyLanguagesAreReadInTimeGrowingWithTheFile)
+{
+    const int languages = 20000;
+    QString body;
+    for (int i = 0; i < languages; ++i)
+        body += QString(R"(<lang locale="x%1" name="Name %1" category="Category %1" desc="Text %1"/>)")
+                    .arg(i, 5, 10, QChar('0'));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Many.f1s");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CurrentDocument(body + kEnglish).toUtf8());
+    file.close();
+
+    // A generous bound: a reading that grows linearly takes about a tenth of it, one that copies
+    // the language map per entry minutes. The address sanitizer slows the reading down severalfold.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 boundMs = 5000;
+#else
+    const qint64 boundMs = 1000;
+#endif
+    QElapsedTimer clock;
+    clock.start();
+    ParameterMap map;
+    ASSERT_TRUE(LoadSettingFile(path, &map));
+    EXPECT_LT(clock.elapsed(), boundMs);
+    EXPECT_EQ(map.value(KeySEls).toMap().size(), languages + 1);
+    EXPECT_EQ(map.value(KeySEld).toMap().value("x19999").toString(), "Text 19999");
+
+    clock.restart();
+    QString name;
+    QString category;
+    QString description;
+    ASSERT_TRUE(ReadSettingFileHeader(path, "ColorFilm", &name, &category, &description));
+    EXPECT_LT(clock.elapsed(), boundMs);
+    EXPECT_EQ(name, "Dusk");
 }

@@ -3,6 +3,7 @@
 #include "filter/SafeFileWriter.h"
 #include "tests/filter/SettingFixtures.h"
 #include "tests/filter/TestFilter.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
@@ -167,14 +166,13 @@ TEST_F(SettingWriter, MissingFolderAnswersFalseAndCreatesNothing)
 
 TEST_F(SettingWriter, ReadOnlyFolderAnswersFalseAndKeepsTheOldFile)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
-    const QString path = folder.filePath("Old.f1s");
-    ASSERT_TRUE(WriteAll(path, "old"));
-    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    velarix::test::RunUnprivileged([](const QString& folder) {
+        const QString path = folder + "/Old.f1s";
+        ASSERT_TRUE(WriteAll(path, "old"));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
-    EXPECT_FALSE(WriteSettingFile(path, FixtureMap(), "ColorFilm"));
-    EXPECT_EQ(ReadAll(path), "old");
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(WriteSettingFile(path, FixtureMap(), "ColorFilm"));
+        EXPECT_EQ(ReadAll(path), "old");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
 }

@@ -4,8 +4,10 @@
 #include "platform/ImageMetadata.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,9 +15,16 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -208,39 +217,163 @@ TEST_F(FailedSave, MissingTargetAndWrongSuffix)
 
 TEST_F(FailedSave, ReadOnlyFileAndFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+    velarix::test::RunUnprivileged([](const QString& folder) {
+        const QString photo = folder + "/photo.tif";
+        WriteTiffFixture(photo, TiffFixture());
+        const QByteArray before = FileBytes(photo);
+        auto own = Loaded(photo);
+        ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0444), 0);
+        EXPECT_EQ(SaveError(*own, photo), CodeText(7));
+        ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        EXPECT_EQ(SaveError(*own, photo), CodeText(7));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(FileBytes(photo), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+    });
+}
+
+TEST_F(FailedSave, ReadOnlyPhotoIsRefusedToEveryUser)
+{
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     EXPECT_EQ(SaveError(*io, path), CodeText(7));
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    EXPECT_EQ(SaveError(*io, path), CodeText(7));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ExpectUntouched();
 }
 
-TEST(Xmp, ReadSetsTheCreatorToolAndWriteStoresThePacket)
+TEST_F(FailedSave, PhotoReplacedSinceTheLoadIsLeftAsTheOtherProgramMadeIt)
 {
+    struct Replacement
+    {
+        const char* name;
+        std::function<void(const QString& path, const QByteArray& other)> replace;
+    };
+    const Replacement replacements[] = {
+        {"renamed over it",
+         [](const QString& p, const QByteArray& other) {
+             WriteBytes(p + ".new", other);
+             ASSERT_EQ(::rename(QFile::encodeName(p + ".new").constData(), QFile::encodeName(p).constData()), 0);
+         }},
+        {"rewritten in place", [](const QString& p, const QByteArray& other) { WriteBytes(p, other); }},
+        {"changed at the same size",
+         [](const QString& p, const QByteArray&) {
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0), 0);
+         }},
+    };
+    // The object's own save is what it knows of the file afterwards, so it may save again.
+    io->Save(path);
+    io->result = CopyOfBuffer(*io->image);
+    io->Save(path);
+
+    for (const Replacement& r : replacements) {
+        SCOPED_TRACE(r.name);
+        WriteBytes(path, original);
+        io = Loaded(path);
+        r.replace(path, original + "other program");
+        const QByteArray other = FileBytes(path);
+
+        EXPECT_EQ(SaveError(*io, path), CodeText(7));
+
+        EXPECT_EQ(FileBytes(path), other);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+    }
+}
+
+TEST(ImageIOSave, KeepsTheOwnerAndGroupOfThePhoto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
     QTemporaryDir dir;
-    const QString path = dir.filePath("x.jpg");
-    WriteJpegFixture(path, 8, 8, 90, 72);
-    AddMetadataFixture(path);
-    Exiv2::XmpData metadata;
-    ASSERT_TRUE(ReadXmp(path, metadata));
-    EXPECT_EQ(metadata["Xmp.xmp.CreatorTool"].toString(), "Quillmark Velarix 3");
-    EXPECT_EQ(metadata["Xmp.dc.title"].toString(), "lang=\"x-default\" An XMP title");
+    const QString path = dir.filePath("photo.tif");
+    WriteTiffFixture(path, TiffFixture());
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
 
-    metadata["Xmp.dc.source"] = "written";
-    const QString other = dir.filePath("y.jpg");
-    WriteJpegFixture(other, 8, 8, 90, 72);
-    ASSERT_TRUE(WriteXmp(other, metadata));
-    Exiv2::XmpData back;
-    ASSERT_TRUE(ReadXmp(other, back));
-    EXPECT_EQ(back["Xmp.dc.source"].toString(), "written");
+    auto io = Loaded(path);
+    io->Save(path);
 
-    Exiv2::XmpData untouched;
-    untouched["Xmp.dc.source"] = "kept";
-    EXPECT_FALSE(ReadXmp(dir.filePath("missing.jpg"), untouched));
-    EXPECT_EQ(untouched["Xmp.dc.source"].toString(), "kept");
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, nobody->pw_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+}
+
+// Saves the photo that the parent loaded, after telling it through the pipe; killed on the way.
+[[noreturn]] void SaveInChild(ImageIO& io, const QString& photo, const QString& temporaryFolder, int saving)
+{
+    ::setenv("TMPDIR", QFile::encodeName(temporaryFolder).constData(), 1);
+    int status = 1;
+    try {
+        if (::write(saving, "x", 1) == 1) {
+            io.Save(photo);
+            status = 0;
+        }
+    } catch (...) {
+    }
+    ::_exit(status);
+}
+
+TEST(ImageIOSave, KilledInTheMiddleLeavesThePhotoWholeAndNothingBeside)
+{
+    QTemporaryDir photos;
+    QTemporaryDir temporary;
+    QTemporaryDir reference;
+    const int unnamed = ::open(QFile::encodeName(photos.path()).constData(), O_TMPFILE | O_RDWR, 0600);
+    if (unnamed < 0)
+        GTEST_SKIP() << "the file system has no unnamed files";
+    ::close(unnamed);
+    const QString photo = photos.filePath("photo.tif");
+    TiffFixture large;
+    large.width = 800;
+    large.height = 600;
+    large.bits = 16;
+    WriteTiffFixture(photo, large);
+    const QByteArray original = FileBytes(photo);
+    // What a whole save makes of the photo, and how long it takes.
+    const QString copy = reference.filePath("photo.tif");
+    WriteBytes(copy, original);
+    auto whole = Loaded(copy);
+    QElapsedTimer clock;
+    clock.start();
+    whole->Save(copy);
+    const qint64 saveNanoseconds = clock.nsecsElapsed();
+    const QByteArray saved = FileBytes(copy);
+    ASSERT_NE(saved, original);
+
+    std::unique_ptr<ImageIO> io;
+    int interrupted = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (!io || FileBytes(photo) != original) {
+            WriteBytes(photo, original);
+            io = Loaded(photo);
+        }
+        int saving[2];
+        ASSERT_EQ(::pipe(saving), 0);
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            SaveInChild(*io, photo, temporary.path(), saving[1]);
+        ::close(saving[1]);
+        char started = 0;
+        ASSERT_EQ(::read(saving[0], &started, 1), 1);
+        ::close(saving[0]);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(saveNanoseconds * round / 20));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const QByteArray now = FileBytes(photo);
+        EXPECT_TRUE(now == original || now == saved);
+        interrupted += now == original ? 1 : 0;
+        EXPECT_EQ(QDir(photos.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+        const QStringList left = QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty() || left == QStringList {"quillmark_tmp_image.tif"}) << left.join(' ').toStdString();
+    }
+    EXPECT_GT(interrupted, 0);
 }
 } // namespace

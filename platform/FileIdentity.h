@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What tells a file apart from another one put at the same path later, or from itself after a
+// change: its device and inode, its size and its modification time.
+struct FileIdentity
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    // The file at path, links followed; nothing when it cannot be examined.
+    static std::optional<FileIdentity> OfPath(const QString& path);
+    static std::optional<FileIdentity> OfDescriptor(int fd);
+
+    bool operator==(const FileIdentity&) const = default;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// A file written in a folder that gets its name only once it is complete. Where the file system
+// allows it the file has no name until then, so nothing of it is left when the process dies;
+// elsewhere it has a unique name from the start (the prefix followed by six random characters)
+// and is removed when it is dropped. Created with mode 0600.
+class PendingFile
+{
+public:
+    // Throws ImageIOException code 7 when the file cannot be created.
+    PendingFile(const QString& folder, const QString& prefix);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    // Closes the file; a named file that was not given its final name is removed.
+    ~PendingFile();
+
+    int Descriptor() const { return fd; }
+    // A path that opens the file: "/proc/self/fd/<descriptor>" while it has no name.
+    const QString& Path() const { return path; }
+
+    // Puts the file in place of target, which lies in the same folder, in one step; false when
+    // that failed.
+    bool Replace(const QString& target);
+    // Gives the file the name, removing a file of that name first; best effort.
+    void TakeName(const QString& name);
+
+private:
+    bool LinkUnderFreeName(QString& linked) const;
+
+    QString folder;
+    QString prefix;
+    QString path;
+    int fd = -1;
+    bool unnamed = false;
+    bool placed = false;
+};
