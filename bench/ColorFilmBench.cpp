@@ -32,7 +32,7 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
     TestHostAdapter host(Width, Height, bytesPerChannel, 3);
     host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter);
     // The files name no language, so the reader answers false; the parameters are read all the same.
     ParameterMap setting;
     LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting);
