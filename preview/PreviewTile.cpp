@@ -185,6 +185,9 @@ bool PreviewTile::Start()
     context.scale = std::max(scaleX, scaleY);
     context.tileIndex = 0;
     context.tileCount = 1;
+    host.GetImageBounds(context.imageBounds);
+    context.imageIndex = host.GetImageIndex();
+    context.hostAppliesIntensity = host.HostAppliesIntensity();
     context.selectionBoundsAtRenderScale = renderRegion;
     context.filterBoundsAtRenderScale = scaledFilterRect;
     context.maskAtRenderScale = scaledSelectionMask.get();

@@ -24,8 +24,7 @@ struct PreviewRun
         : host(width, height, 1, samplesPerPixel)
     {
         host.FillSource([](int x, int y, int k) { return (x * 7 + y * 13 + k * 101) % 256; });
-        run.reset(valueFilter ? CreateGeneralFilter(&host, filterType, MakeValueFilter)
-                              : CreateGeneralFilter(&host, filterType),
+        run.reset(CreateGeneralFilter(&host, filterType, valueFilter ? MakeValueFilter : CreateFilter),
                   DeleteGeneralFilter);
     }
 
