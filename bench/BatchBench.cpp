@@ -2,14 +2,10 @@
 // typical look (tone curve, warming, saturation, grain, vignette, sharpening): load, render and
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
-#include "curves/CurveSet.h"
+#include "bench/BenchImages.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
-#include "platform/ImageFileProperties.h"
 #include "platform/ImageIO.h"
-#include "platform/RgbRaster.h"
-#include "platform/TiffCodec.h"
 #include "tests/app/AdapterWithWindow.h"
 
 #include <QApplication>
@@ -22,80 +18,21 @@
 
 namespace {
 
-constexpr uint32_t Width = 6000;
-constexpr uint32_t Height = 4000;
+constexpr uint32_t Width = BenchImageWidth;
+constexpr uint32_t Height = BenchImageHeight;
 constexpr int Files = 4;
-
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-// The source file once; each run copies it over the batch's files.
-QString SourceFile()
-{
-    const QString path = Folder().filePath("source.tif");
-    if (QFile::exists(path))
-        return path;
-    RgbRaster raster;
-    raster.Allocate(Width, Height, 2);
-    for (uint32_t y = 0; y < Height; ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(raster.Row(y));
-        for (uint32_t x = 0; x < Width * 3; ++x)
-            row[x] = uint16_t((x * 7 + y * 5 + ((x * y) % 13) * 40) % 65536);
-    }
-    QFile(path).open(QIODevice::WriteOnly);
-    WriteTiff(path, raster, 1, ImageFileProperties(), [](std::vector<unsigned char>&) {});
-    return path;
-}
 
 QStringList FreshBatch()
 {
-    const QString source = SourceFile();
+    const QString source = BenchTiffFile();
     QStringList paths;
     for (int i = 0; i < Files; ++i) {
-        const QString path = Folder().filePath(QString("photo%1.tif").arg(i));
+        const QString path = BenchFolder().filePath(QString("photo%1.tif").arg(i));
         QFile::remove(path);
         QFile::copy(source, path);
         paths << path;
     }
     return paths;
-}
-
-QString SCurveText()
-{
-    CurveSet curves;
-    for (int c = 0; c < CurveSet::ChannelCount; ++c) {
-        curves.SetPoint(c, 0.0f, 0.0f);
-        curves.SetPoint(c, 1.0f, 1.0f);
-    }
-    curves.SetPoint(0, 0.25f, 0.2f);
-    curves.SetPoint(0, 0.75f, 0.8f);
-    CurveSetData data;
-    curves.GetData(data);
-    return data.ChannelToText(0);
-}
-
-ParameterMap LookParameters()
-{
-    ParameterMap p;
-    p[KeyCErg] = SCurveText();
-    p[KeyCFwa] = 20;
-    p[KeyCFsb] = 15;
-    p[KeyCSbr] = 10;
-    p[KeyCFsa] = 10.0;
-    p[KeyCFsr] = 25.0;
-    p[KeyCFst] = 5.0;
-    p[KeyCGst] = 60.0;
-    p[KeyCGsh] = 30.0;
-    p[KeyCGmi] = 60.0;
-    p[KeyCGhi] = 40.0;
-    p[KeyCGgo] = 60;
-    p[KeyCGgc] = 30;
-    p[KeyVXva] = -30;
-    p[KeyVXvs] = 20;
-    return p;
 }
 
 double PeakResidentMegabytes()
@@ -120,7 +57,7 @@ void Batch(benchmark::State& state)
         AdapterWithWindow<> program;
         program.adapter.SetFiles(FreshBatch());
         // The other files' fresh maps keep the look in force.
-        program.adapter.SetImageParameters(LookParameters());
+        program.adapter.SetImageParameters(TypicalColorFilmLook());
         IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1, CreateFilter);
         state.ResumeTiming();
         const QMResult result = program.adapter.ProcessAllImages(run);
