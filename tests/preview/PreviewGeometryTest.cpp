@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 namespace {
 
 TEST(GetScaledImageSize, RoundsHalfUpThenToTheFactorBelowZoomTwo)
@@ -180,6 +182,8 @@ TEST_P(ViewportGeometry, GivesOffsetRegionsAndRenderRectangles)
     EXPECT_EQ(lowPixmap->size(), shown);
     EXPECT_EQ(fullPixmap->size(), shown);
     EXPECT_EQ(lowPixmap->devicePixelRatio(), 1.0);
+    // The render space never exceeds the image: the host reduces with the triangle kernel.
+    EXPECT_EQ(run.host.PreviewKernels(), std::vector<int>({1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, ViewportGeometry, ::testing::ValuesIn(ViewportCases), [](const auto& info) {
