@@ -265,4 +265,25 @@ TEST_F(ValueRun, StepOneFromInsideAWaitLeavesTheFullPassToTheRetryTimer)
     EXPECT_NE(renderer.GetCurrentPixmap(), nullptr);
 }
 
+TEST(PreviewTileLayouts, GrayImagesAreShownInGrey)
+{
+    PreviewRun run(Width, Height, 1, true, 1);
+    TileRenderer renderer;
+    renderer.SetViewport(QRectF(-15, -15, 120, 90), QRectF(0, 0, Width, Height), QRectF(0, 0, 120, 90), 1.0);
+    const QPixmap* pixmap = renderer.FullResTile().GetOriginalPixmap();
+    ASSERT_NE(pixmap, nullptr);
+    const QImage shown = pixmap->toImage();
+    int coloured = 0;
+    int distinct = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+            distinct += qRed(p) != qRed(shown.pixel(0, 0));
+        }
+    }
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(distinct, 0);
+}
+
 } // namespace
