@@ -2,7 +2,7 @@
 // typical look (tone curve, warming, saturation, grain, vignette, sharpening): load, render and
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
-#include "bench/BenchImages.h"
+#include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageIO.h"
@@ -10,21 +10,17 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 namespace {
 
-constexpr uint32_t Width = BenchImageWidth;
-constexpr uint32_t Height = BenchImageHeight;
 constexpr int Files = 4;
 
+// Each run copies the uncompressed 16-bit source file over the batch's files.
 QStringList FreshBatch()
 {
-    const QString source = BenchTiffFile();
+    const QString source = WritePhotoFile("source.tif", 2, 1);
     QStringList paths;
     for (int i = 0; i < Files; ++i) {
         const QString path = BenchFolder().filePath(QString("photo%1.tif").arg(i));
@@ -46,7 +42,7 @@ void ReportPerFile(benchmark::State& state)
 {
     const double files = double(Files) * state.iterations();
     state.counters["s/file"] = benchmark::Counter(files, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["MP/s"] = benchmark::Counter(files * Width * Height / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(files * PhotoWidth * PhotoHeight / 1e6, benchmark::Counter::kIsRate);
     state.counters["peak MB"] = PeakResidentMegabytes();
 }
 
@@ -94,9 +90,5 @@ BENCHMARK(LoadAndSave)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

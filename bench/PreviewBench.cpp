@@ -5,8 +5,9 @@
 // - StopDuringFullPass: StopAndWait after a parameter change while the full-resolution pass runs.
 // Times are reported per iteration in milliseconds; run with --benchmark_repetitions=5 for medians.
 #include "app/StandaloneHostAdapter.h"
-#include "bench/BenchImages.h"
+#include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "preview/Preview.h"
 
@@ -39,7 +40,7 @@ class PreviewSetUp
 public:
     explicit PreviewSetUp(bool fit)
     {
-        adapter.SetFiles({BenchTiffFile()});
+        adapter.SetFiles({WritePhotoFile("preview.tif", 2, 1)});
         loaded = adapter.LoadImageAt(0, true);
         ProcessEventsUntil(
             [&] { return !loaded || adapter.Pyramid().ReadyLevels() == adapter.Pyramid().LevelTotal(); });
@@ -49,11 +50,11 @@ public:
         view.setScene(scene.get());
         view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
         view.resize(ViewWidth, ViewHeight);
-        const double fitZoom = std::min({1.0, (ViewWidth - 20.0) / BenchImageWidth,
-                                         (ViewHeight - scene->GetNameHeight() - 25.0) / BenchImageHeight});
+        const double fitZoom = std::min(
+            {1.0, (ViewWidth - 20.0) / PhotoWidth, (ViewHeight - scene->GetNameHeight() - 25.0) / PhotoHeight});
         scene->setZoom(fit ? fitZoom : 1.0);
         view.setTransform(QTransform::fromScale(scene->GetZoom(), scene->GetZoom()));
-        view.centerOn(BenchImageWidth / 2.0, BenchImageHeight / 2.0);
+        view.centerOn(PhotoWidth / 2.0, PhotoHeight / 2.0);
         view.viewport()->grab(); // the first drawing sets the viewport
         QObject::connect(&scene->Renderer().LowResTile(), &PreviewTile::processDone, [this] { ++lowResults; });
     }
@@ -174,13 +175,9 @@ void Register(const char* name, void (*function)(benchmark::State&))
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     qInitResources_velarix_gui();
-    benchmark::Initialize(&argc, argv);
     Register("Step1", Step1);
     Register("Step2", Step2);
     Register("StopDuringFullPass", StopDuringFullPass);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -1,16 +1,6 @@
 #include "filter/ProductIdentity.h"
 
 #include <QCoreApplication>
-#include <QDir>
-
-namespace {
-
-QString AbsoluteOrEmpty(const QString& path)
-{
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
-}
-
-} // namespace
 
 QString ProductName()
 {
@@ -57,29 +47,6 @@ QString NeutralSettingCategory()
 QString ProductFolder(const QString& dataFolder)
 {
     return dataFolder + QStringLiteral("/Quillmark/") + ProductName();
-}
-
-QString GetCommonDataFolder()
-{
-    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QString folder = AbsoluteOrEmpty(entry);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QStringLiteral("/usr/local/share");
-}
-
-QString GetUserDataFolder()
-{
-    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
-    if (folder.isEmpty()) {
-        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
-        if (home.isEmpty())
-            return QString();
-        folder = home + QStringLiteral("/.local/share");
-    }
-    return QDir().mkpath(folder) ? folder : QString();
 }
 
 ResourceSet& ProductResources()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/ResourceSet.h"
+#include "system/Folders.h"
 
 #include <QString>
 
@@ -29,14 +30,6 @@ QString NeutralSettingCategory();
 // The product's folder inside a data folder: dataFolder + "/Quillmark/" + ProductName(). An empty
 // data folder gives a path that begins with the slash of "/Quillmark/".
 QString ProductFolder(const QString& dataFolder);
-
-// The all-users data folder: the first absolute entry of $XDG_DATA_DIRS, /usr/local/share when
-// there is none. Never created.
-QString GetCommonDataFolder();
-
-// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share (only absolute paths count),
-// created when missing; empty when it can be neither found nor created.
-QString GetUserDataFolder();
 
 // The product's resource set (credits text, product icons and logo) and the shared GUI set (tool
 // icons, cursors, the maker's logo, the corner image). Start-up and every filter run register

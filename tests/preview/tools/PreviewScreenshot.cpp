@@ -1,11 +1,11 @@
-// Test-only program: shows the preview scene with a photo through Color Film with a typical look in
-// a plain view on the X display, and saves two screenshots of the screen: at fit zoom, and at 100 %
-// with split mode 1.
+// Test-only program: shows the preview scene with a photo through Color Film (the benchmarks' setting
+// that sets every parameter) in a plain view on the X display, and saves two screenshots of the
+// screen: at fit zoom, and at 100 % with split mode 1.
 //   xvfb-run -a build/release/tests/preview-screenshot PHOTO OUTPUT_FOLDER
 #include "app/StandaloneHostAdapter.h"
-#include "bench/BenchImages.h"
 #include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
+#include "filter/SettingReader.h"
 #include "preview/Preview.h"
 
 #include <QApplication>
@@ -67,7 +67,9 @@ int main(int argc, char** argv)
     if (!adapter.LoadImageAt(0, true))
         return 1;
     std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, 1, CreateFilter), DeleteGeneralFilter);
-    run->SetParameters(TypicalColorFilmLook());
+    ParameterMap look;
+    LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
+    run->SetParameters(look);
 
     Preview scene(nullptr, &adapter);
     QGraphicsView view(&scene);
