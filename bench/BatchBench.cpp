@@ -3,9 +3,7 @@
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
 #include "bench/BenchSupport.h"
-#include "curves/CurveSet.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AdapterWithWindow.h"
@@ -33,41 +31,6 @@ QStringList FreshBatch()
     return paths;
 }
 
-QString SCurveText()
-{
-    CurveSet curves;
-    for (int c = 0; c < CurveSet::ChannelCount; ++c) {
-        curves.SetPoint(c, 0.0f, 0.0f);
-        curves.SetPoint(c, 1.0f, 1.0f);
-    }
-    curves.SetPoint(0, 0.25f, 0.2f);
-    curves.SetPoint(0, 0.75f, 0.8f);
-    CurveSetData data;
-    curves.GetData(data);
-    return data.ChannelToText(0);
-}
-
-ParameterMap LookParameters()
-{
-    ParameterMap p;
-    p[KeyCErg] = SCurveText();
-    p[KeyCFwa] = 20;
-    p[KeyCFsb] = 15;
-    p[KeyCSbr] = 10;
-    p[KeyCFsa] = 10.0;
-    p[KeyCFsr] = 25.0;
-    p[KeyCFst] = 5.0;
-    p[KeyCGst] = 60.0;
-    p[KeyCGsh] = 30.0;
-    p[KeyCGmi] = 60.0;
-    p[KeyCGhi] = 40.0;
-    p[KeyCGgo] = 60;
-    p[KeyCGgc] = 30;
-    p[KeyVXva] = -30;
-    p[KeyVXvs] = 20;
-    return p;
-}
-
 double PeakResidentMegabytes()
 {
     rusage usage {};
@@ -90,7 +53,7 @@ void Batch(benchmark::State& state)
         AdapterWithWindow<> program;
         program.adapter.SetFiles(FreshBatch());
         // The other files' fresh maps keep the look in force.
-        program.adapter.SetImageParameters(LookParameters());
+        program.adapter.SetImageParameters(TypicalColorFilmLook());
         IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1, CreateFilter);
         state.ResumeTiming();
         const QMResult result = program.adapter.ProcessAllImages(run);

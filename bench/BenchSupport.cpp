@@ -1,6 +1,8 @@
 #include "bench/BenchSupport.h"
 
 #include "core/parameters/ParameterMap.h"
+#include "curves/CurveSet.h"
+#include "engine/filters/FilmParameterKeys.h"
 #include "filter/IGeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "platform/ImageFileProperties.h"
@@ -47,4 +49,44 @@ bool LoadBenchSetting(IGeneralFilter& run, const QString& fileName)
     ParameterMap setting;
     LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + fileName, &setting);
     return !setting.isEmpty() && run.SetParameters(setting) == QMResult::Done;
+}
+
+namespace {
+
+// A gentle S-curve on the master channel.
+QString SCurveText()
+{
+    CurveSet curves;
+    for (int c = 0; c < CurveSet::ChannelCount; ++c) {
+        curves.SetPoint(c, 0.0f, 0.0f);
+        curves.SetPoint(c, 1.0f, 1.0f);
+    }
+    curves.SetPoint(0, 0.25f, 0.2f);
+    curves.SetPoint(0, 0.75f, 0.8f);
+    CurveSetData data;
+    curves.GetData(data);
+    return data.ChannelToText(0);
+}
+
+} // namespace
+
+ParameterMap TypicalColorFilmLook()
+{
+    ParameterMap p;
+    p[KeyCErg] = SCurveText();
+    p[KeyCFwa] = 20;
+    p[KeyCFsb] = 15;
+    p[KeyCSbr] = 10;
+    p[KeyCFsa] = 10.0;
+    p[KeyCFsr] = 25.0;
+    p[KeyCFst] = 5.0;
+    p[KeyCGst] = 60.0;
+    p[KeyCGsh] = 30.0;
+    p[KeyCGmi] = 60.0;
+    p[KeyCGhi] = 40.0;
+    p[KeyCGgo] = 60;
+    p[KeyCGgc] = 30;
+    p[KeyVXva] = -30;
+    p[KeyVXvs] = 20;
+    return p;
 }

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 class IGeneralFilter;
+class ParameterMap;
 
 // The size of the generated photographs, 24 megapixels.
 constexpr int PhotoWidth = 6000;
@@ -40,6 +41,9 @@ QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compress
 // Hands the parameters of the setting file of that name next to the benchmarks to the run; false when
 // the file holds none or the run refuses them.
 bool LoadBenchSetting(IGeneralFilter& run, const QString& fileName);
+
+// A typical Color Film look: tone curve, warming, saturation, grain, vignette and sharpening.
+ParameterMap TypicalColorFilmLook();
 
 // Fills every sample with the ramp (7i + 13y) mod modulus, i the sample's index in its row y;
 // floating-point samples are divided by modulus - 1.

@@ -3,8 +3,13 @@
 #include "core/host/ColorModels.h"
 #include "core/host/HostColor.h"
 #include "core/host/HostPixelCopy.h"
+#include "core/image/Image.h"
+#include "core/image/ImageRectOperations.h"
 #include "core/image/PixelLayout.h"
 #include "core/image/QMImageBuffer.h"
+#include "core/resample/ImageResize.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cstddef>
@@ -53,6 +58,26 @@ std::shared_ptr<QMImageBuffer> ZeroedBuffer(int width, int height, int bytesPerC
     auto buffer = NewBuffer(bytesPerChannel, samplesPerPixel, PixelRect(0, 0, width, height));
     FillSamples(*buffer, 0);
     return buffer;
+}
+
+// The kernel of the standalone host's preview source: method 1 picks nearest neighbour for an
+// enlargement and the triangle otherwise, method 2 the widened Lanczos-2; -1 resamples nothing.
+ResampleKernelType PreviewKernel(int method, const PixelRect& sourceRect, const PixelRect& request)
+{
+    if (method == 1) {
+        const double widthRatio = static_cast<double>(sourceRect.Width()) / static_cast<double>(request.Width());
+        return widthRatio < 1.0 ? ResampleKernel::Nearest : ResampleKernel::Triangle;
+    }
+    return method == 2 ? ResampleKernel::WideLanczos : -1;
+}
+
+// Scales source's whole bounds onto request into destination on the global pool.
+void Resize(const std::shared_ptr<Image<unsigned char>>& destination,
+            const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request, ResampleKernelType kernel)
+{
+    const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), request, kernel,
+                                               static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
+    ImageResize::RunResize(jobs);
 }
 
 } // namespace
@@ -119,6 +144,23 @@ std::vector<double> TestHostAdapter::ReportedProgress() const
     return progress;
 }
 
+std::vector<int> TestHostAdapter::PreviewKernels() const
+{
+    std::lock_guard lock(mutex);
+    return previewKernels;
+}
+
+std::shared_ptr<Image<unsigned char>> TestHostAdapter::Source8Bit()
+{
+    PixelLayout layout;
+    GetPixelLayout(layout);
+    if (source->bytesPerChannel == 1)
+        return std::make_shared<Image<unsigned char>>(layout, *source);
+    auto reduced = std::make_shared<Image<unsigned char>>(layout, source->bounds);
+    ConvertRect16To8(Image<unsigned short>(layout, *source), *reduced, source->bounds);
+    return reduced;
+}
+
 QMResult TestHostAdapter::Log(const std::string& operation)
 {
     std::lock_guard lock(mutex);
@@ -164,7 +206,7 @@ PixelRect& TestHostAdapter::GetImageBounds(PixelRect& bounds)
 QString TestHostAdapter::GetDocumentName()
 {
     Log("GetDocumentName");
-    return QStringLiteral("test.tif");
+    return documentName;
 }
 
 void TestHostAdapter::GetSelectionBounds(PixelRect& bounds)
@@ -209,14 +251,34 @@ QMResult TestHostAdapter::GetSourcePixels(QMImageBuffer* destination)
     return QMResult::Done;
 }
 
-QMResult TestHostAdapter::GetPreviewSourcePixels(Image<unsigned char>*, int, int, int)
+QMResult TestHostAdapter::GetPreviewSourcePixels(Image<unsigned char>* destination, int width, int height, int method)
 {
-    return Log("GetPreviewSourcePixels");
+    const QMResult answer = Log("GetPreviewSourcePixels");
+    if (answer != QMResult::Done || destination->Bounds().IsEmpty())
+        return answer;
+    const PixelRect request(0, 0, width, height);
+    const auto image = Source8Bit();
+    const ResampleKernelType kernel = PreviewKernel(method, image->Bounds(), request);
+    if (kernel < 0)
+        return QMResult::Done;
+    {
+        std::lock_guard lock(mutex);
+        previewKernels.push_back(kernel);
+    }
+    Resize(std::shared_ptr<Image<unsigned char>>(destination, [](Image<unsigned char>*) {}), image, request, kernel);
+    return QMResult::Done;
 }
 
-QMResult TestHostAdapter::GetScaledSourcePixels(QMImageBuffer*, int, int, int)
+QMResult TestHostAdapter::GetScaledSourcePixels(QMImageBuffer* destination, int width, int height, int)
 {
-    return Log("GetScaledSourcePixels");
+    const QMResult answer = Log("GetScaledSourcePixels");
+    if (answer != QMResult::Done)
+        return answer;
+    PixelLayout layout;
+    GetPixelLayout(layout);
+    Resize(std::make_shared<Image<unsigned char>>(layout, *destination), Source8Bit(), PixelRect(0, 0, width, height),
+           ResampleKernel::Triangle);
+    return QMResult::Done;
 }
 
 QMResult TestHostAdapter::PutResultPixels(QMImageBuffer* tile)
@@ -251,7 +313,10 @@ void TestHostAdapter::ReportProgress(double fraction)
 void TestHostAdapter::GetPixelLayout(PixelLayout& layout)
 {
     Log("GetPixelLayout");
-    layout = PixelLayout::Make(0, 3, source->samplesPerPixel == 4);
+    if (source->samplesPerPixel == 1)
+        layout = PixelLayout::Make(4, 1, false);
+    else
+        layout = PixelLayout::Make(0, 3, source->samplesPerPixel == 4);
 }
 
 quintptr TestHostAdapter::GetParentWindowHandle()
@@ -321,9 +386,25 @@ bool TestHostAdapter::HostAppliesIntensity()
     return appliesIntensity;
 }
 
-void TestHostAdapter::ConvertToMonitorColors(Image<unsigned char>&, unsigned char*)
+void TestHostAdapter::ConvertToMonitorColors(Image<unsigned char>& image, unsigned char* output)
 {
     Log("ConvertToMonitorColors");
+    if (!output)
+        return;
+    // The colours stay; they are written as 32-bit ARGB words, row after row without padding.
+    const PixelRect& bounds = image.Bounds();
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            const unsigned char* in = image.Address(x, y);
+            const unsigned char alpha = image.hasAlpha ? in[image.Layout().AlphaIndex()] : 255;
+            const int c = image.Layout().ColorStart();
+            output[0] = in[c + 2];
+            output[1] = in[c + 1];
+            output[2] = in[c];
+            output[3] = alpha;
+            output += 4;
+        }
+    }
 }
 
 bool TestHostAdapter::HasHostParameters()

@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
-// An in-memory host for tests and benchmarks: one 8-bit or 16-bit RGB or RGBA image with a
+// An in-memory host for tests and benchmarks: one 8-bit or 16-bit gray, RGB or RGBA image with a
 // separate result image, exchanged by whole rows like the standalone program's host, an optional
 // selection mask, a thread-safe log of the operations called, cancellation
 // after a chosen number of polls and injected result codes. Colour conversion follows the
-// standalone program's arithmetic and may be called from any thread.
+// standalone program's arithmetic and may be called from any thread. The preview's sources are
+// scaled with the standalone program's kernels; monitor colours are the image's own.
 class TestHostAdapter : public IHostAdapter
 {
 public:
-    // width x height pixels at the origin; bytesPerChannel 1 or 2, samplesPerPixel 3 or 4.
+    // width x height pixels at the origin; bytesPerChannel 1 or 2, samplesPerPixel 1 (gray), 3 (RGB)
+    // or 4 (RGBA).
     // Source and result samples start at 0.
     TestHostAdapter(int width, int height, int bytesPerChannel, int samplesPerPixel);
 
@@ -35,6 +37,7 @@ public:
     void SetImageIndex(int index) { imageIndex = index; }
     void SetHostAppliesIntensity(bool applies) { appliesIntensity = applies; }
     void SetRenderContextFlag(bool flag) { renderContextFlag = flag; }
+    void SetDocumentName(const QString& name) { documentName = name; }
     // Gives the host a selection mask whose sample at (x, y) is strength(x, y).
     void SetSelectionMask(std::function<int(int x, int y)> strength);
 
@@ -52,6 +55,8 @@ public:
     // The bounds of every buffer given to PutResultPixels, in order.
     std::vector<PixelRect> WrittenRects() const;
     std::vector<double> ReportedProgress() const;
+    // The kernel of every GetPreviewSourcePixels call that resampled, in order.
+    std::vector<int> PreviewKernels() const;
 
     QString GetProgramFolder() override;
     QString GetHostFolder() override;
@@ -104,6 +109,8 @@ private:
     QMResult Log(const std::string& operation);
     // Whether a buffer has the image's depth and samples per pixel.
     bool MatchesImage(const QMImageBuffer& buffer) const;
+    // The image in 8 bits, as the preview reads it.
+    std::shared_ptr<Image<unsigned char>> Source8Bit();
 
     std::shared_ptr<QMImageBuffer> source;
     std::shared_ptr<QMImageBuffer> result;
@@ -113,6 +120,7 @@ private:
     int imageIndex = 0;
     bool appliesIntensity = false;
     bool renderContextFlag = false;
+    QString documentName = QStringLiteral("test.tif");
     std::function<int(int, int)> maskStrength;
     int pollsBeforeCancel = -1;
     std::atomic<bool> cancelRequested = false;
@@ -122,4 +130,5 @@ private:
     std::map<std::string, Injection> injections;
     std::vector<PixelRect> writtenRects;
     std::vector<double> progress;
+    std::vector<int> previewKernels;
 };

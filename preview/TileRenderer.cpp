@@ -1,0 +1,230 @@
+#include "preview/TileRenderer.h"
+
+#include "core/host/IHostAdapter.h"
+#include "core/render/QMResult.h"
+#include "filter/GeneralFilter.h"
+#include "preview/PreviewImages.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int RetryMilliseconds = 5;
+
+bool ReadProgressivePreference()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(CurrentGeneralFilter->GetFilter()->GetClassName());
+    return settings.value(QStringLiteral("Use Progressive Preview"), true).toBool();
+}
+
+// Offset and requested span of one axis: a scaled side that fits is centred and requested whole;
+// a larger one starts at 0 and only its visible part is requested.
+void PlaceAxis(int scaled, int viewport, double zoom, double visibleStart, double visibleSize, int& offset,
+               double& requestedStart, double& requestedSize)
+{
+    if (scaled <= viewport) {
+        offset = (viewport - scaled) / 2;
+        requestedStart = 0;
+        requestedSize = scaled;
+    } else {
+        offset = 0;
+        requestedStart = std::floor(zoom * visibleStart + 0.5);
+        requestedSize = static_cast<int>(zoom * visibleSize);
+    }
+}
+
+} // namespace
+
+TileRenderer::TileRenderer()
+    : lowResTile(3.0)
+    , fullResTile(1.0)
+{
+    connect(&lowResTile, &PreviewTile::processDone, this, &TileRenderer::LowResProcessingDone);
+    connect(&fullResTile, &PreviewTile::processDone, this, &TileRenderer::FullResProcessingDone);
+    connect(&lowResTile, &PreviewTile::renderingError, this, &TileRenderer::processError);
+    connect(&fullResTile, &PreviewTile::renderingError, this, &TileRenderer::processError);
+    connect(&lowResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
+    connect(&fullResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
+    connect(&retryTimer, &QTimer::timeout, this, &TileRenderer::RetryFullRes);
+    progressive = false;
+}
+
+TileRenderer::~TileRenderer() = default;
+
+QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect,
+                                 double zoom)
+{
+    progressive = ReadProgressivePreference() && zoom < 2.0;
+    const QRectF visible = exposed.intersected(sceneRect);
+    const int viewportWidth = static_cast<int>(viewportRect.width());
+    const int viewportHeight = static_cast<int>(viewportRect.height());
+    PixelRect selection;
+    CurrentGeneralFilter->GetHostAdapter()->GetSelectionBounds(selection);
+    const QSize scaled = GetScaledImageSize(selection, zoom, 3.0);
+
+    QPoint offset;
+    double x, y, width, height;
+    PlaceAxis(scaled.width(), viewportWidth, zoom, visible.x(), visible.width(), offset.rx(), x, width);
+    PlaceAxis(scaled.height(), viewportHeight, zoom, visible.y(), visible.height(), offset.ry(), y, height);
+    const QRectF requested(x, y, width, height);
+
+    lowResTile.Abort();
+    fullResTile.Abort();
+    lowResTile.SetRegion(visible, requested, scaled, zoom);
+    fullResTile.SetRegion(visible, requested, scaled, zoom);
+    return offset;
+}
+
+void TileRenderer::Step1()
+{
+    if (progressive) {
+        ProcessLowRes();
+        return;
+    }
+    if (EitherRunning()) {
+        fullResTile.Abort();
+        StartRetryTimer();
+        return;
+    }
+    retryTimer.stop();
+    fullResTile.GetOriginalPixmap();
+    fullResTile.Start();
+}
+
+void TileRenderer::Step2()
+{
+    if (progressive)
+        ProcessFullRes();
+}
+
+void TileRenderer::processError(PreviewErrorException error)
+{
+    emit renderingError(error);
+}
+
+void TileRenderer::forwardRerunRequest()
+{
+    emit forcePipelineRerun();
+}
+
+void TileRenderer::ProcessLowRes()
+{
+    if (waiting > 0) {
+        // Reached from an event inside a wait: no nested wait, the retry timer takes over.
+        StartRetryTimer();
+        return;
+    }
+    retryTimer.stop();
+    lowResTile.Abort();
+    fullResTile.Abort();
+    WaitForTiles();
+    lowResTile.GetOriginalPixmap();
+    lowResTile.Start();
+    emit newPixmapAvailable();
+}
+
+void TileRenderer::ProcessFullRes()
+{
+    if (EitherRunning()) {
+        fullResTile.Abort();
+        StartRetryTimer();
+        return;
+    }
+    retryTimer.stop();
+    fullResTile.GetOriginalPixmap();
+    fullResTile.Start();
+}
+
+void TileRenderer::RetryFullRes()
+{
+    try {
+        ProcessFullRes();
+    } catch (const std::bad_alloc&) {
+        retryTimer.stop();
+        emit renderingError(PreviewErrorException(QMResult::OutOfMemory));
+    } catch (...) {
+        retryTimer.stop();
+        emit renderingError(PreviewErrorException(QMResult::Failed));
+    }
+}
+
+void TileRenderer::LowResProcessingDone()
+{
+    if (progressive)
+        fullResTile.SetResultStale();
+    emit newPixmapAvailable();
+}
+
+void TileRenderer::FullResProcessingDone()
+{
+    emit FullResCompleted();
+    emit newPixmapAvailable();
+}
+
+QPixmap* TileRenderer::GetCurrentPixmap()
+{
+    if (QPixmap* full = fullResTile.GetResultPixmap())
+        return full;
+    if (progressive) {
+        if (QPixmap* low = lowResTile.GetResultPixmap())
+            return low;
+    }
+    return lowResTile.GetOriginalPixmap();
+}
+
+QPixmap* TileRenderer::GetOriginalPixmap()
+{
+    return fullResTile.GetOriginalPixmap();
+}
+
+QPixmap* TileRenderer::GetSplitOriginalPixmap()
+{
+    PreviewTile& tile = fullResTile.IsSourceStale() ? lowResTile : fullResTile;
+    return tile.GetOriginalPixmap();
+}
+
+bool TileRenderer::IsRendering() const
+{
+    return fullResTile.IsRunning() || lowResTile.IsRunning();
+}
+
+double TileRenderer::GetProgress() const
+{
+    return fullResTile.IsRunning() ? fullResTile.GetProgress() : 0.0;
+}
+
+void TileRenderer::Abort()
+{
+    lowResTile.Abort();
+    fullResTile.Abort();
+}
+
+void TileRenderer::StopAndWait()
+{
+    Abort();
+    WaitForTiles();
+}
+
+bool TileRenderer::EitherRunning() const
+{
+    return fullResTile.IsRunning() || lowResTile.IsRunning();
+}
+
+void TileRenderer::StartRetryTimer()
+{
+    retryTimer.start(RetryMilliseconds);
+}
+
+void TileRenderer::WaitForTiles()
+{
+    ++waiting;
+    while (EitherRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --waiting;
+}

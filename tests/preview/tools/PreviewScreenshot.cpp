@@ -1,0 +1,100 @@
+// Test-only program: shows the preview scene with a photo through Color Film (the benchmarks' setting
+// that sets every parameter) in a plain view on the X display, and saves two screenshots of the
+// screen: at fit zoom, and at 100 % with split mode 1.
+//   xvfb-run -a build/release/tests/preview-screenshot PHOTO OUTPUT_FOLDER
+#include "app/StandaloneHostAdapter.h"
+#include "engine/filters/CreateFilter.h"
+#include "filter/GeneralFilter.h"
+#include "filter/SettingReader.h"
+#include "preview/Preview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+int qInitResources_velarix_gui();
+
+namespace {
+
+void ProcessEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Both render steps, then the wait until the full-resolution result is on screen.
+void Render(Preview& scene)
+{
+    scene.RunFilterStep1();
+    ProcessEventsFor(500);
+    scene.RunFilterStep2();
+    while (scene.Renderer().IsRendering())
+        ProcessEventsFor(50);
+    ProcessEventsFor(800); // the progress bar goes
+}
+
+bool Save(QGraphicsView& view, const QString& path)
+{
+    const QPixmap shot = view.screen()->grabWindow(0);
+    const bool saved = shot.save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PHOTO OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    qInitResources_velarix_gui();
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(output);
+
+    StandaloneHostAdapter adapter;
+    adapter.SetFiles({QString::fromLocal8Bit(argv[1])});
+    if (!adapter.LoadImageAt(0, true))
+        return 1;
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, 1, CreateFilter), DeleteGeneralFilter);
+    ParameterMap look;
+    LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
+    run->SetParameters(look);
+
+    Preview scene(nullptr, &adapter);
+    QGraphicsView view(&scene);
+    view.setFrameStyle(QFrame::Box | QFrame::Plain);
+    view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view.setWindowTitle(QStringLiteral("Preview"));
+    view.resize(1000, 700);
+    view.move(0, 0);
+    view.show();
+    ProcessEventsFor(300);
+
+    const QRectF image = scene.sceneRect();
+    const double fit = std::min(
+        {1.0, (view.width() - 20.0) / image.width(), (view.height() - scene.GetNameHeight() - 25.0) / image.height()});
+    scene.setZoom(fit);
+    view.setTransform(QTransform::fromScale(scene.GetZoom(), scene.GetZoom()));
+    Render(scene);
+    bool saved = Save(view, output + "/preview-fit.png");
+
+    scene.setZoom(1.0);
+    view.setTransform(QTransform::fromScale(1.0, 1.0));
+    view.centerOn(image.center());
+    scene.GeometryHasChanged();
+    scene.setSplitMode(1);
+    Render(scene);
+    saved = Save(view, output + "/preview-100-split.png") && saved;
+    return saved ? 0 : 1;
+}
