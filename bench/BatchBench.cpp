@@ -2,60 +2,30 @@
 // typical look (tone curve, warming, saturation, grain, vignette, sharpening): load, render and
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
 // Reports seconds per file, megapixels per second and the process's peak resident memory.
+#include "bench/BenchSupport.h"
 #include "curves/CurveSet.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
-#include "platform/ImageFileProperties.h"
 #include "platform/ImageIO.h"
-#include "platform/RgbRaster.h"
-#include "platform/TiffCodec.h"
 #include "tests/app/AdapterWithWindow.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 namespace {
 
-constexpr uint32_t Width = 6000;
-constexpr uint32_t Height = 4000;
 constexpr int Files = 4;
 
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-// The source file once; each run copies it over the batch's files.
-QString SourceFile()
-{
-    const QString path = Folder().filePath("source.tif");
-    if (QFile::exists(path))
-        return path;
-    RgbRaster raster;
-    raster.Allocate(Width, Height, 2);
-    for (uint32_t y = 0; y < Height; ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(raster.Row(y));
-        for (uint32_t x = 0; x < Width * 3; ++x)
-            row[x] = uint16_t((x * 7 + y * 5 + ((x * y) % 13) * 40) % 65536);
-    }
-    QFile(path).open(QIODevice::WriteOnly);
-    WriteTiff(path, raster, 1, ImageFileProperties(), [](std::vector<unsigned char>&) {});
-    return path;
-}
-
+// Each run copies the uncompressed 16-bit source file over the batch's files.
 QStringList FreshBatch()
 {
-    const QString source = SourceFile();
+    const QString source = WritePhotoFile("source.tif", 2, 1);
     QStringList paths;
     for (int i = 0; i < Files; ++i) {
-        const QString path = Folder().filePath(QString("photo%1.tif").arg(i));
+        const QString path = BenchFolder().filePath(QString("photo%1.tif").arg(i));
         QFile::remove(path);
         QFile::copy(source, path);
         paths << path;
@@ -109,7 +79,7 @@ void ReportPerFile(benchmark::State& state)
 {
     const double files = double(Files) * state.iterations();
     state.counters["s/file"] = benchmark::Counter(files, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["MP/s"] = benchmark::Counter(files * Width * Height / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(files * PhotoWidth * PhotoHeight / 1e6, benchmark::Counter::kIsRate);
     state.counters["peak MB"] = PeakResidentMegabytes();
 }
 
@@ -121,7 +91,7 @@ void Batch(benchmark::State& state)
         program.adapter.SetFiles(FreshBatch());
         // The other files' fresh maps keep the look in force.
         program.adapter.SetImageParameters(LookParameters());
-        IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1);
+        IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1, CreateFilter);
         state.ResumeTiming();
         const QMResult result = program.adapter.ProcessAllImages(run);
         state.PauseTiming();
@@ -157,9 +127,5 @@ BENCHMARK(LoadAndSave)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -3,41 +3,32 @@
 // file), through the filter interface and the final driver on the in-memory test host. Tasks per
 // tile follow the processors the process may run on: run under `taskset -c 0` for one.
 // Reports megapixels per second.
+#include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/steps/FocusMargin.h"
 #include "filter/GeneralFilter.h"
-#include "filter/SettingReader.h"
 #include "tests/support/host/TestHostAdapter.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-constexpr int Width = 6000;
-constexpr int Height = 4000;
-const char* const LookFile = VELARIX_BENCH_DATA "/BlackAndWhiteLook.f1s";
-
 void RenderImage(benchmark::State& state, int bytesPerChannel)
 {
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
-    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
+    TestHostAdapter host(PhotoWidth, PhotoHeight, bytesPerChannel, 3);
     host.FillSource([fullScale](int x, int y, int k) {
         return (x * (3 + k) + y * (5 - k) + (x / 7) * (y / 11)) % (fullScale + 1);
     });
-    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0), DeleteGeneralFilter);
-    ParameterMap look;
-    if (!run || !LoadSettingFile(LookFile, &look) || run->SetParameters(look) != QMResult::Done) {
+    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0, CreateFilter),
+                                                                   DeleteGeneralFilter);
+    if (!run || !LoadBenchSetting(*run, "BlackAndWhiteLook.f1s")) {
         state.SkipWithError("the look's setting file cannot be read");
         return;
     }
-    const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PixelRect(0, 0, Width, Height));
+    const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PhotoBounds);
 
     for (auto _ : state) {
         if (run->Render() != QMResult::Done) {
@@ -46,7 +37,7 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
         }
     }
     state.counters["MP/s"] =
-        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["tasks"] = QThread::idealThreadCount();
     state.counters["margin"] = margin;
 }
@@ -68,15 +59,5 @@ BENCHMARK(Render16Bit)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->
 
 int main(int argc, char** argv)
 {
-    // Preferences and data of the run stay in a folder of their own: default tile size.
-    QTemporaryDir home;
-    setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName("Quillmark");
-    QCoreApplication::setApplicationName("Velarix 3");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -6,23 +6,16 @@
 // The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
 // single task. For the one-core figures run the OneTask cases pinned to one processor:
 //   taskset -c 0 build/dev/bench/ColorFilmBench --benchmark_filter=OneTask
+#include "bench/BenchSupport.h"
 #include "core/render/RenderWithHost.h"
 #include "engine/filters/ColorFilm.h"
 #include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
-#include "filter/SettingReader.h"
 #include "tests/support/host/TestHostAdapter.h"
-
-#include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
-
-constexpr int Width = 6000;
-constexpr int Height = 4000;
 
 // Renders the generated image once per iteration with the setting file's values over the
 // filter's neutral ones; taskCount 0 means one task per processor thread.
@@ -30,13 +23,10 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
 {
     const int bytesPerChannel = static_cast<int>(state.range(0));
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
-    TestHostAdapter host(Width, Height, bytesPerChannel, 3);
+    TestHostAdapter host(PhotoWidth, PhotoHeight, bytesPerChannel, 3);
     host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
-    // The files name no language, so the reader answers false; the parameters are read all the same.
-    ParameterMap setting;
-    LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + settingFile, &setting);
-    if (setting.isEmpty() || run->SetParameters(setting) != QMResult::Done) {
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter);
+    if (!LoadBenchSetting(*run, settingFile)) {
         state.SkipWithError("setting file not readable");
         return;
     }
@@ -46,8 +36,8 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
             state.SkipWithError("render failed");
     }
     SetRenderTaskCountForTesting(0);
-    state.counters["MP/s"] = benchmark::Counter(Width * Height * 1e-6 * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        PhotoWidth * PhotoHeight * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Register(const char* name, const char* settingFile, unsigned taskCount)
@@ -65,14 +55,10 @@ void Register(const char* name, const char* settingFile, unsigned taskCount)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     for (const auto& [task, count] : {std::pair {"AllTasks", 0u}, std::pair {"OneTask", 1u}}) {
         Register((std::string("PerPixelSteps/") + task).c_str(), "ColorFilmPerPixelSteps.f1s", count);
         Register((std::string("EveryParameter/") + task).c_str(), "ColorFilmEveryParameter.f1s", count);
         Register((std::string("HeavyBlur/") + task).c_str(), "ColorFilmHeavyBlur.f1s", count);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,24 +1,15 @@
 // The dust and scratches step alone on a 1500 x 1000 piece of a 6000 x 4000 image, one thread,
 // with the Color Film benchmark's settings (dust 60, scratches 60, size 33, length 59), in
 // 16-bit and float samples. Reports megapixels per second.
+#include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
-#include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/steps/DustAndScratches.h"
 
-#include <benchmark/benchmark.h>
-
 namespace {
 
-const PixelRect HostImage(0, 0, 6000, 4000);
 const PixelRect Piece(2000, 1500, 3500, 2500);
-
-class NeverAborted : public AbortTester
-{
-public:
-    bool IsAborted() const override { return false; }
-};
 
 class NoProgress : public ProgressUpdateSink
 {
@@ -40,7 +31,7 @@ void DustAndScratches(benchmark::State& state)
     RenderContext<T> context;
     context.parameters = &parameters;
     context.abortTester = &never;
-    context.selectionBounds = HostImage;
+    context.selectionBounds = PhotoBounds;
     Image<T> image(PixelLayout::Make(0, 3, false), Piece);
     for (auto _ : state) {
         ApplyDustAndScratches(context, &progress, image);
@@ -58,4 +49,7 @@ BENCHMARK(DustAndScratches<unsigned short>)
     ->UseRealTime();
 BENCHMARK(DustAndScratches<float>)->Name("DustAndScratchesFloat")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

@@ -1,33 +1,15 @@
 // The focus and colour grain steps on a 2000 x 2000 float RGB working image, one thread, with the
 // settings of a typical film look (blur radius 8, sharpening, grain of 135 film on a 6000 x 4000
 // image). Reports megapixels per second.
+#include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
-#include "core/render/AbortTester.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/steps/ColorGrain.h"
 #include "engine/steps/Focus.h"
 
-#include <benchmark/benchmark.h>
-
 namespace {
 
 constexpr int Size = 2000;
-const PixelRect HostImage(0, 0, 6000, 4000);
-
-class NeverAborted : public AbortTester
-{
-public:
-    bool IsAborted() const override { return false; }
-};
-
-void Fill(Image<float>& image)
-{
-    for (int y = 0; y < Size; ++y) {
-        float* row = image.Address(0, y);
-        for (int i = 0; i < Size * 3; ++i)
-            row[i] = static_cast<float>((i * 7 + y * 13) % 256) / 255.0f;
-    }
-}
 
 ParameterMap LookParameters()
 {
@@ -58,11 +40,11 @@ void RunStep(benchmark::State& state, Step step)
     RenderContext<unsigned short> context;
     context.parameters = &parameters;
     context.abortTester = &never;
-    context.selectionBoundsAtRenderScale = HostImage;
+    context.selectionBoundsAtRenderScale = PhotoBounds;
     Image<float> image(PixelLayout::Make(0, 3, false), PixelRect(0, 0, Size, Size));
     for (auto _ : state) {
         state.PauseTiming();
-        Fill(image);
+        FillRamp(image, 256);
         state.ResumeTiming();
         step(context, image);
         benchmark::DoNotOptimize(image.Data());
@@ -74,14 +56,14 @@ void RunStep(benchmark::State& state, Step step)
 void Focus(benchmark::State& state)
 {
     RunStep(state, [](const RenderContext<unsigned short>& context, Image<float>& image) {
-        ApplyFocusWithHostValues(context, 8.0f, HostImage, nullptr, nullptr, image, true);
+        ApplyFocusWithHostValues(context, 8.0f, PhotoBounds, nullptr, nullptr, image, true);
     });
 }
 
 void ColorGrain(benchmark::State& state)
 {
     RunStep(state, [](const RenderContext<unsigned short>& context, Image<float>& image) {
-        ApplyColorGrainWithHostValues(context, nullptr, image, 417, HostImage, 0);
+        ApplyColorGrainWithHostValues(context, nullptr, image, 417, PhotoBounds, 0);
     });
 }
 
@@ -90,4 +72,7 @@ void ColorGrain(benchmark::State& state)
 BENCHMARK(Focus)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ColorGrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

@@ -2,11 +2,8 @@
 // does not depend on sigma, beside a direct separable convolution with the sampled Gaussian of
 // the same sigma (radius 3 sigma, edges repeated), for sigma 1, 5 and 50. Reports megapixels per
 // second.
-#include "core/image/Image.h"
-#include "core/render/AbortTester.h"
+#include "bench/BenchSupport.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +12,6 @@
 namespace {
 
 constexpr int Size = 2000;
-
-class NeverAborted : public AbortTester
-{
-public:
-    bool IsAborted() const override { return false; }
-};
-
-void Fill(Image<float>& image)
-{
-    for (int y = 0; y < Size; ++y) {
-        float* row = image.Address(0, y);
-        for (int i = 0; i < Size * 3; ++i)
-            row[i] = static_cast<float>((i * 7 + y * 13) % 256) / 255.0f;
-    }
-}
 
 std::vector<float> SampledGaussian(double sigma)
 {
@@ -70,7 +52,7 @@ void Recursive(benchmark::State& state)
     NeverAborted never;
     for (auto _ : state) {
         state.PauseTiming();
-        Fill(image);
+        FillRamp(image, 256);
         state.ResumeTiming();
         RecursiveGaussianBlur(image, sigma, never, nullptr, 0.0, 1.0);
         benchmark::DoNotOptimize(image.Data());
@@ -84,7 +66,7 @@ void DirectSeparable(benchmark::State& state)
     const std::vector<float> kernel = SampledGaussian(static_cast<double>(state.range(0)));
     Image<float> image(PixelLayout::Make(0, 3, false), PixelRect(0, 0, Size, Size));
     Image<float> scratch(image.Layout(), image.Bounds());
-    Fill(image);
+    FillRamp(image, 256);
     for (auto _ : state) {
         ConvolveLines(image, scratch, kernel, true);
         ConvolveLines(scratch, image, kernel, false);
@@ -99,4 +81,7 @@ void DirectSeparable(benchmark::State& state)
 BENCHMARK(Recursive)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DirectSeparable)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

@@ -2,33 +2,23 @@
 // pyramid's step) and an arbitrary reduction, on all cores and on one, and the whole pyramid.
 // Reports source megapixels per second. "OneCore" runs every job on the calling thread pinned
 // to one processor.
+#include "bench/BenchSupport.h"
 #include "core/resample/ImagePyramid.h"
 #include "core/resample/ImageResize.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-
-#include <benchmark/benchmark.h>
 
 #include <sched.h>
 
 namespace {
 
-constexpr int Width = 6000;
-constexpr int Height = 4000;
-
 template <typename T>
 std::shared_ptr<Image<T>> Source()
 {
     static std::shared_ptr<Image<T>> image = [] {
-        auto made = std::make_shared<Image<T>>(PixelLayout::Make(0, 3, false), PixelRect(0, 0, Width, Height));
-        const int modulus = sizeof(T) == 1 ? 256 : 32769;
-        for (int y = 0; y < Height; ++y) {
-            T* row = made->Address(0, y);
-            for (int i = 0; i < Width * 3; ++i)
-                row[i] = static_cast<T>((i * 7 + y * 13) % modulus);
-        }
+        auto made = std::make_shared<Image<T>>(PixelLayout::Make(0, 3, false), PhotoBounds);
+        FillRamp(*made, sizeof(T) == 1 ? 256 : 32769);
         return made;
     }();
     return image;
@@ -74,16 +64,16 @@ void Resize(benchmark::State& state, int destinationWidth, int destinationHeight
         }
     }
     state.counters["MP/s"] =
-        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void Halve8(benchmark::State& s)
 {
-    Resize<unsigned char>(s, Width / 2, Height / 2, false);
+    Resize<unsigned char>(s, PhotoWidth / 2, PhotoHeight / 2, false);
 }
 void Halve16(benchmark::State& s)
 {
-    Resize<unsigned short>(s, Width / 2, Height / 2, false);
+    Resize<unsigned short>(s, PhotoWidth / 2, PhotoHeight / 2, false);
 }
 void Reduce8(benchmark::State& s)
 {
@@ -95,11 +85,11 @@ void Reduce16(benchmark::State& s)
 }
 void Halve8OneCore(benchmark::State& s)
 {
-    Resize<unsigned char>(s, Width / 2, Height / 2, true);
+    Resize<unsigned char>(s, PhotoWidth / 2, PhotoHeight / 2, true);
 }
 void Halve16OneCore(benchmark::State& s)
 {
-    Resize<unsigned short>(s, Width / 2, Height / 2, true);
+    Resize<unsigned short>(s, PhotoWidth / 2, PhotoHeight / 2, true);
 }
 void Reduce8OneCore(benchmark::State& s)
 {
@@ -123,7 +113,7 @@ void WholePyramid(benchmark::State& state)
         pyramid.Cancel();
     }
     state.counters["MP/s"] =
-        benchmark::Counter(double(Width) * Height / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace
@@ -140,9 +130,5 @@ BENCHMARK(WholePyramid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

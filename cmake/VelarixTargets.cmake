@@ -43,3 +43,20 @@ function(velarix_tests folder)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# velarix_program_version(<target> <a.b.c.d>)
+# Stamps a program with its file version (four parts 0 to 65535): the linker writes the freedesktop
+# package-metadata note {"name":<target>,"version":<a.b.c.d>}, which ReadFileVersion reads back.
+function(velarix_program_version target version)
+  if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "velarix_program_version: ${target}: '${version}' is not of the form a.b.c.d")
+  endif()
+  foreach(part ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+    if(part GREATER 65535)
+      message(FATAL_ERROR "velarix_program_version: ${target}: part ${part} of ${version} exceeds 65535")
+    endif()
+  endforeach()
+  # -Xlinker hands the JSON over whole; -Wl, would split it at its commas.
+  target_link_options(${target} PRIVATE
+      "SHELL:-Xlinker '--package-metadata={\"name\":\"${target}\",\"version\":\"${version}\"}'")
+endfunction()

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString prefixes[CurveSetData::ChannelCount] = {QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"),
+const QString Prefixes[CurveSetData::ChannelCount] = {QStringLiteral("RGBCurve:"), QStringLiteral("RedCurve:"),
                                                       QStringLiteral("GreenCurve:"), QStringLiteral("BlueCurve:")};
 
 int LimitCount(int count)
@@ -55,7 +55,7 @@ bool IsCurveChannel(int channel)
 
 QString CurveChannelPrefix(int channel)
 {
-    return IsCurveChannel(channel) ? prefixes[channel] : QString();
+    return IsCurveChannel(channel) ? Prefixes[channel] : QString();
 }
 
 QString CurveSetData::ChannelToText(int channel) const
@@ -66,7 +66,7 @@ QString CurveSetData::ChannelToText(int channel) const
     const int n = LimitCount(count[channel]);
     QString text =
         QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(prefixes[channel], QString::number(n), FormatNumber(midtones[channel]),
+            .arg(Prefixes[channel], QString::number(n), FormatNumber(midtones[channel]),
                  FormatNumber(contrast[channel]), FormatNumber(shadows[channel]), FormatNumber(highlights[channel]));
     for (int i = 0; i < n; ++i) {
         text += QStringLiteral(" %1 %2").arg(FormatNumber(points[channel][2 * i]),
@@ -81,7 +81,7 @@ void CurveSetData::ChannelFromText(int channel, const QString& text)
         return;
     }
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.first() != prefixes[channel]) {
+    if (parts.isEmpty() || parts.first() != Prefixes[channel]) {
         return;
     }
     count[channel] = LimitCount(ReadInt(parts, 1));

@@ -1,16 +1,6 @@
 #include "filter/ProductIdentity.h"
 
 #include <QCoreApplication>
-#include <QDir>
-
-namespace {
-
-QString AbsoluteOrEmpty(const QString& path)
-{
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
-}
-
-} // namespace
 
 QString ProductName()
 {
@@ -29,27 +19,34 @@ QString FilterTypeName(int filterType)
     }
 }
 
-QString GetCommonDataFolder()
+QString ManualFileName()
 {
-    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QString folder = AbsoluteOrEmpty(entry);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QStringLiteral("/usr/local/share");
+    return QStringLiteral("Velarix 3 Manual.pdf");
 }
 
-QString GetUserDataFolder()
+QString MakerDomain()
 {
-    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
-    if (folder.isEmpty()) {
-        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
-        if (home.isEmpty())
-            return QString();
-        folder = home + QStringLiteral("/.local/share");
-    }
-    return QDir().mkpath(folder) ? folder : QString();
+    return QStringLiteral("quillmark.example");
+}
+
+QString ProductHomePageUrl()
+{
+    return QStringLiteral("http://www.%1/velarix").arg(MakerDomain());
+}
+
+QString NeutralSettingName()
+{
+    return QStringLiteral("Neutral");
+}
+
+QString NeutralSettingCategory()
+{
+    return QString();
+}
+
+QString ProductFolder(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/Quillmark/") + ProductName();
 }
 
 ResourceSet& ProductResources()

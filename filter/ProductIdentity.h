@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter/ResourceSet.h"
+#include "system/Folders.h"
 
 #include <QString>
 
@@ -13,13 +14,22 @@ QString ProductName();
 // "Unknown" for any other type.
 QString FilterTypeName(int filterType);
 
-// The all-users data folder: the first absolute entry of $XDG_DATA_DIRS, /usr/local/share when
-// there is none. Never created.
-QString GetCommonDataFolder();
+// "Velarix 3 Manual.pdf": the manual's file name in the product folder of the all-users data folder.
+QString ManualFileName();
 
-// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share (only absolute paths count),
-// created when missing; empty when it can be neither found nor created.
-QString GetUserDataFolder();
+// The maker's web domain, which is also the host of its web site.
+QString MakerDomain();
+
+// The product's page on the maker's web site: "http://www." + MakerDomain() + "/velarix".
+QString ProductHomePageUrl();
+
+// The name and category of the neutral setting: "Neutral" (not translated) and the empty string.
+QString NeutralSettingName();
+QString NeutralSettingCategory();
+
+// The product's folder inside a data folder: dataFolder + "/Quillmark/" + ProductName(). An empty
+// data folder gives a path that begins with the slash of "/Quillmark/".
+QString ProductFolder(const QString& dataFolder);
 
 // The product's resource set (credits text, product icons and logo) and the shared GUI set (tool
 // icons, cursors, the maker's logo, the corner image). Start-up and every filter run register

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kStringDeclaration = QStringLiteral("<?xml version=\"1.0\"?>");
-const QString kFileDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+const QString StringDeclaration = QStringLiteral("<?xml version=\"1.0\"?>");
+const QString FileDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
 
 bool IsLanguageKey(int key)
 {
@@ -71,7 +71,7 @@ std::optional<QString> SettingDocument(const ParameterMap& map, const QString& f
 // The file form: byte-order mark, the declaration naming UTF-16, every 16-bit unit little-endian.
 QByteArray SettingFileBytes(const QString& document)
 {
-    const QString text = kFileDeclaration + document.mid(kStringDeclaration.size());
+    const QString text = FileDeclaration + document.mid(StringDeclaration.size());
     QByteArray bytes;
     bytes.reserve(2 + 2 * text.size());
     bytes.append('\xFF').append('\xFE');

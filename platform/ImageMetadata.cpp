@@ -9,8 +9,8 @@
 #include <mutex>
 
 namespace {
-const char* const kCreatorToolKey = "Xmp.xmp.CreatorTool";
-const char* const kCreatorTool = "Quillmark Velarix 3";
+const char* const CreatorToolKey = "Xmp.xmp.CreatorTool";
+const char* const CreatorTool = "Quillmark Velarix 3";
 
 void InitializeExiv2()
 {
@@ -33,11 +33,11 @@ Exiv2::Image::AutoPtr OpenWithMetadata(const QString& path)
 // write keeps its own.
 bool IsImageStructureTag(uint16_t tag)
 {
-    static constexpr std::array<uint16_t, 37> kTags = {
+    static constexpr std::array<uint16_t, 37> tags = {
         0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a, 0x0111, 0x0115,
         0x0116, 0x0117, 0x011a, 0x011b, 0x011c, 0x0128, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014a,
         0x0152, 0x0153, 0x015b, 0x0200, 0x0201, 0x0202, 0x0211, 0x0212, 0x0213, 0x0214, 0x8773};
-    return std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 // The Exif of a TIFF source without what belongs to its own pixels: the structure tags of the first
@@ -62,7 +62,7 @@ bool ReadXmp(const QString& path, Exiv2::XmpData& metadata)
     try {
         Exiv2::Image::AutoPtr image = OpenWithMetadata(path);
         metadata = image->xmpData();
-        metadata[kCreatorToolKey] = kCreatorTool;
+        metadata[CreatorToolKey] = CreatorTool;
         return true;
     } catch (const Exiv2::AnyError&) {
         return false;

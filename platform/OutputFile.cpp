@@ -11,7 +11,7 @@
 
 namespace {
 // Pieces of this size are handed to the disk while later ones are still being written.
-constexpr uint64_t kWritebackStep = uint64_t(8) << 20;
+constexpr uint64_t WritebackStep = uint64_t(8) << 20;
 
 [[noreturn]] void ThrowWriteError()
 {
@@ -35,7 +35,7 @@ OutputFile::~OutputFile()
 void OutputFile::Append(const void* data, size_t bytes)
 {
     WriteAt(size, data, bytes);
-    if (size - handedToDisk >= kWritebackStep) {
+    if (size - handedToDisk >= WritebackStep) {
         // Only a hint: the sync of the finished file is what makes it safe.
         ::sync_file_range(fd, off_t(handedToDisk), off_t(size - handedToDisk), SYNC_FILE_RANGE_WRITE);
         handedToDisk = size;

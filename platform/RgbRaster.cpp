@@ -5,7 +5,7 @@
 
 namespace {
 // Above every ratio that LZW, Deflate, PackBits or JPEG reach on real data.
-constexpr uint64_t kMaxCompressionRatio = 4096;
+constexpr uint64_t MaxCompressionRatio = 4096;
 } // namespace
 
 void RgbRaster::Allocate(uint32_t newWidth, uint32_t newHeight, int newBytesPerSample)
@@ -36,5 +36,5 @@ bool RgbSizeFitsData(uint64_t width, uint64_t height, int bytesPerSample, uint64
     const uint64_t imageBytes = rowBytes * height;
     if (!compressed)
         return storedBytes >= imageBytes;
-    return storedBytes > 0 && imageBytes / kMaxCompressionRatio <= storedBytes;
+    return storedBytes > 0 && imageBytes / MaxCompressionRatio <= storedBytes;
 }

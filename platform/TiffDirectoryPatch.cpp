@@ -7,8 +7,8 @@
 #include <cstring>
 
 namespace {
-constexpr uint16_t kShort = 3;
-constexpr uint16_t kLong = 4;
+constexpr uint16_t Short = 3;
+constexpr uint16_t Long = 4;
 
 [[noreturn]] void ThrowWriteError()
 {
@@ -58,15 +58,15 @@ TiffDirectoryPatch::TiffDirectoryPatch(std::vector<unsigned char>& file)
 void TiffDirectoryPatch::SetNumber(uint16_t tag, uint32_t value)
 {
     if (value <= UINT16_MAX)
-        SetEntry(tag, kShort, 1, value);
+        SetEntry(tag, Short, 1, value);
     else
-        SetEntry(tag, kLong, 1, value);
+        SetEntry(tag, Long, 1, value);
 }
 
 void TiffDirectoryPatch::SetLongs(uint16_t tag, const std::vector<uint64_t>& values, OutputFile& output)
 {
     if (values.size() == 1) {
-        SetEntry(tag, kLong, 1, ToLong(values[0]));
+        SetEntry(tag, Long, 1, ToLong(values[0]));
         return;
     }
     std::vector<uint32_t> longs(values.size());
@@ -77,7 +77,7 @@ void TiffDirectoryPatch::SetLongs(uint16_t tag, const std::vector<uint64_t>& val
     const uint32_t at = ToLong(output.Size());
     output.Append(longs.data(), longs.size() * sizeof(uint32_t));
     ToLong(output.Size());
-    SetEntry(tag, kLong, uint32_t(longs.size()), at);
+    SetEntry(tag, Long, uint32_t(longs.size()), at);
 }
 
 void TiffDirectoryPatch::SetEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
@@ -87,7 +87,7 @@ void TiffDirectoryPatch::SetEntry(uint16_t tag, uint16_t type, uint32_t count, u
     WriteAt<uint32_t>(file, entry + 4, count);
     // A single SHORT sits in the first two bytes of the value field.
     WriteAt<uint32_t>(file, entry + 8, 0);
-    if (type == kShort)
+    if (type == Short)
         WriteAt<uint16_t>(file, entry + 8, uint16_t(value));
     else
         WriteAt<uint32_t>(file, entry + 8, value);

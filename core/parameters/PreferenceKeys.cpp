@@ -3,7 +3,7 @@
 #include <QSettings>
 
 namespace {
-constexpr int defaultFavorSpeedFactor = 50;
+constexpr int DefaultFavorSpeedFactor = 50;
 }
 
 int ReadFavorSpeedFactor()
@@ -11,6 +11,6 @@ int ReadFavorSpeedFactor()
     // A fresh store every time, so a value written by the preferences acts at the next read.
     const QSettings settings;
     bool ok = false;
-    const int value = settings.value(FavorSpeedFactorKey, defaultFavorSpeedFactor).toInt(&ok);
-    return ok ? value : defaultFavorSpeedFactor;
+    const int value = settings.value(FavorSpeedFactorKey, DefaultFavorSpeedFactor).toInt(&ok);
+    return ok ? value : DefaultFavorSpeedFactor;
 }

@@ -27,7 +27,7 @@
 namespace {
 
 // Longest pass of event processing between two polls of the host's abort request.
-constexpr int eventPassMilliseconds = 50;
+constexpr int EventPassMilliseconds = 50;
 
 std::atomic<unsigned> taskCountForTesting = 0;
 
@@ -224,7 +224,7 @@ QMResult FinalRender<T>::RunTasks(const TaskList& tasks, ProgressRange& range)
     QObject::connect(&pass, &QTimer::timeout, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
     while (!future.isFinished()) {
-        pass.start(eventPassMilliseconds);
+        pass.start(EventPassMilliseconds);
         loop.exec(QEventLoop::AllEvents);
         if (host.IsAbortRequested())
             SetFinalRenderingAborted();

@@ -17,15 +17,15 @@ struct ModelForm
     int componentCount;
 };
 
-constexpr ModelForm modelForms[] = {
+constexpr ModelForm ModelForms[] = {
     {"RGB:", 3}, {"HSB:", 3}, {"CMYK:", 4}, {"Lab:", 3}, {"Gray:", 1},
 };
 
-constexpr int modelCount = int(std::size(modelForms));
+constexpr int ModelCount = int(std::size(ModelForms));
 
 int ComponentCount(int model)
 {
-    return model >= 0 && model < modelCount ? modelForms[model].componentCount : 3;
+    return model >= 0 && model < ModelCount ? ModelForms[model].componentCount : 3;
 }
 
 unsigned char LowByte(std::int16_t component)
@@ -69,8 +69,8 @@ void QMColor::ToFloats(Pixel<float>& pixel) const
 QString QMColor::ToText() const
 {
     QString text;
-    if (model >= 0 && model < modelCount)
-        text = QString::fromLatin1(modelForms[model].prefix) + QLatin1Char(' ');
+    if (model >= 0 && model < ModelCount)
+        text = QString::fromLatin1(ModelForms[model].prefix) + QLatin1Char(' ');
     for (int k = 0; k < ComponentCount(model); ++k)
         text += QString::number(components[k]) + QLatin1Char(' ');
     return text;
@@ -82,9 +82,9 @@ void QMColor::FromText(const QString& text)
     if (words.isEmpty())
         return;
     int parsedModel = 0;
-    while (parsedModel < modelCount && words[0] != QLatin1String(modelForms[parsedModel].prefix))
+    while (parsedModel < ModelCount && words[0] != QLatin1String(ModelForms[parsedModel].prefix))
         ++parsedModel;
-    if (parsedModel == modelCount)
+    if (parsedModel == ModelCount)
         return;
     model = parsedModel;
     for (int k = 0; k < ComponentCount(model); ++k) {

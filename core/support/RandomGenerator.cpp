@@ -6,8 +6,8 @@
 #include <ctime>
 
 namespace {
-constexpr int modulus = 2147483647;
-constexpr float twoToMinus31 = 0x1p-31f;
+constexpr int Modulus = 2147483647;
+constexpr float TwoToMinus31 = 0x1p-31f;
 
 int CalendarSeconds()
 {
@@ -16,7 +16,7 @@ int CalendarSeconds()
 } // namespace
 
 RandomGenerator::RandomGenerator(int seed)
-    : state(PositiveModulo(seed, modulus - 1) + 1)
+    : state(PositiveModulo(seed, Modulus - 1) + 1)
 {
     Step();
 }
@@ -36,7 +36,7 @@ void RandomGenerator::Step()
 {
     state = 16807 * (state % 127773) - 2836 * (state / 127773);
     if (state <= 0)
-        state += modulus;
+        state += Modulus;
 }
 
 int RandomGenerator::NextBelow(int n)
@@ -64,7 +64,7 @@ double RandomGenerator::NextDouble(double x)
 float RandomGenerator::NextFloat()
 {
     Step();
-    return static_cast<float>(state) * twoToMinus31;
+    return static_cast<float>(state) * TwoToMinus31;
 }
 
 float RandomGenerator::NextFloatScaled(float x)

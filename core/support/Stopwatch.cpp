@@ -10,12 +10,12 @@ std::int64_t SteadyClockTicks()
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
-constexpr std::int64_t steadyClockTicksPerSecond =
+constexpr std::int64_t SteadyClockTicksPerSecond =
     std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
 } // namespace
 
 Stopwatch::Stopwatch()
-    : Stopwatch(SteadyClockTicks, steadyClockTicksPerSecond)
+    : Stopwatch(SteadyClockTicks, SteadyClockTicksPerSecond)
 {
 }
 

@@ -24,9 +24,9 @@ enum HueComponent
     HueComponentCount
 };
 
-constexpr int enableKeys[StripCount] = {KeyCFs1, KeyCFs2, KeyCFs3};
-constexpr int dyeKeys[StripCount] = {KeyCFd1, KeyCFd2, KeyCFd3};
-constexpr int filterKeys[StripCount][HueComponentCount] = {
+constexpr int EnableKeys[StripCount] = {KeyCFs1, KeyCFs2, KeyCFs3};
+constexpr int DyeKeys[StripCount] = {KeyCFd1, KeyCFd2, KeyCFd3};
+constexpr int FilterKeys[StripCount][HueComponentCount] = {
     {KeyCFr1, KeyCFy1, KeyCFg1, KeyCFc1, KeyCFb1, KeyCFm1},
     {KeyCFr2, KeyCFy2, KeyCFg2, KeyCFc2, KeyCFb2, KeyCFm2},
     {KeyCFr3, KeyCFy3, KeyCFg3, KeyCFc3, KeyCFb3, KeyCFm3},
@@ -49,7 +49,7 @@ bool ReadEnables(const ParameterMap& map, DyeSystem& system)
 {
     bool any = false;
     for (int n = 0; n < StripCount; ++n) {
-        system.strips[n].enabled = GetBoolParameter(map, enableKeys[n]);
+        system.strips[n].enabled = GetBoolParameter(map, EnableKeys[n]);
         any = any || system.strips[n].enabled;
     }
     return any;
@@ -59,11 +59,11 @@ void ReadStripsAndDyes(const ParameterMap& map, DyeSystem& system)
 {
     for (int n = 0; n < StripCount; ++n)
         for (int c = 0; c < HueComponentCount; ++c)
-            system.strips[n].blocking[c] = 1.0f - static_cast<float>(GetIntParameter(map, filterKeys[n][c])) * 0.01f;
+            system.strips[n].blocking[c] = 1.0f - static_cast<float>(GetIntParameter(map, FilterKeys[n][c])) * 0.01f;
     system.additive = GetIntParameter(map, KeyCGcs) == ValueCGad;
     for (int n = 0; n < StripCount; ++n) {
         QMColor colour;
-        colour.FromText(GetStringParameter(map, dyeKeys[n]));
+        colour.FromText(GetStringParameter(map, DyeKeys[n]));
         unsigned char rgb[3];
         colour.ToRgb8(rgb[0], rgb[1], rgb[2]);
         for (int i = 0; i < 3; ++i) {

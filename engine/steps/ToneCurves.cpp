@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int curveKeys[CurveSet::ChannelCount] = {KeyCErg, KeyCEre, KeyCEgr, KeyCEbl};
+constexpr int CurveKeys[CurveSet::ChannelCount] = {KeyCErg, KeyCEre, KeyCEgr, KeyCEbl};
 
 void MakeIdentityPoints(CurveSetData& data, int channel)
 {
@@ -68,7 +68,7 @@ CurveSet BuildToneCurveSet(const ParameterMap& map)
 {
     CurveSetData data;
     for (int channel = 0; channel < CurveSet::ChannelCount; ++channel)
-        data.ChannelFromText(channel, GetStringParameter(map, curveKeys[channel]));
+        data.ChannelFromText(channel, GetStringParameter(map, CurveKeys[channel]));
     CurveSet curves;
     curves.SetData(data, CurveSet::AllChannels);
     for (int channel = 0; channel < CurveSet::ChannelCount; ++channel) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString reportText = QStringLiteral("Assertion failed on line 42 in file src/Tile.cpp (function Run).");
+const QString ReportText = QStringLiteral("Assertion failed on line 42 in file src/Tile.cpp (function Run).");
 
 class AssertionReportTest : public testing::Test
 {
@@ -75,9 +75,9 @@ TEST_F(AssertionReportTest, GuiThreadReportWritesTheLineAndAsks)
     AnswerWith(AssertionYes);
     testing::internal::CaptureStderr();
     Report();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), (reportText + "\n").toStdString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), (ReportText + "\n").toStdString());
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].message, reportText);
+    EXPECT_EQ(prompts[0].message, ReportText);
     EXPECT_TRUE(AssertionsShown());
 }
 
@@ -88,7 +88,7 @@ TEST_F(AssertionReportTest, AfterNoOnlyTheDebugOutputRemains)
     EXPECT_FALSE(AssertionsShown());
     testing::internal::CaptureStderr();
     Report();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), (reportText + "\n").toStdString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), (ReportText + "\n").toStdString());
     EXPECT_EQ(prompts.size(), 1u);
 }
 
@@ -106,7 +106,7 @@ TEST_F(AssertionReportTest, WithoutAPromptTheAnswerIsYes)
     int answer = 0;
     testing::internal::CaptureStderr();
     Report(&answer);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), (reportText + "\n").toStdString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), (ReportText + "\n").toStdString());
     EXPECT_EQ(answer, AssertionYes);
     Report();
     EXPECT_TRUE(AssertionsShown());
@@ -122,9 +122,9 @@ TEST_F(AssertionReportTest, WorkerReportIsAskedOnTheGuiThreadWhileTheWorkerWaits
     testing::internal::CaptureStderr();
     ReportFromWorker();
     // The line is written once, by the GUI thread.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), (reportText + "\n").toStdString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), (ReportText + "\n").toStdString());
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].message, reportText);
+    EXPECT_EQ(prompts[0].message, ReportText);
     EXPECT_TRUE(prompts[0].onGuiThread);
     // The worker acts on the answer.
     EXPECT_FALSE(AssertionsShown());

@@ -30,8 +30,8 @@ void ExpectInBothPrecisions(Formula formula, const Triple& in, const Triple& out
     EXPECT_EQ(cd, outDouble.c);
 }
 
-const auto hsvToRgb = [](auto&&... values) { HsvToRgb(values...); };
-const auto rgbToHsv = [](auto&&... values) { RgbToHsv(values...); };
+const auto HsvToRgbOverloads = [](auto&&... values) { HsvToRgb(values...); };
+const auto RgbToHsvOverloads = [](auto&&... values) { RgbToHsv(values...); };
 
 struct FormulaCase
 {
@@ -41,7 +41,7 @@ struct FormulaCase
 };
 
 // Expected values follow the sector formulas, each operation rounded in the variant's precision.
-const FormulaCase hsvCases[] = {
+const FormulaCase HsvCases[] = {
     {{0.0, 0.0, 0.5}, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}},
     {{1.0, 1.0, 1.0}, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, // hue 1 is hue 0
     {{1.0 / 3.0, 1.0, 1.0}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}},
@@ -57,18 +57,18 @@ const FormulaCase hsvCases[] = {
 
 TEST(HsvToRgbTest, FollowsTheSectorFormulasInEachPrecision)
 {
-    for (const FormulaCase& c : hsvCases)
-        ExpectInBothPrecisions(hsvToRgb, c.in, c.outFloat, c.outDouble);
+    for (const FormulaCase& c : HsvCases)
+        ExpectInBothPrecisions(HsvToRgbOverloads, c.in, c.outFloat, c.outDouble);
 }
 
 TEST(HsvToRgbTest, HueOutsideTheRangeLeavesTheOutputUnchanged)
 {
     const Triple unchanged {-1, -1, -1};
     for (double h : {1.5, -0.5, 7.0, 1e30, std::numeric_limits<double>::quiet_NaN()})
-        ExpectInBothPrecisions(hsvToRgb, {h, 1.0, 1.0}, unchanged, unchanged);
+        ExpectInBothPrecisions(HsvToRgbOverloads, {h, 1.0, 1.0}, unchanged, unchanged);
 }
 
-const FormulaCase rgbCases[] = {
+const FormulaCase RgbCases[] = {
     {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
     {{0.2, 0.2, 0.2}, {0.0, 0.0, 0.20000000298023224}, {0.0, 0.0, 0.2}},
     {{0.0, 0.0, 1.0}, {0.6666666865348816, 1.0, 1.0}, {0.6666666666666666, 1.0, 1.0}},
@@ -86,8 +86,8 @@ const FormulaCase rgbCases[] = {
 
 TEST(RgbToHsvTest, FollowsTheHueFormulasInEachPrecision)
 {
-    for (const FormulaCase& c : rgbCases)
-        ExpectInBothPrecisions(rgbToHsv, c.in, c.outFloat, c.outDouble);
+    for (const FormulaCase& c : RgbCases)
+        ExpectInBothPrecisions(RgbToHsvOverloads, c.in, c.outFloat, c.outDouble);
 }
 
 struct CmykCase
@@ -96,7 +96,7 @@ struct CmykCase
     Triple rgb;
 };
 
-const CmykCase cmykCases[] = {
+const CmykCase CmykCases[] = {
     {0.0, 0.0, 0.0, 0.0, {1.0, 1.0, 1.0}},
     {0.3, 0.6, 0.9, 1.0, {0.0, 0.0, 0.0}},
     {1.0, 1.0, 1.0, 1.0, {0.0, 0.0, 0.0}},
@@ -107,7 +107,7 @@ const CmykCase cmykCases[] = {
 
 TEST(CmykToRgbTest, ComplementsTheClampedInk)
 {
-    for (const CmykCase& c : cmykCases) {
+    for (const CmykCase& c : CmykCases) {
         double r = -1, g = -1, b = -1;
         CmykToRgb(c.c, c.m, c.y, c.k, r, g, b);
         EXPECT_EQ(r, c.rgb.a) << c.c << " " << c.m << " " << c.y << " " << c.k;

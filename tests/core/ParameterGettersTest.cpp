@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kKey = FourCharCode("CFbr");
+constexpr int Key = FourCharCode("CFbr");
 
 struct ConversionCase
 {
@@ -89,12 +89,12 @@ TEST(ParameterGetters, ConvertEveryKindAsStoredOrByItsRule)
         SCOPED_TRACE(std::string(c.stored.typeName() ? c.stored.typeName() : "invalid") + " " +
                      c.stored.toString().toStdString());
         ParameterMap map;
-        map.insert(kKey, c.stored);
+        map.insert(Key, c.stored);
 
-        EXPECT_EQ(GetIntParameter(map, kKey), c.asInt);
-        ExpectSameDouble(GetDoubleParameter(map, kKey), c.asDouble);
-        EXPECT_EQ(GetBoolParameter(map, kKey), c.asBool);
-        EXPECT_EQ(GetStringParameter(map, kKey).toStdString(), c.asString.toStdString());
+        EXPECT_EQ(GetIntParameter(map, Key), c.asInt);
+        ExpectSameDouble(GetDoubleParameter(map, Key), c.asDouble);
+        EXPECT_EQ(GetBoolParameter(map, Key), c.asBool);
+        EXPECT_EQ(GetStringParameter(map, Key).toStdString(), c.asString.toStdString());
     }
 }
 
@@ -104,13 +104,13 @@ TEST(ParameterGetters, MissingKeyReadsAsZeroAndLeavesTheMapAlone)
     original.insert(FourCharCode("CFbo"), 5);
     const ParameterMap shared = original;
 
-    EXPECT_EQ(GetIntParameter(shared, kKey), 0);
-    EXPECT_EQ(GetDoubleParameter(shared, kKey), 0.0);
-    EXPECT_FALSE(GetBoolParameter(shared, kKey));
-    EXPECT_EQ(GetStringParameter(shared, kKey), QString());
+    EXPECT_EQ(GetIntParameter(shared, Key), 0);
+    EXPECT_EQ(GetDoubleParameter(shared, Key), 0.0);
+    EXPECT_FALSE(GetBoolParameter(shared, Key));
+    EXPECT_EQ(GetStringParameter(shared, Key), QString());
     EXPECT_EQ(GetIntParameter(shared, FourCharCode("CFbo")), 5);
 
-    EXPECT_FALSE(shared.contains(kKey));
+    EXPECT_FALSE(shared.contains(Key));
     EXPECT_EQ(shared.size(), 4);
     EXPECT_FALSE(shared.isDetached()) << "a read must not detach a shared copy";
 }

@@ -7,15 +7,15 @@
 namespace {
 
 // The states of the minimal standard generator started from 1 (the first is 16807).
-const int minimalStandardStates[] = {16807,     282475249, 1622650073, 984943658,  1144108930,
+const int MinimalStandardStates[] = {16807,     282475249, 1622650073, 984943658,  1144108930,
                                      470211272, 101027544, 1457850878, 1458777923, 2007237709};
 
 TEST(RandomGeneratorTest, SeedZeroGivesTheMinimalStandardSequence)
 {
     RandomGenerator random(0);
     // NextBelow(2^31 - 1) hands out the state itself.
-    for (size_t i = 1; i < std::size(minimalStandardStates); ++i)
-        EXPECT_EQ(random.NextBelow(2147483647), minimalStandardStates[i]) << i;
+    for (size_t i = 1; i < std::size(MinimalStandardStates); ++i)
+        EXPECT_EQ(random.NextBelow(2147483647), MinimalStandardStates[i]) << i;
 }
 
 TEST(RandomGeneratorTest, TenThousandthStateIsTheKnownCheckValue)

@@ -30,7 +30,7 @@ using FilterRun = std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)>;
 // A Black and White run for the host with its neutral values changed by settings.
 FilterRun StartRun(TestHostAdapter& host, const KeyValues& settings)
 {
-    FilterRun run(CreateGeneralFilter(&host, 0), DeleteGeneralFilter);
+    FilterRun run(CreateGeneralFilter(&host, 0, CreateFilter), DeleteGeneralFilter);
     Insert(CurrentGeneralFilter->GetParameterMap(), settings);
     return run;
 }

@@ -13,7 +13,7 @@ const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 const PixelLayout Rgba = PixelLayout::Make(0, 3, true);
 
 // Eight pixels around the hue circle, a grey, a bright yellow, a very dark grey and an orange.
-const std::vector<float> pixels = {0.8f, 0.3f, 0.1f, 0.2f, 0.7f, 0.3f, 0.1f,    0.3f,    0.9f,    0.9f,  0.1f, 0.6f,
+const std::vector<float> Pixels = {0.8f, 0.3f, 0.1f, 0.2f, 0.7f, 0.3f, 0.1f,    0.3f,    0.9f,    0.9f,  0.1f, 0.6f,
                                    0.5f, 0.5f, 0.5f, 0.9f, 0.9f, 0.3f, 0.0018f, 0.0018f, 0.0018f, 0.95f, 0.6f, 0.05f};
 
 struct Parameters
@@ -158,7 +158,7 @@ TEST(ColorAdjustments, FilterCoolingWarmingAndSaturation)
     }
     for (const Case& c : cases) {
         RecordingSink sink;
-        ExpectSamples(Adjust(c.parameters, pixels, &sink), c.expected, c.name);
+        ExpectSamples(Adjust(c.parameters, Pixels, &sink), c.expected, c.name);
         EXPECT_EQ(sink.values, (std::vector<double> {0.5, 1.0})) << c.name;
     }
 }
@@ -191,7 +191,7 @@ TEST(ColorAdjustments, AmountsBeyondTheirRangeAndAbsentColours)
         {"cooling/warming 0 applies no cooling colour", noAmountBlack, noAmountWhite},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Adjust(c.a, pixels), Adjust(c.b, pixels)) << c.name;
+        EXPECT_EQ(Adjust(c.a, Pixels), Adjust(c.b, Pixels)) << c.name;
 }
 
 TEST(ColorAdjustments, SaturationLimits)

@@ -58,7 +58,7 @@ class FilmRun
 public:
     FilmRun(int width, int height, int bytesPerChannel, int samplesPerPixel)
         : host(width, height, bytesPerChannel, samplesPerPixel)
-        , run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter)
+        , run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter)
     {
         Film().ColorFilmPipeline8Bit().SetSeedValueForTesting(7);
         Film().ColorFilmPipeline16Bit().SetSeedValueForTesting(7);

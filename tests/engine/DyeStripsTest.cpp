@@ -10,10 +10,10 @@ namespace {
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
 
 // Red, yellow, grey.
-const std::vector<float> primaries = {1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f};
+const std::vector<float> Primaries = {1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f};
 
 // One pixel in each sextant of the hue circle, red to magenta.
-const std::vector<float> sextants = {0.8f, 0.3f, 0.1f,  0.6f, 0.7f, 0.2f, 0.1f, 0.9f,  0.4f,
+const std::vector<float> Sextants = {0.8f, 0.3f, 0.1f,  0.6f, 0.7f, 0.2f, 0.1f, 0.9f,  0.4f,
                                      0.2f, 0.5f, 0.95f, 0.7f, 0.1f, 0.8f, 0.9f, 0.05f, 0.3f};
 
 void Enable(StepFixture<>& f, bool s1, bool s2, bool s3)
@@ -87,7 +87,7 @@ TEST(DyeStrips, NeutralStripsReproducePrimariesAndGrey)
         f.Set(KeyCFd1, c.dyes[0]);
         f.Set(KeyCFd2, c.dyes[1]);
         f.Set(KeyCFd3, c.dyes[2]);
-        EXPECT_EQ(RunStrips(f, primaries), primaries) << c.name;
+        EXPECT_EQ(RunStrips(f, Primaries), Primaries) << c.name;
         EXPECT_EQ(f.sink.values, std::vector<double> {1.0});
     }
 }
@@ -106,7 +106,7 @@ TEST(DyeStrips, OnlyTheFirstStripEnabled)
     SetNeutralStrips(subtractive);
     Enable(subtractive, true, false, false);
     // Strips 2 and 3 lay their full red, green and blue dyes: black.
-    EXPECT_EQ(RunStrips(subtractive, primaries), std::vector<float>(9, 0.0f));
+    EXPECT_EQ(RunStrips(subtractive, Primaries), std::vector<float>(9, 0.0f));
 }
 
 TEST(DyeStrips, UnusualFiltersAndDyesInEverySextant)
@@ -145,7 +145,7 @@ TEST(DyeStrips, UnusualFiltersAndDyesInEverySextant)
         SetUnusualStrips(f);
         Enable(f, true, c.strip2, true);
         f.Set(KeyCGcs, c.system);
-        const std::vector<float> input(sextants.begin(), sextants.begin() + c.expected.size());
+        const std::vector<float> input(Sextants.begin(), Sextants.begin() + c.expected.size());
         EXPECT_EQ(RunStrips(f, input), c.expected) << c.name;
     }
 }

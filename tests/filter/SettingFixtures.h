@@ -28,7 +28,7 @@ private:
     QLocale previous;
 };
 
-inline constexpr int kKeyUnregistered = FourCharCode("ZZzz");
+inline constexpr int KeyUnregistered = FourCharCode("ZZzz");
 
 // Registers the keys of the fixture with the types and display names of the film tables.
 inline void RegisterFixtureKeys()
@@ -74,7 +74,7 @@ inline ParameterMap FixtureMap()
     map.insert(FourCharCode("VXvs"), -5);
     map.insert(FourCharCode("CGff"), FourCharCode("fiF1"));
     map.insert(FourCharCode("CFpb"), true);
-    map.insert(kKeyUnregistered, 7);
+    map.insert(KeyUnregistered, 7);
     map.insert(KeySEus, true);
     map.insert(KeySEmo, false);
     map.insert(FourCharCode("CFfc"), QString("a&b \"q\"\nc"));

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kKeyRoughness = FourCharCode("CGgo");    // int
-constexpr int kKeyBlurRadius = FourCharCode("CFbr");   // double
-constexpr int kKeyBrightness = FourCharCode("CFpb");   // bool
-constexpr int kKeyVignetteSize = FourCharCode("VXvs"); // int
+constexpr int KeyRoughness = FourCharCode("CGgo");    // int
+constexpr int KeyBlurRadius = FourCharCode("CFbr");   // double
+constexpr int KeyBrightness = FourCharCode("CFpb");   // bool
+constexpr int KeyVignetteSize = FourCharCode("VXvs"); // int
 
-const QString kEnglish = R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Evening light"/>)";
+const QString English = R"(<lang locale="en_US" name="Dusk" category="Travel" desc="Evening light"/>)";
 
 QString Document(const QString& rootAttributes, const QString& body)
 {
@@ -49,7 +49,7 @@ TEST_F(SettingReader, WrittenSettingReadsBackWithTheTextsOfTheChosenLanguage)
     ParameterMap expected = FixtureMap();
     expected.insert(KeySElc, QVariantMap {{"en_US", "B&W Films"}, {"ja_JP", ""}});
     expected.insert(KeySEld, QVariantMap {{"en_US", ""}, {"ja_JP", "say \"hi\" <now>\n\tok"}});
-    expected.remove(kKeyUnregistered);
+    expected.remove(KeyUnregistered);
     expected.remove(FourCharCode("CFd1"));
 
     ParameterMap fromFile;
@@ -68,7 +68,7 @@ TEST_F(SettingReader, WrittenSettingReadsBackWithTheTextsOfTheChosenLanguage)
 
 TEST_F(SettingReader, ChoosesTheCurrentLocaleThenEnglishThenTheFirstLocale)
 {
-    const QString englishAndJapanese = kEnglish + R"(<lang locale="ja_JP" name="Yugure" category="Tabi" desc="Yoru"/>)";
+    const QString englishAndJapanese = English + R"(<lang locale="ja_JP" name="Yugure" category="Tabi" desc="Yoru"/>)";
     const QString frenchAndGerman = R"(<lang locale="fr_FR" name="Crepuscule" category="Voyage" desc=""/>)"
                                     R"(<lang locale="de_DE" name="Abend" category="Reise" desc="Licht"/>)";
     const struct
@@ -84,7 +84,7 @@ TEST_F(SettingReader, ChoosesTheCurrentLocaleThenEnglishThenTheFirstLocale)
         {"C", englishAndJapanese, "Dusk", "Travel", "Evening light"},
         {"it_IT", frenchAndGerman, "Abend", "Reise", "Licht"},
         // A language without a name is no language.
-        {"ja_JP", kEnglish + R"(<lang locale="ja_JP" name="" category="Tabi"/><lang name="X"/>)", "Dusk", "Travel",
+        {"ja_JP", English + R"(<lang locale="ja_JP" name="" category="Tabi"/><lang name="X"/>)", "Dusk", "Travel",
          "Evening light"},
     };
     for (const auto& c : cases) {
@@ -108,69 +108,69 @@ TEST_F(SettingReader, ParseConvertsByRegisteredTypeAndRefusesMalformedDocuments)
         std::optional<QVariant> roughness;  // expected CGgo; nullopt: unchanged from 50
         std::optional<QVariant> blurRadius; // expected CFbr; nullopt: unchanged from 5.0
     } cases[] = {
-        {"int truncated toward zero", CurrentDocument(kEnglish + Param(kKeyRoughness, "34.9")), true, false, 34, {}},
-        {"negative int truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "-2.7")), true, false, -2, {}},
-        {"int that is no number", CurrentDocument(kEnglish + Param(kKeyRoughness, "much")), true, false, {}, {}},
-        {"int out of range", CurrentDocument(kEnglish + Param(kKeyRoughness, "1e300")), true, false, {}, {}},
-        {"int nan", CurrentDocument(kEnglish + Param(kKeyRoughness, "nan")), true, false, {}, {}},
-        {"int just beyond range", CurrentDocument(kEnglish + Param(kKeyRoughness, "2147483648")), true, false, {}, {}},
+        {"int truncated toward zero", CurrentDocument(English + Param(KeyRoughness, "34.9")), true, false, 34, {}},
+        {"negative int truncated", CurrentDocument(English + Param(KeyRoughness, "-2.7")), true, false, -2, {}},
+        {"int that is no number", CurrentDocument(English + Param(KeyRoughness, "much")), true, false, {}, {}},
+        {"int out of range", CurrentDocument(English + Param(KeyRoughness, "1e300")), true, false, {}, {}},
+        {"int nan", CurrentDocument(English + Param(KeyRoughness, "nan")), true, false, {}, {}},
+        {"int just beyond range", CurrentDocument(English + Param(KeyRoughness, "2147483648")), true, false, {}, {}},
         {"int at the range end",
-         CurrentDocument(kEnglish + Param(kKeyRoughness, "-2147483648.9")),
+         CurrentDocument(English + Param(KeyRoughness, "-2147483648.9")),
          true,
          false,
          -2147483647 - 1,
          {}},
-        {"double", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "8.51")), true, false, {}, 8.51},
-        {"double infinite", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "inf")), true, false, {}, {}},
-        {"double nan", CurrentDocument(kEnglish + Param(kKeyBlurRadius, "nan")), true, false, {}, {}},
+        {"double", CurrentDocument(English + Param(KeyBlurRadius, "8.51")), true, false, {}, 8.51},
+        {"double infinite", CurrentDocument(English + Param(KeyBlurRadius, "inf")), true, false, {}, {}},
+        {"double nan", CurrentDocument(English + Param(KeyBlurRadius, "nan")), true, false, {}, {}},
         {"empty param",
-         CurrentDocument(kEnglish + QString("<param keyid=\"%1\"/>").arg(kKeyRoughness)),
+         CurrentDocument(English + QString("<param keyid=\"%1\"/>").arg(KeyRoughness)),
          true,
          false,
          {},
          {}},
-        {"unregistered key", CurrentDocument(kEnglish + Param(0x5A5A5A5A, "3")), true, false, {}, {}},
-        {"version 1.0", Document(R"(qmxml_version="1.0")", kEnglish + Param(kKeyRoughness, "7")), true, false, 7, {}},
+        {"unregistered key", CurrentDocument(English + Param(0x5A5A5A5A, "3")), true, false, {}, {}},
+        {"version 1.0", Document(R"(qmxml_version="1.0")", English + Param(KeyRoughness, "7")), true, false, 7, {}},
         {"other product and filter",
-         Document(R"(set="Other" filter="X" qmxml_version="1")", kEnglish + Param(kKeyRoughness, "7")),
+         Document(R"(set="Other" filter="X" qmxml_version="1")", English + Param(KeyRoughness, "7")),
          true,
          false,
          7,
          {}},
-        {"no language", CurrentDocument(Param(kKeyRoughness, "7")), false, false, 7, {}},
+        {"no language", CurrentDocument(Param(KeyRoughness, "7")), false, false, 7, {}},
         {"version missing",
-         Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish + Param(kKeyRoughness, "7")),
+         Document(R"(set="Velarix 3" filter="ColorFilm")", English + Param(KeyRoughness, "7")),
          false,
          false,
          {},
          {}},
-        {"version 2", Document(R"(qmxml_version="2")", kEnglish), false, false, {}, {}},
+        {"version 2", Document(R"(qmxml_version="2")", English), false, false, {}, {}},
         {"old root attributes",
-         Document(R"(name="Dusk" category="Travel")", Param(kKeyRoughness, "7")),
+         Document(R"(name="Dusk" category="Travel")", Param(KeyRoughness, "7")),
          false,
          false,
          {},
          {}},
-        {"letters in keyid", CurrentDocument(kEnglish + "<param keyid=\"CGgo\">7</param>"), false, true, {}, {}},
-        {"negative keyid", CurrentDocument(kEnglish + "<param keyid=\"-5\">7</param>"), false, true, {}, {}},
-        {"truncated", CurrentDocument(kEnglish + Param(kKeyRoughness, "7")).left(140), false, true, {}, {}},
+        {"letters in keyid", CurrentDocument(English + "<param keyid=\"CGgo\">7</param>"), false, true, {}, {}},
+        {"negative keyid", CurrentDocument(English + "<param keyid=\"-5\">7</param>"), false, true, {}, {}},
+        {"truncated", CurrentDocument(English + Param(KeyRoughness, "7")).left(140), false, true, {}, {}},
         {"not xml", "Dusk", false, true, {}, {}},
         {"empty", "", false, true, {}, {}},
     };
     for (const auto& c : cases) {
         ParameterMap map;
-        map.insert(kKeyRoughness, 50);
-        map.insert(kKeyBlurRadius, 5.0);
-        map.insert(kKeyVignetteSize, 3);
+        map.insert(KeyRoughness, 50);
+        map.insert(KeyBlurRadius, 5.0);
+        map.insert(KeyVignetteSize, 3);
 
         EXPECT_EQ(ParseSettingString(c.document, &map), c.ok) << c.label;
         if (c.emptied) {
             EXPECT_TRUE(map.isEmpty()) << c.label;
             continue;
         }
-        EXPECT_EQ(map.value(kKeyRoughness), c.roughness.value_or(50)) << c.label;
-        EXPECT_EQ(map.value(kKeyBlurRadius), c.blurRadius.value_or(5.0)) << c.label;
-        EXPECT_EQ(map.value(kKeyVignetteSize), 3) << c.label;
+        EXPECT_EQ(map.value(KeyRoughness), c.roughness.value_or(50)) << c.label;
+        EXPECT_EQ(map.value(KeyBlurRadius), c.blurRadius.value_or(5.0)) << c.label;
+        EXPECT_EQ(map.value(KeyVignetteSize), 3) << c.label;
         EXPECT_FALSE(map.contains(0x5A5A5A5A)) << c.label;
     }
 }
@@ -179,15 +179,15 @@ TEST_F(SettingReader, BoolIsTrueOnlyForTheExactWordTrue)
 {
     for (const char* text : {"true", "True", "1", "TRUE", "yes"}) {
         ParameterMap map;
-        ASSERT_TRUE(ParseSettingString(CurrentDocument(kEnglish + Param(kKeyBrightness, text)), &map));
-        EXPECT_EQ(map.value(kKeyBrightness), QVariant(QByteArray(text) == "true")) << text;
+        ASSERT_TRUE(ParseSettingString(CurrentDocument(English + Param(KeyBrightness, text)), &map));
+        EXPECT_EQ(map.value(KeyBrightness), QVariant(QByteArray(text) == "true")) << text;
     }
 }
 
 TEST_F(SettingReader, MissingFileLeavesTheMapUntouched)
 {
     ParameterMap map;
-    map.insert(kKeyRoughness, 50);
+    map.insert(KeyRoughness, 50);
     const ParameterMap before = map;
 
     EXPECT_FALSE(LoadSettingFile(TestDataPath("NoSuchFile.f1s"), &map));
@@ -206,22 +206,22 @@ TEST_F(SettingReader, HeaderChecksVersionProductAndFilter)
         const char* category;
         const char* description;
     } cases[] = {
-        {"setting of this filter", Document(current, kEnglish + Param(0x12345678, "x")), true, "Dusk", "Travel",
+        {"setting of this filter", Document(current, English + Param(0x12345678, "x")), true, "Dusk", "Travel",
          "Evening light"},
-        {"letters in keyid are not read", Document(current, kEnglish + "<param keyid=\"x\">1</param>"), true, "Dusk",
+        {"letters in keyid are not read", Document(current, English + "<param keyid=\"x\">1</param>"), true, "Dusk",
          "Travel", "Evening light"},
-        {"no setting element", "<languages>" + kEnglish + "</languages>", true, "Dusk", "Travel", "Evening light"},
-        {"other filter", Document(R"(set="Velarix 3" filter="BlackAndWhite" qmxml_version="1")", kEnglish), false, "",
+        {"no setting element", "<languages>" + English + "</languages>", true, "Dusk", "Travel", "Evening light"},
+        {"other filter", Document(R"(set="Velarix 3" filter="BlackAndWhite" qmxml_version="1")", English), false, "",
          "", "D"},
-        {"other product", Document(R"(set="Velarix 2" filter="ColorFilm" qmxml_version="1")", kEnglish), false, "", "",
+        {"other product", Document(R"(set="Velarix 2" filter="ColorFilm" qmxml_version="1")", English), false, "", "",
          "D"},
-        {"filter in other case", Document(R"(set="Velarix 3" filter="colorfilm" qmxml_version="1")", kEnglish), false,
+        {"filter in other case", Document(R"(set="Velarix 3" filter="colorfilm" qmxml_version="1")", English), false,
          "", "", "D"},
-        {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", kEnglish), false, "N", "C", "D"},
-        {"version 2", Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="2")", kEnglish), false, "N", "C",
+        {"version missing", Document(R"(set="Velarix 3" filter="ColorFilm")", English), false, "N", "C", "D"},
+        {"version 2", Document(R"(set="Velarix 3" filter="ColorFilm" qmxml_version="2")", English), false, "N", "C",
          "D"},
         {"no language", Document(current, ""), false, "", "", "D"},
-        {"truncated", Document(current, kEnglish).chopped(12), false, "", "", "D"},
+        {"truncated", Document(current, English).chopped(12), false, "", "", "D"},
         {"no file", std::nullopt, false, "N", "C", "D"},
     };
     QTemporaryDir folder;

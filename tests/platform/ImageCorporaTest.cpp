@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kCheckit = "/usr/share/checkit_tiff/";
-const QString kJxl = "/usr/share/libjxl-testdata/jxl/";
+const QString Checkit = "/usr/share/checkit_tiff/";
+const QString Jxl = "/usr/share/libjxl-testdata/jxl/";
 
 QString LoadMessage(const QString& path)
 {
@@ -29,7 +29,7 @@ QString LoadMessage(const QString& path)
 
 TEST(Corpora, CheckitTiffFilesAreRefused)
 {
-    if (!QFile::exists(kCheckit))
+    if (!QFile::exists(Checkit))
         GTEST_SKIP() << "checkit-tiff is not installed";
     const QString grey = CodeText(4);
     const QString corrupt = CodeText(3);
@@ -53,12 +53,12 @@ TEST(Corpora, CheckitTiffFilesAreRefused)
         {"tiffs_should_fail/minimal_tags_in_wrong_order.tif", grey},
     };
     for (const auto& [file, message] : expected)
-        EXPECT_EQ(LoadMessage(kCheckit + file), message) << file;
+        EXPECT_EQ(LoadMessage(Checkit + file), message) << file;
 }
 
 TEST(Corpora, JpegVariantsLoadAndGreyIsRefused)
 {
-    if (!QFile::exists(kJxl))
+    if (!QFile::exists(Jxl))
         GTEST_SKIP() << "libjxl-testdata is not installed";
     for (const char* file :
          {"flower/flower.png.im_q85_420.jpg", "flower/flower.png.im_q85_420_R13B.jpg",
@@ -69,7 +69,7 @@ TEST(Corpora, JpegVariantsLoadAndGreyIsRefused)
           "flower/flower.png.im_q85_rgb_subsample_blue.jpg", "flower/flower_small.q85_420_non_interleaved.jpg",
           "flower/flower_small.q85_444_partially_interleaved.jpg"}) {
         // Loads, decoded like libjpeg's own defaults.
-        const QString path = kJxl + file;
+        const QString path = Jxl + file;
         ImageIO io(std::chrono::milliseconds(0));
         io.Load(path);
         uint32_t width = 0;
@@ -79,12 +79,12 @@ TEST(Corpora, JpegVariantsLoadAndGreyIsRefused)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(Sample(*io.image, x, y, c), direct[(size_t(y) * width + x) * 3 + c]) << file;
     }
-    EXPECT_EQ(LoadMessage(kJxl + "flower/flower.png.im_q85_gray.jpg"), CodeText(4));
+    EXPECT_EQ(LoadMessage(Jxl + "flower/flower.png.im_q85_gray.jpg"), CodeText(4));
 }
 
 TEST(Corpora, TinyJpegWithExifAndXmpSavesItsMetadata)
 {
-    const QString source = kJxl + "jpeg_reconstruction/1x1_exif_xmp.jpg";
+    const QString source = Jxl + "jpeg_reconstruction/1x1_exif_xmp.jpg";
     if (!QFile::exists(source))
         GTEST_SKIP() << "libjxl-testdata is not installed";
     QTemporaryDir dir;

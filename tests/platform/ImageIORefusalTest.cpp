@@ -12,8 +12,8 @@
 #include <functional>
 
 namespace {
-const QString kCorrupt = "The image may be corrupt.";
-const QString kMultiPage = "Multi-page TIFF images are not supported.";
+const QString Corrupt = "The image may be corrupt.";
+const QString MultiPage = "Multi-page TIFF images are not supported.";
 
 TiffFixture Tiff(std::function<void(TiffFixture&)> change)
 {
@@ -49,19 +49,19 @@ std::vector<BadInput> BadInputs()
         {"Empty", "empty.tif", [](const QString& p) { WriteBytes(p, {}); }, CodeText(1)},
         {"Text", "text.jpg", [](const QString& p) { WriteBytes(p, "not an image"); }, CodeText(1)},
         {"TiffHeaderOnly", "header.tif", [](const QString& p) { WriteBytes(p, QByteArray("II*\0\x08\0\0\0", 8)); },
-         kCorrupt},
+         Corrupt},
         {"TruncatedTiff", "cut.tif",
          [tiff](const QString& p) {
              tiff([](TiffFixture& f) { f.width = 40, f.height = 40, f.compression = COMPRESSION_LZW; })(p);
              Truncate(p, 0.5);
          },
-         kCorrupt},
+         Corrupt},
         {"TruncatedJpeg", "cut.jpg",
          [](const QString& p) {
              WriteJpegFixture(p, 64, 64, 90, 72);
              Truncate(p, 0.6);
          },
-         kCorrupt},
+         Corrupt},
         {"Grey", "grey.tif", tiff([](TiffFixture& f) { f.samples = 1, f.photometric = PHOTOMETRIC_MINISBLACK; }),
          CodeText(4)},
         {"Palette", "palette.tif", tiff([](TiffFixture& f) { f.samples = 1, f.photometric = PHOTOMETRIC_PALETTE; }),
@@ -88,18 +88,18 @@ std::vector<BadInput> BadInputs()
              PatchTiffShortTag(p, TIFFTAG_COMPRESSION, 34712);
          },
          CodeText(6)},
-        {"MultiPage", "pages.tif", tiff([](TiffFixture& f) { f.pages = 2; }), kMultiPage},
+        {"MultiPage", "pages.tif", tiff([](TiffFixture& f) { f.pages = 2; }), MultiPage},
         {"HugeUncompressed", "huge.tif",
-         tiff([](TiffFixture& f) { f.claimedWidth = 100000, f.claimedHeight = 100000; }), kCorrupt},
+         tiff([](TiffFixture& f) { f.claimedWidth = 100000, f.claimedHeight = 100000; }), Corrupt},
         {"HugeLzw", "hugelzw.tif",
          tiff([](TiffFixture& f) { f.compression = COMPRESSION_LZW, f.claimedWidth = 60000, f.claimedHeight = 60000; }),
-         kCorrupt},
+         Corrupt},
         {"HugeJpeg", "huge.jpg",
          [](const QString& p) {
              WriteJpegFixture(p, 16, 16, 90, 72);
              PatchJpegSize(p, 65000, 65000);
          },
-         kCorrupt},
+         Corrupt},
     };
 }
 

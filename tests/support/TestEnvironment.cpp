@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -38,6 +39,10 @@ void SetUpTestHome()
     SetPath("XDG_DATA_HOME", root + "/data-home");
     SetPath("XDG_DATA_DIRS", root + "/data-dirs");
     SetPath("XDG_CONFIG_HOME", root + "/config-home");
+    SetPath("XDG_CONFIG_DIRS", root + "/config-dirs");
+    SetPath("XDG_RUNTIME_DIR", root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetPath("QUILLMARK_OPT_DIR", root + "/opt");
     SetPath("TMPDIR", root + "/tmp");
     SetPath("HOME", root + "/home");
 }

@@ -1,0 +1,17 @@
+#include "system/ErrorCodes.h"
+
+#include <cerrno>
+
+int ErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ErrorFileNotFound;
+    case ENOTDIR:
+        return ErrorPathNotFound;
+    case ENOTEMPTY:
+        return ErrorDirectoryNotEmpty;
+    default:
+        return ErrorAccessDenied;
+    }
+}

@@ -1,0 +1,101 @@
+#include "system/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+bool is64BitSystem = true;
+
+QString AbsoluteOrEmpty(const QString& path)
+{
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+}
+
+// The nearest folder of path or of its ancestors that exists as any kind of entry.
+QString NearestExisting(QString path)
+{
+    while (!QFileInfo::exists(path) && path != QStringLiteral("/"))
+        path = QFileInfo(path).path();
+    return path;
+}
+
+} // namespace
+
+QString GetCommonDataFolder()
+{
+    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QString folder = AbsoluteOrEmpty(entry);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return QStringLiteral("/usr/local/share");
+}
+
+QString GetUserDataFolder()
+{
+    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
+    if (folder.isEmpty()) {
+        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
+        if (home.isEmpty())
+            return QString();
+        folder = home + QStringLiteral("/.local/share");
+    }
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QString GetProgramFilesFolder()
+{
+    const QString folder = AbsoluteOrEmpty(qEnvironmentVariable("QUILLMARK_OPT_DIR"));
+    return folder.isEmpty() ? QStringLiteral("/opt") : folder;
+}
+
+QString GetNativeProgramFilesFolder()
+{
+    return IsWindows64Bit() ? GetProgramFilesFolder() : QString();
+}
+
+QString GetCommonAppDataFolder()
+{
+    return GetCommonDataFolder();
+}
+
+QString GetAppDataFolder()
+{
+    return GetUserDataFolder();
+}
+
+QString GetTempFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+bool IsWindows64Bit()
+{
+    return is64BitSystem;
+}
+
+void SetWindows64BitForTesting(bool is64Bit)
+{
+    is64BitSystem = is64Bit;
+}
+
+QStringList InstallRoots()
+{
+    return {GetProgramFilesFolder() + QStringLiteral("/Quillmark"),
+            GetCommonDataFolder() + QStringLiteral("/Quillmark")};
+}
+
+bool CanChangeSystemFolders()
+{
+    for (const QString& root : InstallRoots()) {
+        const QString existing = NearestExisting(root);
+        if (!QFileInfo(existing).isDir() || ::access(QFile::encodeName(existing).constData(), W_OK | X_OK) != 0)
+            return false;
+    }
+    return true;
+}

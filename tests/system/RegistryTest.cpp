@@ -1,0 +1,209 @@
+#include "system/Registry.h"
+#include "tests/filter/ScopedEnvironment.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString UserBase()
+{
+    return velarix::test::HomeFile("config-home");
+}
+
+QString MachineBase()
+{
+    return velarix::test::HomeFile("config-dirs");
+}
+
+TEST(Registry, StringsRoundTripUnderEitherRoot)
+{
+    struct Case
+    {
+        QString name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"StandalonePath64", "/opt/Quillmark/Velarix 3"},
+        {"With Blanks", "  leading and trailing  "},
+        {"Größe 名前", "Ünïcödé テキスト"},
+        {"a=b;c[d]%41", "comma, semicolon; \"quotes\" = sign"},
+        {"General", "@Variant(not a variant)"},
+        {"Lines", "first\nsecond\ttab"},
+        {"Empty", ""},
+    };
+    for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(WriteRegistryString("Software\\Quillmark\\RoundTrip\\some key", c.name, root, c.text), 0);
+            EXPECT_EQ(ReadRegistryValue(root, "Software\\Quillmark\\RoundTrip\\some key", c.name), c.text)
+                << c.name.toStdString();
+        }
+    }
+}
+
+TEST(Registry, UserAndMachineFilesStayApartAndSoftwareMatchesAnyCase)
+{
+    ASSERT_EQ(WriteRegistryString("Software\\Quillmark\\Installer", "Plugins64", RegistryRoot::CurrentUser, "user"), 0);
+    ASSERT_EQ(WriteMachineString("SOFTWARE\\Quillmark\\Installer", "Plugins64", "machine"), 0);
+    EXPECT_TRUE(QFileInfo::exists(UserBase() + "/Quillmark/Installer.conf"));
+    EXPECT_TRUE(QFileInfo::exists(MachineBase() + "/Quillmark/Installer.conf"));
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, "SOFTWARE\\Quillmark\\Installer", "Plugins64"), "user");
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::LocalMachine, "software\\Quillmark\\Installer\\", "Plugins64"),
+              "machine");
+    // Only the first part of the key is read without regard to case.
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, "Software\\quillmark\\Installer", "Plugins64"), "");
+}
+
+TEST(Registry, UserKeyOfTheProductIsTheProgramsSettingsFile)
+{
+    ASSERT_EQ(WriteRegistryString("Software\\Quillmark\\Velarix 3", "Shared", RegistryRoot::CurrentUser, "value"), 0);
+    ASSERT_EQ(WriteRegistryString("Software\\Quillmark\\Velarix 3\\installation", "StandalonePath64",
+                                  RegistryRoot::CurrentUser, "/opt/Quillmark/Velarix 3"),
+              0);
+    QSettings programSettings; // organisation "Quillmark", application "Velarix 3"
+    EXPECT_EQ(programSettings.value("Shared").toString(), "value");
+    EXPECT_EQ(programSettings.value("installation/StandalonePath64").toString(), "/opt/Quillmark/Velarix 3");
+}
+
+TEST(Registry, EnumeratesValuesAndUserSubkeys)
+{
+    const QString key = "Software\\Quillmark\\Enumerate\\installation";
+    for (const char* name : {"b", "a", "C"})
+        ASSERT_EQ(WriteRegistryString(key, name, RegistryRoot::CurrentUser, "x"), 0);
+    for (const char* host : {"Photoshop CS6 64-bit", "Custom"})
+        ASSERT_EQ(WriteRegistryString(key + "\\hosts\\" + host, "PluginPath", RegistryRoot::CurrentUser, "/p"), 0);
+    ASSERT_EQ(WriteMachineString(key, "machine only", "x"), 0);
+
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList({"C", "a", "b"}));
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::LocalMachine, key), QStringList({"machine only"}));
+    EXPECT_EQ(EnumerateUserSubkeys(key), QStringList({"hosts"}));
+    EXPECT_EQ(EnumerateUserSubkeys(key + "\\hosts"), QStringList({"Custom", "Photoshop CS6 64-bit"}));
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key + "\\hosts\\Custom"), QStringList({"PluginPath"}));
+    EXPECT_TRUE(EnumerateValueNames(RegistryRoot::CurrentUser, key + "\\missing").isEmpty());
+    EXPECT_TRUE(EnumerateUserSubkeys("Software\\Quillmark\\No Such File").isEmpty());
+}
+
+TEST(Registry, RefusesValueNamesAndKeysItCannotStore)
+{
+    const struct
+    {
+        QString key;
+        QString name;
+    } cases[] = {
+        {"Software\\Quillmark\\Refused", "a/b"},   {"Software\\Quillmark\\Refused", "a\\b"},
+        {"Software\\Quillmark\\Refused", ""},      {"Software\\Quillmark", "name"},
+        {"Quillmark\\Velarix 3\\Refused", "name"}, {"SYSTEM\\CurrentControlSet\\Control", "name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(WriteRegistryString(c.key, c.name, RegistryRoot::CurrentUser, "x"), 0) << c.key.toStdString();
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, c.key, c.name), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(UserBase() + "/Quillmark/Refused.conf"));
+}
+
+TEST(Registry, DeleteValueLeavesTheSubkeyOfItsName)
+{
+    const QString key = "Software\\Quillmark\\Shared Components\\Plylatch 3";
+    ASSERT_EQ(WriteRegistryString(key, "Velarix 3", RegistryRoot::CurrentUser, "/plugins/a.8li"), 0);
+    ASSERT_EQ(WriteRegistryString(key, "Other", RegistryRoot::CurrentUser, "/plugins/b.8li"), 0);
+    ASSERT_EQ(WriteRegistryString(key + "\\Velarix 3", "Host", RegistryRoot::CurrentUser, "/plugins/c.8li"), 0);
+
+    DeleteRegistryValue(key, "Velarix 3", RegistryRoot::CurrentUser);
+    DeleteRegistryValue(key, "missing", RegistryRoot::CurrentUser);
+    DeleteRegistryValue("Software\\Quillmark\\No Such File", "x", RegistryRoot::CurrentUser);
+
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList({"Other"}));
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key + "\\Velarix 3", "Host"), "/plugins/c.8li");
+    EXPECT_FALSE(QFileInfo::exists(UserBase() + "/Quillmark/No Such File.conf"));
+}
+
+TEST(Registry, DeleteTreeRemovesASubkeyOrEmptiesTheKey)
+{
+    const QString key = "Software\\Quillmark\\Tree\\installation";
+    const auto fill = [&] {
+        ASSERT_EQ(WriteRegistryString(key, "hosts", RegistryRoot::CurrentUser, "value named like the subkey"), 0);
+        ASSERT_EQ(WriteRegistryString(key, "StandalonePath64", RegistryRoot::CurrentUser, "/opt/q"), 0);
+        ASSERT_EQ(WriteRegistryString(key + "\\hosts\\A", "PluginPath", RegistryRoot::CurrentUser, "/a"), 0);
+        ASSERT_EQ(WriteRegistryString(key + "\\hosts\\A\\deeper", "x", RegistryRoot::CurrentUser, "/x"), 0);
+        ASSERT_EQ(WriteRegistryString(key + "\\hosts\\B", "PluginPath", RegistryRoot::CurrentUser, "/b"), 0);
+        ASSERT_EQ(WriteRegistryString("Software\\Quillmark\\Tree", "beside", RegistryRoot::CurrentUser, "y"), 0);
+    };
+    const auto read = [](const QString& k, const QString& name) {
+        return ReadRegistryValue(RegistryRoot::CurrentUser, k, name);
+    };
+
+    fill();
+    EXPECT_EQ(DeleteRegistryTree(key + "\\hosts", "A", RegistryRoot::CurrentUser), 0);
+    EXPECT_EQ(EnumerateUserSubkeys(key + "\\hosts"), QStringList({"B"}));
+    EXPECT_EQ(read(key + "\\hosts\\A\\deeper", "x"), "");
+
+    EXPECT_EQ(DeleteRegistryTree(key, "hosts", RegistryRoot::CurrentUser), 0);
+    EXPECT_TRUE(EnumerateUserSubkeys(key).isEmpty());
+    EXPECT_EQ(read(key, "hosts"), "value named like the subkey");
+    EXPECT_EQ(read(key, "StandalonePath64"), "/opt/q");
+
+    fill();
+    EXPECT_EQ(DeleteRegistryTree(key, "", RegistryRoot::CurrentUser), 0);
+    EXPECT_TRUE(EnumerateValueNames(RegistryRoot::CurrentUser, key).isEmpty());
+    EXPECT_TRUE(EnumerateUserSubkeys(key).isEmpty());
+    EXPECT_EQ(read("Software\\Quillmark\\Tree", "beside"), "y");
+
+    // The emptied key reads as missing, like a subkey that never was.
+    EXPECT_EQ(DeleteRegistryTree(key, "", RegistryRoot::CurrentUser), 2);
+    EXPECT_EQ(DeleteRegistryTree("Software\\Quillmark\\Tree", "never", RegistryRoot::CurrentUser), 2);
+    EXPECT_EQ(DeleteRegistryTree("Software\\Quillmark\\No Such File", "", RegistryRoot::CurrentUser), 2);
+    EXPECT_EQ(DeleteRegistryTree("Software\\Quillmark", "", RegistryRoot::CurrentUser), 87);
+}
+
+TEST(Registry, MachineFileBelowAnOrdinaryFileCannotBeWritten)
+{
+    const QString blocker = velarix::test::HomeFile("machine-blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ScopedEnvironment dirs("XDG_CONFIG_DIRS", (blocker + "/xdg").toLocal8Bit());
+    EXPECT_EQ(WriteMachineString("Software\\Quillmark\\Shared Components\\Sortwick", "Velarix 3", "/opt"), 5);
+    EXPECT_EQ(
+        ReadRegistryValue(RegistryRoot::LocalMachine, "Software\\Quillmark\\Shared Components\\Sortwick", "Velarix 3"),
+        "");
+}
+
+TEST(Registry, MachineBaseIsTheFirstAbsoluteConfigDir)
+{
+    const QString second = velarix::test::HomeFile("config-second");
+    ScopedEnvironment dirs("XDG_CONFIG_DIRS", ("relative:" + second + ":" + MachineBase()).toLocal8Bit());
+    ASSERT_EQ(WriteMachineString("Software\\Quillmark\\Base", "name", "text"), 0);
+    EXPECT_TRUE(QFileInfo::exists(second + "/Quillmark/Base.conf"));
+    EXPECT_FALSE(QFileInfo::exists(MachineBase() + "/Quillmark/Base.conf"));
+}
+
+TEST(Registry, ConcurrentWritersLoseNothing)
+{
+    const QString key = "Software\\Quillmark\\Concurrent\\values";
+    const int count = 60;
+    QProcess writers[2];
+    const char* prefixes[] = {"first", "second"};
+    for (int i = 0; i < 2; ++i)
+        writers[i].start(VELARIX_SYSTEM_PROBE, {"write", key, prefixes[i], QString::number(count)});
+    for (QProcess& writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+    }
+    QSettings file(UserBase() + "/Quillmark/Concurrent.conf", QSettings::IniFormat);
+    EXPECT_EQ(file.status(), QSettings::NoError);
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key).size(), 2 * count);
+    for (const char* prefix : prefixes) {
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, prefix + QString::number(i)),
+                      QString(prefix) + " text " + QString::number(i));
+        }
+    }
+}
+
+} // namespace
