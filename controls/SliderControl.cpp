@@ -16,7 +16,7 @@ SliderControl::SliderControl(int key, const QString& label, const QString& toolT
     connect(slider, SIGNAL(AddUndoStep()), this, SLOT(EmitUndoStep()));
     setToolTip(toolTip);
 
-    labelAndSlider = new QVBoxLayout;
+    auto* labelAndSlider = new QVBoxLayout;
     labelAndSlider->setContentsMargins(0, 0, 0, 0);
     labelAndSlider->setSpacing(1);
     labelAndSlider->addWidget(this->label);

@@ -6,7 +6,6 @@ class CustomSlider;
 class QAbstractSpinBox;
 class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 
 // Base of the two slider controls: a label above a slider that takes no focus, the number field of
 // the subclass to their right, and the control's tooltip over all of it.
@@ -29,6 +28,5 @@ protected:
 
     CustomSlider* slider;
     QLabel* label;
-    QVBoxLayout* labelAndSlider;
     QHBoxLayout* row;
 };
