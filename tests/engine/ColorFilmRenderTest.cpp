@@ -153,6 +153,7 @@ TEST(ColorFilmRender, FloatPipelineWritesBackUnscaledAndUnclamped)
         step.map = f.Parameters();
         step.Set(KeyIntn, c.intensity);
         step.SelectWhole(PixelRect(0, 0, 4, 1));
+        step.context.imageBounds = PixelRect(0, 0, 4, 1);
         step.context.sourceTile = MakeTile<float>(rgba, PixelRect(0, 0, 4, 1), in);
         step.context.destinationTile = std::make_shared<Image<float>>(rgba, PixelRect(0, 0, 4, 1));
         step.RunTasks(stage, 2);
