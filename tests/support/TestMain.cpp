@@ -1,11 +1,12 @@
 // GoogleTest main for every test program: a private home folder per process and a Qt
 // application object named like the product, so a default QSettings lands in the test home.
-// Programs that build the program's own application object get no application here.
+// Programs that build the program's own application object get no application here; programs
+// for a real display keep the platform of their environment.
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#ifdef VELARIX_TEST_GUI
+#if defined(VELARIX_TEST_GUI) || defined(VELARIX_TEST_REAL_DISPLAY)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -17,7 +18,9 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+#ifndef VELARIX_TEST_REAL_DISPLAY
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
     velarix::test::SetUpTestHome();
     int result = 0;
     {
