@@ -1,9 +1,13 @@
 #include "app/ApplicationMain.h"
 
 #include "app/HandOver.h"
+#include "app/MainWindow.h"
+#include "app/StandaloneHostAdapter.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/StandaloneHostApplicationInitException.h"
 #include "app/Velarix3MainWindow.h"
+#include "engine/filters/CreateFilter.h"
+#include "filter/GeneralFilter.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -37,7 +41,7 @@ int RunWindow(StandaloneHostApplication& application)
 {
     auto window = std::make_unique<Velarix3MainWindow>(&application.HostAdapter());
     application.SetMainWindow(window.get());
-    application.HostAdapter().SetMainWindow(window.get());
+    ConnectMainWindow(application.HostAdapter(), *window);
 
     // Paths are made absolute here: a copy started in another folder hands them to the first copy.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -47,16 +51,38 @@ int RunWindow(StandaloneHostApplication& application)
         window->HideBrowseButton();
 
     int result = 0;
-    if (!HandOverToRunningInstance(window.get())) {
-        window->show();
-        result = QApplication::exec();
+    {
+        HandOver handOver;
+        ConnectHandOver(handOver, *window);
+        if (!handOver.HandOverToRunningInstance(window->GetFileNames())) {
+            window->show();
+            result = QApplication::exec();
+        }
     }
     application.SetMainWindow(nullptr);
-    application.HostAdapter().SetMainWindow(nullptr);
+    application.HostAdapter().SetParentWidget(nullptr);
     return result;
 }
 
 } // namespace
+
+IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType)
+{
+    return CreateGeneralFilter(host, filterType, CreateFilter);
+}
+
+void ConnectMainWindow(StandaloneHostAdapter& adapter, MainWindow& window)
+{
+    adapter.SetParentWidget(&window);
+    window.SetFilterRunFactory(
+        [](IHostAdapter* host, int filterType) { return CreateGeneralFilter(host, filterType); });
+}
+
+void ConnectHandOver(HandOver& handOver, MainWindow& window)
+{
+    QObject::connect(&handOver, &HandOver::FileArrived, &window, &MainWindow::fileAdded);
+    QObject::connect(&window, &MainWindow::filterDialogInvoked, &handOver, &HandOver::End);
+}
 
 int RunApplication(int& argc, char** argv)
 {

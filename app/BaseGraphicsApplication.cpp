@@ -1,6 +1,7 @@
 #include "app/BaseGraphicsApplication.h"
 
 #include "filter/ProductIdentity.h"
+#include "gui/ProductWindowIcon.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -15,8 +16,6 @@ int qInitResources_velarix_gui();
 int qCleanupResources_velarix_gui();
 
 namespace {
-
-const char* const MakerDomain = "quillmark.example";
 
 // The generated registration functions of the two .qrc files, handed to their sets once.
 void InstallResourceFunctions()
@@ -35,11 +34,10 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setOrganizationName("Quillmark");
-    setOrganizationDomain(MakerDomain);
+    setOrganizationDomain(MakerDomain());
     setApplicationName(ProductName());
-    const QString productFolder = "/Quillmark/" + ProductName();
-    QDir::addSearchPath("AppData", GetCommonDataFolder() + productFolder);
-    QDir::addSearchPath("UserData", GetUserDataFolder() + productFolder);
+    QDir::addSearchPath("AppData", ProductFolder(GetCommonDataFolder()));
+    QDir::addSearchPath("UserData", ProductFolder(GetUserDataFolder()));
     LoadStyleSheet();
     LoadTranslation();
     // The platform plugin is loaded by now; no other plugin folder is searched.
@@ -72,8 +70,7 @@ void BaseGraphicsApplication::LoadStyleSheet()
 
 void BaseGraphicsApplication::LoadTranslation()
 {
-    const QString name =
-        GetCommonDataFolder() + "/Quillmark/" + ProductName() + "/" + "Velarix 3" + "_" + QLocale().name();
+    const QString name = ProductFolder(GetCommonDataFolder()) + "/" + "Velarix 3" + "_" + QLocale().name();
     if (translator.load(name))
         installTranslator(&translator);
 }
@@ -90,20 +87,17 @@ QString BaseGraphicsApplication::FilterTypeName(int filterType)
 
 QString BaseGraphicsApplication::ManualFileName()
 {
-    return QStringLiteral("Velarix 3 Manual.pdf");
+    return ::ManualFileName();
 }
 
 QString BaseGraphicsApplication::ProductHomePageUrl()
 {
-    return QStringLiteral("http://www.%1/velarix").arg(MakerDomain);
+    return ::ProductHomePageUrl();
 }
 
 QIcon BaseGraphicsApplication::ProductWindowIcon()
 {
-    QIcon icon(QPixmap(":/icons/velarix_128.png"));
-    for (const char* path : {":/icons/velarix_48.png", ":/icons/velarix_24.png", ":/icons/velarix_16.png"})
-        icon.addPixmap(QPixmap(path), QIcon::Normal, QIcon::Off);
-    return icon;
+    return ::ProductWindowIcon();
 }
 
 int BaseGraphicsApplication::ProductNumber()
@@ -113,12 +107,12 @@ int BaseGraphicsApplication::ProductNumber()
 
 QString BaseGraphicsApplication::NeutralSettingName()
 {
-    return QStringLiteral("Neutral");
+    return ::NeutralSettingName();
 }
 
 QString BaseGraphicsApplication::NeutralSettingCategory()
 {
-    return QString();
+    return ::NeutralSettingCategory();
 }
 
 QString BaseGraphicsApplication::GetCommonDataFolder()

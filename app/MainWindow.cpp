@@ -1,12 +1,10 @@
 #include "app/MainWindow.h"
 
 #include "app/BaseGraphicsApplication.h"
-#include "app/FirstCopyLock.h"
-#include "app/HandOver.h"
 #include "app/StandaloneHostAdapter.h"
-#include "app/UserPrompts.h"
-#include "engine/filters/CreateFilter.h"
+#include "core/support/SafeConversions.h"
 #include "filter/GeneralFilter.h"
+#include "gui/UserPrompts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,35 +17,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QSignalTransition>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <new>
 
-namespace {
-
-constexpr int HandOverIntervalMs = 25;
-
-} // namespace
-
 MainWindow::MainWindow(StandaloneHostAdapter* hostAdapter)
     : hostAdapter(hostAdapter)
 {
     BuildWidgets();
-    connect(&handOverTimer, &QTimer::timeout, this, &MainWindow::CheckForClients);
+    ConnectAdapter();
     BuildStateMachine();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAcceptDrops(true);
     setWindowTitle(BaseGraphicsApplication::ProductName());
     stateMachine.start();
-}
-
-MainWindow::~MainWindow()
-{
-    sharedSegment.reset();
-    firstCopyLock.reset();
 }
 
 void MainWindow::BuildWidgets()
@@ -62,11 +47,15 @@ void MainWindow::BuildWidgets()
     fileList->setMinimumSize(400, 250);
 
     batchLabel = new QLabel;
+    batchLabel->setObjectName("batchLabel");
     batchBar = new QProgressBar;
+    batchBar->setObjectName("batchBar");
     batchBar->setTextVisible(false);
     batchBar->setRange(0, 1);
     currentFileLabel = new QLabel;
+    currentFileLabel->setObjectName("currentFileLabel");
     currentFileBar = new QProgressBar;
+    currentFileBar->setObjectName("currentFileBar");
     currentFileBar->setTextVisible(false);
     currentFileBar->setRange(0, 100);
 
@@ -84,6 +73,15 @@ void MainWindow::BuildWidgets()
           static_cast<QWidget*>(currentFileBar), static_cast<QWidget*>(cancelButton)})
         contentLayout->addWidget(widget, 0);
     setCentralWidget(content);
+}
+
+// The batch's progress comes from the adapter.
+void MainWindow::ConnectAdapter()
+{
+    connect(hostAdapter, &StandaloneHostAdapter::BatchStarted, this, &MainWindow::ShowBatchStarted);
+    connect(hostAdapter, &StandaloneHostAdapter::BatchProgress, this, &MainWindow::ShowBatchProgress);
+    connect(hostAdapter, &StandaloneHostAdapter::FileStarted, this, &MainWindow::SetCurrentFileName);
+    connect(hostAdapter, &StandaloneHostAdapter::FileProgress, this, &MainWindow::ShowFileProgress);
 }
 
 void MainWindow::BuildStateMachine()
@@ -133,50 +131,6 @@ void MainWindow::HideBrowseButton()
     addFilesButton->hide();
 }
 
-void MainWindow::SetSharedSegment(QSharedMemory* segment)
-{
-    sharedSegment.reset(segment);
-}
-
-void MainWindow::SetFirstCopyLock(std::unique_ptr<FirstCopyLock> lock)
-{
-    firstCopyLock = std::move(lock);
-}
-
-void MainWindow::StartHandOverTimer()
-{
-    handOverTimer.start(HandOverIntervalMs);
-}
-
-void MainWindow::CheckForClients()
-{
-    if (!sharedSegment || !sharedSegment->lock())
-        return;
-    TakeWaitingFiles();
-    sharedSegment->unlock();
-}
-
-void MainWindow::TakeWaitingFiles()
-{
-    for (const QString& path : ReadSegmentList(*sharedSegment))
-        fileAdded(path);
-    WriteSegmentList(*sharedSegment, {});
-}
-
-// Ends collecting for good. The collector's mark is given up while the segment is locked, so a
-// later copy either appends before the last collection or finds no collector and runs on its own.
-void MainWindow::EndHandOver()
-{
-    handOverTimer.stop();
-    if (sharedSegment->lock()) {
-        firstCopyLock.reset();
-        TakeWaitingFiles();
-        sharedSegment->unlock();
-    }
-    firstCopyLock.reset();
-    sharedSegment.reset();
-}
-
 void MainWindow::OnBrowseClicked()
 {
     QSettings settings;
@@ -195,7 +149,28 @@ void MainWindow::cancelRender()
     if (batchBar->maximum() > 1 && !UserPrompts::Current().Confirm(this, BaseGraphicsApplication::ProductName(),
                                                                    tr("Are you sure you want to cancel?")))
         return;
-    cancelRequested = true;
+    hostAdapter->RequestAbort();
+}
+
+void MainWindow::ShowBatchStarted(int fileCount)
+{
+    batchBar->setRange(0, fileCount);
+    batchBar->setVisible(fileCount > 1);
+    batchLabel->setVisible(fileCount > 1);
+}
+
+void MainWindow::ShowBatchProgress(int filesDone)
+{
+    batchBar->setValue(filesDone);
+    batchLabel->setText(tr("%1 of %2 files processed").arg(filesDone).arg(batchBar->maximum()));
+}
+
+void MainWindow::ShowFileProgress(double fraction)
+{
+    const int span = currentFileBar->maximum() - currentFileBar->minimum();
+    currentFileBar->setValue(TruncateToInt(currentFileBar->minimum() + span * fraction));
+    currentFileLabel->setText(
+        tr("%1% complete processing %2").arg(QString::number(fraction * 100, 'f', 0), currentFileName));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -235,8 +210,7 @@ void MainWindow::RunFilter(int filterType)
         ShowError("No images to process. Select an image and try again.");
         return;
     }
-    if (sharedSegment)
-        EndHandOver();
+    // Ends the hand-over (connected by main) before the list is handed to the adapter.
     emit filterDialogInvoked();
     hostAdapter->SetFiles(fileNames);
     if (!LoadFirstImage() || !PrepareWorkingImage())
@@ -277,7 +251,7 @@ bool MainWindow::PrepareWorkingImage()
 
 void MainWindow::RunDialogAndBatch(int filterType)
 {
-    IGeneralFilter* created = CreateGeneralFilter(hostAdapter, filterType);
+    IGeneralFilter* created = createRun ? createRun(hostAdapter, filterType) : nullptr;
     if (!created) {
         ShowError("General error processing image.  Reinstalling the product may fix the problem. (2)");
         emit filterDialogFailed();

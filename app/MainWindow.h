@@ -5,49 +5,38 @@
 #include <QState>
 #include <QStateMachine>
 #include <QStringList>
-#include <QTimer>
 
-#include <memory>
+#include <functional>
 
-class FirstCopyLock;
 class IGeneralFilter;
+class IHostAdapter;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QSharedMemory;
 class QVBoxLayout;
 class StandaloneHostAdapter;
 
-// The program's window: the files of the batch, the batch's progress with its Cancel button, and
-// the state machine (choosing, dialog, batch, final) that shows and hides them. Reaching the final
-// state quits the application.
+// Starts the filter run of a type for the host; null when it cannot.
+using FilterRunFactory = std::function<IGeneralFilter*(IHostAdapter* host, int filterType)>;
+
+// The program's window: the files of the batch, the batch's progress (reported by the adapter's
+// signals) with its Cancel button, and the state machine (choosing, dialog, batch, final) that
+// shows and hides them. Reaching the final state quits the application.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(StandaloneHostAdapter* hostAdapter);
-    ~MainWindow() override;
+
+    // Where the filter road gets its filter run; without one, creating the run fails.
+    void SetFilterRunFactory(FilterRunFactory factory) { createRun = std::move(factory); }
 
     // The filter road of one run: 1 Color Film, 0 Black and White.
     void RunFilter(int filterType);
 
-    // The hand-over segment, owned by the window from here on; null once a run has started.
-    void SetSharedSegment(QSharedMemory* segment);
-    QSharedMemory* SharedSegment() const { return sharedSegment.get(); }
-    void SetFirstCopyLock(std::unique_ptr<FirstCopyLock> lock);
-    void StartHandOverTimer();
-    bool IsCollecting() const { return handOverTimer.isActive(); }
-
-    bool IsCancelRequested() const { return cancelRequested; }
     const QString& CurrentFileName() const { return currentFileName; }
-    void SetCurrentFileName(const QString& name) { currentFileName = name; }
-
-    QLabel* BatchLabel() const { return batchLabel; }
-    QProgressBar* BatchBar() const { return batchBar; }
-    QLabel* CurrentFileLabel() const { return currentFileLabel; }
-    QProgressBar* CurrentFileBar() const { return currentFileBar; }
 
 signals:
     void filterDialogInvoked();
@@ -61,9 +50,9 @@ public slots:
     void fileAdded(const QString& fileName);
     void HideBrowseButton();
     QStringList GetFileNames() const { return fileNames; }
-    void CheckForClients();
     void OnBrowseClicked();
     void cancelRender();
+    void SetCurrentFileName(const QString& name) { currentFileName = name; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -90,15 +79,14 @@ private:
     // on return.
     void RunDialogAndBatch(int filterType);
     void RunBatch(IGeneralFilter* run);
-    void EndHandOver();
-    void TakeWaitingFiles();
+    void ConnectAdapter();
+    void ShowBatchStarted(int fileCount);
+    void ShowBatchProgress(int filesDone);
+    void ShowFileProgress(double fraction);
 
     StandaloneHostAdapter* hostAdapter;
+    FilterRunFactory createRun;
     QStringList fileNames;
-    std::unique_ptr<QSharedMemory> sharedSegment;
-    std::unique_ptr<FirstCopyLock> firstCopyLock;
-    QTimer handOverTimer;
-    bool cancelRequested = false;
     bool batchRunning = false;
     QString currentFileName;
 

@@ -1,13 +1,13 @@
 #include "app/StandaloneHostAdapter.h"
 
-#include "app/MainWindow.h"
-#include "app/UserPrompts.h"
 #include "app/X11MonitorProfileProvider.h"
 #include "core/image/ImageRectOperations.h"
+#include "gui/UserPrompts.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <new>
 
@@ -136,10 +136,10 @@ QString StandaloneHostAdapter::GetDocumentName()
 
 quintptr StandaloneHostAdapter::GetParentWindowHandle()
 {
-    return mainWindow ? static_cast<quintptr>(mainWindow->winId()) : 0;
+    return parentWidget ? static_cast<quintptr>(parentWidget->winId()) : 0;
 }
 
 QWidget* StandaloneHostAdapter::GetParentWidget()
 {
-    return mainWindow;
+    return parentWidget;
 }

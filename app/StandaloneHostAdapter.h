@@ -13,12 +13,12 @@
 
 class IGeneralFilter;
 class ImageIO;
-class MainWindow;
 class MonitorProfileProvider;
+class QWidget;
 
 // The standalone program's host: the listed files and the parameters stored with each, the
 // current image loaded from its file, its 8-bit working source for the dialog and that source's
-// pyramid.
+// pyramid. It reports the batch's progress by signals and holds the cancel flag that ends renders.
 class StandaloneHostAdapter : public QObject, public IHostAdapter
 {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     StandaloneHostAdapter();
     ~StandaloneHostAdapter() override;
 
-    void SetMainWindow(MainWindow* window) { mainWindow = window; }
-    MainWindow* GetMainWindow() const { return mainWindow; }
+    // The program's window, parent of the filter dialog; not owned, null until main sets it.
+    void SetParentWidget(QWidget* widget) { parentWidget = widget; }
 
     // Where ConvertToMonitorColors finds the monitor's profile; the X display's by default.
     void SetMonitorProfileProvider(std::shared_ptr<MonitorProfileProvider> provider)
@@ -95,9 +95,19 @@ public:
     int HostQueryC() override { return 1; }
     bool ConnectPyramidCompleted(QObject* receiver) override;
 
+signals:
+    // The batch over fileCount files starts; filesDone of them are processed.
+    void BatchStarted(int fileCount);
+    void BatchProgress(int filesDone);
+    // The batch works on the file of this name (without folder); fraction of its render is done.
+    void FileStarted(const QString& fileName);
+    void FileProgress(double fraction);
+
 public slots:
     void BuildImagePyramid() override;
     void DestroyImagePyramid() override;
+    // Sets the cancel flag: every render from now on ends as cancelled. Nothing clears it.
+    void RequestAbort() { abortRequested = true; }
 
 private:
     void ReportLoadFailure(const QString& entry, bool prepare);
@@ -105,7 +115,8 @@ private:
     void ReleaseCurrentImage();
 
     ImagePyramid pyramid;
-    MainWindow* mainWindow = nullptr;
+    QWidget* parentWidget = nullptr;
+    bool abortRequested = false;
     std::shared_ptr<QMImageBuffer> loadedImage;
     std::shared_ptr<Image<unsigned char>> workingSource;
     std::shared_ptr<ImageIO> imageFile;

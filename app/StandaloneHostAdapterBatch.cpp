@@ -3,46 +3,28 @@
 #include "app/StandaloneHostAdapter.h"
 
 #include "app/BaseGraphicsApplication.h"
-#include "app/MainWindow.h"
-#include "app/UserPrompts.h"
 #include "filter/IGeneralFilter.h"
+#include "gui/UserPrompts.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 
 #include <new>
-
-namespace {
-
-QString FilesProcessedText(int done, int total)
-{
-    return QCoreApplication::translate("MainWindow", "%1 of %2 files processed").arg(done).arg(total);
-}
-
-} // namespace
 
 QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
 {
     log.clear();
     QMResult result = QMResult::Done;
-    const int count = GetImageCount();
-    QProgressBar* batchBar = mainWindow->BatchBar();
-    QLabel* batchLabel = mainWindow->BatchLabel();
-    batchBar->setRange(0, count);
-    batchBar->setVisible(count > 1);
-    batchLabel->setVisible(count > 1);
+    emit BatchStarted(GetImageCount());
     ReleaseCurrentImage();
     for (int i = 0; i < GetImageCount(); ++i) {
-        batchBar->setValue(i);
-        batchLabel->setText(FilesProcessedText(i, batchBar->maximum()));
+        emit BatchProgress(i);
         if (!LoadImageAt(i, false))
             continue;
         const ImageRecord& record = images.at(i);
-        mainWindow->SetCurrentFileName(QFileInfo(record.path).fileName());
+        emit FileStarted(QFileInfo(record.path).fileName());
         filter->SetParameters(record.parameters);
         result = filter->Render();
         if (result == QMResult::Done)
@@ -53,8 +35,7 @@ QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
         ReleaseCurrentImage();
     }
     ReportProgress(1.0);
-    batchBar->setValue(GetImageCount());
-    batchLabel->setText(FilesProcessedText(GetImageCount(), batchBar->maximum()));
+    emit BatchProgress(GetImageCount());
     if (!log.isEmpty())
         UserPrompts::Current().ShowBatchLog(QApplication::activeWindow(), BaseGraphicsApplication::ProductName(), log);
     return result;

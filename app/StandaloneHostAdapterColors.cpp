@@ -2,9 +2,9 @@
 // conversion of preview pixels into the monitor's colours.
 #include "app/StandaloneHostAdapter.h"
 
-#include "app/UserPrompts.h"
 #include "core/host/ColorModels.h"
 #include "core/host/HostColor.h"
+#include "gui/UserPrompts.h"
 #include "platform/ImageIO.h"
 #include "platform/MonitorColorConversion.h"
 #include "platform/MonitorProfileProvider.h"

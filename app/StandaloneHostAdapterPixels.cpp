@@ -2,15 +2,10 @@
 // the two resampled sources of the preview.
 #include "app/StandaloneHostAdapter.h"
 
-#include "app/MainWindow.h"
 #include "core/host/HostPixelCopy.h"
 #include "core/resample/ImageResize.h"
-#include "core/support/SafeConversions.h"
 #include "platform/ImageIO.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QThread>
 
 namespace {
@@ -119,19 +114,12 @@ QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer* tile)
 
 bool StandaloneHostAdapter::IsAbortRequested()
 {
-    return mainWindow && mainWindow->IsCancelRequested();
+    return abortRequested;
 }
 
 void StandaloneHostAdapter::ReportProgress(double fraction)
 {
-    if (!mainWindow)
-        return;
-    QProgressBar* bar = mainWindow->CurrentFileBar();
-    const int span = bar->maximum() - bar->minimum();
-    bar->setValue(TruncateToInt(bar->minimum() + span * fraction));
-    mainWindow->CurrentFileLabel()->setText(
-        QCoreApplication::translate("MainWindow", "%1% complete processing %2")
-            .arg(QString::number(fraction * 100, 'f', 0), mainWindow->CurrentFileName()));
+    emit FileProgress(fraction);
 }
 
 QMResult StandaloneHostAdapter::GetPreviewSourcePixels(Image<unsigned char>* destination, int width, int height,

@@ -91,7 +91,7 @@ void Batch(benchmark::State& state)
         program.adapter.SetFiles(FreshBatch());
         // The other files' fresh maps keep the look in force.
         program.adapter.SetImageParameters(LookParameters());
-        IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1);
+        IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1, CreateFilter);
         state.ResumeTiming();
         const QMResult result = program.adapter.ProcessAllImages(run);
         state.PauseTiming();

@@ -22,7 +22,8 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
     host.FillSource([fullScale](int x, int y, int k) {
         return (x * (3 + k) + y * (5 - k) + (x / 7) * (y / 11)) % (fullScale + 1);
     });
-    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0), DeleteGeneralFilter);
+    std::unique_ptr<IGeneralFilter, void (*)(IGeneralFilter*)> run(CreateGeneralFilter(&host, 0, CreateFilter),
+                                                                   DeleteGeneralFilter);
     if (!run || !LoadBenchSetting(*run, "BlackAndWhiteLook.f1s")) {
         state.SkipWithError("the look's setting file cannot be read");
         return;

@@ -25,7 +25,7 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
     const int fullScale = bytesPerChannel == 1 ? 255 : 32768;
     TestHostAdapter host(PhotoWidth, PhotoHeight, bytesPerChannel, 3);
     host.FillSource([&](int x, int y, int k) { return ((x * 7 + y * 13 + k * 101) * 37) % (fullScale + 1); });
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter);
     if (!LoadBenchSetting(*run, settingFile)) {
         state.SkipWithError("setting file not readable");
         return;

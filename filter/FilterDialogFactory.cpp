@@ -17,7 +17,7 @@ void SetFilterDialogFactory(FilterDialogFactory factory)
     RegisteredFactory() = std::move(factory);
 }
 
-std::shared_ptr<IFilterDialog> CreateFilterDialog(QWidget* parent, int filterType)
+std::shared_ptr<IFilterDialog> CreateRegisteredFilterDialog(QWidget* parent, int filterType)
 {
     const FilterDialogFactory& factory = RegisteredFactory();
     return factory ? factory(parent, filterType) : nullptr;

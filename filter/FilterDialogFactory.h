@@ -14,4 +14,4 @@ using FilterDialogFactory = std::function<std::shared_ptr<IFilterDialog>(QWidget
 void SetFilterDialogFactory(FilterDialogFactory factory);
 
 // The dialog from the registered factory; null when no factory is registered.
-std::shared_ptr<IFilterDialog> CreateFilterDialog(QWidget* parent, int filterType);
+std::shared_ptr<IFilterDialog> CreateRegisteredFilterDialog(QWidget* parent, int filterType);

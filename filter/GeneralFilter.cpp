@@ -61,11 +61,6 @@ QString ExistingAbsolutePath(const QString& folder)
     return dir.exists() ? dir.absolutePath() : QString();
 }
 
-QString ProductFolder(const QString& dataFolder)
-{
-    return dataFolder + QStringLiteral("/Quillmark/") + ProductName();
-}
-
 } // namespace
 
 GeneralFilter::GeneralFilter(IHostAdapter* host)
@@ -97,7 +92,8 @@ void GeneralFilter::MakeCurrent()
 QMResult GeneralFilter::ShowDialog()
 {
     try {
-        std::shared_ptr<IFilterDialog> dialog = CreateFilterDialog(host->GetParentWidget(), filter->GetFilterType());
+        std::shared_ptr<IFilterDialog> dialog =
+            CreateRegisteredFilterDialog(host->GetParentWidget(), filter->GetFilterType());
         if (!dialog)
             return QMResult::Failed;
         dialog->SetupDialog();

@@ -1,8 +1,6 @@
 #include "filter/PreviousVersionSetting.h"
 
-#include "core/parameters/FourCharCode.h"
 #include "core/parameters/MetaKeys.h"
-#include "core/parameters/ParameterGetters.h"
 #include "filter/LocaleName.h"
 #include "filter/SettingElements.h"
 #include "filter/SettingValueText.h"
@@ -12,14 +10,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kKeyFilmFormat = FourCharCode("CGff");
-constexpr int kKeyColorSystem = FourCharCode("CGcs");
-constexpr int kFormat135 = FourCharCode("fiF1");
-constexpr int kFormat120 = FourCharCode("fiF2");
-constexpr int kFormat4x5 = FourCharCode("fiF3");
-constexpr int kAdditive = FourCharCode("CGad");
-constexpr int kSubtractive = FourCharCode("CGsu");
 
 // Files without a version keep the name and category on the root element, in the user's language.
 void ReadRootElement(const QXmlStreamReader& reader, ParameterMap* out)
@@ -97,29 +87,6 @@ bool ReadParam(QXmlStreamReader& reader, ParameterMap* out, QString* errorText)
     return ConvertByNeutralKind(*key, reader.text().toString(), out, errorText);
 }
 
-int UpgradedFilmFormat(int value)
-{
-    switch (value) {
-    case 1:
-        return kFormat120;
-    case 2:
-        return kFormat4x5;
-    case kFormat120:
-    case kFormat4x5:
-        return value;
-    default:
-        return kFormat135;
-    }
-}
-
-int UpgradedColorSystem(int value)
-{
-    if (value == 1 || value == kSubtractive) {
-        return kSubtractive;
-    }
-    return kAdditive;
-}
-
 } // namespace
 
 bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues, ParameterMap* out,
@@ -144,14 +111,4 @@ bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& 
         return false;
     }
     return true;
-}
-
-void UpgradePreviousVersionValues(ParameterMap* map)
-{
-    if (map->contains(kKeyFilmFormat)) {
-        map->insert(kKeyFilmFormat, UpgradedFilmFormat(GetIntParameter(*map, kKeyFilmFormat)));
-    }
-    if (map->contains(kKeyColorSystem)) {
-        map->insert(kKeyColorSystem, UpgradedColorSystem(GetIntParameter(*map, kKeyColorSystem)));
-    }
 }

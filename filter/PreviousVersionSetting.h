@@ -10,7 +10,3 @@
 // problem to *errorText; false when the setting cannot be used.
 bool ReadPreviousVersionSetting(const QString& settingText, const ParameterMap& neutralValues, ParameterMap* out,
                                 QString* errorText);
-
-// Maps the film format (`CGff`) and colour system (`CGcs`) values of the previous version to
-// this version's codes; keys the map does not hold are not added.
-void UpgradePreviousVersionValues(ParameterMap* map);

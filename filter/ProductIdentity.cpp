@@ -19,6 +19,36 @@ QString FilterTypeName(int filterType)
     }
 }
 
+QString ManualFileName()
+{
+    return QStringLiteral("Velarix 3 Manual.pdf");
+}
+
+QString MakerDomain()
+{
+    return QStringLiteral("quillmark.example");
+}
+
+QString ProductHomePageUrl()
+{
+    return QStringLiteral("http://www.%1/velarix").arg(MakerDomain());
+}
+
+QString NeutralSettingName()
+{
+    return QStringLiteral("Neutral");
+}
+
+QString NeutralSettingCategory()
+{
+    return QString();
+}
+
+QString ProductFolder(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/Quillmark/") + ProductName();
+}
+
 ResourceSet& ProductResources()
 {
     static ResourceSet set;

@@ -14,6 +14,23 @@ QString ProductName();
 // "Unknown" for any other type.
 QString FilterTypeName(int filterType);
 
+// "Velarix 3 Manual.pdf": the manual's file name in the product folder of the all-users data folder.
+QString ManualFileName();
+
+// The maker's web domain, which is also the host of its web site.
+QString MakerDomain();
+
+// The product's page on the maker's web site: "http://www." + MakerDomain() + "/velarix".
+QString ProductHomePageUrl();
+
+// The name and category of the neutral setting: "Neutral" (not translated) and the empty string.
+QString NeutralSettingName();
+QString NeutralSettingCategory();
+
+// The product's folder inside a data folder: dataFolder + "/Quillmark/" + ProductName(). An empty
+// data folder gives a path that begins with the slash of "/Quillmark/".
+QString ProductFolder(const QString& dataFolder);
+
 // The product's resource set (credits text, product icons and logo) and the shared GUI set (tool
 // icons, cursors, the maker's logo, the corner image). Start-up and every filter run register
 // them; each cleanup balances one init.

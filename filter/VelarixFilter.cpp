@@ -2,7 +2,6 @@
 
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterRegistry.h"
-#include "filter/PreviousVersionSetting.h"
 #include "filter/ProductIdentity.h"
 
 #include <QMetaType>

@@ -27,9 +27,11 @@ public:
     // Every row of the table in order, then the common parameters.
     void RegisterParameters() const override;
 
-    // The strict reading, then the previous version's film format and colour system codes
-    // upgraded, whatever the reading answered.
+    // The strict reading, then UpgradePreviousVersionValues, whatever the reading answered.
     bool ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const override;
+    // Maps the values whose codes changed since the previous version to this version's codes,
+    // adding no key. The films upgrade their film format and colour system; the base changes nothing.
+    virtual void UpgradePreviousVersionValues(ParameterMap* map) const { }
     // <user data folder>/Quillmark/Velarix 2/<class name>/; empty when the user data folder
     // cannot be had.
     QString GetPreviousVersionSettingsFolder() const override;

@@ -15,9 +15,10 @@ class QWidget;
 template <typename T>
 class Image;
 
-// Every service a filter gets from its host. The operations are called on the GUI thread,
-// except GetImageBounds, GetImageIndex, HostAppliesIntensity and ConvertColor, which render
-// tasks call from worker threads; a host answers those without touching state a render changes.
+// Every service a filter gets from its host. The operations are called on the GUI thread, except
+// GetImageBounds, GetImageIndex and HostAppliesIntensity, which a render driver asks once per
+// render on its own thread and hands to the tasks, and ConvertColor, which render tasks call from
+// worker threads; a host answers those without touching state a render changes.
 class IHostAdapter
 {
 public:

@@ -11,9 +11,11 @@ class Image;
 template <typename T>
 class SingleChannelImage;
 
-// What a driver hands the stages and tasks of one tile. Tasks take every rectangle and the scale
-// from here: the preview fills the render-scale fields in preview pixels and its zoom as scale.
-// The context owns its two tile images; mask, parameters and abort tester belong to the driver.
+// What a driver hands the stages and tasks of one tile: everything they read of the render, so
+// that they never reach the host or the settings store themselves. Tasks take every rectangle and
+// the scale from here: the preview fills the render-scale fields in preview pixels and its zoom as
+// scale. The host's answers are asked once per render. The context owns its two tile images;
+// mask, parameters and abort tester belong to the driver.
 template <typename T>
 struct RenderContext
 {
@@ -32,4 +34,7 @@ struct RenderContext
     bool preview = false;
     int tileIndex = 0;
     int tileCount = 0;
+    PixelRect imageBounds;             // the host's whole image, image pixels
+    int imageIndex = 0;                // the host's image index, which varies the grain per image
+    bool hostAppliesIntensity = false; // the host blends the result by the intensity itself
 };

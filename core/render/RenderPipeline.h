@@ -15,8 +15,12 @@ public:
 
     virtual ~RenderPipeline() = default;
 
-    // The tiles of rect in the order they are rendered.
-    virtual std::vector<PixelRect> GetTiles(const PixelRect& rect) const { return SplitIntoSquareTiles(rect, 1000); }
+    // The tiles of rect in the order they are rendered. favorSpeedFactor is the user's "Favor Speed
+    // Factor" preference as the driver read it, for pipelines that size their tiles by it.
+    virtual std::vector<PixelRect> GetTiles(const PixelRect& rect, int favorSpeedFactor) const
+    {
+        return SplitIntoSquareTiles(rect, 1000);
+    }
 
     const StageList& Stages() const { return stages; }
 

@@ -5,6 +5,7 @@
 #include "core/image/ImageRectOperations.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "core/render/FinalRenderRun.h"
 #include "core/render/FinalRenderingAbort.h"
 #include "core/render/FinalRenderingProgress.h"
@@ -99,7 +100,7 @@ QMResult FinalRender<T>::Prepare()
     PixelRect area = filterArea;
     filter->GetSourceRect(filterArea, parameters, &area);
     area.Intersect(selection);
-    tiles = pipeline.GetTiles(area);
+    tiles = pipeline.GetTiles(area, ReadFavorSpeedFactor());
     progress = std::make_unique<FinalRenderingProgress>(static_cast<int>(tiles.size()));
     abort = std::make_unique<FinalRenderingAbort>();
 
@@ -122,6 +123,9 @@ QMResult FinalRender<T>::Prepare()
     context.hostFlag = host.GetRenderContextFlag();
     context.preview = false;
     context.tileCount = static_cast<int>(tiles.size());
+    host.GetImageBounds(context.imageBounds);
+    context.imageIndex = host.GetImageIndex();
+    context.hostAppliesIntensity = host.HostAppliesIntensity();
     return QMResult::Done;
 }
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 
-class QColor;
 template <typename T>
 class Pixel;
 
@@ -36,10 +35,6 @@ public:
 
     QMColor() = default;
     QMColor(int r, int g, int b);
-
-    // Built by the GUI side, which links QtGui.
-    explicit QMColor(const QColor& color);
-    QColor ToQColor() const;
 
     void ToRgb8(unsigned char& r, unsigned char& g, unsigned char& b) const;
     // Converts to the model of the pixel's layout code and writes one sample 0..1 per colour

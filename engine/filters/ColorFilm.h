@@ -10,6 +10,7 @@ public:
     const char* GetFilterId() const override { return "Quillmark Velarix 3 Color Film"; }
     QString GetClassName() const override { return QStringLiteral("ColorFilm"); }
     const QList<FilterParameter>& GetParameterTable() const override;
+    void UpgradePreviousVersionValues(ParameterMap* map) const override;
     RenderPipeline<unsigned char>& GetPipeline8Bit() override { return pipeline8Bit; }
     RenderPipeline<unsigned short>& GetPipeline16Bit() override { return pipeline16Bit; }
     RenderPipeline<float>& GetPipelineFloat() override { return pipelineFloat; }

@@ -2,7 +2,6 @@
 
 #include "engine/filters/BlackAndWhite.h"
 #include "engine/filters/ColorFilm.h"
-#include "filter/GeneralFilter.h"
 
 std::shared_ptr<Filter> CreateFilter(int filterType)
 {
@@ -16,9 +15,4 @@ std::shared_ptr<Filter> CreateFilter(int filterType)
     filter->SetFilterType(filterType);
     filter->RegisterParameters();
     return filter;
-}
-
-IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType)
-{
-    return CreateGeneralFilter(host, filterType, CreateFilter);
 }

@@ -16,7 +16,7 @@ void BlackAndWhiteMainRenderStage<T>::GetRequiredSourceRect(const PixelRect& til
                                                             const RenderContext<T>& context, int, int,
                                                             PixelRect& required) const
 {
-    required = tile.Grown(ComputeFocusMargin(*context.parameters));
+    required = tile.Grown(ComputeFocusMargin(*context.parameters, context.imageBounds));
 }
 
 template class BlackAndWhiteMainRenderStage<unsigned char>;

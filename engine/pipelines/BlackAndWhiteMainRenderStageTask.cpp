@@ -7,7 +7,6 @@
 #include "engine/pipelines/BlackAndWhiteMainRenderStage.h"
 #include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 #include "engine/pipelines/FilmRenderTiles.h"
-#include "engine/pipelines/HostServices.h"
 #include "engine/steps/DustAndScratches.h"
 #include "engine/steps/Focus.h"
 #include "engine/steps/FocusMargin.h"
@@ -55,7 +54,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     ProgressRange toning(sink, 0.8, 0.9);
     ProgressRange dust(sink, 0.9, 1.0);
 
-    const PixelRect imageBounds = HostImageBounds();
+    const PixelRect& imageBounds = context.imageBounds;
     const int margin = ComputeFocusMargin(map, imageBounds);
     const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
     Image<float> working(PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
@@ -67,8 +66,8 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
                              false);
     ClampGreyWithAlpha(working);
     const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
-    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), HostImageIndex(), imageBounds);
-    ApplyToning(context, &toning, working, destination, HostAppliesIntensity());
+    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), context.imageIndex, imageBounds);
+    ApplyToning(context, &toning, working, destination, context.hostAppliesIntensity);
     ApplyDustAndScratches(context, &dust, destination);
     if (context.maskAtRenderScale)
         ApplySelectionMask(destination.Bounds(), *context.sourceTile, *context.maskAtRenderScale, destination);

@@ -12,9 +12,9 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(const BlackAndWhite*
 }
 
 template <typename T>
-std::vector<PixelRect> BlackAndWhiteRenderPipeline<T>::GetTiles(const PixelRect& rect) const
+std::vector<PixelRect> BlackAndWhiteRenderPipeline<T>::GetTiles(const PixelRect& rect, int favorSpeedFactor) const
 {
-    return SplitIntoSquareTiles(rect, FilmTileEdge(1500));
+    return SplitIntoSquareTiles(rect, FilmTileEdge(1500, favorSpeedFactor));
 }
 
 template class BlackAndWhiteRenderPipeline<unsigned char>;

@@ -12,7 +12,7 @@ class BlackAndWhiteRenderPipeline : public RenderPipeline<T>
 public:
     explicit BlackAndWhiteRenderPipeline(const BlackAndWhite* owner);
 
-    std::vector<PixelRect> GetTiles(const PixelRect& rect) const override;
+    std::vector<PixelRect> GetTiles(const PixelRect& rect, int favorSpeedFactor) const override;
 
     // Fixed at construction, 0..999.
     int SeedValue() const { return seedValue; }

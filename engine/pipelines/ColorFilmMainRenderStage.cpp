@@ -16,7 +16,7 @@ void ColorFilmMainRenderStage<T>::GetRequiredSourceRect(const PixelRect& tile, c
                                                         const RenderContext<T>& context, int imageWidth,
                                                         int imageHeight, PixelRect& required) const
 {
-    required = tile.Grown(ComputeFocusMargin(*context.parameters));
+    required = tile.Grown(ComputeFocusMargin(*context.parameters, context.imageBounds));
 }
 
 template class ColorFilmMainRenderStage<unsigned char>;

@@ -10,7 +10,6 @@
 #include "engine/pipelines/ColorFilmRenderPipeline.h"
 #include "engine/pipelines/FilmRenderTiles.h"
 #include "engine/pipelines/FilmTileTransfer.h"
-#include "engine/pipelines/HostServices.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/ColorAdjustments.h"
 #include "engine/steps/ColorGrain.h"
@@ -73,7 +72,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     CopyImageRect(destination, source, source.Bounds());
     ColorFilmProgress progress(this->progressSink.get(), map);
 
-    const PixelRect imageBounds = HostImageBounds();
+    const PixelRect& imageBounds = context.imageBounds;
     const int margin = ComputeFocusMargin(map, imageBounds);
     const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
 
@@ -88,12 +87,12 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ClampColorSamples(working);
     const auto* stage = static_cast<const ColorFilmMainRenderStage<T>*>(this->stage);
     ApplyColorGrainWithHostValues(context, &progress.ranges[6], working, stage->Pipeline()->SeedValue(), imageBounds,
-                                  HostImageIndex());
+                                  context.imageIndex);
 
     // A step that stopped quietly on a cancel must not let its half-done piece be written back.
     context.abortTester->TestAbort();
     WriteBackWithIntensity(destination, working, destination.Bounds().Intersected(workingRect), destination.channels,
-                           OutputIntensity(map, HostAppliesIntensity()));
+                           OutputIntensity(map, context.hostAppliesIntensity));
     ApplyDustAndScratches(context, &progress.ranges[7], destination);
     if (context.maskAtRenderScale)
         ApplySelectionMask(destination.Bounds(), source, *context.maskAtRenderScale, destination);

@@ -14,9 +14,10 @@ ColorFilmRenderPipeline<T>::ColorFilmRenderPipeline(ColorFilm* filter)
 }
 
 template <typename T>
-std::vector<PixelRect> ColorFilmRenderPipeline<T>::GetTiles(const PixelRect& area) const
+std::vector<PixelRect> ColorFilmRenderPipeline<T>::GetTiles(const PixelRect& area, int favorSpeedFactor) const
 {
-    return SplitIntoSquareTiles(area, tileEdgeForTesting > 0 ? tileEdgeForTesting : FilmTileEdge(1000));
+    return SplitIntoSquareTiles(area,
+                                tileEdgeForTesting > 0 ? tileEdgeForTesting : FilmTileEdge(1000, favorSpeedFactor));
 }
 
 template class ColorFilmRenderPipeline<unsigned char>;

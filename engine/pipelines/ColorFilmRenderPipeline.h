@@ -12,7 +12,7 @@ class ColorFilmRenderPipeline : public RenderPipeline<T>
 public:
     explicit ColorFilmRenderPipeline(ColorFilm* filter);
 
-    std::vector<PixelRect> GetTiles(const PixelRect& area) const override;
+    std::vector<PixelRect> GetTiles(const PixelRect& area, int favorSpeedFactor) const override;
 
     // 0..999, the milliseconds of the clock when the pipeline was made.
     int SeedValue() const { return seedValue; }

@@ -1,15 +1,14 @@
 #include "engine/pipelines/FilmRenderTiles.h"
 
-#include "core/parameters/PreferenceKeys.h"
 #include "core/support/SafeConversions.h"
 
 #include <QTime>
 
 #include <algorithm>
 
-int FilmTileEdge(int baseEdge)
+int FilmTileEdge(int baseEdge, int favorSpeedFactor)
 {
-    double x = ReadFavorSpeedFactor() * 0.01;
+    double x = favorSpeedFactor * 0.01;
     x = x < 0.0 ? 0.0 : std::min(1.0, x);
     return baseEdge + TruncateToInt(x * 2000.0);
 }

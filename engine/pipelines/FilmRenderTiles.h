@@ -11,8 +11,8 @@
 // What the film pipelines share in cutting a render into tiles and tasks.
 
 // The square-tile edge of final rendering: baseEdge + trunc(2000 x clamp(factor x 0.01, 0, 1)),
-// factor the "Favor Speed Factor" preference (50 when absent), read at every call.
-int FilmTileEdge(int baseEdge);
+// factor the "Favor Speed Factor" preference.
+int FilmTileEdge(int baseEdge, int favorSpeedFactor);
 
 // A pipeline's seed value: the millisecond part (0..999) of the current local time of day.
 int FilmPipelineSeedValue();

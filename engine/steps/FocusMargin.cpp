@@ -3,7 +3,6 @@
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/SafeConversions.h"
 #include "engine/filters/FilmParameterKeys.h"
-#include "engine/pipelines/HostServices.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/Halation.h"
 
@@ -77,11 +76,6 @@ float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds)
 float SharpenRadius(const ParameterMap& map, const PixelRect& imageBounds)
 {
     return static_cast<float>(GetDoubleParameter(map, KeyCFsr) * 2.5e-05 * static_cast<double>(MeanSide(imageBounds)));
-}
-
-int ComputeFocusMargin(const ParameterMap& map)
-{
-    return ComputeFocusMargin(map, HostImageBounds());
 }
 
 int ComputeFocusMargin(const ParameterMap& map, const PixelRect& imageBounds)

@@ -12,7 +12,6 @@ float ComputeBlurRadius(const ParameterMap& map, const PixelRect& imageBounds);
 float SharpenRadius(const ParameterMap& map, const PixelRect& imageBounds);
 
 // How far a tile's source area and a task's working image reach beyond the tile, in pixels.
-int ComputeFocusMargin(const ParameterMap& map);
 int ComputeFocusMargin(const ParameterMap& map, const PixelRect& imageBounds);
 
 // The blur amount in [0, 1] from the blur opacity and push processing.

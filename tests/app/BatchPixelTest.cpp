@@ -1,6 +1,6 @@
 // The batch with real files and the Color Film filter: every file is rendered with its own stored
 // parameters and saved over itself with its metadata.
-#include "engine/filters/CreateFilter.h"
+#include "app/ApplicationMain.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
@@ -132,7 +132,7 @@ public:
     {
         if (GetImageIndex() == 1 && !cancelled) {
             cancelled = true;
-            GetMainWindow()->cancelRender();
+            qobject_cast<MainWindow*>(GetParentWidget())->cancelRender();
         }
         return StandaloneHostAdapter::GetSourcePixels(destination);
     }

@@ -1,14 +1,10 @@
-#include "app/BatchLogDialog.h"
 #include "filter/IGeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -83,7 +79,7 @@ TEST_F(BatchTest, ProgressTextsAndFailuresOfEveryKindInBatchOrder)
     const QList<QMResult> results {QMResult::Done, QMResult::Failed, QMResult::OutOfMemory, QMResult::Done};
     QStringList seen;
     ScriptedFilter filter([&](int render) {
-        seen << window.BatchLabel()->text() + " / " + window.CurrentFileName();
+        seen << Label("batchLabel")->text() + " / " + window.CurrentFileName();
         return results.at(render);
     });
     StartBatch(paths);
@@ -110,13 +106,13 @@ TEST_F(BatchTest, ProgressTextsAndFailuresOfEveryKindInBatchOrder)
                         paths[4] + "': Image IO Error.\n";
     EXPECT_EQ(adapter.Log(), log);
     EXPECT_EQ(prompts.events.last(), "log: " + Title + " | " + log);
-    EXPECT_FALSE(window.BatchBar()->isHidden());
-    EXPECT_FALSE(window.BatchLabel()->isHidden());
-    EXPECT_EQ(window.BatchBar()->maximum(), 5);
-    EXPECT_EQ(window.BatchBar()->value(), 5);
-    EXPECT_EQ(window.BatchLabel()->text(), "5 of 5 files processed");
-    EXPECT_EQ(window.CurrentFileBar()->value(), 100);
-    EXPECT_EQ(window.CurrentFileLabel()->text(), "100% complete processing 4.tif");
+    EXPECT_FALSE(Bar("batchBar")->isHidden());
+    EXPECT_FALSE(Label("batchLabel")->isHidden());
+    EXPECT_EQ(Bar("batchBar")->maximum(), 5);
+    EXPECT_EQ(Bar("batchBar")->value(), 5);
+    EXPECT_EQ(Label("batchLabel")->text(), "5 of 5 files processed");
+    EXPECT_EQ(Bar("currentFileBar")->value(), 100);
+    EXPECT_EQ(Label("currentFileLabel")->text(), "100% complete processing 4.tif");
 }
 
 TEST_F(BatchTest, LastRenderDecidesTheResultAndACleanBatchShowsNoLog)
@@ -187,39 +183,9 @@ TEST_F(BatchTest, OneFileBatchHidesTheBatchBarAndCancelsWithoutAsking)
 
     EXPECT_EQ(adapter.ProcessAllImages(&filter), QMResult::Cancelled);
 
-    EXPECT_TRUE(window.BatchBar()->isHidden());
-    EXPECT_TRUE(window.BatchLabel()->isHidden());
+    EXPECT_TRUE(Bar("batchBar")->isHidden());
+    EXPECT_TRUE(Label("batchLabel")->isHidden());
     EXPECT_FALSE(prompts.events.join('\n').contains("confirm:"));
-}
-
-TEST(BatchLogDialog, ShowsOkAboveTheReadOnlyLog)
-{
-    const QString log = "Unable to save '/a.tif': Image IO Error.\nUnable to save '/b.tif': Image IO Error.\n";
-    auto* dialog = new BatchLogDialog(nullptr, "Velarix 3", log);
-    EXPECT_EQ(dialog->windowTitle(), "Velarix 3");
-    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowTitleHint));
-    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowSystemMenuHint));
-    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    auto* layout = qobject_cast<QVBoxLayout*>(dialog->layout());
-    ASSERT_NE(layout, nullptr);
-    ASSERT_EQ(layout->count(), 2);
-    auto* ok = qobject_cast<QPushButton*>(layout->itemAt(0)->widget());
-    ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->text(), "OK");
-    EXPECT_EQ(layout->itemAt(0)->alignment(), Qt::AlignRight);
-    auto* text = qobject_cast<QTextEdit*>(layout->itemAt(1)->widget());
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->isReadOnly());
-    EXPECT_EQ(text->minimumWidth(), 450);
-    EXPECT_EQ(text->toPlainText(), log);
-
-    QPointer<BatchLogDialog> alive(dialog);
-    dialog->open();
-    ok->click();
-    EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/HandOver.h"
+#include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/RecordingPrompts.h"
@@ -58,7 +59,8 @@ protected:
         : window(&adapter)
     {
         RemoveSegmentLeftByKilledCopy();
-        adapter.SetMainWindow(&window);
+        ConnectMainWindow(adapter, window);
+        ConnectHandOver(handOver, window);
     }
 
     // A copy killed by an earlier test in this process leaves its segment behind; the last detach
@@ -70,6 +72,9 @@ protected:
             stale.detach();
     }
 
+    // This copy's hand-over with the files listed so far, as main starts it.
+    bool StartHandOver() { return handOver.HandOverToRunningInstance(window.GetFileNames()); }
+
     bool WaitForList(int size)
     {
         return QTest::qWaitFor([&] { return window.GetFileNames().size() == size; }, ProcessTimeoutMs);
@@ -78,13 +83,14 @@ protected:
     RecordingPrompts prompts;
     StandaloneHostAdapter adapter;
     Velarix3MainWindow window;
+    HandOver handOver;
 };
 
 TEST_F(HandOverTest, LaterCopiesHandTheirFilesToTheCollectingCopyAndEnd)
 {
     window.fileAdded("/photos/own.txt");
-    ASSERT_FALSE(HandOverToRunningInstance(&window));
-    ASSERT_TRUE(window.IsCollecting());
+    ASSERT_FALSE(StartHandOver());
+    ASSERT_TRUE(handOver.IsCollecting());
 
     EXPECT_EQ(RunProgram({"DSC_0002.JPG", "/photos/b.tif"}), 0);
     ASSERT_TRUE(WaitForList(3));
@@ -98,7 +104,7 @@ TEST_F(HandOverTest, LaterCopiesHandTheirFilesToTheCollectingCopyAndEnd)
 
 TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
 {
-    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    ASSERT_FALSE(StartHandOver());
     // Eight names of 70,000 characters: over 1,120,000 bytes of UTF-16.
     QStringList huge;
     for (int i = 0; i < 8; ++i)
@@ -113,9 +119,9 @@ TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
 TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
 {
     window.fileAdded(velarix::test::HomeFile("unreadable.txt"));
-    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    ASSERT_FALSE(StartHandOver());
     window.ColorFilmButton()->click();
-    ASSERT_EQ(window.SharedSegment(), nullptr);
+    ASSERT_FALSE(handOver.HasSegment());
 
     // A copy started now finds nobody collecting: it shows its own window and keeps running.
     auto copy = StartProgram({"/photos/late.tif"});
@@ -134,8 +140,8 @@ TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)
     EXPECT_TRUE(SegmentExists());
 
     window.fileAdded("/photos/mine.txt");
-    EXPECT_FALSE(HandOverToRunningInstance(&window));
-    EXPECT_TRUE(window.IsCollecting());
+    EXPECT_FALSE(StartHandOver());
+    EXPECT_TRUE(handOver.IsCollecting());
     EXPECT_EQ(RunProgram({"/photos/next.tif"}), 0);
     ASSERT_TRUE(WaitForList(2));
     EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/mine.txt", "/photos/next.tif"}));

@@ -1,5 +1,5 @@
+#include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
-#include "engine/filters/CreateFilter.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageIO.h"

@@ -1,3 +1,4 @@
+#include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
 #include "core/resample/ResampleKernelType.h"
@@ -122,9 +123,11 @@ TEST_F(HostPixelExchangeTest, ResultTilesGoIntoOneBufferOfTheLoadedGeometry)
 TEST_F(HostPixelExchangeTest, ProgressMovesTheCurrentFileBarAndLabel)
 {
     Velarix3MainWindow window(&adapter);
-    adapter.SetMainWindow(&window);
+    ConnectMainWindow(adapter, window);
     window.SetCurrentFileName("DSC_0042.tif");
-    ASSERT_EQ(window.CurrentFileBar()->maximum(), 100);
+    auto* bar = window.findChild<QProgressBar*>("currentFileBar");
+    auto* label = window.findChild<QLabel*>("currentFileLabel");
+    ASSERT_EQ(bar->maximum(), 100);
     struct Case
     {
         double fraction;
@@ -135,8 +138,8 @@ TEST_F(HostPixelExchangeTest, ProgressMovesTheCurrentFileBarAndLabel)
                           Case {0.999, 99, "100% complete processing DSC_0042.tif"},
                           Case {0.0, 0, "0% complete processing DSC_0042.tif"}}) {
         adapter.ReportProgress(c.fraction);
-        EXPECT_EQ(window.CurrentFileBar()->value(), c.value) << c.fraction;
-        EXPECT_EQ(window.CurrentFileLabel()->text(), c.label);
+        EXPECT_EQ(bar->value(), c.value) << c.fraction;
+        EXPECT_EQ(label->text(), c.label);
     }
     EXPECT_FALSE(adapter.IsAbortRequested());
     window.cancelRender();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ApplicationMain.h"
+#include "app/HandOver.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/AdapterWithWindow.h"
@@ -7,7 +9,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,14 +19,16 @@
 
 inline const QString Title = "Velarix 3";
 
-// A main window over its own adapter whose prompts and signals are recorded in one sequence.
+// A main window over its own adapter and hand-over whose prompts and signals are recorded in one
+// sequence.
 class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest()
         : window(&adapter)
     {
-        adapter.SetMainWindow(&window);
+        ConnectMainWindow(adapter, window);
+        ConnectHandOver(handOver, window);
         for (auto [signal, name] : {std::pair {&MainWindow::filterDialogInvoked, "filterDialogInvoked"},
                                     std::pair {&MainWindow::filterDialogAccepted, "filterDialogAccepted"},
                                     std::pair {&MainWindow::filterDialogCanceled, "filterDialogCanceled"},
@@ -35,6 +41,10 @@ protected:
         // The machine enters its first state once events are processed.
         EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("Cancel")->isHidden(); }));
     }
+
+    // The progress widgets by their object names: batchLabel, batchBar, currentFileLabel, currentFileBar.
+    QLabel* Label(const char* name) const { return window.findChild<QLabel*>(name); }
+    QProgressBar* Bar(const char* name) const { return window.findChild<QProgressBar*>(name); }
 
     template <typename T>
     T* Find(const QString& text) const
@@ -64,7 +74,11 @@ protected:
         return path;
     }
 
+    // This copy's hand-over with the files listed so far, as main starts it.
+    bool StartHandOver() { return handOver.HandOverToRunningInstance(window.GetFileNames()); }
+
     RecordingPrompts prompts;
     StandaloneHostAdapter adapter;
     Velarix3MainWindow window;
+    HandOver handOver;
 };

@@ -1,4 +1,3 @@
-#include "app/HandOver.h"
 #include "app/StandaloneHostApplication.h"
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
@@ -14,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QTest>
 #include <QUrl>
 
@@ -35,18 +35,18 @@ TEST_F(MainWindowTest, EachStateSetsItsWidgets)
         SCOPED_TRACE(name);
         EXPECT_EQ(Find<QPushButton>("Add Files...")->isEnabled(), state.addFilesEnabled);
         EXPECT_TRUE(window.findChild<QListWidget*>()->isEnabled());
-        EXPECT_EQ(!window.BatchLabel()->isHidden(), state.batchShown);
-        EXPECT_EQ(!window.BatchBar()->isHidden(), state.batchShown);
-        EXPECT_EQ(!window.CurrentFileLabel()->isHidden(), state.currentFileShown);
-        EXPECT_EQ(!window.CurrentFileBar()->isHidden(), state.currentFileShown);
+        EXPECT_EQ(!Label("batchLabel")->isHidden(), state.batchShown);
+        EXPECT_EQ(!Bar("batchBar")->isHidden(), state.batchShown);
+        EXPECT_EQ(!Label("currentFileLabel")->isHidden(), state.currentFileShown);
+        EXPECT_EQ(!Bar("currentFileBar")->isHidden(), state.currentFileShown);
         EXPECT_EQ(!Find<QPushButton>("Cancel")->isHidden(), state.currentFileShown);
         EXPECT_EQ(!window.BlackAndWhiteButton()->isHidden(), state.filterButtonsShown);
         EXPECT_EQ(!window.ColorFilmButton()->isHidden(), state.filterButtonsShown);
     };
     EXPECT_EQ(window.windowTitle(), Title);
     EXPECT_TRUE(window.acceptDrops());
-    EXPECT_EQ(window.BatchBar()->maximum(), 1);
-    EXPECT_EQ(window.CurrentFileBar()->maximum(), 100);
+    EXPECT_EQ(Bar("batchBar")->maximum(), 1);
+    EXPECT_EQ(Bar("currentFileBar")->maximum(), 100);
     EXPECT_EQ(Find<QPushButton>("Cancel")->shortcut(), QKeySequence(Qt::Key_Escape));
     expectState({true, false, false, true}, "choosing");
 
@@ -118,17 +118,38 @@ TEST_F(MainWindowTest, AddFilesRemembersTheFolderOfTheFirstChosenFile)
 
 TEST_F(MainWindowTest, EmptyListStaysChoosingAndKeepsCollecting)
 {
-    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    ASSERT_FALSE(StartHandOver());
     window.ColorFilmButton()->click();
     window.BlackAndWhiteButton()->click();
 
     const QString message = "critical: " + Title + " | No images to process. Select an image and try again.";
     EXPECT_EQ(prompts.events, (QStringList {message, message}));
     EXPECT_FALSE(window.ColorFilmButton()->isHidden());
-    EXPECT_TRUE(window.IsCollecting());
-    EXPECT_NE(window.SharedSegment(), nullptr);
+    EXPECT_TRUE(handOver.IsCollecting());
+    EXPECT_TRUE(handOver.HasSegment());
     window.fileAdded("/photos/later.tif");
     EXPECT_EQ(window.GetFileNames().size(), 1);
+}
+
+TEST_F(MainWindowTest, FilesWaitingWhenTheRunStartsJoinIt)
+{
+    const QString own = UnloadableFile("own.txt");
+    const QString waiting = UnloadableFile("waiting.txt");
+    window.fileAdded(own);
+    ASSERT_FALSE(StartHandOver());
+    {
+        QSharedMemory laterCopy(HandOverKey);
+        ASSERT_TRUE(laterCopy.attach());
+        ASSERT_TRUE(laterCopy.lock());
+        ASSERT_TRUE(WriteSegmentList(laterCopy, {waiting}));
+        laterCopy.unlock();
+    }
+
+    window.ColorFilmButton()->click();
+
+    EXPECT_EQ(window.GetFileNames(), (QStringList {own, waiting}));
+    EXPECT_EQ(adapter.GetImageCount(), 2);
+    EXPECT_FALSE(handOver.HasSegment());
 }
 
 TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
@@ -137,7 +158,7 @@ TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
     const QString second = UnloadableFile("second.txt");
     window.fileAdded(first);
     window.fileAdded(second);
-    ASSERT_FALSE(HandOverToRunningInstance(&window));
+    ASSERT_FALSE(StartHandOver());
 
     window.ColorFilmButton()->click();
 
@@ -149,8 +170,8 @@ TEST_F(MainWindowTest, NoLoadableFileEndsTheRunAfterItsMessage)
                             "signal: imageLoadingFailed"}));
     EXPECT_EQ(adapter.Log(), "Unable to load '" + first + "': Unsupported image format.\nUnable to load '" + second +
                                  "': Unsupported image format.\n");
-    EXPECT_EQ(window.SharedSegment(), nullptr);
-    EXPECT_FALSE(window.IsCollecting());
+    EXPECT_FALSE(handOver.HasSegment());
+    EXPECT_FALSE(handOver.IsCollecting());
 }
 
 TEST_F(MainWindowTest, LaterLoadableFileBecomesTheWorkingImageAfterTheLoadMessage)
@@ -185,7 +206,7 @@ TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
     };
     for (const Case& c : {Case {1, false, false, true}, Case {2, false, true, false}, Case {3, true, true, true}}) {
         AdapterWithWindow<> other;
-        other.window.BatchBar()->setRange(0, c.files);
+        other.window.findChild<QProgressBar*>("batchBar")->setRange(0, c.files);
         prompts.events.clear();
         prompts.confirmAnswer = c.answer;
         other.window.cancelRender();
@@ -193,7 +214,6 @@ TEST_F(MainWindowTest, CancelAsksOnlyWhenTheBatchHasSeveralFiles)
         if (c.asked) {
             EXPECT_EQ(prompts.events.first(), "confirm: " + Title + " | Are you sure you want to cancel?");
         }
-        EXPECT_EQ(other.window.IsCancelRequested(), c.cancelled) << c.files;
         EXPECT_EQ(other.adapter.IsAbortRequested(), c.cancelled) << c.files;
     }
 }
@@ -297,7 +317,7 @@ TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
     }
     ScriptedDialogs dialogs([] { return 1; });
     bool closedDuringBatch = true;
-    QObject::connect(window.BatchBar(), &QProgressBar::valueChanged, [this, &closedDuringBatch](int value) {
+    QObject::connect(Bar("batchBar"), &QProgressBar::valueChanged, [this, &closedDuringBatch](int value) {
         if (value == 1)
             closedDuringBatch = window.close();
     });
@@ -307,7 +327,7 @@ TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
 
     EXPECT_FALSE(closedDuringBatch);
     EXPECT_TRUE(prompts.events.contains("confirm: " + Title + " | Are you sure you want to cancel?"));
-    EXPECT_TRUE(window.IsCancelRequested());
+    EXPECT_TRUE(adapter.IsAbortRequested());
     EXPECT_EQ(prompts.events.last(), "signal: imageProcessingDone");
     EXPECT_TRUE(window.close());
 }

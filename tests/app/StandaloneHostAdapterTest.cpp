@@ -1,4 +1,5 @@
 #include "app/StandaloneHostAdapter.h"
+#include "app/ApplicationMain.h"
 #include "app/Velarix3MainWindow.h"
 #include "core/host/HostColor.h"
 #include "platform/ImageIOException.h"
@@ -201,7 +202,7 @@ TEST_F(StandaloneHostAdapterTest, SimpleAnswers)
     EXPECT_EQ(colour.components[1], 85);
 
     Velarix3MainWindow window(&adapter);
-    adapter.SetMainWindow(&window);
+    ConnectMainWindow(adapter, window);
     EXPECT_EQ(adapter.GetParentWidget(), &window);
     EXPECT_NE(adapter.GetParentWindowHandle(), 0u);
 }

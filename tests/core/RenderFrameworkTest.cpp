@@ -89,7 +89,8 @@ TEST(RenderPipeline, BaseTilingUsesSquaresOfEdge1000FromTheBottomRow)
     };
     const std::vector<PixelRect> expected = {{0, 200, 1000, 1200}, {1000, 200, 2000, 1200}, {2000, 200, 2500, 1200},
                                              {0, 0, 1000, 200},    {1000, 0, 2000, 200},    {2000, 0, 2500, 200}};
-    EXPECT_EQ(EmptyPipeline().GetTiles({0, 0, 2500, 1200}), expected);
+    for (const int favorSpeedFactor : {0, 50, 100})
+        EXPECT_EQ(EmptyPipeline().GetTiles({0, 0, 2500, 1200}, favorSpeedFactor), expected);
 }
 
 TEST(FinalRenderingProgress, CountsThousandthsOfTheWholeRenderAndKeepsTheMaximum)

@@ -2,6 +2,7 @@
 
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "core/render/AbortTester.h"
 #include "core/render/FinalRenderRun.h"
 #include "core/render/RenderAbortException.h"
@@ -10,6 +11,7 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDeadlineTimer>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 
@@ -103,11 +105,13 @@ class TestPipeline : public RenderPipeline<T>
 public:
     int edge = 16;
     std::function<void()> beforeTiling;
+    mutable int favorSpeedFactor = -1; // as the driver handed it to GetTiles
 
-    std::vector<PixelRect> GetTiles(const PixelRect& rect) const override
+    std::vector<PixelRect> GetTiles(const PixelRect& rect, int factor) const override
     {
         if (beforeTiling)
             beforeTiling();
+        favorSpeedFactor = factor;
         return SplitIntoSquareTiles(rect, edge);
     }
     void Add(PieceWork<T> work, double weight = 1.0, unsigned pieceCount = 0)
@@ -285,6 +289,29 @@ TEST(RenderWithHost, FillsTheContextAndTheMaskFromTheHost)
             for (int x = 0; x < 20; ++x)
                 ASSERT_EQ(host.ResultSample(x, y, 2), withMask ? x * 1000 + y : 7);
     }
+}
+
+TEST(RenderWithHost, AsksTheHostsImageAnswersOnceAndHandsThemAndTheSpeedPreferenceOn)
+{
+    QSettings().setValue(FavorSpeedFactorKey, 37);
+    TestHostAdapter host(20, 18, 1, 3); // four tiles
+    host.SetImageIndex(3);
+    host.SetHostAppliesIntensity(true);
+    TestRun run;
+    std::atomic<int> pieces = 0;
+    run.filter->pipeline8.Add([&](RenderContext<unsigned char>& context, const PixelRect&, ProgressUpdateSink&) {
+        EXPECT_EQ(context.imageBounds, PixelRect(0, 0, 20, 18));
+        EXPECT_EQ(context.imageIndex, 3);
+        EXPECT_TRUE(context.hostAppliesIntensity);
+        ++pieces;
+    });
+
+    ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+    QSettings().remove(FavorSpeedFactorKey);
+    EXPECT_GE(pieces, 4);
+    EXPECT_EQ(run.filter->pipeline8.favorSpeedFactor, 37);
+    for (const char* operation : {"GetImageBounds", "GetImageIndex", "HostAppliesIntensity"})
+        EXPECT_EQ(host.CallCount(operation), 1) << operation;
 }
 
 TEST(RenderWithHost, ProgressIsWeightedByStageAndFollowsTheSlowestTask)

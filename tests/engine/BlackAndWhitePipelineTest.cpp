@@ -6,10 +6,8 @@
 #include "engine/filters/BlackAndWhite.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
-#include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"
-#include "tests/support/host/TestHostAdapter.h"
 
 #include <QSettings>
 
@@ -63,6 +61,7 @@ std::vector<T> Render(const BlackAndWhiteRenderPipeline<T>& pipeline, const Imag
         StepFixture<T> step;
         step.map = map;
         step.SelectWhole(bounds);
+        step.context.imageBounds = bounds;
         PixelRect required;
         stage.GetRequiredSourceRect(tile, bounds, step.context, bounds.Width(), bounds.Height(), required);
         required.Intersect(bounds);
@@ -75,29 +74,16 @@ std::vector<T> Render(const BlackAndWhiteRenderPipeline<T>& pipeline, const Imag
     return TileSamples(result);
 }
 
-// A filter run whose host reports the image's bounds.
-struct HostRun
-{
-    HostRun(int width, int height, int bytes)
-        : host(width, height, bytes, 3)
-        , run(&host)
-    {
-        run.MakeCurrent();
-    }
-    TestHostAdapter host;
-    GeneralFilter run;
-};
-
 TEST(BlackAndWhitePipeline, TileEdgeFollowsTheSpeedPreference)
 {
     BlackAndWhiteRenderPipeline<unsigned char> pipeline(nullptr);
     const PixelRect area(0, 0, 4000, 4000);
     QSettings().remove(FavorSpeedFactorKey);
-    EXPECT_EQ(pipeline.GetTiles(area).front().Width(), 2500);
+    EXPECT_EQ(pipeline.GetTiles(area, ReadFavorSpeedFactor()).front().Width(), 2500);
     const std::pair<int, int> cases[] = {{0, 1500}, {37, 2240}, {100, 3500}, {250, 3500}, {-20, 1500}};
     for (const auto& [factor, edge] : cases) {
         QSettings().setValue(FavorSpeedFactorKey, factor);
-        EXPECT_EQ(pipeline.GetTiles(area).front().Width(), edge) << factor;
+        EXPECT_EQ(pipeline.GetTiles(area, ReadFavorSpeedFactor()).front().Width(), edge) << factor;
     }
     QSettings().remove(FavorSpeedFactorKey);
     EXPECT_GE(pipeline.SeedValue(), 0);
@@ -158,7 +144,6 @@ TEST(BlackAndWhitePipeline, NeutralSettingsGiveTheMixedGrey)
 template <typename T>
 void ExpectLayoutIndependent(int fullScale, int tolerance, bool focus)
 {
-    HostRun host(100, 80, sizeof(T));
     const ParameterMap map = ActiveMap(focus);
     BlackAndWhiteRenderPipeline<T> pipeline(nullptr);
     auto image = Pattern<T>(Rgba, 100, 80, fullScale);
@@ -187,7 +172,6 @@ TEST(BlackAndWhitePipeline, SameResultInEveryTileAndTaskLayout)
 
 TEST(BlackAndWhitePipeline, PixelsOutsideTheMaskBoundsKeepTheSource)
 {
-    HostRun host(20, 12, 1);
     StepFixture<unsigned char> step;
     step.map = ActiveMap(true);
     step.Set(KeyDSst, 0); // dust noise on so small an image is not what this looks at
@@ -198,6 +182,7 @@ TEST(BlackAndWhitePipeline, PixelsOutsideTheMaskBoundsKeepTheSource)
     SingleChannelImage<unsigned char> mask(PixelRect(5, 0, 20, 12));
     std::fill(mask.Data(), mask.Data() + mask.buffer.rowBytes * 12, 255);
     step.context.selectionBoundsAtRenderScale = image->Bounds();
+    step.context.imageBounds = image->Bounds();
     step.context.maskAtRenderScale = &mask;
     step.context.sourceTile = image;
     step.context.destinationTile = std::make_shared<Image<unsigned char>>(Rgb, image->Bounds());

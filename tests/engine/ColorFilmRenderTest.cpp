@@ -58,7 +58,7 @@ class FilmRun
 public:
     FilmRun(int width, int height, int bytesPerChannel, int samplesPerPixel)
         : host(width, height, bytesPerChannel, samplesPerPixel)
-        , run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter)
+        , run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter)
     {
         Film().ColorFilmPipeline8Bit().SetSeedValueForTesting(7);
         Film().ColorFilmPipeline16Bit().SetSeedValueForTesting(7);
@@ -153,6 +153,7 @@ TEST(ColorFilmRender, FloatPipelineWritesBackUnscaledAndUnclamped)
         step.map = f.Parameters();
         step.Set(KeyIntn, c.intensity);
         step.SelectWhole(PixelRect(0, 0, 4, 1));
+        step.context.imageBounds = PixelRect(0, 0, 4, 1);
         step.context.sourceTile = MakeTile<float>(rgba, PixelRect(0, 0, 4, 1), in);
         step.context.destinationTile = std::make_shared<Image<float>>(rgba, PixelRect(0, 0, 4, 1));
         step.RunTasks(stage, 2);

@@ -126,7 +126,7 @@ TEST(FilmFilter, RunsAreMadeForBothFilmsOnly)
 {
     TestHostAdapter host(4, 4, 2, 3);
     for (const Film& film : Films) {
-        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, film.type), DeleteGeneralFilter);
+        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, film.type, CreateFilter), DeleteGeneralFilter);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->GetFilterTypeName(), film.typeName);
         EXPECT_EQ(run->Capability6(), film.capability6);
@@ -137,7 +137,7 @@ TEST(FilmFilter, RunsAreMadeForBothFilmsOnly)
         CurrentGeneralFilter->GetFilter()->FillNeutralSettings(&neutral);
         EXPECT_EQ(parameters, neutral);
     }
-    EXPECT_EQ(CreateGeneralFilter(&host, 2), nullptr);
+    EXPECT_EQ(CreateGeneralFilter(&host, 2, CreateFilter), nullptr);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
 }
 

@@ -44,7 +44,7 @@ TEST(FilmSettingFile, NeutralMapOfARunWritesTheStoredFile)
     ASSERT_TRUE(folder.isValid());
     for (const Film& film : Films) {
         SCOPED_TRACE(film.storedNeutralFile);
-        RunHandle run(CreateGeneralFilter(&host, film.type), DeleteGeneralFilter);
+        RunHandle run(CreateGeneralFilter(&host, film.type, CreateFilter), DeleteGeneralFilter);
         ASSERT_TRUE(run);
         ParameterMap neutral;
         run->GetParameters(&neutral);
@@ -78,9 +78,9 @@ TEST(FilmSettingFile, NamedSettingIsReadFromTheUserOrFactoryFolder)
 {
     const ScopedDefaultLocale english("en_US");
     TestHostAdapter host(4, 4, 1, 3);
-    RunHandle run(CreateGeneralFilter(&host, 1), DeleteGeneralFilter);
+    RunHandle run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter);
     ASSERT_TRUE(run);
-    const QString factoryFolder = GetCommonDataFolder() + "/Quillmark/" + ProductName();
+    const QString factoryFolder = ProductFolder(GetCommonDataFolder());
     ASSERT_TRUE(QDir().mkpath(factoryFolder + "/ColorFilm"));
     const struct
     {

@@ -19,6 +19,16 @@ TEST(ProductIdentity, NamesOfProductAndFilterTypes)
     EXPECT_EQ(FilterTypeName(-1), "Unknown");
 }
 
+TEST(ProductIdentity, ProductFacts)
+{
+    EXPECT_EQ(ManualFileName(), "Velarix 3 Manual.pdf");
+    EXPECT_EQ(ProductHomePageUrl(), "http://www." + MakerDomain() + "/velarix");
+    EXPECT_EQ(NeutralSettingName(), "Neutral");
+    EXPECT_EQ(NeutralSettingCategory(), "");
+    EXPECT_EQ(ProductFolder("/usr/share"), "/usr/share/Quillmark/Velarix 3");
+    EXPECT_EQ(ProductFolder(QString()), "/Quillmark/Velarix 3");
+}
+
 TEST(ProductIdentity, CommonDataFolderIsFirstAbsoluteDataDir)
 {
     struct Case

@@ -65,3 +65,8 @@ def floor_int(x):
 def show(value):
     """A float32 as the tests write it: the shortest decimal that reads back as the same double."""
     return repr(float(value))
+
+
+def show9(value):
+    """A float32 in nine significant digits, the form most engine tests write (reads back exactly)."""
+    return "%.9g" % float(value)

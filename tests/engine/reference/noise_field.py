@@ -146,6 +146,7 @@ class ColorGrainField:
                 table[j], table[k] = table[k], table[j]
         self.amplitude, self.count = octave_amplitudes(ratio, requested)
         self.frequency_x = f32(1) / (f32(cell_x) / f32(divisor))
+        self.frequency_y = f32(1) / (f32(cell_y) / f32(divisor))
 
     def sample3(self, x, y):
         ix, iy, fx, fy, gx, gy = corner_offsets(f32(x), f32(y))
@@ -165,25 +166,26 @@ def make_field(seed, limit, cell, scale, quintic_fade):
     return NoiseField(0, 0, 256, False, seed, limit, cell, scale, quintic_fade)
 
 
-field = make_field(12345, 1.0, 8.0, 1.0, True)
-print("NoiseField.SamplesMatchTheReference")
-for x, y in [(0, 0), (3, 5), (-7, 11), (100, 37), (4096 * 8 + 3, 5)]:
-    print(f"  ({x}, {y}) {show(field.sample(x, y))}")
-print(f"  NoiseAt(3.5, -0.5) {show(field.noise_at(3.5, -0.5, (1, 1)))}")
-cubic_field = make_field(7, 0.5, 20.0, 2.0, False)
-for x, y in [(1, 2), (-33, 17)]:
-    print(f"  cubic ({x}, {y}) {show(cubic_field.sample(x, y))}")
+if __name__ == "__main__":
+    field = make_field(12345, 1.0, 8.0, 1.0, True)
+    print("NoiseField.SamplesMatchTheReference")
+    for x, y in [(0, 0), (3, 5), (-7, 11), (100, 37), (4096 * 8 + 3, 5)]:
+        print(f"  ({x}, {y}) {show(field.sample(x, y))}")
+    print(f"  NoiseAt(3.5, -0.5) {show(field.noise_at(3.5, -0.5, (1, 1)))}")
+    cubic_field = make_field(7, 0.5, 20.0, 2.0, False)
+    for x, y in [(1, 2), (-33, 17)]:
+        print(f"  cubic ({x}, {y}) {show(cubic_field.sample(x, y))}")
 
-print("FBMField.OctavesAndSamples")
-field.set_octaves(0.5)
-print(f"  ratio 0.5: {field.count} octaves, amplitude 0 {show(field.amplitude[0])}, 4 {show(field.amplitude[4])}")
-print("  " + ", ".join(show(field.fbm_sample(x, y)) for x, y in [(0, 0), (3, 5), (-7, 11), (100, 37)]))
-field.set_octaves(0.3)
-print(f"  ratio 0.3: {field.count} octaves, amplitude 0 {show(field.amplitude[0])}, 2 {show(field.amplitude[2])}")
+    print("FBMField.OctavesAndSamples")
+    field.set_octaves(0.5)
+    print(f"  ratio 0.5: {field.count} octaves, amplitude 0 {show(field.amplitude[0])}, 4 {show(field.amplitude[4])}")
+    print("  " + ", ".join(show(field.fbm_sample(x, y)) for x, y in [(0, 0), (3, 5), (-7, 11), (100, 37)]))
+    field.set_octaves(0.3)
+    print(f"  ratio 0.3: {field.count} octaves, amplitude 0 {show(field.amplitude[0])}, 2 {show(field.amplitude[2])}")
 
-print("ColorGrainField.SamplesMatchTheReference")
-grain = ColorGrainField(42)
-grain.initialize(2.0, 2.0, 1.0, 42, 0.5, 1.0, 0)
-print(f"  {grain.count} octaves, frequency x {show(grain.frequency_x)}")
-for x, y in [(0.3, 1.7), (-5.25, 3.5)]:
-    print(f"  ({x}, {y}) " + ", ".join(show(v) for v in grain.sample3(x, y)))
+    print("ColorGrainField.SamplesMatchTheReference")
+    grain = ColorGrainField(42)
+    grain.initialize(2.0, 2.0, 1.0, 42, 0.5, 1.0, 0)
+    print(f"  {grain.count} octaves, frequency x {show(grain.frequency_x)}")
+    for x, y in [(0.3, 1.7), (-5.25, 3.5)]:
+        print(f"  ({x}, {y}) " + ", ".join(show(v) for v in grain.sample3(x, y)))

@@ -1,4 +1,4 @@
-#include "app/BatchLogDialog.h"
+#include "gui/BatchLogDialog.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/UserPrompts.h"
+#include "gui/UserPrompts.h"
 
-#include "app/BatchLogDialog.h"
+#include "gui/BatchLogDialog.h"
 
 #include <QColorDialog>
 #include <QDir>
