@@ -112,7 +112,7 @@ TEST_F(RouteSettingFileTest, CopyOfAReadOnlySourceIsWritableWithItsOtherBitsKept
     Route(source);
     const QString target = SettingsFolder("Velarix 3", "ColorFilm") + "/ReadOnly.f1s";
     ExpectOnlyMessage(Imported(target));
-    const QFileDevice::Permissions modeBits = QFileInfo(target).permissions() & 0x7777;
+    const QFileDevice::Permissions modeBits = QFileInfo(target).permissions() & 0x7077; // owner, group and other
     EXPECT_EQ(modeBits, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ExeOther);
 }
 
@@ -257,7 +257,7 @@ const QString OldStyleHead = QStringLiteral("<oldstyle_setting set=\"Glimmerbox 
 INSTANTIATE_TEST_SUITE_P(
     Table, OldStyleTest,
     testing::Values(
-        OldStyleCase{"LowBytes", OldStyleHead + QString(u"<![CDATA[AB\u0100\u00FF]]></oldstyle_setting>"),
+        OldStyleCase{"LowBytes", OldStyleHead + QStringLiteral(u"<![CDATA[AB\u0100\u00FF]]></oldstyle_setting>"),
                      QByteArray("AB\x00\xFF", 4)},
         OldStyleCase{"CarriageReturnsKept", OldStyleHead + "<![CDATA[a\r\nb\rc\n]]></oldstyle_setting>",
                      "a\r\nb\rc\n"},

@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DecodeUtf16Test,
     testing::Values(DecodeCase{"LittleEndian", QByteArray("\xFF\xFE<\0a\0", 6), true, "<a"},
                     DecodeCase{"BigEndian", QByteArray("\xFE\xFF\0<\0a", 6), true, "<a"},
-                    DecodeCase{"HighUnits", QByteArray("\xFF\xFE\x00\x01\xFF\x00", 6), true, QString(u"\u0100\u00FF")},
+                    DecodeCase{"HighUnits", QByteArray("\xFF\xFE\x00\x01\xFF\x00", 6), true, QStringLiteral(u"\u0100\u00FF")},
                     DecodeCase{"UnpairedSurrogatePasses", QByteArray("\xFE\xFF\xD8\x00", 4), true,
                                QString(QChar(0xD800))},
                     DecodeCase{"ThreeBytes", QByteArray("\xFF\xFE<", 3), false, {}},
@@ -51,7 +51,7 @@ TEST(SettingDocumentTest, ReadsRootAttributesTrimmedWithReferencesResolved)
     EXPECT_EQ(document.Attribute("set"), "Velarix 3");
     EXPECT_EQ(document.Attribute("filter"), "ColorFilm");
     // Only blanks, tabs, carriage returns and line feeds are trimmed.
-    EXPECT_EQ(document.Attribute("name"), QString(u"\u00A0x\u00A0"));
+    EXPECT_EQ(document.Attribute("name"), QStringLiteral(u"\u00A0x\u00A0"));
     EXPECT_EQ(document.Attribute("Set"), "");
 }
 
@@ -85,7 +85,7 @@ TEST(IsPlainFileNameTest, AcceptsOneComponentOnly)
         EXPECT_TRUE(IsPlainFileName(QString::fromUtf8(name))) << name;
     for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
                                 QStringLiteral("../x"), QStringLiteral("a\\b"), QStringLiteral("a\nb"),
-                                QStringLiteral("a\tb"), QString(u"a\u0085b")})
+                                QStringLiteral("a\tb"), QStringLiteral(u"a\u0085b")})
         EXPECT_FALSE(IsPlainFileName(name)) << name.toStdString();
 }
 
