@@ -24,9 +24,16 @@ QString Escaped(const QString& field)
     return escaped;
 }
 
+// The buttons' names joined by "|" ("NoButton" for none), one name a button.
 QString ButtonNames(QMessageBox::StandardButtons buttons)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<QMessageBox::StandardButtons>().valueToKeys(buttons.toInt()));
+    const QMetaEnum names = QMetaEnum::fromType<QMessageBox::StandardButtons>();
+    QStringList chosen;
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (buttons.testFlag(QMessageBox::StandardButton(bit)))
+            chosen.append(QString::fromLatin1(names.valueToKey(bit)));
+    }
+    return chosen.isEmpty() ? QStringLiteral("NoButton") : chosen.join('|');
 }
 
 QString IconName(QMessageBox::Icon icon)
