@@ -64,8 +64,8 @@ void UserPrompts::Warning(QWidget* parent, const QString& title, const QString& 
 
 bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& text)
 {
-    return ShowBox(parent, title, text, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::Yes) == QMessageBox::Yes;
+    return ShowBox(parent, title, text, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }
 
 void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
@@ -91,11 +91,13 @@ QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& capti
 UserPrompts& UserPrompts::Current()
 {
     static UserPrompts qtPrompts;
-    static ScriptedPrompts scriptedPrompts(qEnvironmentVariable("QUILLMARK_PROMPT_SCRIPT"),
-                                           qEnvironmentVariable("QUILLMARK_PROMPT_LOG"));
     if (UserPrompts* installed = Installed())
         return *installed;
-    return qEnvironmentVariableIsEmpty("QUILLMARK_PROMPT_SCRIPT") ? qtPrompts : scriptedPrompts;
+    if (qEnvironmentVariableIsEmpty("QUILLMARK_PROMPT_SCRIPT"))
+        return qtPrompts;
+    static ScriptedPrompts scriptedPrompts(qEnvironmentVariable("QUILLMARK_PROMPT_SCRIPT"),
+                                           qEnvironmentVariable("QUILLMARK_PROMPT_LOG"));
+    return scriptedPrompts;
 }
 
 void UserPrompts::Install(UserPrompts* prompts)

@@ -2,13 +2,17 @@
 
 namespace {
 
-const QStringList RegistrationSwitches = {
-    QStringLiteral("p"),           QStringLiteral("pt"),
-    QStringLiteral("dde"),         QStringLiteral("Register"),
-    QStringLiteral("Regserver"),   QStringLiteral("Unregister"),
-    QStringLiteral("Unregserver"), QStringLiteral("RegisterPerUser"),
-    QStringLiteral("RegserverPerUser"), QStringLiteral("UnregisterPerUser"),
-    QStringLiteral("UnregserverPerUser")};
+const QStringList RegistrationSwitches = {QStringLiteral("p"),
+                                          QStringLiteral("pt"),
+                                          QStringLiteral("dde"),
+                                          QStringLiteral("Register"),
+                                          QStringLiteral("Regserver"),
+                                          QStringLiteral("Unregister"),
+                                          QStringLiteral("Unregserver"),
+                                          QStringLiteral("RegisterPerUser"),
+                                          QStringLiteral("RegserverPerUser"),
+                                          QStringLiteral("UnregisterPerUser"),
+                                          QStringLiteral("UnregserverPerUser")};
 
 bool IsRegistrationWord(const QString& word)
 {

@@ -88,7 +88,7 @@ ResultCode SortwickApp::RegisterFileType()
     if (program.isEmpty())
         return ResultCode::Failure;
     return FileTypeAssociation(program, SettingDocumentDescription).Register() ? ResultCode::Success
-                                                                                : ResultCode::Failure;
+                                                                               : ResultCode::Failure;
 }
 
 bool SortwickApp::ShowMessage(int id, const QString& argument)

@@ -14,8 +14,9 @@ QHash<int, QString> SortwickStringTable(bool japanese)
                             u"いない可鉢があります。")},
             {StringImported, QStringLiteral(u"設定の '%s' へのインポートが完了しました。")},
             {StringRegistrationFailed,
-             QStringLiteral(u"拡張子 .F1S のファイルを読み書きするプログラムは、登録することができません。このプログラム"
-                            u"をインストールするためには、管理者権限が必要です。")},
+             QStringLiteral(
+                 u"拡張子 .F1S のファイルを読み書きするプログラムは、登録することができません。このプログラム"
+                 u"をインストールするためには、管理者権限が必要です。")},
             {StringAlreadyExists, QStringLiteral(u"設定ファイル '%s' はすでに存在します。ファイルを置換えますか?")},
             {StringSameFolder,
              QStringLiteral(u"設定を読み込むことができません。ゼスフォルダ以外の対象フォルダを選択して下さい。")},
@@ -32,8 +33,7 @@ QHash<int, QString> SortwickStringTable(bool japanese)
          QStringLiteral("There was a problem registering this program to handle files with the extension .F1S.  "
                         "Please make sure the account installing the program has administrative access to the "
                         "computer.")},
-        {StringAlreadyExists,
-         QStringLiteral("The setting file '%s' already exists.  Would you like to replace it?")},
+        {StringAlreadyExists, QStringLiteral("The setting file '%s' already exists.  Would you like to replace it?")},
         {StringSameFolder,
          QStringLiteral("Unable to import the setting.  The destination folder is the same as the source.")},
         {StringTitle, QStringLiteral("Sortwick")},

@@ -41,8 +41,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 bool WriteIcons()
 {
     for (const int size : IconSizes) {
-        const QString folder =
-            GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
+        const QString folder = GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
         const std::pair<QString, QString> icons[] = {
             {QStringLiteral(":/icons/sortwick_%1.png"), folder + QStringLiteral("apps/") + ProgramIcon},
             {QStringLiteral(":/icons/setting_document_%1.png"), folder + QStringLiteral("mimetypes/") + DocumentIcon}};
@@ -99,8 +98,7 @@ bool RunTool(const QString& program, const QString& folder)
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(program, {folder});
-    return tool.waitForFinished(ToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
+    return tool.waitForFinished(ToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // The program path as one argument of an Exec key: quoted, with the characters that quoting
@@ -138,8 +136,8 @@ QString EscapedValue(const QString& value)
 } // namespace
 
 FileTypeAssociation::FileTypeAssociation(QString programPath, QString description)
-    : programPath(std::move(programPath)),
-      description(std::move(description))
+    : programPath(std::move(programPath))
+    , description(std::move(description))
 {
 }
 

@@ -1,5 +1,5 @@
-#include "gui/ScriptedPrompts.h"
 #include "gui/UserPrompts.h"
+#include "gui/ScriptedPrompts.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ TEST(ScriptedPrompts, AnswerFromTheScriptAndLogInOrder)
               QMessageBox::Ok);
     EXPECT_EQ(prompts.ChooseFolder(nullptr, "Again", ""), "");
 
-    EXPECT_EQ(ReadLines(log), (std::vector<std::string>{
+    EXPECT_EQ(ReadLines(log), (std::vector<std::string> {
                                   "box\tSortwick\tQuestion\tYes|No\tNo\tReplace 'a'?",
                                   "box\tTitle\tWarning\tOk\tNoButton\ttab\\there\\nback\\\\slash\\r",
                                   "folder\tPlease locate:\t\t\t/remembered\t",
@@ -113,9 +113,9 @@ TEST(QtPrompts, BoxCarriesItsIconButtonsAndDefault)
         EXPECT_EQ(box->parentWidget(), nullptr);
         box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_EQ(prompts.ShowBox(nullptr, "Sortwick", "Imported.", QMessageBox::Warning, QMessageBox::Ok,
-                              QMessageBox::NoButton),
-              QMessageBox::Ok);
+    EXPECT_EQ(
+        prompts.ShowBox(nullptr, "Sortwick", "Imported.", QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton),
+        QMessageBox::Ok);
 }
 
 TEST(QtPrompts, FolderChooserPreselectsTheFolderAndCancelsEmpty)
@@ -129,7 +129,7 @@ TEST(QtPrompts, FolderChooserPreselectsTheFolderAndCancelsEmpty)
         EXPECT_EQ(dialog->windowTitle(), "Please locate your folder:");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         EXPECT_EQ(dialog->directory().absolutePath(), velarix::test::TestHome());
-        EXPECT_EQ(dialog->selectedFiles(), QStringList{folder});
+        EXPECT_EQ(dialog->selectedFiles(), QStringList {folder});
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     EXPECT_EQ(prompts.ChooseFolder(nullptr, "Please locate your folder:", folder), folder);

@@ -73,8 +73,7 @@ TEST_F(RouteSettingFileTest, FileAlreadyInItsTargetFolderIsLeftAlone)
     Route(path);
     ExpectOnlyMessage(SameFolder);
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Here.f1s"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {"Here.f1s"});
 }
 
 TEST_F(RouteSettingFileTest, ExistingTargetIsReplacedOnlyAfterYes)
@@ -154,20 +153,19 @@ const QString ValidRoot = QStringLiteral("<setting set=\"Velarix 3\" filter=\"Co
 INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableSettingTest,
     testing::Values(
-        UnreadableCase{"Utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><setting set=\"Velarix 3\" "
-                               "filter=\"ColorFilm\"/>"},
-        UnreadableCase{"Utf8WithMark", "\xEF\xBB\xBF<setting set=\"Velarix 3\" filter=\"ColorFilm\"/>"},
-        UnreadableCase{"NoMark", Utf16LittleEndian(ValidRoot).mid(2)}, UnreadableCase{"Empty", QByteArray()},
-        UnreadableCase{"ThreeBytes", QByteArray("\xFF\xFE<", 3)},
-        UnreadableCase{"OddByteCount", Utf16LittleEndian(ValidRoot) + 'x'},
-        UnreadableCase{"RootInOtherCase",
-                       Utf16LittleEndian("<Setting set=\"Velarix 3\" filter=\"ColorFilm\"/>")},
-        UnreadableCase{"OtherRoot", Utf16LittleEndian("<curve set=\"Velarix 3\" filter=\"ColorFilm\"/>")},
-        UnreadableCase{"NoSet", Utf16LittleEndian("<setting filter=\"ColorFilm\"/>")},
-        UnreadableCase{"BlankSet", Utf16LittleEndian("<setting set=\" \" filter=\"ColorFilm\"/>")},
-        UnreadableCase{"NoFilter", Utf16LittleEndian("<setting set=\"Velarix 3\"/>")},
-        UnreadableCase{"NotWellFormed", Utf16LittleEndian("<setting set=\"Velarix 3\" filter=\"ColorFilm\">")},
-        UnreadableCase{"NoRoot", Utf16LittleEndian("<?xml version=\"1.0\"?>")}),
+        UnreadableCase {"Utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><setting set=\"Velarix 3\" "
+                                "filter=\"ColorFilm\"/>"},
+        UnreadableCase {"Utf8WithMark", "\xEF\xBB\xBF<setting set=\"Velarix 3\" filter=\"ColorFilm\"/>"},
+        UnreadableCase {"NoMark", Utf16LittleEndian(ValidRoot).mid(2)}, UnreadableCase {"Empty", QByteArray()},
+        UnreadableCase {"ThreeBytes", QByteArray("\xFF\xFE<", 3)},
+        UnreadableCase {"OddByteCount", Utf16LittleEndian(ValidRoot) + 'x'},
+        UnreadableCase {"RootInOtherCase", Utf16LittleEndian("<Setting set=\"Velarix 3\" filter=\"ColorFilm\"/>")},
+        UnreadableCase {"OtherRoot", Utf16LittleEndian("<curve set=\"Velarix 3\" filter=\"ColorFilm\"/>")},
+        UnreadableCase {"NoSet", Utf16LittleEndian("<setting filter=\"ColorFilm\"/>")},
+        UnreadableCase {"BlankSet", Utf16LittleEndian("<setting set=\" \" filter=\"ColorFilm\"/>")},
+        UnreadableCase {"NoFilter", Utf16LittleEndian("<setting set=\"Velarix 3\"/>")},
+        UnreadableCase {"NotWellFormed", Utf16LittleEndian("<setting set=\"Velarix 3\" filter=\"ColorFilm\">")},
+        UnreadableCase {"NoRoot", Utf16LittleEndian("<?xml version=\"1.0\"?>")}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RouteSettingFileTest, MissingAndOversizedFilesGiveMessage104)
@@ -252,20 +250,21 @@ TEST_P(OldStyleTest, WritesThePayloadUnderItsName)
     EXPECT_FALSE(QFileInfo::exists(SettingsFolder("Glimmerbox 3", "Legacy") + "/Wrapper.f1s"));
 }
 
-const QString OldStyleHead = QStringLiteral("<oldstyle_setting set=\"Glimmerbox 3\" filter=\"Legacy\" name=\"legacy.gbx\">");
+const QString OldStyleHead =
+    QStringLiteral("<oldstyle_setting set=\"Glimmerbox 3\" filter=\"Legacy\" name=\"legacy.gbx\">");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OldStyleTest,
     testing::Values(
-        OldStyleCase{"LowBytes", OldStyleHead + QStringLiteral(u"<![CDATA[AB\u0100\u00FF]]></oldstyle_setting>"),
-                     QByteArray("AB\x00\xFF", 4)},
-        OldStyleCase{"CarriageReturnsKept", OldStyleHead + "<![CDATA[a\r\nb\rc\n]]></oldstyle_setting>",
-                     "a\r\nb\rc\n"},
-        OldStyleCase{"OnlyTheFirstSectionOfTheRoot",
-                     OldStyleHead + "<x><![CDATA[inner]]></x> <![CDATA[ first ]]><![CDATA[second]]>"
-                                    "</oldstyle_setting>",
-                     " first "},
-        OldStyleCase{"NoSectionGivesAnEmptyFile", OldStyleHead + "plain text</oldstyle_setting>", QByteArray()}),
+        OldStyleCase {"LowBytes", OldStyleHead + QStringLiteral(u"<![CDATA[AB\u0100\u00FF]]></oldstyle_setting>"),
+                      QByteArray("AB\x00\xFF", 4)},
+        OldStyleCase {"CarriageReturnsKept", OldStyleHead + "<![CDATA[a\r\nb\rc\n]]></oldstyle_setting>",
+                      "a\r\nb\rc\n"},
+        OldStyleCase {"OnlyTheFirstSectionOfTheRoot",
+                      OldStyleHead + "<x><![CDATA[inner]]></x> <![CDATA[ first ]]><![CDATA[second]]>"
+                                     "</oldstyle_setting>",
+                      " first "},
+        OldStyleCase {"NoSectionGivesAnEmptyFile", OldStyleHead + "plain text</oldstyle_setting>", QByteArray()}),
     [](const testing::TestParamInfo<OldStyleCase>& info) { return std::string(info.param.label); });
 
 TEST_F(RouteSettingFileTest, OldStyleReplacesAnExistingFileAfterYes)
@@ -309,24 +308,24 @@ TEST_P(TraversalTest, ChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Table, TraversalTest,
     testing::Values(
-        TraversalCase{"SetGoesUp", "<setting set=\"../x\" filter=\"ColorFilm\"/>", true},
-        TraversalCase{"SetDotDot", "<setting set=\"..\" filter=\"ColorFilm\"/>", true},
-        TraversalCase{"FilterDotDot", "<setting set=\"Velarix 3\" filter=\"..\"/>", true},
-        TraversalCase{"FilterWithSlash", "<setting set=\"Velarix 3\" filter=\"a/b\"/>", true},
-        TraversalCase{"SiblingFilterUp", "<setting set=\"Glimmerbox 4000\" filter=\"../../x\"/>", true},
-        TraversalCase{"FilterWithBackslash", "<setting set=\"Velarix 3\" filter=\"a\\b\"/>", true},
-        TraversalCase{"FilterWithLineFeedReference", "<setting set=\"Velarix 3\" filter=\"a&#10;b\"/>", true},
-        TraversalCase{"NameIntoAutostart",
-                      "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\" "
-                      "name=\"../../.config/autostart/x.desktop\"><![CDATA[[Desktop Entry]]]></oldstyle_setting>",
-                      false},
-        TraversalCase{"NameWithBackslash",
-                      "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\" name=\"..\\..\\x\">"
-                      "<![CDATA[x]]></oldstyle_setting>",
-                      false},
-        TraversalCase{"NoName",
-                      "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\"><![CDATA[x]]></oldstyle_setting>",
-                      false}),
+        TraversalCase {"SetGoesUp", "<setting set=\"../x\" filter=\"ColorFilm\"/>", true},
+        TraversalCase {"SetDotDot", "<setting set=\"..\" filter=\"ColorFilm\"/>", true},
+        TraversalCase {"FilterDotDot", "<setting set=\"Velarix 3\" filter=\"..\"/>", true},
+        TraversalCase {"FilterWithSlash", "<setting set=\"Velarix 3\" filter=\"a/b\"/>", true},
+        TraversalCase {"SiblingFilterUp", "<setting set=\"Glimmerbox 4000\" filter=\"../../x\"/>", true},
+        TraversalCase {"FilterWithBackslash", "<setting set=\"Velarix 3\" filter=\"a\\b\"/>", true},
+        TraversalCase {"FilterWithLineFeedReference", "<setting set=\"Velarix 3\" filter=\"a&#10;b\"/>", true},
+        TraversalCase {"NameIntoAutostart",
+                       "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\" "
+                       "name=\"../../.config/autostart/x.desktop\"><![CDATA[[Desktop Entry]]]></oldstyle_setting>",
+                       false},
+        TraversalCase {"NameWithBackslash",
+                       "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\" name=\"..\\..\\x\">"
+                       "<![CDATA[x]]></oldstyle_setting>",
+                       false},
+        TraversalCase {"NoName",
+                       "<oldstyle_setting set=\"Velarix 3\" filter=\"ColorFilm\"><![CDATA[x]]></oldstyle_setting>",
+                       false}),
     [](const testing::TestParamInfo<TraversalCase>& info) { return std::string(info.param.label); });
 
 // Lets the process write files of at most the given size while it lives.
@@ -337,7 +336,7 @@ public:
     {
         ::getrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, previous.rlim_max};
+        const rlimit limit {bytes, previous.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit()
@@ -347,7 +346,7 @@ public:
     }
 
 private:
-    rlimit previous{};
+    rlimit previous {};
 };
 
 TEST_F(RouteSettingFileTest, FailedWriteLeavesTheOldTargetIntact)

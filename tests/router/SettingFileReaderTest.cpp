@@ -1,5 +1,5 @@
-#include "router/SettingDocument.h"
 #include "router/SettingFileReader.h"
+#include "router/SettingDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +25,20 @@ TEST_P(DecodeUtf16Test, AcceptsOnlyUtf16WithItsMark)
     EXPECT_EQ(text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DecodeUtf16Test,
-    testing::Values(DecodeCase{"LittleEndian", QByteArray("\xFF\xFE<\0a\0", 6), true, "<a"},
-                    DecodeCase{"BigEndian", QByteArray("\xFE\xFF\0<\0a", 6), true, "<a"},
-                    DecodeCase{"HighUnits", QByteArray("\xFF\xFE\x00\x01\xFF\x00", 6), true, QStringLiteral(u"\u0100\u00FF")},
-                    DecodeCase{"UnpairedSurrogatePasses", QByteArray("\xFE\xFF\xD8\x00", 4), true,
-                               QString(QChar(0xD800))},
-                    DecodeCase{"ThreeBytes", QByteArray("\xFF\xFE<", 3), false, {}},
-                    DecodeCase{"Empty", QByteArray(), false, {}},
-                    DecodeCase{"MarkOnly", QByteArray("\xFF\xFE", 2), false, {}},
-                    DecodeCase{"Utf8", QByteArray("<?xml"), false, {}},
-                    DecodeCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF<a/>"), false, {}},
-                    DecodeCase{"OddByteAfterMark", QByteArray("\xFF\xFE<\0a\0b", 7), false, {}}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, DecodeUtf16Test,
+                         testing::Values(DecodeCase {"LittleEndian", QByteArray("\xFF\xFE<\0a\0", 6), true, "<a"},
+                                         DecodeCase {"BigEndian", QByteArray("\xFE\xFF\0<\0a", 6), true, "<a"},
+                                         DecodeCase {"HighUnits", QByteArray("\xFF\xFE\x00\x01\xFF\x00", 6), true,
+                                                     QStringLiteral(u"\u0100\u00FF")},
+                                         DecodeCase {"UnpairedSurrogatePasses", QByteArray("\xFE\xFF\xD8\x00", 4), true,
+                                                     QString(QChar(0xD800))},
+                                         DecodeCase {"ThreeBytes", QByteArray("\xFF\xFE<", 3), false, {}},
+                                         DecodeCase {"Empty", QByteArray(), false, {}},
+                                         DecodeCase {"MarkOnly", QByteArray("\xFF\xFE", 2), false, {}},
+                                         DecodeCase {"Utf8", QByteArray("<?xml"), false, {}},
+                                         DecodeCase {"Utf8WithMark", QByteArray("\xEF\xBB\xBF<a/>"), false, {}},
+                                         DecodeCase {"OddByteAfterMark", QByteArray("\xFF\xFE<\0a\0b", 7), false, {}}),
+                         [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.label); });
 
 TEST(SettingDocumentTest, ReadsRootAttributesTrimmedWithReferencesResolved)
 {
@@ -67,11 +67,11 @@ TEST(SettingDocumentTest, FirstCDataOfTheRootKeepsCarriageReturns)
 
 TEST(SettingDocumentTest, RefusesWhatIsNotAWellFormedDocument)
 {
-    const QString bomb = QStringLiteral(
-        "<!DOCTYPE s [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-        "<setting set=\"&f;\" filter=\"ColorFilm\"/>");
+    const QString bomb =
+        QStringLiteral("<!DOCTYPE s [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                       "<setting set=\"&f;\" filter=\"ColorFilm\"/>");
     for (const QString& text : {QString(), QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<setting>"),
                                 QStringLiteral("<setting/><setting/>"), QStringLiteral("just text"), bomb}) {
         SettingDocument document;
@@ -83,9 +83,9 @@ TEST(IsPlainFileNameTest, AcceptsOneComponentOnly)
 {
     for (const char* name : {"ColorFilm", "Velarix 3", "..x", "x..", ".hidden", "a b.f1s"})
         EXPECT_TRUE(IsPlainFileName(QString::fromUtf8(name))) << name;
-    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
-                                QStringLiteral("../x"), QStringLiteral("a\\b"), QStringLiteral("a\nb"),
-                                QStringLiteral("a\tb"), QStringLiteral(u"a\u0085b")})
+    for (const QString& name :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("../x"),
+          QStringLiteral("a\\b"), QStringLiteral("a\nb"), QStringLiteral("a\tb"), QStringLiteral(u"a\u0085b")})
         EXPECT_FALSE(IsPlainFileName(name)) << name.toStdString();
 }
 

@@ -134,15 +134,15 @@ TEST_F(SortwickProgramTest, OpeningASettingOnTheDesktopRoutesItThroughAProgramIn
     QFile::remove(installed);
     ASSERT_TRUE(QFile::copy(VELARIX_SORTWICK, installed));
     ASSERT_EQ(Run(installed, {}, environment), 0);
-    EXPECT_EQ(Run("desktop-file-validate", {GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"},
-                  environment),
-              0);
+    EXPECT_EQ(
+        Run("desktop-file-validate", {GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"}, environment),
+        0);
 
     ASSERT_TRUE(QDir().mkpath(folder + "/My Settings"));
     const QString source = WriteProductSetting(folder + "/My Settings/Warm Portrait.f1s", "BlackAndWhite");
     ASSERT_EQ(Run("gio", {"open", source}, environment), 0);
     const QString target = GetUserDataFolder() + "/Quillmark/Velarix 3/BlackAndWhite/Warm Portrait.f1s";
-    EXPECT_EQ(WaitForLog(), QStringList{Box(Imported(target))});
+    EXPECT_EQ(WaitForLog(), QStringList {Box(Imported(target))});
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
 }
 
@@ -176,7 +176,7 @@ TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)
     waiting.kill();
     ASSERT_TRUE(waiting.waitForFinished(RunMilliseconds));
     EXPECT_EQ(RunSortwick({second}), 0);
-    EXPECT_EQ(LogLines(), QStringList{Box(Imported(settings + "/Second.f1s"))});
+    EXPECT_EQ(LogLines(), QStringList {Box(Imported(settings + "/Second.f1s"))});
 }
 
 TEST_F(SortwickProgramTest, JapaneseInterfaceGivesTheJapaneseTextsWithTheSameCaption)
@@ -187,7 +187,7 @@ TEST_F(SortwickProgramTest, JapaneseInterfaceGivesTheJapaneseTextsWithTheSameCap
     QProcessEnvironment japanese = environment;
     japanese.insert("LANGUAGE", "ja");
     ASSERT_EQ(Run(VELARIX_SORTWICK, {source}, japanese), 0);
-    EXPECT_EQ(LogLines(), QStringList{Box(QStringLiteral(u"設定の '%1' へのインポートが完了しました。").arg(target))});
+    EXPECT_EQ(LogLines(), QStringList {Box(QStringLiteral(u"設定の '%1' へのインポートが完了しました。").arg(target))});
 }
 
 TEST_F(SortwickProgramTest, RegistrationWithoutWriteAccessShowsMessage108)
@@ -197,9 +197,9 @@ TEST_F(SortwickProgramTest, RegistrationWithoutWriteAccessShowsMessage108)
     QProcessEnvironment denied = environment;
     denied.insert("XDG_DATA_DIRS", folder + "/plain-file/share:/usr/share");
     ASSERT_EQ(Run(VELARIX_SORTWICK, {"/Register"}, denied), 0);
-    EXPECT_EQ(LogLines(), QStringList{Box("There was a problem registering this program to handle files with the "
-                                          "extension .F1S.  Please make sure the account installing the program "
-                                          "has administrative access to the computer.")});
+    EXPECT_EQ(LogLines(), QStringList {Box("There was a problem registering this program to handle files with the "
+                                           "extension .F1S.  Please make sure the account installing the program "
+                                           "has administrative access to the computer.")});
 }
 
 TEST_F(SortwickProgramTest, CarriesVersion1_1_2_0)
