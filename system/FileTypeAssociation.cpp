@@ -13,6 +13,8 @@
 
 namespace {
 
+const QString SettingMimeType = QStringLiteral("application/x-quillmark-setting");
+const QString SortwickDesktopFile = QStringLiteral("quillmark-sortwick.desktop");
 const QString PackageFile = QStringLiteral("quillmark-setting.xml");
 const QString DocumentIcon = QStringLiteral("application-x-quillmark-setting");
 const QString ProgramIcon = QStringLiteral("quillmark-sortwick");

@@ -18,17 +18,12 @@ public:
     // fails; what was written until then stays.
     bool Register() const;
 
+private:
     // The desktop entry: the program path quoted for its Exec key, followed by a blank and %f.
     QString DesktopEntry() const;
-
     // The shared-mime-info package.
     QByteArray MimePackage() const;
 
-private:
     QString programPath;
     QString description;
 };
-
-// The association's names.
-inline const QString SettingMimeType = QStringLiteral("application/x-quillmark-setting");
-inline const QString SortwickDesktopFile = QStringLiteral("quillmark-sortwick.desktop");

@@ -1,5 +1,4 @@
 // The real sortwick, started as the desktop starts it, answering its prompts from a script.
-#include "system/FileTypeAssociation.h"
 #include "system/FileVersion.h"
 #include "system/Folders.h"
 #include "tests/router/RouterFixture.h"
@@ -190,16 +189,24 @@ TEST_F(SortwickProgramTest, JapaneseInterfaceGivesTheJapaneseTextsWithTheSameCap
     EXPECT_EQ(LogLines(), QStringList {Box(QStringLiteral(u"設定の '%1' へのインポートが完了しました。").arg(target))});
 }
 
-TEST_F(SortwickProgramTest, RegistrationWithoutWriteAccessShowsMessage108)
+TEST_F(SortwickProgramTest, RegistrationThatFailsShowsMessage108)
 {
+    const QString message108 = Box("There was a problem registering this program to handle files with the "
+                                   "extension .F1S.  Please make sure the account installing the program has "
+                                   "administrative access to the computer.");
     // A folder below an ordinary file cannot be made, also by root.
     WriteBytes(folder + "/plain-file", "x");
     QProcessEnvironment denied = environment;
     denied.insert("XDG_DATA_DIRS", folder + "/plain-file/share:/usr/share");
     ASSERT_EQ(Run(VELARIX_SORTWICK, {"/Register"}, denied), 0);
-    EXPECT_EQ(LogLines(), QStringList {Box("There was a problem registering this program to handle files with the "
-                                           "extension .F1S.  Please make sure the account installing the program "
-                                           "has administrative access to the computer.")});
+    EXPECT_EQ(LogLines(), QStringList {message108});
+
+    // The desktop's tools cannot be found.
+    QFile::remove(folder + "/prompts.log");
+    QProcessEnvironment withoutTools = environment;
+    withoutTools.insert("PATH", folder + "/no-tools");
+    ASSERT_EQ(Run(VELARIX_SORTWICK, {}, withoutTools), 0);
+    EXPECT_EQ(LogLines(), QStringList {message108});
 }
 
 TEST_F(SortwickProgramTest, CarriesVersion1_1_2_0)
