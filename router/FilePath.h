@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // A path as the router handles it: a string with "/" between its parts, taken as it stands.
 class FilePath
 {
@@ -12,8 +14,6 @@ public:
         : path(std::move(path))
     {
     }
-
-    const QString& Path() const { return path; }
 
     // The path, "/" and the name, without looking for a "/" already there.
     QString Join(const QString& name) const;
