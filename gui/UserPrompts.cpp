@@ -1,11 +1,14 @@
 #include "gui/UserPrompts.h"
 
 #include "gui/BatchLogDialog.h"
+#include "gui/ScriptedPrompts.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -17,21 +20,52 @@ UserPrompts*& Installed()
 
 } // namespace
 
+QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& caption, const QString& text,
+                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, owner);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString UserPrompts::ChooseFolder(QWidget* owner, const QString& title, const QString& folder)
+{
+    QFileDialog dialog(owner, title, QDir::homePath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The folder is selected inside its parent, so that accepting at once chooses it.
+    const QFileInfo preselected(folder);
+    if (!folder.isEmpty() && preselected.isDir()) {
+        dialog.setDirectory(preselected.absolutePath());
+        dialog.selectFile(preselected.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool UserPrompts::OpenWebAddress(const QUrl& address)
+{
+    return QDesktopServices::openUrl(address);
+}
+
 void UserPrompts::Critical(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(parent, title, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void UserPrompts::Warning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    ShowBox(parent, title, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return ShowBox(parent, title, text, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }
 
 void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
@@ -57,8 +91,13 @@ QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& capti
 UserPrompts& UserPrompts::Current()
 {
     static UserPrompts qtPrompts;
-    UserPrompts* installed = Installed();
-    return installed ? *installed : qtPrompts;
+    if (UserPrompts* installed = Installed())
+        return *installed;
+    if (qEnvironmentVariableIsEmpty("QUILLMARK_PROMPT_SCRIPT"))
+        return qtPrompts;
+    static ScriptedPrompts scriptedPrompts(qEnvironmentVariable("QUILLMARK_PROMPT_SCRIPT"),
+                                           qEnvironmentVariable("QUILLMARK_PROMPT_LOG"));
+    return scriptedPrompts;
 }
 
 void UserPrompts::Install(UserPrompts* prompts)

@@ -1,17 +1,30 @@
 #pragma once
 
 #include <QColor>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+class QUrl;
 class QWidget;
 
-// The message boxes and the file chooser of the program. The real ones are Qt's; tests install
-// their own to answer them.
+// The message boxes, the file and folder choosers and the browser of the programs. The real ones
+// are Qt's; tests install their own to answer them, and whole programs answer from a script when
+// $QUILLMARK_PROMPT_SCRIPT is set (ScriptedPrompts).
 class UserPrompts
 {
 public:
     virtual ~UserPrompts() = default;
+
+    // A message box with the caption, text, icon and buttons, the default button (none: Qt's choice)
+    // and the owner (none: a box of its own); the button chosen.
+    virtual QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& caption, const QString& text,
+                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton);
+    // The folder chooser titled title, with the folder preselected when it exists; empty on Cancel.
+    virtual QString ChooseFolder(QWidget* owner, const QString& title, const QString& folder);
+    // Opens the web address in the user's browser; false when it cannot.
+    virtual bool OpenWebAddress(const QUrl& address);
 
     // A critical box with one OK button and no default button.
     virtual void Critical(QWidget* parent, const QString& title, const QString& text);
@@ -28,7 +41,8 @@ public:
     // Qt's colour dialog starting from initial; an invalid colour when cancelled.
     virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 
-    // The prompts in force: those installed last, else Qt's.
+    // The prompts in force: those installed last, else the script's when $QUILLMARK_PROMPT_SCRIPT
+    // is set, else Qt's.
     static UserPrompts& Current();
     // Installs prompts that the caller keeps alive; null restores Qt's.
     static void Install(UserPrompts* prompts);

@@ -114,6 +114,70 @@ def film_mark(colour_a, colour_b):
     return picture
 
 
+def layers(width, height, drawings):
+    """A picture of shapes painted over each other in order: (distance, (r, g, b)) pairs."""
+    def pixel(x, y):
+        result = (0, 0, 0, 0)
+        for distance, colour in drawings:
+            result = shape(width, height, distance, colour, result)(x, y)
+        return result
+    return pixel
+
+
+def arc(cx, cy, radius, width, start, end):
+    """A circular arc from angle start to end (radians, y pointing down) of the given stroke width."""
+    def distance(u, v):
+        angle = math.atan2(v - cy, u - cx)
+        if start <= angle <= end:
+            return abs(math.hypot(u - cx, v - cy) - radius) - width / 2
+        ends = [(cx + radius * math.cos(a), cy + radius * math.sin(a)) for a in (start, end)]
+        return min(math.hypot(u - x, v - y) for x, y in ends) - width / 2
+    return distance
+
+
+def triangle(ax, ay, bx, by, cx, cy):
+    def distance(u, v):
+        edges = ((ax, ay, bx, by), (bx, by, cx, cy), (cx, cy, ax, ay))
+        sides = [((x2 - x1) * (v - y1) - (y2 - y1) * (u - x1)) for x1, y1, x2, y2 in edges]
+        inside = all(s >= 0 for s in sides) or all(s <= 0 for s in sides)
+        nearest = min(segment(x1, y1, x2, y2, 0)(u, v) for x1, y1, x2, y2 in edges)
+        return -nearest if inside else nearest
+    return distance
+
+
+SHEET_EDGE = (90, 90, 90)
+SHEET = (252, 252, 248)
+ROUTER_RED = (200, 35, 35)
+
+
+def sortwick_icon(size):
+    """Sortwick's icon: a sheet of paper carried by a curved red arrow into an open box."""
+    box_outer = union(box(0.12, 0.58, 0.88, 0.94), triangle(0.12, 0.58, 0.0, 0.46, 0.12, 0.72),
+                      triangle(0.88, 0.58, 1.0, 0.46, 0.88, 0.72))
+    box_inner = box(0.2, 0.58, 0.8, 0.86)
+    sheet = box(0.08, 0.06, 0.42, 0.46)
+    sheet_inner = box(0.12, 0.1, 0.38, 0.42)
+    lines = union(*[segment(0.16, 0.18 + 0.08 * i, 0.34, 0.18 + 0.08 * i, 0.03) for i in range(3)])
+    arrow = union(arc(0.52, 0.52, 0.3, 0.09, -math.pi * 0.95, -math.pi * 0.12),
+                  triangle(0.7, 0.34, 0.94, 0.34, 0.8, 0.56))
+    return layers(size, size, [(box_outer, (150, 100, 50)), (box_inner, (95, 60, 25)), (sheet, SHEET_EDGE),
+                               (sheet_inner, SHEET), (lines, (150, 150, 150)), (arrow, ROUTER_RED)])
+
+
+def setting_document_icon(size):
+    """The icon of setting files: a sheet with a picture above lines of text and a red shadow."""
+    shadow = box(0.22, 0.12, 0.9, 0.98)
+    sheet = box(0.12, 0.02, 0.8, 0.88)
+    sheet_inner = box(0.16, 0.06, 0.76, 0.84)
+    picture = box(0.22, 0.12, 0.7, 0.44)
+    hill = union(triangle(0.22, 0.44, 0.42, 0.24, 0.58, 0.44), triangle(0.46, 0.44, 0.58, 0.32, 0.7, 0.44))
+    sun = circle(0.6, 0.2, 0.05)
+    lines = union(*[segment(0.24, 0.54 + 0.1 * i, 0.68, 0.54 + 0.1 * i, 0.045) for i in range(3)])
+    return layers(size, size, [(shadow, ROUTER_RED), (sheet, SHEET_EDGE), (sheet_inner, SHEET),
+                               (picture, (110, 160, 220)), (hill, (60, 130, 60)), (sun, (250, 210, 60)),
+                               (lines, (120, 120, 120))])
+
+
 def gradient_banner(width, height, text_bars):
     """A wide picture: a dark-to-warm gradient with a row of film perforations."""
     def pixel(x, y):
@@ -133,6 +197,11 @@ def main():
     icon = film_mark((200, 120, 40), (120, 60, 20))
     for size in (16, 24, 48, 128):
         write_png(os.path.join(HERE, "icons", "velarix_%d.png" % size), size, size, icon(size, size))
+
+    for size in (16, 32, 48):
+        write_png(os.path.join(HERE, "icons", "sortwick_%d.png" % size), size, size, sortwick_icon(size))
+        write_png(os.path.join(HERE, "icons", "setting_document_%d.png" % size), size, size,
+                  setting_document_icon(size))
 
     write_png(os.path.join(HERE, "product_logo.png"), 666, 123,
               gradient_banner(666, 123, [(150, 210), (230, 290), (310, 370), (390, 450), (470, 530)]))

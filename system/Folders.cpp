@@ -47,6 +47,17 @@ QString GetUserDataFolder()
     return QDir().mkpath(folder) ? folder : QString();
 }
 
+QString GetMachineConfigFolder()
+{
+    const QStringList entries = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QString folder = AbsoluteOrEmpty(entry);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return QStringLiteral("/etc/xdg");
+}
+
 QString GetProgramFilesFolder()
 {
     const QString folder = AbsoluteOrEmpty(qEnvironmentVariable("QUILLMARK_OPT_DIR"));

@@ -13,6 +13,10 @@ QString GetCommonDataFolder();
 // created when missing; empty when it can be neither found nor created.
 QString GetUserDataFolder();
 
+// The machine's configuration folder: the first absolute entry of $XDG_CONFIG_DIRS, /etc/xdg
+// when there is none. Never created.
+QString GetMachineConfigFolder();
+
 // The one program folder: $QUILLMARK_OPT_DIR when it is absolute, else /opt. Both names give it;
 // the native one is empty where the system pretends to be 32-bit (SetWindows64BitForTesting).
 QString GetProgramFilesFolder();

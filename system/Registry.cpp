@@ -1,8 +1,8 @@
 #include "system/Registry.h"
 
 #include "system/ErrorCodes.h"
+#include "system/Folders.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -15,12 +15,7 @@ QString RecordsBase(RegistryRoot root)
 {
     if (root == RegistryRoot::CurrentUser)
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QStringList entries = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        if (QDir::isAbsolutePath(entry))
-            return QDir::cleanPath(entry);
-    }
-    return QStringLiteral("/etc/xdg");
+    return GetMachineConfigFolder();
 }
 
 // The key's file opened with the key's group current; none for a key of another form.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "router/ResultCode.h"
+#include "system/SingleInstanceLock.h"
+
+#include <QString>
+
+#include <memory>
+
+// The setting-file router: one run either routes the setting file given on the command line into
+// the settings folder of the product and filter it names, or registers the setting-file type.
+// Only one copy runs at a time; every message is a box captioned with the program's title.
+class SortwickApp
+{
+public:
+    // The lock that keeps a second copy from running.
+    static inline const QString InstanceName = QStringLiteral("584B71B2-BC7C-4d3b-9FC0-CA32C010DE57");
+
+    // The whole program for the arguments after its own name: nothing when another copy runs,
+    // else one routing or registration run.
+    void InitInstance(const QStringList& arguments);
+
+    // True when this copy may run; it then holds the lock until it ends.
+    bool EnsureSingleInstance(const QString& name);
+
+    // Routes the setting file, showing every message itself.
+    void RouteSettingFile(const QString& path);
+
+    // Registers the setting-file type for this program.
+    ResultCode RegisterFileType();
+
+private:
+    // The box of the message with its "%s" replaced: OK with the warning icon, or for the one
+    // question Yes and No with the question icon and No the default. True for Yes.
+    bool ShowMessage(int id, const QString& argument = QString());
+    // Asks for the sibling product's folder, the remembered one selected; empty on Cancel.
+    QString ChooseSiblingFolder();
+
+    std::unique_ptr<SingleInstanceLock> instanceLock;
+};

@@ -1,0 +1,21 @@
+// sortwick: routes an opened setting file into its product's settings folder, or registers the
+// setting-file type when started without one. Ends with 0 in every case.
+#include "router/SortwickApp.h"
+#include "router/SortwickStrings.h"
+#include "system/Resources.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    SetResourceStringTable(SortwickStringTable(IsJapaneseInterface()));
+    QApplication::setApplicationName(LoadResourceString(StringTitle));
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/sortwick_%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    SortwickApp().InitInstance(QApplication::arguments().mid(1));
+    return 0;
+}

@@ -1,0 +1,190 @@
+#include "system/FileTypeAssociation.h"
+
+#include "system/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <utility>
+
+namespace {
+
+const QString SettingMimeType = QStringLiteral("application/x-quillmark-setting");
+const QString SortwickDesktopFile = QStringLiteral("quillmark-sortwick.desktop");
+const QString PackageFile = QStringLiteral("quillmark-setting.xml");
+const QString DocumentIcon = QStringLiteral("application-x-quillmark-setting");
+const QString ProgramIcon = QStringLiteral("quillmark-sortwick");
+const QString DefaultsSection = QStringLiteral("[Default Applications]");
+constexpr int IconSizes[] = {16, 32, 48};
+constexpr int ToolMilliseconds = 60000;
+
+QString MimeFolder()
+{
+    return GetCommonDataFolder() + QStringLiteral("/mime");
+}
+
+QString ApplicationsFolder()
+{
+    return GetCommonDataFolder() + QStringLiteral("/applications");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool WriteIcons()
+{
+    for (const int size : IconSizes) {
+        const QString folder = GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
+        const std::pair<QString, QString> icons[] = {
+            {QStringLiteral(":/icons/sortwick_%1.png"), folder + QStringLiteral("apps/") + ProgramIcon},
+            {QStringLiteral(":/icons/setting_document_%1.png"), folder + QStringLiteral("mimetypes/") + DocumentIcon}};
+        for (const auto& [resource, target] : icons) {
+            QFile picture(resource.arg(size));
+            if (!picture.open(QIODevice::ReadOnly) || !WriteFile(target + QStringLiteral(".png"), picture.readAll()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The lines of mimeapps.list with the setting type's default line as the first of its section;
+// every other line stays.
+QByteArray WithDefaultLine(const QByteArray& list)
+{
+    QList<QByteArray> lines = list.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QByteArray entry = (SettingMimeType + '=' + SortwickDesktopFile).toUtf8();
+    const qsizetype header = lines.indexOf(DefaultsSection.toUtf8());
+    if (header < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QByteArray());
+        lines.append(DefaultsSection.toUtf8());
+        lines.append(entry);
+    } else {
+        for (qsizetype i = header + 1; i < lines.size() && !lines.at(i).startsWith('[');) {
+            if (lines.at(i).split('=').first().trimmed() == SettingMimeType.toUtf8())
+                lines.removeAt(i);
+            else
+                ++i;
+        }
+        lines.insert(header + 1, entry);
+    }
+    return lines.join('\n') + '\n';
+}
+
+bool WriteDefaultLine()
+{
+    const QString path = GetMachineConfigFolder() + QStringLiteral("/mimeapps.list");
+    QFile current(path);
+    QByteArray list;
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly))
+            return false;
+        list = current.readAll();
+    }
+    return WriteFile(path, WithDefaultLine(list));
+}
+
+bool RunTool(const QString& program, const QString& folder)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(program, {folder});
+    return tool.waitForFinished(ToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The program path as one argument of an Exec key: quoted, with the characters that quoting
+// reserves escaped and "%" doubled.
+QString QuotedExecArgument(const QString& path)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c == '%' ? QStringLiteral("%%") : QString(c);
+    }
+    return quoted + '"';
+}
+
+// A desktop entry's string value: backslashes and control characters escaped.
+QString EscapedValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == '\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == '\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == '\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == '\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+FileTypeAssociation::FileTypeAssociation(QString programPath, QString description)
+    : programPath(std::move(programPath))
+    , description(std::move(description))
+{
+}
+
+bool FileTypeAssociation::Register() const
+{
+    const QString entryPath = ApplicationsFolder() + '/' + SortwickDesktopFile;
+    const QString packagePath = MimeFolder() + QStringLiteral("/packages/") + PackageFile;
+    QFile::remove(entryPath);
+    QFile::remove(packagePath);
+    return WriteFile(entryPath, DesktopEntry().toUtf8()) && WriteIcons() && WriteFile(packagePath, MimePackage()) &&
+           WriteDefaultLine() && RunTool(QStringLiteral("update-mime-database"), MimeFolder()) &&
+           RunTool(QStringLiteral("update-desktop-database"), ApplicationsFolder());
+}
+
+QString FileTypeAssociation::DesktopEntry() const
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Sortwick\n"
+                          "Exec=%1 %f\n"
+                          "MimeType=%2;\n"
+                          "Icon=%3\n"
+                          "NoDisplay=true\n")
+        .arg(EscapedValue(QuotedExecArgument(programPath)), SettingMimeType, ProgramIcon);
+}
+
+QByteArray FileTypeAssociation::MimePackage() const
+{
+    QByteArray package;
+    QXmlStreamWriter writer(&package);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("mime-info"));
+    writer.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    writer.writeStartElement(QStringLiteral("mime-type"));
+    writer.writeAttribute(QStringLiteral("type"), SettingMimeType);
+    writer.writeTextElement(QStringLiteral("comment"), description);
+    writer.writeEmptyElement(QStringLiteral("sub-class-of"));
+    writer.writeAttribute(QStringLiteral("type"), QStringLiteral("application/xml"));
+    writer.writeEmptyElement(QStringLiteral("icon"));
+    writer.writeAttribute(QStringLiteral("name"), DocumentIcon);
+    writer.writeEmptyElement(QStringLiteral("glob"));
+    writer.writeAttribute(QStringLiteral("pattern"), QStringLiteral("*.f1s"));
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return package;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The setting-file type ".f1s" on the freedesktop desktop, for all users below the all-users data
+// folder: the MIME type application/x-quillmark-setting (a package with the description, the glob
+// and the setting-document icon) opened by default with the program's desktop entry. The two icons
+// are the resources ":/icons/sortwick_<n>.png" and ":/icons/setting_document_<n>.png" (16, 32 and 48
+// pixels), which the registering program links.
+class FileTypeAssociation
+{
+public:
+    FileTypeAssociation(QString programPath, QString description);
+
+    // Removes the old desktop entry and package; writes the desktop entry, the icons, the package
+    // and the default-application line of the machine's mimeapps.list (keeping its other lines);
+    // then updates the MIME and desktop databases. False when a file cannot be written or a tool
+    // fails; what was written until then stays.
+    bool Register() const;
+
+private:
+    // The desktop entry: the program path quoted for its Exec key, followed by a blank and %f.
+    QString DesktopEntry() const;
+    // The shared-mime-info package.
+    QByteArray MimePackage() const;
+
+    QString programPath;
+    QString description;
+};

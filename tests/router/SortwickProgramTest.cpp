@@ -1,0 +1,224 @@
+// The real sortwick, started as the desktop starts it, answering its prompts from a script.
+#include "system/FileVersion.h"
+#include "system/Folders.h"
+#include "tests/router/RouterFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int RunMilliseconds = 30000;
+
+class SortwickProgramTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = velarix::test::HomeFile("program/" + QUuid::createUuid().toString(QUuid::Id128));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script.txt");
+        environment.insert("QUILLMARK_PROMPT_LOG", folder + "/prompts.log");
+        // The desktop's tools also need the system's own MIME and desktop data; writes go to the first entry.
+        environment.insert("XDG_DATA_DIRS", GetCommonDataFolder() + ":/usr/share");
+        WriteBytes(folder + "/script.txt", QByteArray());
+    }
+
+    // Runs the program to its end; its exit code.
+    int Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(RunMilliseconds)) << program.toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+
+    int RunSortwick(const QStringList& arguments) { return Run(VELARIX_SORTWICK, arguments, environment); }
+
+    QStringList LogLines() const
+    {
+        QStringList lines = QString::fromUtf8(ReadBytes(folder + "/prompts.log")).split('\n');
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    // Waits until the log holds a line; the lines.
+    QStringList WaitForLog() const
+    {
+        QDeadlineTimer deadline(RunMilliseconds);
+        while (LogLines().isEmpty() && !deadline.hasExpired())
+            QThread::msleep(20);
+        return LogLines();
+    }
+
+    // The files that the association consists of, with their bytes.
+    static QMap<QString, QByteArray> Association()
+    {
+        auto files = TreeSnapshot(GetCommonDataFolder());
+        files.insert("mimeapps.list", ReadBytes(GetMachineConfigFolder() + "/mimeapps.list"));
+        return files;
+    }
+
+    QString folder;
+    QProcessEnvironment environment;
+};
+
+QString Box(const QString& text)
+{
+    return "box\tSortwick\tWarning\tOk\tNoButton\t" + text;
+}
+
+TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
+{
+    const QString applications = GetCommonDataFolder() + "/applications";
+    WriteBytes(applications + "/quillmark-sortwick.desktop", "[Desktop Entry]\nType=Application\nName=Old\n"
+                                                             "Exec=old %f\nActions=print;\n");
+    WriteBytes(GetMachineConfigFolder() + "/mimeapps.list",
+               "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
+               "text/plain=editor.desktop\napplication/x-quillmark-setting = old.desktop\n"
+               "image/jpeg=viewer.desktop\n");
+
+    ASSERT_EQ(RunSortwick({}), 0);
+    EXPECT_TRUE(LogLines().isEmpty());
+    const QString entry = applications + "/quillmark-sortwick.desktop";
+    EXPECT_EQ(ReadBytes(entry), "[Desktop Entry]\n"
+                                "Type=Application\n"
+                                "Name=Sortwick\n"
+                                "Exec=\"" VELARIX_SORTWICK "\" %f\n"
+                                "MimeType=application/x-quillmark-setting;\n"
+                                "Icon=quillmark-sortwick\n"
+                                "NoDisplay=true\n");
+    EXPECT_EQ(ReadBytes(GetMachineConfigFolder() + "/mimeapps.list"),
+              "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
+              "application/x-quillmark-setting=quillmark-sortwick.desktop\n"
+              "text/plain=editor.desktop\nimage/jpeg=viewer.desktop\n");
+    for (const char* size : {"16x16", "32x32", "48x48"}) {
+        const QString icons = GetCommonDataFolder() + "/icons/hicolor/" + size;
+        EXPECT_EQ(ReadBytes(icons + "/apps/quillmark-sortwick.png").left(4), "\x89PNG") << size;
+        EXPECT_EQ(ReadBytes(icons + "/mimetypes/application-x-quillmark-setting.png").left(4), "\x89PNG") << size;
+    }
+    EXPECT_TRUE(ReadBytes(GetCommonDataFolder() + "/mime/packages/quillmark-setting.xml")
+                    .contains("<comment>Quillmark Filter Setting Document</comment>"));
+    EXPECT_TRUE(QFile::exists(GetCommonDataFolder() + "/mime/mime.cache"));
+    EXPECT_TRUE(ReadBytes(applications + "/mimeinfo.cache")
+                    .contains("application/x-quillmark-setting=quillmark-sortwick.desktop;"));
+
+    const auto once = Association();
+    ASSERT_EQ(RunSortwick({}), 0);
+    EXPECT_EQ(Association(), once);
+
+    EXPECT_EQ(Run("desktop-file-validate", {entry}, environment), 0);
+    QProcess query;
+    query.setProcessEnvironment(environment);
+    query.start("xdg-mime", {"query", "default", "application/x-quillmark-setting"});
+    ASSERT_TRUE(query.waitForFinished(RunMilliseconds));
+    EXPECT_EQ(query.readAllStandardOutput().trimmed(), "quillmark-sortwick.desktop");
+}
+
+TEST_F(SortwickProgramTest, OpeningASettingOnTheDesktopRoutesItThroughAProgramInAFolderWithBlanks)
+{
+    const QString installed = GetProgramFilesFolder() + "/Quillmark/Sort \"wick\" $HOME/sortwick";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).path()));
+    QFile::remove(installed);
+    ASSERT_TRUE(QFile::copy(VELARIX_SORTWICK, installed));
+    ASSERT_EQ(Run(installed, {}, environment), 0);
+    EXPECT_EQ(
+        Run("desktop-file-validate", {GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"}, environment),
+        0);
+
+    ASSERT_TRUE(QDir().mkpath(folder + "/My Settings"));
+    const QString source = WriteProductSetting(folder + "/My Settings/Warm Portrait.f1s", "BlackAndWhite");
+    ASSERT_EQ(Run("gio", {"open", source}, environment), 0);
+    const QString target = GetUserDataFolder() + "/Quillmark/Velarix 3/BlackAndWhite/Warm Portrait.f1s";
+    EXPECT_EQ(WaitForLog(), QStringList {Box(Imported(target))});
+    EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+}
+
+TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)
+{
+    const QString first = WriteProductSetting(folder + "/First.f1s", "ColorFilm");
+    const QString second = WriteProductSetting(folder + "/Second.f1s", "ColorFilm");
+    const QString settings = GetUserDataFolder() + "/Quillmark/Velarix 3/ColorFilm";
+    QFile::remove(settings + "/First.f1s");
+    QFile::remove(settings + "/Second.f1s");
+
+    // The first copy shows Qt's own box and waits there.
+    QProcessEnvironment unscripted = environment;
+    unscripted.remove("QUILLMARK_PROMPT_SCRIPT");
+    QProcess waiting;
+    waiting.setProcessEnvironment(unscripted);
+    waiting.start(VELARIX_SORTWICK, {first});
+    ASSERT_TRUE(waiting.waitForStarted());
+    QDeadlineTimer deadline(RunMilliseconds);
+    while (!QFile::exists(settings + "/First.f1s") && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(settings + "/First.f1s"));
+
+    QDeadlineTimer quick(10000);
+    EXPECT_EQ(RunSortwick({second}), 0);
+    EXPECT_FALSE(quick.hasExpired());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_FALSE(QFile::exists(settings + "/Second.f1s"));
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+
+    waiting.kill();
+    ASSERT_TRUE(waiting.waitForFinished(RunMilliseconds));
+    EXPECT_EQ(RunSortwick({second}), 0);
+    EXPECT_EQ(LogLines(), QStringList {Box(Imported(settings + "/Second.f1s"))});
+}
+
+TEST_F(SortwickProgramTest, JapaneseInterfaceGivesTheJapaneseTextsWithTheSameCaption)
+{
+    const QString source = WriteProductSetting(folder + "/Japanese.f1s", "ColorFilm");
+    const QString target = GetUserDataFolder() + "/Quillmark/Velarix 3/ColorFilm/Japanese.f1s";
+    QFile::remove(target);
+    QProcessEnvironment japanese = environment;
+    japanese.insert("LANGUAGE", "ja");
+    ASSERT_EQ(Run(VELARIX_SORTWICK, {source}, japanese), 0);
+    EXPECT_EQ(LogLines(), QStringList {Box(QStringLiteral(u"設定の '%1' へのインポートが完了しました。").arg(target))});
+}
+
+TEST_F(SortwickProgramTest, RegistrationThatFailsShowsMessage108)
+{
+    const QString message108 = Box("There was a problem registering this program to handle files with the "
+                                   "extension .F1S.  Please make sure the account installing the program has "
+                                   "administrative access to the computer.");
+    // A folder below an ordinary file cannot be made, also by root.
+    WriteBytes(folder + "/plain-file", "x");
+    QProcessEnvironment denied = environment;
+    denied.insert("XDG_DATA_DIRS", folder + "/plain-file/share:/usr/share");
+    ASSERT_EQ(Run(VELARIX_SORTWICK, {"/Register"}, denied), 0);
+    EXPECT_EQ(LogLines(), QStringList {message108});
+
+    // The desktop's tools cannot be found.
+    QFile::remove(folder + "/prompts.log");
+    QProcessEnvironment withoutTools = environment;
+    withoutTools.insert("PATH", folder + "/no-tools");
+    ASSERT_EQ(Run(VELARIX_SORTWICK, {}, withoutTools), 0);
+    EXPECT_EQ(LogLines(), QStringList {message108});
+}
+
+TEST_F(SortwickProgramTest, CarriesVersion1_1_2_0)
+{
+    const std::optional<FileVersion> version = ReadFileVersion(VELARIX_SORTWICK);
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->mostSignificant, 1u * 65536 + 1);
+    EXPECT_EQ(version->leastSignificant, 2u * 65536 + 0);
+    QProcess readelf;
+    readelf.start("readelf", {"-n", VELARIX_SORTWICK});
+    ASSERT_TRUE(readelf.waitForFinished(RunMilliseconds));
+    EXPECT_TRUE(readelf.readAllStandardOutput().contains("\"version\":\"1.1.2.0\""));
+}
+
+} // namespace
