@@ -254,7 +254,7 @@ TEST_F(SettingReader, ManyLanguagesAreReadInTimeGrowingWithTheFile)
     const QString path = folder.filePath("Many.f1s");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(CurrentDocument(body + kEnglish).toUtf8());
+    file.write(CurrentDocument(body + English).toUtf8());
     file.close();
 
     // A generous bound: a reading that grows linearly takes about a tenth of it, one that copies
