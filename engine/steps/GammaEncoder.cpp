@@ -45,12 +45,18 @@ const GammaEncoder& GammaEncoder::ForTileSamples()
 
 float GammaEncoder::operator()(float sample) const
 {
+    const int i = KnownIndex(sample);
+    return i >= 0 ? encoded[static_cast<size_t>(i)] : Encode(sample);
+}
+
+int GammaEncoder::KnownIndex(float sample) const
+{
     if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
         const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
         if (i < keys.size() && keys[i] == sample)
-            return encoded[i];
+            return static_cast<int>(i);
     }
-    return Encode(sample);
+    return -1;
 }
 
 template const GammaEncoder& GammaEncoder::ForTileSamples<unsigned char>();

@@ -18,6 +18,10 @@ public:
 
     float operator()(float sample) const;
 
+    const std::vector<float>& KnownValues() const { return keys; }
+    // The index of sample among the known values, or -1 when it is none of them (0 never is).
+    int KnownIndex(float sample) const;
+
 private:
     std::vector<float> keys;
     std::vector<float> encoded;

@@ -4,9 +4,9 @@
 #include "core/render/RenderContext.h"
 
 class AbortTester;
-class GammaEncoder;
 class NoiseField;
 class ProgressUpdateSink;
+class VignetteDarkening;
 
 // The outline of a vignette over the rendered selection, as RenderVignetteMask walks it.
 struct VignetteParameters
@@ -29,8 +29,8 @@ template <typename T>
 void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working);
 
 // The pixel loop of the vignette over the image's own bounds; rendered is the selection in the
-// image's coordinates, the two fields displace the outline in x and in y; encode gives the
-// gamma-2.2 encoding of a sample for darkening.
+// image's coordinates, the two fields displace the outline in x and in y; darken darkens a sample
+// (its amount is the parameters' amount when that is above 0).
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
                         const NoiseField& offsetY, const VignetteParameters& parameters, ProgressUpdateSink* progress,
-                        const AbortTester& abortTester, const GammaEncoder& encode);
+                        const AbortTester& abortTester, const VignetteDarkening& darken);

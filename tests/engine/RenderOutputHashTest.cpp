@@ -183,7 +183,7 @@ const HashCase Cases[] = {
      7,
      "6d9e85b93fbb2a6c79eaebef85321320d6b49079c72f1a98e76bb29f7def9316",
      "a1ee754c6ee141d4f786484d1ee3924a3d66f4592f97d462b194c591a4ab63fc"},
-    {"ColorDarkeningVignette",
+    {"ColorLighteningVignette",
      {true, nullptr, {{KeyVXva, -60}}},
      3,
      7,
