@@ -60,7 +60,8 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     Image<float> working(PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
 
     ConvertToGray(context, &toGray, destination.Layout(), working);
-    ApplyVignette(context, &vignette, working);
+    // Grey values are seldom the values of tile samples.
+    ApplyVignette(context, &vignette, working, false);
     ApplyPushAndCurves(context, &curves, working);
     ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
                              false);

@@ -9,12 +9,6 @@
 
 namespace {
 
-// A sample below 0 encodes as 0.
-float Encode(float sample)
-{
-    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
-}
-
 // The working-image value of every sample value of a tile of T; none for float tiles.
 template <typename T>
 std::vector<float> TileSampleValues()
@@ -33,7 +27,7 @@ GammaEncoder::GammaEncoder(std::vector<float> knownValues)
     : keys(std::move(knownValues))
     , encoded(keys.size())
 {
-    std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
+    std::transform(keys.begin(), keys.end(), encoded.begin(), Compute);
 }
 
 template <typename T>
@@ -46,7 +40,13 @@ const GammaEncoder& GammaEncoder::ForTileSamples()
 float GammaEncoder::operator()(float sample) const
 {
     const int i = KnownIndex(sample);
-    return i >= 0 ? encoded[static_cast<size_t>(i)] : Encode(sample);
+    return i >= 0 ? encoded[static_cast<size_t>(i)] : Compute(sample);
+}
+
+float GammaEncoder::Compute(float sample)
+{
+    // A sample below 0 encodes as 0.
+    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
 }
 
 int GammaEncoder::KnownIndex(float sample) const

@@ -157,7 +157,8 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
 }
 
 template <typename T>
-void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                   bool tileSamples)
 {
     const VignetteSettings settings = ReadSettings(*context.parameters);
     // Also leaves on a NaN amount.
@@ -180,9 +181,10 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
     offsetY->Initialize(filterWidth, filterHeight, 256, false, NextSeed(settings.seed), limit, cell, scale, true);
 
     RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester,
-                       *VignetteDarkening::ForTileSamples<T>(parameters.amount));
+                       tileSamples ? *VignetteDarkening::ForTileSamples<T>(parameters.amount)
+                                   : *VignetteDarkening::ForTileSamples<float>(parameters.amount));
 }
 
-template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyVignette(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyVignette(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyVignette(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyVignette(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, bool);

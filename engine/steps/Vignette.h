@@ -24,9 +24,12 @@ struct VignetteParameters
 
 // Darkens (or lightens) the working image towards the borders of the selection along a soft
 // superelliptic outline, made irregular by two noise fields seeded from the random seed.
-// Returns at once without progress when the amount is 0.
+// Returns at once without progress when the amount is 0. With tileSamples the working image still
+// holds the values the tile's samples entered it with, whose darkening is looked up where it is
+// fixed; otherwise every darkening is computed.
 template <typename T>
-void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working);
+void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                   bool tileSamples = true);
 
 // The pixel loop of the vignette over the image's own bounds; rendered is the selection in the
 // image's coordinates, the two fields displace the outline in x and in y; darken darkens a sample

@@ -21,6 +21,8 @@ VignetteDarkening::VignetteDarkening(const GammaEncoder& encode, float amount)
     , amount(amount)
     , strength(std::pow(std::fabs(amount), 2.2f))
 {
+    if (!(amount > 0.0f))
+        return;
     const float multiplier0 = Multiplier(0.0f);
     const float multiplier1 = Multiplier(1.0f);
     for (const float sample : encode.KnownValues()) {
@@ -42,12 +44,10 @@ std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples(float
 
 float VignetteDarkening::operator()(float sample, float f, float multiplier) const
 {
-    if (f == 0.0f || f == 1.0f) {
-        const int i = encode.KnownIndex(sample);
-        if (i >= 0)
-            return (f == 0.0f ? atFalloff0 : atFalloff1)[static_cast<size_t>(i)];
-    }
-    return Darken(encode(sample), multiplier);
+    const int i = encode.KnownIndex(sample);
+    if (i >= 0 && (f == 0.0f || f == 1.0f))
+        return (f == 0.0f ? atFalloff0 : atFalloff1)[static_cast<size_t>(i)];
+    return Darken(i >= 0 ? encode.KnownEncoding(i) : GammaEncoder::Compute(sample), multiplier);
 }
 
 template std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples<unsigned char>(float);

@@ -12,7 +12,8 @@
 class VignetteDarkening
 {
 public:
-    // amount: the vignette amount (above 0 darkens), whose power 2.2 is the strength.
+    // amount: the vignette amount, whose power 2.2 is the strength; only an amount above 0
+    // (darkening) gets tables.
     VignetteDarkening(const GammaEncoder& encode, float amount);
 
     // The darkening of 8-bit, 16-bit or float tile samples for the amount, shared by the tasks of
