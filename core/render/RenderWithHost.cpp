@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,18 @@ private:
     QMResult RenderStageOnTile(RenderStage<T>& stage, const PixelRect& tile, ProgressRange& range);
     QMResult RunTasks(const TaskList& tasks, ProgressRange& range);
     std::vector<double> StageWeights() const;
+    PixelRect RequiredSourceRect(const RenderStage<T>& stage, const PixelRect& tile) const;
+    QMResult TakeSource(const PixelRect& required, std::shared_ptr<Image<T>>& source);
+    QMResult FetchSource(const PixelRect& required, std::shared_ptr<Image<T>>& source);
+    void FetchNextTileSource();
+
+    // A source fetched before its tile, with the host's answer.
+    struct SourceAhead
+    {
+        PixelRect rect;
+        std::shared_ptr<Image<T>> image;
+        QMResult result;
+    };
 
     IHostAdapter& host;
     FinalRenderRun& run;
@@ -67,11 +80,14 @@ private:
     std::unique_ptr<FinalRenderingProgress> progress;
     std::unique_ptr<FinalRenderingAbort> abort;
     std::shared_ptr<SingleChannelImage<T>> mask;
-    // The tiles' images reuse these blocks, which must outlive the images below.
+    // The tiles' images reuse these blocks, which must outlive the images below. Sources take the
+    // two source blocks in turn, as the next tile's source is fetched while the current one is used.
     ImageBlock<T> destinationBlock;
-    ImageBlock<T> sourceBlock;
+    ImageBlock<T> sourceBlocks[2];
+    int nextSourceBlock = 0;
     RenderContext<T> context;
     std::shared_ptr<Image<T>> destination;
+    std::optional<SourceAhead> ahead;
 };
 
 template <typename T>
@@ -175,12 +191,10 @@ QMResult FinalRender<T>::RenderTile(int index, const PixelRect& tile)
 template <typename T>
 QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRect& tile, ProgressRange& range)
 {
-    PixelRect required;
-    stage.GetRequiredSourceRect(tile, filterArea, context, selection.Width(), selection.Height(), required);
-    required.Intersect(PixelRect(0, 0, selection.Width(), selection.Height()));
+    const PixelRect required = RequiredSourceRect(stage, tile);
     if (!required.IsEmpty()) {
-        auto source = sourceBlock.ImageOver(layout, required);
-        const QMResult read = host.GetSourcePixels(&source->buffer);
+        std::shared_ptr<Image<T>> source;
+        const QMResult read = TakeSource(required, source);
         if (read != QMResult::Done)
             return read;
         context.sourceTile = source;
@@ -197,6 +211,64 @@ QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRec
     const QMResult result = RunTasks(tasks, range);
     context.sourceTile.reset();
     return result;
+}
+
+template <typename T>
+PixelRect FinalRender<T>::RequiredSourceRect(const RenderStage<T>& stage, const PixelRect& tile) const
+{
+    PixelRect required;
+    stage.GetRequiredSourceRect(tile, filterArea, context, selection.Width(), selection.Height(), required);
+    required.Intersect(PixelRect(0, 0, selection.Width(), selection.Height()));
+    return required;
+}
+
+// The source over required: the one fetched ahead when it covers the same area, with the host's
+// answer to that fetch, else a new fetch.
+template <typename T>
+QMResult FinalRender<T>::TakeSource(const PixelRect& required, std::shared_ptr<Image<T>>& source)
+{
+    if (ahead && ahead->rect == required) {
+        source = std::move(ahead->image);
+        const QMResult result = ahead->result;
+        ahead.reset();
+        return result;
+    }
+    ahead.reset();
+    return FetchSource(required, source);
+}
+
+template <typename T>
+QMResult FinalRender<T>::FetchSource(const PixelRect& required, std::shared_ptr<Image<T>>& source)
+{
+    source = sourceBlocks[nextSourceBlock].ImageOver(layout, required);
+    nextSourceBlock = 1 - nextSourceBlock;
+    return host.GetSourcePixels(&source->buffer);
+}
+
+// Fetches the source of the next tile of a single-stage pipeline while the tasks of the current
+// tile run, on this (the driver's) thread. The host serves source pixels from an image that the
+// write-back never touches, so the pixels are those a later fetch would give; a failure is kept
+// and reported when the next tile takes its source (a failure to find the area is left to that
+// moment too). Raises nothing: the tasks are running.
+template <typename T>
+void FinalRender<T>::FetchNextTileSource()
+{
+    const size_t next = static_cast<size_t>(context.tileIndex) + 1;
+    if (pipeline.Stages().size() != 1 || next >= tiles.size())
+        return;
+    try {
+        const PixelRect required = RequiredSourceRect(*pipeline.Stages().front(), tiles[next]);
+        if (required.IsEmpty())
+            return;
+        ahead = SourceAhead {required, nullptr, QMResult::Done};
+        ahead->result = FetchSource(required, ahead->image);
+    } catch (const std::bad_alloc&) {
+        if (ahead)
+            ahead->result = QMResult::OutOfMemory;
+    } catch (...) {
+        if (ahead)
+            ahead->result = QMResult::Failed;
+    }
 }
 
 // The slowest task's progress, 1 when no task reports any.
@@ -218,6 +290,7 @@ QMResult FinalRender<T>::RunTasks(const TaskList& tasks, ProgressRange& range)
     QFuture<QMResult> future =
         QtConcurrent::mappedReduced(QThreadPool::globalInstance(), tasks, ProcessTask<T>(), ReduceRenderResult,
                                     QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    FetchNextTileSource();
 
     // Each pass processes the GUI's events until the tasks end or the pass is over, then polls.
     QFutureWatcher<QMResult> watcher;

@@ -16,6 +16,10 @@ public:
     RenderPipeline<unsigned short>& GetPipeline16Bit() override { return pipeline16Bit; }
     RenderPipeline<float>& GetPipelineFloat() override { return pipelineFloat; }
 
+    BlackAndWhiteRenderPipeline<unsigned char>& BlackAndWhitePipeline8Bit() { return pipeline8Bit; }
+    BlackAndWhiteRenderPipeline<unsigned short>& BlackAndWhitePipeline16Bit() { return pipeline16Bit; }
+    BlackAndWhiteRenderPipeline<float>& BlackAndWhitePipelineFloat() { return pipelineFloat; }
+
 private:
     BlackAndWhiteRenderPipeline<unsigned char> pipeline8Bit {this};
     BlackAndWhiteRenderPipeline<unsigned short> pipeline16Bit {this};

@@ -13,6 +13,7 @@
 #include "engine/steps/GrayConversion.h"
 #include "engine/steps/MonochromeGrain.h"
 #include "engine/steps/SampleScale.h"
+#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Toning.h"
 #include "engine/steps/Vignette.h"
@@ -57,10 +58,13 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     const PixelRect& imageBounds = context.imageBounds;
     const int margin = ComputeFocusMargin(map, imageBounds);
     const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
-    Image<float> working(PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
+    const auto workingImage =
+        ThreadImageOver(ThreadImage::Working, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
+    Image<float>& working = *workingImage;
 
     ConvertToGray(context, &toGray, destination.Layout(), working);
-    ApplyVignette(context, &vignette, working);
+    // Grey values are seldom the values of tile samples.
+    ApplyVignette(context, &vignette, working, false);
     ApplyPushAndCurves(context, &curves, working);
     ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
                              false);

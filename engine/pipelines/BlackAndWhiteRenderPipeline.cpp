@@ -14,7 +14,8 @@ BlackAndWhiteRenderPipeline<T>::BlackAndWhiteRenderPipeline(const BlackAndWhite*
 template <typename T>
 std::vector<PixelRect> BlackAndWhiteRenderPipeline<T>::GetTiles(const PixelRect& rect, int favorSpeedFactor) const
 {
-    return SplitIntoSquareTiles(rect, FilmTileEdge(1500, favorSpeedFactor));
+    return SplitIntoSquareTiles(rect,
+                                tileEdgeForTesting > 0 ? tileEdgeForTesting : FilmTileEdge(1500, favorSpeedFactor));
 }
 
 template class BlackAndWhiteRenderPipeline<unsigned char>;

@@ -16,8 +16,12 @@ public:
 
     // Fixed at construction, 0..999.
     int SeedValue() const { return seedValue; }
+    void SetSeedValueForTesting(int value) { seedValue = value; }
+    // Tests only: a fixed tile edge in place of the preference's; 0 restores the preference.
+    void SetTileEdgeForTesting(int edge) { tileEdgeForTesting = edge; }
 
 private:
     const BlackAndWhite* owner;
     int seedValue;
+    int tileEdgeForTesting = 0;
 };

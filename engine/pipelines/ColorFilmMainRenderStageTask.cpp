@@ -17,6 +17,7 @@
 #include "engine/steps/DyeStrips.h"
 #include "engine/steps/Focus.h"
 #include "engine/steps/FocusMargin.h"
+#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Vignette.h"
 
@@ -76,7 +77,8 @@ void ColorFilmMainRenderStageTask<T>::Run()
     const int margin = ComputeFocusMargin(map, imageBounds);
     const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
 
-    Image<float> working(destination.Layout(), workingRect);
+    const auto workingImage = ThreadImageOver(ThreadImage::Working, destination.Layout(), workingRect);
+    Image<float>& working = *workingImage;
     ConvertTileToFloat(source, working);
     ApplyVignette(context, &progress.ranges[0], working);
     ApplyDyeStrips(context, &progress.ranges[1], working);

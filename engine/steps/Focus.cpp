@@ -8,6 +8,7 @@
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/Halation.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
+#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/UnsharpMask.h"
 
 #include <algorithm>
@@ -121,7 +122,8 @@ void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurPro
     if (!(weight > 0.0f) && !(sharpenAmount > 0.0) && !(halationOpacity > 0))
         return;
     PremultiplyAlpha(working);
-    Image<float> scratch(working.Layout(), working.Bounds());
+    const auto scratchImage = ThreadImageOver(ThreadImage::Scratch, working.Layout(), working.Bounds());
+    Image<float>& scratch = *scratchImage;
     if (!colorImage)
         ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, scratch, working);
     if (weight > 0.0f)

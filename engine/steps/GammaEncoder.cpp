@@ -9,12 +9,6 @@
 
 namespace {
 
-// A sample below 0 encodes as 0.
-float Encode(float sample)
-{
-    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
-}
-
 // The working-image value of every sample value of a tile of T; none for float tiles.
 template <typename T>
 std::vector<float> TileSampleValues()
@@ -33,7 +27,7 @@ GammaEncoder::GammaEncoder(std::vector<float> knownValues)
     : keys(std::move(knownValues))
     , encoded(keys.size())
 {
-    std::transform(keys.begin(), keys.end(), encoded.begin(), Encode);
+    std::transform(keys.begin(), keys.end(), encoded.begin(), Compute);
 }
 
 template <typename T>
@@ -45,12 +39,24 @@ const GammaEncoder& GammaEncoder::ForTileSamples()
 
 float GammaEncoder::operator()(float sample) const
 {
+    const int i = KnownIndex(sample);
+    return i >= 0 ? encoded[static_cast<size_t>(i)] : Compute(sample);
+}
+
+float GammaEncoder::Compute(float sample)
+{
+    // A sample below 0 encodes as 0.
+    return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
+}
+
+int GammaEncoder::KnownIndex(float sample) const
+{
     if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
         const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
         if (i < keys.size() && keys[i] == sample)
-            return encoded[i];
+            return static_cast<int>(i);
     }
-    return Encode(sample);
+    return -1;
 }
 
 template const GammaEncoder& GammaEncoder::ForTileSamples<unsigned char>();

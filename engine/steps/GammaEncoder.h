@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // The gamma-2.2 encoding of working-image samples, looked up for a list of exact values (the
@@ -17,6 +18,14 @@ public:
     static const GammaEncoder& ForTileSamples();
 
     float operator()(float sample) const;
+
+    const std::vector<float>& KnownValues() const { return keys; }
+    // The index of sample among the known values, or -1 when it is none of them (0 never is).
+    int KnownIndex(float sample) const;
+    // The encoding of the known value of index i.
+    float KnownEncoding(int i) const { return encoded[static_cast<size_t>(i)]; }
+    // The encoding computed on the spot.
+    static float Compute(float sample);
 
 private:
     std::vector<float> keys;

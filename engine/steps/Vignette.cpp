@@ -5,7 +5,7 @@
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/NoiseField.h"
 #include "engine/steps/ClampUnit.h"
-#include "engine/steps/GammaEncoder.h"
+#include "engine/steps/VignetteDarkening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,12 +84,12 @@ struct Outline
     float ky;
 };
 
-Outline MakeOutline(const VignetteParameters& p, const PixelRect& rendered)
+Outline MakeOutline(const VignetteParameters& p, const PixelRect& rendered, const VignetteDarkening& darken)
 {
     Outline o;
     o.softness = std::max(p.feather, 1e-7f) * 0.98f + 0.02f;
     o.lighten = p.amount < 0.0f;
-    o.strength = o.lighten ? std::fabs(p.amount) : std::pow(std::fabs(p.amount), 2.2f);
+    o.strength = o.lighten ? std::fabs(p.amount) : darken.Strength();
 
     const int width = rendered.right - rendered.left;
     const int height = rendered.bottom - rendered.top;
@@ -123,19 +123,13 @@ float Falloff(float distance, float softness)
     return ClampUnit(f);
 }
 
-// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
-float Darken(float encoded, float multiplier)
-{
-    return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
-}
-
 } // namespace
 
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
                         const NoiseField& offsetY, const VignetteParameters& parameters, ProgressUpdateSink* progress,
-                        const AbortTester& abortTester, const GammaEncoder& encode)
+                        const AbortTester& abortTester, const VignetteDarkening& darken)
 {
-    const Outline o = MakeOutline(parameters, rendered);
+    const Outline o = MakeOutline(parameters, rendered, darken);
     const PixelRect& bounds = image.Bounds();
     const int colourSamples = image.channels;
     const float cx = static_cast<float>(parameters.centreX);
@@ -157,13 +151,14 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
             const float f = Falloff(distance, o.softness);
             const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
             for (int k = 0; k < colourSamples; ++k)
-                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : Darken(encode(pixel[k]), multiplier);
+                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : darken(pixel[k], f, multiplier);
         }
     }
 }
 
 template <typename T>
-void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
+void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                   bool tileSamples)
 {
     const VignetteSettings settings = ReadSettings(*context.parameters);
     // Also leaves on a NaN amount.
@@ -186,9 +181,10 @@ void ApplyVignette(const RenderContext<T>& context, ProgressUpdateSink* progress
     offsetY->Initialize(filterWidth, filterHeight, 256, false, NextSeed(settings.seed), limit, cell, scale, true);
 
     RenderVignetteMask(working, rendered, *offsetX, *offsetY, parameters, progress, *context.abortTester,
-                       GammaEncoder::ForTileSamples<T>());
+                       tileSamples ? *VignetteDarkening::ForTileSamples<T>(parameters.amount)
+                                   : *VignetteDarkening::ForTileSamples<float>(parameters.amount));
 }
 
-template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyVignette(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&);
-template void ApplyVignette(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&);
+template void ApplyVignette(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyVignette(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyVignette(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, bool);

@@ -416,6 +416,8 @@ TEST(RenderWithHost, EachSourceOfFailureGivesItsCode)
         {"task aborts", throwing(RenderAbortException()), "", 0, 0, 1, 0},
         {"abort and failure", abortOrFail, "", 0, 0, -1, 0},
         {"source pixels", InvertPiece<unsigned char>, "GetSourcePixels", -5, 1, -5, 0},
+        // Fetched while the first tile's tasks run, reported after the first tile is written.
+        {"second tile's source", InvertPiece<unsigned char>, "GetSourcePixels", -5, 2, -5, 1},
         {"second write-back", InvertPiece<unsigned char>, "PutResultPixels", 7, 2, 7, 1},
         {"selection mask", InvertPiece<unsigned char>, "GetSelectionMask", -3, 1, -3, 0},
     };

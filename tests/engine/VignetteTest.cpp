@@ -3,6 +3,7 @@
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/NoiseField.h"
 #include "engine/steps/GammaEncoder.h"
+#include "engine/steps/VignetteDarkening.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
@@ -262,10 +263,14 @@ TEST(Vignette, LookedUpEncodingsEqualComputedOnes)
     StepFixture<> f;
 
     auto computed = MakeTile<float>(grey, rect, values);
-    RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder({}));
+    const GammaEncoder computeAll({});
+    RenderVignetteMask(*computed, rect, still, still, parameters, nullptr, f.abortTester,
+                       VignetteDarkening(computeAll, parameters.amount));
     for (const auto* tileValues : {&tileValues16, &tileValues8}) {
         auto looked = MakeTile<float>(grey, rect, values);
-        RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester, GammaEncoder(*tileValues));
+        const GammaEncoder lookUp(*tileValues);
+        RenderVignetteMask(*looked, rect, still, still, parameters, nullptr, f.abortTester,
+                           VignetteDarkening(lookUp, parameters.amount));
         const std::vector<float> a = TileSamples(*computed);
         const std::vector<float> b = TileSamples(*looked);
         ASSERT_EQ(a.size(), b.size());

@@ -1,0 +1,55 @@
+#include "engine/steps/VignetteDarkening.h"
+
+#include "engine/steps/ClampUnit.h"
+
+#include <bit>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
+float Darken(float encoded, float multiplier)
+{
+    return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
+}
+
+} // namespace
+
+VignetteDarkening::VignetteDarkening(const GammaEncoder& encode, float amount)
+    : encode(encode)
+    , amount(amount)
+    , strength(std::pow(std::fabs(amount), 2.2f))
+{
+    if (!(amount > 0.0f))
+        return;
+    const float multiplier0 = Multiplier(0.0f);
+    const float multiplier1 = Multiplier(1.0f);
+    for (const float sample : encode.KnownValues()) {
+        atFalloff0.push_back(Darken(encode(sample), multiplier0));
+        atFalloff1.push_back(Darken(encode(sample), multiplier1));
+    }
+}
+
+template <typename T>
+std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples(float amount)
+{
+    static std::mutex mutex;
+    static std::shared_ptr<const VignetteDarkening> last;
+    const std::lock_guard lock(mutex);
+    if (!last || std::bit_cast<unsigned>(last->amount) != std::bit_cast<unsigned>(amount))
+        last = std::make_shared<const VignetteDarkening>(GammaEncoder::ForTileSamples<T>(), amount);
+    return last;
+}
+
+float VignetteDarkening::operator()(float sample, float f, float multiplier) const
+{
+    const int i = encode.KnownIndex(sample);
+    if (i >= 0 && (f == 0.0f || f == 1.0f))
+        return (f == 0.0f ? atFalloff0 : atFalloff1)[static_cast<size_t>(i)];
+    return Darken(i >= 0 ? encode.KnownEncoding(i) : GammaEncoder::Compute(sample), multiplier);
+}
+
+template std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples<unsigned char>(float);
+template std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples<unsigned short>(float);
+template std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples<float>(float);
