@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -115,6 +116,8 @@ void ApplyExtendedTimestamp(const std::vector<uchar>& field, ZipEntry* entry)
             position += blockSize + 4;
             continue;
         }
+        if (blockSize == 0)
+            return;
         const size_t end = std::min(field.size(), position + 4 + blockSize);
         const quint8 flags = field[position + 4];
         size_t at = position + 5;
@@ -265,8 +268,7 @@ int CopyEntryData(ZipArchive* archive, int fd)
 int WriteEntryFile(ZipArchive* archive, const QString& target)
 {
     const QByteArray targetPath = QFile::encodeName(target);
-    const QFileInfo targetInfo(target);
-    QByteArray temporaryPath = QFile::encodeName(targetInfo.absolutePath() + "/." + targetInfo.fileName() + ".XXXXXX");
+    QByteArray temporaryPath = QFile::encodeName(QFileInfo(target).absolutePath() + "/.velarix-extract-XXXXXX");
     const int fd = mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (fd < 0)
         return ZipCantCreateFile;

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-scxml-dev
   libtiff-dev libjpeg62-turbo-dev libexiv2-dev liblcms2-dev libminizip-dev zlib1g-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools exiv2 xvfb xauth
+  libtiff-tools exiv2 xvfb xauth poppler-utils
   checkit-tiff libjxl-testdata
 )
 

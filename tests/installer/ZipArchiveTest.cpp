@@ -194,6 +194,27 @@ TEST(ZipArchive, EntryRecordsTakeAttributesByHostAndTimes)
     EXPECT_EQ(CloseZipArchive(std::move(archive)), ZipOk);
 }
 
+TEST(ZipArchive, ExtendedTimestampIsFoundAndReadWithinItsBlock)
+{
+    UseUtc();
+    const QByteArray utModificationOnly = QByteArray("UT\x05\x00\x07", 5) + QByteArray("\x01\x00\x00\x00", 4);
+    ZipTestEntry afterLongBlock("long", "x", 3, 0100644u << 16, 28079, 20687, 7200);
+    afterLongBlock.extraBefore = QByteArray("ab\x2c\x01", 4) + QByteArray(300, 'U');
+    ZipTestEntry truncated("truncated", "x", 3, 0100644u << 16, 28079, 20687);
+    truncated.extraBefore = utModificationOnly;
+    const QByteArray bytes = MakeZipArchive({afterLongBlock, truncated});
+    const auto archive = Open(bytes);
+    ASSERT_TRUE(archive);
+    ZipEntry entry;
+    ASSERT_EQ(GetZipEntry(archive.get(), 0, &entry), ZipOk);
+    EXPECT_EQ(entry.modificationTime, UnixTimeToFileTime(7200));
+    EXPECT_EQ(entry.creationTime, UnixTimeToFileTime(7200));
+    // Flags name three times, the block holds one: the others keep the DOS time.
+    ASSERT_EQ(GetZipEntry(archive.get(), 1, &entry), ZipOk);
+    EXPECT_EQ(entry.modificationTime, UnixTimeToFileTime(1));
+    EXPECT_EQ(entry.accessTime, June2020Ticks);
+}
+
 TEST(ZipArchive, CountCacheAndFaultyArguments)
 {
     const QByteArray bytes =

@@ -15,7 +15,7 @@ QByteArray MakeZipArchive(const QList<ZipTestEntry>& entries)
         zip_fileinfo info {};
         info.dosDate = static_cast<uLong>(entry.dosDate) << 16 | entry.dosTime;
         info.external_fa = entry.external;
-        QByteArray extra;
+        QByteArray extra = entry.extraBefore;
         if (entry.unixTime) {
             extra = QByteArray("UT\x0d\x00\x07", 5);
             for (int i = 0; i < 3; ++i)

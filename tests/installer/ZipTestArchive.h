@@ -31,6 +31,8 @@ struct ZipTestEntry
     quint16 dosTime = 0;
     quint16 dosDate = 33; // 1980-01-01
     std::optional<qint32> unixTime;
+    // Blocks put before the "UT" block in the local extra field.
+    QByteArray extraBefore;
     const char* password = nullptr;
 };
 
