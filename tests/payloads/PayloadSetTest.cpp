@@ -147,6 +147,18 @@ TEST(PayloadSet, EveryPayloadGivesItsTree)
     EXPECT_EQ(listed.fileName, "quillmark-velarix3");
     EXPECT_EQ(version->mostSignificant, listed.mostSignificant);
     EXPECT_EQ(version->leastSignificant, listed.leastSignificant);
+    // The loader takes the extracted program: with LD_TRACE_LOADED_OBJECTS it resolves the
+    // program's libraries and ends before main.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    program.setProcessEnvironment(environment);
+    program.start(folder + "/quillmark-velarix3");
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray libraries = program.readAllStandardOutput();
+    EXPECT_TRUE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("not found")) << libraries.toStdString();
     QProcess pdfinfo;
     pdfinfo.start("pdfinfo", {folder + "/Velarix 3 Manual.pdf"});
     ASSERT_TRUE(pdfinfo.waitForFinished(30000));
