@@ -1,10 +1,14 @@
-# velarix_library(<target> [DEPS <libs...>])
-# A library made of every source in the calling folder and its topic subfolders; headers are
-# included by their path from the source root ("core/image/PixelRect.h").
+# velarix_library(<target> [EXCLUDE <subfolders...>] [DEPS <libs...>])
+# A library made of every source in the calling folder and its topic subfolders, except those
+# excluded (the sources of programs built beside it); headers are included by their path from the
+# source root ("core/image/PixelRect.h").
 function(velarix_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,134 @@
+#include "installer/PayloadExtraction.h"
+
+#include "installer/BillOfMaterials.h"
+#include "installer/ZipArchive.h"
+#include "installer/ZipResultText.h"
+#include "system/ErrorCodes.h"
+#include "system/FileVersion.h"
+#include "system/Resources.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void Send(IInstallProgressEventSink* sink, InstallEvent code)
+{
+    if (sink)
+        sink->OnInstallEvent(code);
+}
+
+void ReportPayloadFailure(const QString& resourceName, InstallSession& session, IInstallProgressEventSink* sink)
+{
+    if (!sink)
+        return;
+    session.currentItem = resourceName;
+    sink->OnInstallEvent(InstallEvent::Error);
+}
+
+// The BOM line of the file name: at the text's start or after a line feed, followed by ":".
+qsizetype FindListedLine(const QString& text, const QString& fileName)
+{
+    const QString line = fileName + u':';
+    if (text.startsWith(line))
+        return 0;
+    const qsizetype at = text.indexOf(u'\n' + line);
+    return at < 0 ? -1 : at + 1;
+}
+
+// True when the installed file can be read and was changed later than the entry.
+bool InstalledFileIsLater(const QString& installedPath, const ZipEntry& entry)
+{
+    const int fd = open(QFile::encodeName(installedPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status
+    {
+    };
+    const bool known = fstat(fd, &status) == 0;
+    close(fd);
+    if (!known)
+        return false;
+    const quint64 installedTime = UnixTimeToFileTime(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 100;
+    return installedTime > entry.modificationTime;
+}
+
+} // namespace
+
+int GetFileVersion(const QString& path, quint32* mostSignificant, quint32* leastSignificant)
+{
+    if (!QFile::exists(path))
+        return ErrorFileNotFound;
+    const std::optional<FileVersion> version = ReadFileVersion(path);
+    if (!version)
+        return ErrorResourceDataNotFound;
+    *mostSignificant = version->mostSignificant;
+    *leastSignificant = version->leastSignificant;
+    return 0;
+}
+
+bool ShouldWriteFile(const QString& installedPath, const ZipEntry& entry)
+{
+    const std::optional<QString> text = BillOfMaterialsText();
+    if (!text)
+        return true;
+    const QString fileName = installedPath.mid(installedPath.lastIndexOf(u'/') + 1);
+    const qsizetype line = FindListedLine(*text, fileName);
+    if (line < 0)
+        return !InstalledFileIsLater(installedPath, entry);
+    const qsizetype end = text->indexOf(u'\n', line);
+    const BomEntry listed = ParseBomEntry(text->mid(line, end < 0 ? -1 : end - line));
+    quint32 installedMost = 0;
+    quint32 installedLeast = 0;
+    if (GetFileVersion(installedPath, &installedMost, &installedLeast) != 0)
+        return true;
+    if (listed.mostSignificant != installedMost)
+        return listed.mostSignificant > installedMost;
+    return listed.leastSignificant >= installedLeast;
+}
+
+int ExtractPayload(const QString& resourceName, InstallSession& session, const QString& targetFolder,
+                   IInstallProgressEventSink* sink, bool* wroteFile, bool alwaysOverwrite)
+{
+    if (wroteFile)
+        *wroteFile = false;
+    const uchar* data = nullptr;
+    qint64 size = 0;
+    if (const int result = LoadResourceData(QStringLiteral("TYPE_ZIP_FILE"), resourceName, &data, &size); result != 0) {
+        ReportPayloadFailure(resourceName, session, sink);
+        return result;
+    }
+    std::unique_ptr<ZipArchive> archive = OpenZipFromMemory(data, static_cast<quint64>(size));
+    if (!archive) {
+        ReportPayloadFailure(resourceName, session, sink);
+        return ZipPreviousError;
+    }
+    SetZipBaseFolder(targetFolder, archive.get());
+    ZipEntry entry;
+    GetZipEntry(archive.get(), -1, &entry);
+    const int count = entry.index;
+    for (int i = 0; i < count && !session.cancel; ++i) {
+        Send(sink, InstallEvent::ItemStarted);
+        entry = ZipEntry();
+        GetZipEntry(archive.get(), i, &entry);
+        session.currentItem = entry.name;
+        const QString installedPath = targetFolder + u'/' + QString(entry.name).replace(u'\\', u'/');
+        if (alwaysOverwrite || ShouldWriteFile(installedPath, entry)) {
+            const int result = ExtractZipEntry(archive.get(), i, entry.name);
+            if (result == ZipOk && wroteFile)
+                *wroteFile = true;
+            if (result != ZipOk && sink) {
+                session.lastErrorCode = result;
+                session.errorText = ZipResultText(result);
+                sink->OnInstallEvent(InstallEvent::Error);
+            }
+        }
+        Send(sink, InstallEvent::ItemFinished);
+        ++session.itemCounter;
+    }
+    CloseZipArchive(std::move(archive));
+    return 0;
+}
