@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* const PayloadSet[] = {"ZIP_FILE_STANDALONE64", "ZIP_FILE_SETTINGS", "ZIP_FILE_PDF_MANUAL"};
+const char* const PayloadSet[] = {"ZIP_FILE_STANDALONE64", "ZIP_FILE_SORTWICK", "ZIP_FILE_SETTINGS",
+                                  "ZIP_FILE_PDF_MANUAL"};
 
 // The bytes the payload's entries hold uncompressed.
 qint64 UncompressedSize(const char* name)

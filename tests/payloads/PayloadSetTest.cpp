@@ -98,7 +98,10 @@ TEST(PayloadSet, EveryPayloadGivesItsTree)
     {
         const char* name;
         mode_t mode;
-    } payloads[] = {{"ZIP_FILE_STANDALONE64", 0755}, {"ZIP_FILE_SETTINGS", 0644}, {"ZIP_FILE_PDF_MANUAL", 0444}};
+    } payloads[] = {{"ZIP_FILE_STANDALONE64", 0755},
+                    {"ZIP_FILE_SORTWICK", 0755},
+                    {"ZIP_FILE_SETTINGS", 0644},
+                    {"ZIP_FILE_PDF_MANUAL", 0444}};
     const QString folder = FreshFolder();
     QStringList expected;
     for (const auto& payload : payloads) {
@@ -128,6 +131,7 @@ TEST(PayloadSet, EveryPayloadGivesItsTree)
     settings.sort();
     EXPECT_EQ(PayloadEntries("ZIP_FILE_SETTINGS").size(), settings.size());
     EXPECT_TRUE(expected.contains("quillmark-velarix3"));
+    EXPECT_TRUE(expected.contains("sortwick"));
     EXPECT_TRUE(expected.contains("Velarix 3 Manual.pdf"));
     for (const QString& setting : settings) {
         EXPECT_TRUE(setting.startsWith("BlackAndWhite/") || setting.startsWith("ColorFilm/")) << setting.toStdString();
@@ -140,13 +144,17 @@ TEST(PayloadSet, EveryPayloadGivesItsTree)
     EXPECT_TRUE(settings.contains("BlackAndWhite/__Neutral.f1s"));
     EXPECT_TRUE(settings.contains("ColorFilm/__Neutral.f1s"));
 
-    // The program carries the version the bill of materials lists, and the manual reads as PDF.
-    const std::optional<FileVersion> version = ReadFileVersion(folder + "/quillmark-velarix3");
-    ASSERT_TRUE(version);
-    const BomEntry listed = LoadBillOfMaterials().value(0);
-    EXPECT_EQ(listed.fileName, "quillmark-velarix3");
-    EXPECT_EQ(version->mostSignificant, listed.mostSignificant);
-    EXPECT_EQ(version->leastSignificant, listed.leastSignificant);
+    // The programs carry the versions the bill of materials lists, and the manual reads as PDF.
+    const QList<BomEntry> bill = LoadBillOfMaterials();
+    for (int line : {0, 1}) {
+        const BomEntry listed = bill.value(line);
+        const std::optional<FileVersion> version = ReadFileVersion(folder + "/" + listed.fileName);
+        ASSERT_TRUE(version) << listed.fileName.toStdString();
+        EXPECT_EQ(version->mostSignificant, listed.mostSignificant);
+        EXPECT_EQ(version->leastSignificant, listed.leastSignificant);
+    }
+    EXPECT_EQ(bill.value(0).fileName, "quillmark-velarix3");
+    EXPECT_EQ(bill.value(1).fileName, "sortwick");
     // The loader takes the extracted program: with LD_TRACE_LOADED_OBJECTS it resolves the
     // program's libraries and ends before main.
     QProcess program;
