@@ -83,18 +83,10 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
 
 void TileRenderer::Step1()
 {
-    if (progressive) {
+    if (progressive)
         ProcessLowRes();
-        return;
-    }
-    if (EitherRunning()) {
-        fullResTile.Abort();
-        StartRetryTimer();
-        return;
-    }
-    retryTimer.stop();
-    fullResTile.GetOriginalPixmap();
-    fullResTile.Start();
+    else
+        ProcessFullRes();
 }
 
 void TileRenderer::Step2()
