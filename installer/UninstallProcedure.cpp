@@ -1,0 +1,6 @@
+#include "installer/UninstallProcedure.h"
+
+void UninstallProduct(const QString& productName)
+{
+    Q_UNUSED(productName);
+}
