@@ -27,6 +27,8 @@ public:
     float FrequencyY() const { return frequencyY; }
 
 private:
+    friend class ColorGrainSampler;
+
     OctaveWeights octaves;
     float limit = 0.0f;
     float cellSizeX = 1.0f;
