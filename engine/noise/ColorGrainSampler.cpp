@@ -8,6 +8,14 @@
 ColorGrainSampler::ColorGrainSampler(const ColorGrainField& field)
     : field(field)
 {
+    entries.assign(size_t(ColorGrainField::HashCount) * EntryStride, 0.0f);
+    for (int h = 0; h < ColorGrainField::HashCount; ++h)
+        for (int k = 0; k < 3; ++k) {
+            float* entry = entries.data() + h * EntryStride + 3 * k;
+            entry[0] = field.gradientX[h + k];
+            entry[1] = field.constant[h + k];
+            entry[2] = field.gradientY[h + k];
+        }
 }
 
 bool ColorGrainSampler::IsVectorised()
@@ -70,14 +78,37 @@ VELARIX_AVX2 CornerHashes HashCorners(const int* permutation, const int* hash, _
              _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y1), 4)}};
 }
 
-// (gradient x[h] * dx + constant[h]) + gradient y[h] * dy, the tables already offset to the output.
-VELARIX_AVX2 __m256 Corner(const float* gradientX, const float* gradientY, const float* constant, __m256i h, __m256 dx,
-                           __m256 dy)
+// The entries of each lane's hash, one vector per entry: a lane's twelve entries are read as three
+// groups of four and the groups of the eight lanes transposed.
+VELARIX_AVX2 void LoadEntries(const float* entries, __m256i h, __m256 terms[ColorGrainSampler::EntryStride])
 {
-    const __m256 slopeX = _mm256_i32gather_ps(gradientX, h, 4);
-    const __m256 slopeY = _mm256_i32gather_ps(gradientY, h, 4);
-    const __m256 base = _mm256_i32gather_ps(constant, h, 4);
-    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(slopeX, dx), base), _mm256_mul_ps(slopeY, dy));
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), h);
+    const float* rows[8];
+    for (int i = 0; i < 8; ++i)
+        rows[i] = entries + index[i] * ColorGrainSampler::EntryStride;
+    for (int group = 0; group < ColorGrainSampler::EntryStride / 4; ++group) {
+        const int at = 4 * group;
+        const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
+        const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
+        const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
+        const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+        const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+        terms[at] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        terms[at + 1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        terms[at + 2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        terms[at + 3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+}
+
+// Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.
+VELARIX_AVX2 __m256 Corner(const __m256* terms, int k, __m256 dx, __m256 dy)
+{
+    const __m256* entry = terms + 3 * k;
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(entry[0], dx), entry[1]), _mm256_mul_ps(entry[2], dy));
 }
 
 // t * t * (3 - t - t).
@@ -118,14 +149,14 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
 
         const CornerHashes corners = HashCorners(field.permutation, field.hash, ix, iy);
         const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
+        __m256 terms[4][EntryStride];
+        for (int c = 0; c < 4; ++c)
+            LoadEntries(entries.data(), corners.h[c], terms[c]);
         for (int k = 0; k < 3; ++k) {
-            const float* gradientX = field.gradientX.data() + k;
-            const float* gradientY = field.gradientY.data() + k;
-            const float* constant = field.constant.data() + k;
-            __m256 v = _mm256_mul_ps(w00, Corner(gradientX, gradientY, constant, corners.h[0], fx, fy));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(gradientX, gradientY, constant, corners.h[1], gx, fy)));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(gradientX, gradientY, constant, corners.h[2], fx, gy)));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(gradientX, gradientY, constant, corners.h[3], gx, gy)));
+            __m256 v = _mm256_mul_ps(w00, Corner(terms[0], k, fx, fy));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(terms[1], k, gx, fy)));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(terms[2], k, fx, gy)));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(terms[3], k, gx, gy)));
             sum[k] = _mm256_add_ps(sum[k], _mm256_mul_ps(v, amplitude));
         }
     }

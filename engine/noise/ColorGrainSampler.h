@@ -2,6 +2,8 @@
 
 #include "engine/noise/ColorGrainField.h"
 
+#include <vector>
+
 // The clamped fractal sums of a ColorGrainField's three outputs, eight pixels of a row at a time,
 // bit for bit as the point-by-point sum does. Uses AVX2 where VectorPath allows it, otherwise the
 // point-by-point sum pixel by pixel.
@@ -9,6 +11,7 @@ class ColorGrainSampler
 {
 public:
     static constexpr int Lanes = 8;
+    static constexpr int EntryStride = 12;
 
     explicit ColorGrainSampler(const ColorGrainField& field);
 
@@ -23,4 +26,7 @@ private:
     void SampleVectorised(int x, int y, float out[3][Lanes]) const;
 
     const ColorGrainField& field;
+    // The nine table entries that a hash h reads, side by side: gradient x, constant and gradient y
+    // of h, h + 1 and h + 2, then three unused, EntryStride floats a hash.
+    std::vector<float> entries;
 };
