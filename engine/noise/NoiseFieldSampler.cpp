@@ -3,15 +3,31 @@
 #include "engine/noise/LatticeLanes.h"
 #include "engine/noise/VectorPath.h"
 
+#include <algorithm>
+
 NoiseFieldSampler::NoiseFieldSampler(const NoiseField& field)
     : field(field)
 {
+    LayOutEntries();
 }
 
 NoiseFieldSampler::NoiseFieldSampler(const FBMField& field)
     : field(field)
     , fractal(&field)
 {
+    LayOutEntries();
+}
+
+void NoiseFieldSampler::LayOutEntries()
+{
+    const int hashes = std::max(0, int(field.values.size()) - 2);
+    entries.assign(size_t(hashes) * EntryStride, 0.0f);
+    for (int h = 0; h < hashes; ++h) {
+        float* entry = entries.data() + h * EntryStride;
+        entry[0] = 0.5f * field.values[h];
+        entry[1] = field.values[h + 1];
+        entry[2] = field.values[h + 2];
+    }
 }
 
 bool NoiseFieldSampler::IsVectorised()
@@ -69,8 +85,9 @@ VELARIX_AVX2 void Broadcast(Corners& corners, const float* base, const float* sl
     }
 }
 
-// The corners of each lane's own cell, read from the tables lane by lane.
-VELARIX_AVX2 void Gather(Corners& corners, const int* permutation, const int* hash, const float* values, __m256i ix,
+// The corners of each lane's own cell: the hashes gathered lane by lane, then each lane's entry
+// read whole and the entries of the eight lanes transposed.
+VELARIX_AVX2 void Gather(Corners& corners, const int* permutation, const int* hash, const float* entries, __m256i ix,
                          __m256i iy)
 {
     const __m256i mask = _mm256_set1_epi32(NoiseField::TableMask);
@@ -82,10 +99,20 @@ VELARIX_AVX2 void Gather(Corners& corners, const int* permutation, const int* ha
     const __m256i keys[4] = {_mm256_xor_si256(a, y0), _mm256_xor_si256(b, y0), _mm256_xor_si256(a, y1),
                              _mm256_xor_si256(b, y1)};
     for (int k = 0; k < 4; ++k) {
-        const __m256i h = _mm256_i32gather_epi32(hash, keys[k], 4);
-        corners.base[k] = _mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_i32gather_ps(values, h, 4));
-        corners.slopeX[k] = _mm256_i32gather_ps(values + 1, h, 4);
-        corners.slopeY[k] = _mm256_i32gather_ps(values + 2, h, 4);
+        alignas(32) int h[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_i32gather_epi32(hash, keys[k], 4));
+        const auto entry = [entries](int index) { return entries + index * NoiseFieldSampler::EntryStride; };
+        const __m256 r0 = _mm256_loadu2_m128(entry(h[4]), entry(h[0]));
+        const __m256 r1 = _mm256_loadu2_m128(entry(h[5]), entry(h[1]));
+        const __m256 r2 = _mm256_loadu2_m128(entry(h[6]), entry(h[2]));
+        const __m256 r3 = _mm256_loadu2_m128(entry(h[7]), entry(h[3]));
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+        const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+        corners.base[k] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        corners.slopeX[k] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        corners.slopeY[k] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
     }
 }
 
@@ -136,7 +163,7 @@ VELARIX_AVX2 __m256 NoiseFieldSampler::NoiseAtLanes(__m256 px, __m256 py, Cell& 
             LookUp(cell, cellX, cellY);
         Broadcast(corners, cell.base, cell.slopeX, cell.slopeY);
     } else {
-        Gather(corners, field.permutation, field.hash, field.values.data(), ix, iy);
+        Gather(corners, field.permutation, field.hash, entries.data(), ix, iy);
     }
 
     const __m256 c00 = Corner(corners, 0, fx, fy);

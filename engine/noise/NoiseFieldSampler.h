@@ -4,6 +4,7 @@
 #include "engine/noise/OctaveWeights.h"
 
 #include <immintrin.h>
+#include <vector>
 
 // Samples a NoiseField (one octave) or an FBMField (its octaves) at eight pixels of a row at a
 // time, bit for bit as NoiseField::Sample and FBMField::Sample do. It keeps, per octave, the last
@@ -14,6 +15,7 @@ class NoiseFieldSampler
 {
 public:
     static constexpr int Lanes = 8;
+    static constexpr int EntryStride = 4;
 
     // Samples as NoiseField::Sample does.
     explicit NoiseFieldSampler(const NoiseField& field);
@@ -38,6 +40,7 @@ private:
         float slopeY[4] = {};
     };
 
+    void LayOutEntries();
     float SamplePoint(int x, int y) const;
     void LookUp(Cell& cell, int ix, int iy) const;
     // NoiseField::NoiseAt of each lane at (px, py), using and refreshing the octave's kept cell.
@@ -47,4 +50,7 @@ private:
     const NoiseField& field;
     const FBMField* fractal = nullptr;
     Cell cells[OctaveWeights::MaxOctaves];
+    // What a hash h reads, side by side: 0.5 x values[h], values[h + 1], values[h + 2] and one
+    // unused, EntryStride floats a hash.
+    std::vector<float> entries;
 };
