@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
-// A file written from the start, in large pieces. Data already written is handed to the disk in
-// the background as the file grows, so that the final sync of a save has little left to wait for.
+// A file written from the start, in large pieces. Where the file system allows it, appended data
+// is gathered into large aligned blocks that go to the disk directly, past the page cache, so the
+// final sync of a save has little left to wait for; elsewhere, and from the first overwrite on,
+// data goes through the page cache and is handed to the disk in the background as the file grows.
 // Every failure throws ImageIOException code 7.
 class OutputFile
 {
@@ -24,7 +28,20 @@ public:
     void Close();
 
 private:
+    struct FreeBlock
+    {
+        void operator()(unsigned char* block) const { std::free(block); }
+    };
+
+    void Stage(const unsigned char* data, size_t bytes);
+    void WriteStagedBlock();
+    void StopDirectWrites();
+    void WriteThroughCache(uint64_t offset, const void* data, size_t bytes);
+
     int fd = -1;
+    int directFd = -1;
+    std::unique_ptr<unsigned char, FreeBlock> block;
+    size_t staged = 0;
     uint64_t size = 0;
     uint64_t handedToDisk = 0;
 };

@@ -13,7 +13,7 @@ ColorGrainField::ColorGrainField(int seed)
 {
     for (int i = 0; i < TableSize; ++i) {
         permutation[i] = i;
-        hash[i] = i % 512;
+        hash[i] = i % HashCount;
     }
     RandomGenerator shuffle(seed);
     for (int i = 0; i < TableSize; ++i) {

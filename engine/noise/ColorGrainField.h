@@ -12,7 +12,8 @@ class ColorGrainField
 public:
     static constexpr int TableSize = 8192;
     static constexpr int TableMask = TableSize - 1;
-    static constexpr int GradientCount = 516;
+    static constexpr int HashCount = 512; // the hash table holds 0 .. HashCount - 1
+    static constexpr int GradientCount = HashCount + 4;
 
     explicit ColorGrainField(int seed);
 
@@ -27,6 +28,8 @@ public:
     float FrequencyY() const { return frequencyY; }
 
 private:
+    friend class ColorGrainSampler;
+
     OctaveWeights octaves;
     float limit = 0.0f;
     float cellSizeX = 1.0f;

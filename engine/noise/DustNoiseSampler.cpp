@@ -1,22 +1,11 @@
 #include "engine/noise/DustNoiseSampler.h"
 
-#include <immintrin.h>
+#include "engine/noise/LatticeLanes.h"
+#include "engine/noise/VectorPath.h"
 
 namespace {
 
 constexpr uint32_t SignBit = 0x80000000u;
-
-#define VELARIX_AVX2 __attribute__((target("avx2")))
-
-// The lattice cell of each lane as LatticeCell computes it: the floor, NaN giving 0, kept within
-// +-2^30 (the float bounds are exact, so clamping before the conversion equals clamping after).
-VELARIX_AVX2 __m256i CellOf(__m256 v)
-{
-    const __m256 limit = _mm256_set1_ps(1073741824.0f);
-    const __m256 floored = _mm256_floor_ps(v);
-    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(floored, _mm256_sub_ps(_mm256_setzero_ps(), limit)), limit);
-    return _mm256_cvttps_epi32(_mm256_and_ps(clamped, _mm256_cmp_ps(v, v, _CMP_ORD_Q)));
-}
 
 VELARIX_AVX2 __m256 Negated(__m256 v, __m256i sign)
 {
@@ -27,11 +16,6 @@ VELARIX_AVX2 __m256 Negated(__m256 v, __m256i sign)
 VELARIX_AVX2 __m256 Corner(__m256 value, __m256i signX, __m256i signY, __m256 ox, __m256 oy)
 {
     return _mm256_add_ps(_mm256_add_ps(Negated(ox, signX), value), Negated(oy, signY));
-}
-
-VELARIX_AVX2 bool AllLanes(__m256i mask)
-{
-    return _mm256_movemask_epi8(mask) == -1;
 }
 
 struct Corners
@@ -50,8 +34,7 @@ DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
 
 bool DustNoiseSampler::IsVectorised()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return VectorPath::Enabled();
 }
 
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
@@ -133,8 +116,8 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
         X = _mm256_mul_ps(two, X);
         Y = _mm256_mul_ps(two, Y);
 
-        const __m256i ix = CellOf(fx);
-        const __m256i iy = CellOf(fy);
+        const __m256i ix = LatticeCells(fx);
+        const __m256i iy = LatticeCells(fy);
         const __m256 dx = _mm256_sub_ps(fx, _mm256_cvtepi32_ps(ix));
         const __m256 dy = _mm256_sub_ps(fy, _mm256_cvtepi32_ps(iy));
         const __m256 sx = _mm256_mul_ps(_mm256_mul_ps(dx, dx), _mm256_sub_ps(_mm256_sub_ps(three, dx), dx));
@@ -168,8 +151,5 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
     }
-    const __m256 high = _mm256_set1_ps(noise.limit);
-    const __m256 low = _mm256_set1_ps(-noise.limit);
-    const __m256 upper = _mm256_blendv_ps(sum, high, _mm256_cmp_ps(high, sum, _CMP_LT_OQ));
-    _mm256_storeu_ps(out, _mm256_blendv_ps(upper, low, _mm256_cmp_ps(sum, low, _CMP_LT_OQ)));
+    _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));
 }

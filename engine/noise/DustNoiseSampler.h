@@ -7,7 +7,7 @@
 // Samples one DustNoise at eight points at a time, bit for bit as DustNoise::Sample does. It keeps,
 // per octave, the last lattice cell whose eight points all fell into it and that cell's corner
 // values, so points walked along a row look the tables up only when they move to another cell.
-// Uses AVX2 where the processor has it, otherwise DustNoise::Sample point by point.
+// Uses AVX2 where VectorPath allows it, otherwise DustNoise::Sample point by point.
 class DustNoiseSampler
 {
 public:

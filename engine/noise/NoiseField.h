@@ -31,6 +31,8 @@ public:
     float FrequencyY() const { return frequencyY; }
 
 protected:
+    friend class NoiseFieldSampler;
+
     float Clamp(float v) const { return v < -limit ? -limit : (limit < v ? limit : v); }
     static NoisePoint ToFloat(PixelPoint p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
 

@@ -7,6 +7,7 @@
 #include "core/support/RandomGenerator.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/ColorGrainField.h"
+#include "engine/noise/ColorGrainSampler.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"
 
@@ -92,24 +93,22 @@ struct GrainSettings
     }
 };
 
-// The clamped fractal sums of the field's three outputs at pixel (x, y).
-void FractalNoise(const ColorGrainField& field, int x, int y, float e[3])
+// Moves the pixel's hue, saturation and brightness by the noise at it; a grey pixel draws its hue first.
+void GrainPixel(const GrainSettings& grain, float hueNoise, float saturationNoise, float brightnessNoise,
+                RandomGenerator& hueDraws, float* p)
 {
-    const OctaveWeights& octaves = field.Octaves();
-    float xs = static_cast<float>(x) * field.FrequencyX();
-    float ys = field.FrequencyY() * static_cast<float>(y);
-    e[0] = e[1] = e[2] = 0.0f;
-    for (int k = 0; k < octaves.count; ++k) {
-        float o[3];
-        field.Sample3(NoisePoint {xs + octaves.offsetX[k], ys + octaves.offsetY[k]}, o);
-        for (int i = 0; i < 3; ++i)
-            e[i] += o[i] * octaves.amplitude[k];
-        xs = 2.0f * xs;
-        ys = 2.0f * ys;
-    }
-    const float limit = field.Limit();
-    for (int i = 0; i < 3; ++i)
-        e[i] = std::clamp(e[i], -limit, limit);
+    float H, S, V;
+    RgbToHsv(p[0], p[1], p[2], H, S, V);
+    const float J = grain.ToneAmplitude(V);
+    const float hueChange = (grain.hueGain * J) * hueNoise;
+    const float saturationChange = (J * grain.saturationGain) * saturationNoise;
+    const float brightnessChange = (J * grain.brightnessGain) * grain.BrightnessCurve(brightnessNoise);
+    if (S == 0.0f)
+        H = hueDraws.NextFloat();
+    H = PositiveFmod(H + hueChange, 1.0f);
+    S = ClampUnit(S + saturationChange);
+    V = ClampUnit(V + brightnessChange);
+    HsvToRgb(H, S, V, p[0], p[1], p[2]);
 }
 
 void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, ProgressUpdateSink* progress,
@@ -117,6 +116,8 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
 {
     ColorGrainField field(fieldSeed);
     field.Initialize(grain.cellSize, grain.cellSize, 1.0f, fieldSeed, 0.5f, 1.0f, 0);
+    const ColorGrainSampler sampler(field);
+    constexpr int Lanes = ColorGrainSampler::Lanes;
     RandomGenerator hueDraws(hueSeed);
     const PixelRect b = working.Bounds();
     for (int y = b.top; y < b.bottom; ++y) {
@@ -124,21 +125,12 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
         if (progress)
             progress->Update(static_cast<double>(y - b.top) / b.Height());
         float* p = working.Address(b.left, y);
-        for (int x = b.left; x < b.right; ++x, p += working.pixelStep) {
-            float H, S, V;
-            RgbToHsv(p[0], p[1], p[2], H, S, V);
-            const float J = grain.ToneAmplitude(V);
-            float e[3];
-            FractalNoise(field, x, y, e);
-            const float hueChange = (grain.hueGain * J) * e[0];
-            const float saturationChange = (J * grain.saturationGain) * e[1];
-            const float brightnessChange = (J * grain.brightnessGain) * grain.BrightnessCurve(e[2]);
-            if (S == 0.0f)
-                H = hueDraws.NextFloat();
-            H = PositiveFmod(H + hueChange, 1.0f);
-            S = ClampUnit(S + saturationChange);
-            V = ClampUnit(V + brightnessChange);
-            HsvToRgb(H, S, V, p[0], p[1], p[2]);
+        for (int x = b.left; x < b.right; x += Lanes) {
+            float e[3][Lanes];
+            sampler.Sample(x, y, e);
+            const int run = std::min(Lanes, b.right - x);
+            for (int i = 0; i < run; ++i, p += working.pixelStep)
+                GrainPixel(grain, e[0][i], e[1][i], e[2][i], hueDraws, p);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterGetters.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/FBMField.h"
+#include "engine/noise/NoiseFieldSampler.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -95,14 +96,20 @@ void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings&
     field.Initialize(0, 0, 256, false, seed, 1.0f, settings.cellSize, 1.0f, true);
     field.SetOctaves(0.5f);
 
+    NoiseFieldSampler sampler(field);
+    constexpr int Lanes = NoiseFieldSampler::Lanes;
     const PixelRect& rect = working.Bounds();
     ForEachRow(rect, abortTester, progress, [&](int y) {
         float* pixel = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, pixel += working.pixelStep) {
-            const float S = pixel[0];
-            const float J = ToneAmplitude(S, settings);
-            const float e = field.Sample(NoisePoint {static_cast<float>(x), static_cast<float>(y)});
-            pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e, settings) + S);
+        for (int x = rect.left; x < rect.right; x += Lanes) {
+            float e[Lanes];
+            sampler.Sample(x, y, e);
+            const int run = std::min(Lanes, rect.right - x);
+            for (int i = 0; i < run; ++i, pixel += working.pixelStep) {
+                const float S = pixel[0];
+                const float J = ToneAmplitude(S, settings);
+                pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e[i], settings) + S);
+            }
         }
     });
 }

@@ -4,6 +4,7 @@
 #include "core/render/AbortTester.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/NoiseField.h"
+#include "engine/noise/NoiseFieldSampler.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/VignetteDarkening.h"
 
@@ -135,23 +136,31 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
     const float cx = static_cast<float>(parameters.centreX);
     const float cy = static_cast<float>(parameters.centreY);
     const float inverseExponent = 1.0f / o.exponent;
+    constexpr int Lanes = NoiseFieldSampler::Lanes;
+    NoiseFieldSampler samplerX(offsetX);
+    NoiseFieldSampler samplerY(offsetY);
     for (int y = bounds.top; y < bounds.bottom; ++y) {
         abortTester.TestAbort();
         if (progress)
             progress->Update(static_cast<double>(y - bounds.top) / static_cast<double>(bounds.bottom - bounds.top));
         float* pixel = image.Address(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += image.pixelStep) {
-            const float ox = offsetX.Sample(PixelPoint {x, y});
-            const float oy = offsetY.Sample(PixelPoint {x, y});
-            const float dx = (static_cast<float>(x) + ox) - cx;
-            const float dy = (static_cast<float>(y) + oy) - cy;
-            const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
-            const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
-            const float distance = std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent);
-            const float f = Falloff(distance, o.softness);
-            const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
-            for (int k = 0; k < colourSamples; ++k)
-                pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : darken(pixel[k], f, multiplier);
+        for (int left = bounds.left; left < bounds.right; left += Lanes) {
+            float ox[Lanes], oy[Lanes];
+            samplerX.Sample(left, y, ox);
+            samplerY.Sample(left, y, oy);
+            const int run = std::min(Lanes, bounds.right - left);
+            for (int i = 0; i < run; ++i, pixel += image.pixelStep) {
+                const int x = left + i;
+                const float dx = (static_cast<float>(x) + ox[i]) - cx;
+                const float dy = (static_cast<float>(y) + oy[i]) - cy;
+                const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
+                const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
+                const float distance = std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent);
+                const float f = Falloff(distance, o.softness);
+                const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
+                for (int k = 0; k < colourSamples; ++k)
+                    pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : darken(pixel[k], f, multiplier);
+            }
         }
     }
 }

@@ -1,0 +1,165 @@
+#include "engine/noise/ColorGrainSampler.h"
+
+#include "engine/noise/LatticeLanes.h"
+#include "engine/noise/VectorPath.h"
+
+#include <algorithm>
+
+ColorGrainSampler::ColorGrainSampler(const ColorGrainField& field)
+    : field(field)
+{
+    entries.assign(size_t(ColorGrainField::HashCount) * EntryStride, 0.0f);
+    for (int h = 0; h < ColorGrainField::HashCount; ++h)
+        for (int k = 0; k < 3; ++k) {
+            float* entry = entries.data() + h * EntryStride + 3 * k;
+            entry[0] = field.gradientX[h + k];
+            entry[1] = field.constant[h + k];
+            entry[2] = field.gradientY[h + k];
+        }
+}
+
+bool ColorGrainSampler::IsVectorised()
+{
+    return VectorPath::Enabled();
+}
+
+void ColorGrainSampler::Sample(int x, int y, float out[3][Lanes]) const
+{
+    if (IsVectorised()) {
+        SampleVectorised(x, y, out);
+        return;
+    }
+    for (int i = 0; i < Lanes; ++i) {
+        float e[3];
+        SamplePoint(x + i, y, e);
+        for (int k = 0; k < 3; ++k)
+            out[k][i] = e[k];
+    }
+}
+
+void ColorGrainSampler::SamplePoint(int x, int y, float out[3]) const
+{
+    const OctaveWeights& octaves = field.octaves;
+    float xs = static_cast<float>(x) * field.frequencyX;
+    float ys = field.frequencyY * static_cast<float>(y);
+    out[0] = out[1] = out[2] = 0.0f;
+    for (int k = 0; k < octaves.count; ++k) {
+        float o[3];
+        field.Sample3(NoisePoint {xs + octaves.offsetX[k], ys + octaves.offsetY[k]}, o);
+        for (int i = 0; i < 3; ++i)
+            out[i] += o[i] * octaves.amplitude[k];
+        xs = 2.0f * xs;
+        ys = 2.0f * ys;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::clamp(out[i], -field.limit, field.limit);
+}
+
+namespace {
+
+// The four corners of each lane's lattice cell, in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1):
+// their entries in the field's tables.
+struct CornerHashes
+{
+    __m256i h[4];
+};
+
+VELARIX_AVX2 CornerHashes HashCorners(const int* permutation, const int* hash, __m256i ix, __m256i iy)
+{
+    const __m256i mask = _mm256_set1_epi32(ColorGrainField::TableMask);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i a = _mm256_i32gather_epi32(permutation, _mm256_and_si256(ix, mask), 4);
+    const __m256i b = _mm256_i32gather_epi32(permutation, _mm256_and_si256(_mm256_add_epi32(ix, one), mask), 4);
+    const __m256i y0 = _mm256_and_si256(iy, mask);
+    const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(iy, one), mask);
+    return {{_mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y0), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y0), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y1), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y1), 4)}};
+}
+
+// The entries of each lane's hash, one vector per entry: a lane's twelve entries are read as three
+// groups of four and the groups of the eight lanes transposed.
+VELARIX_AVX2 void LoadEntries(const float* entries, __m256i h, __m256 terms[ColorGrainSampler::EntryStride])
+{
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), h);
+    const float* rows[8];
+    for (int i = 0; i < 8; ++i)
+        rows[i] = entries + index[i] * ColorGrainSampler::EntryStride;
+    for (int group = 0; group < ColorGrainSampler::EntryStride / 4; ++group) {
+        const int at = 4 * group;
+        const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
+        const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
+        const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
+        const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+        const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+        terms[at] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        terms[at + 1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        terms[at + 2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        terms[at + 3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+}
+
+// Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.
+VELARIX_AVX2 __m256 Corner(const __m256* terms, int k, __m256 dx, __m256 dy)
+{
+    const __m256* entry = terms + 3 * k;
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(entry[0], dx), entry[1]), _mm256_mul_ps(entry[2], dy));
+}
+
+// t * t * (3 - t - t).
+VELARIX_AVX2 __m256 CubicFade(__m256 t)
+{
+    return _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(3.0f), t), t));
+}
+
+} // namespace
+
+VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3][Lanes]) const
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256i oneCell = _mm256_set1_epi32(1);
+    const OctaveWeights& octaves = field.octaves;
+    __m256 X = _mm256_mul_ps(PixelColumns(x), _mm256_set1_ps(field.frequencyX));
+    __m256 Y = _mm256_set1_ps(field.frequencyY * static_cast<float>(y));
+    __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int octave = 0; octave < octaves.count; ++octave) {
+        const __m256 px = _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[octave]));
+        const __m256 py = _mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[octave]));
+        X = _mm256_mul_ps(two, X);
+        Y = _mm256_mul_ps(two, Y);
+
+        const __m256i ix = LatticeCells(px);
+        const __m256i iy = LatticeCells(py);
+        const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix));
+        const __m256 fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
+        const __m256 gx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(_mm256_add_epi32(ix, oneCell)));
+        const __m256 gy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(_mm256_add_epi32(iy, oneCell)));
+        const __m256 sx = CubicFade(fx);
+        const __m256 sy = CubicFade(fy);
+        const __m256 w00 = _mm256_mul_ps(_mm256_sub_ps(one, sx), _mm256_sub_ps(one, sy));
+        const __m256 w10 = _mm256_mul_ps(sx, _mm256_sub_ps(one, sy));
+        const __m256 w01 = _mm256_mul_ps(_mm256_sub_ps(one, sx), sy);
+        const __m256 w11 = _mm256_mul_ps(sx, sy);
+
+        const CornerHashes corners = HashCorners(field.permutation, field.hash, ix, iy);
+        const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
+        __m256 terms[4][EntryStride];
+        for (int c = 0; c < 4; ++c)
+            LoadEntries(entries.data(), corners.h[c], terms[c]);
+        for (int k = 0; k < 3; ++k) {
+            __m256 v = _mm256_mul_ps(w00, Corner(terms[0], k, fx, fy));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(terms[1], k, gx, fy)));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(terms[2], k, fx, gy)));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(terms[3], k, gx, gy)));
+            sum[k] = _mm256_add_ps(sum[k], _mm256_mul_ps(v, amplitude));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        _mm256_storeu_ps(out[k], ClampedLanes(sum[k], field.limit));
+}
