@@ -31,10 +31,10 @@ TEST(ZoomLineEdit, ParsesPercentagesIntoClampedZooms)
         const char* text;
         double zoom;
     };
-    for (const Case& c : {Case{"50%", 0.5}, Case{"50", 0.5}, Case{"50 %", 0.5}, Case{"5000", 32.0},
-                          Case{"0.5", 0.01}, Case{"1250", 12.5}}) {
+    for (const Case& c : {Case {"50%", 0.5}, Case {"50", 0.5}, Case {"50 %", 0.5}, Case {"5000", 32.0},
+                          Case {"0.5", 0.01}, Case {"1250", 12.5}}) {
         ZoomLineEdit field;
-        EXPECT_EQ(Requests(field, QString::fromLatin1(c.text)), QList<double>{c.zoom}) << c.text;
+        EXPECT_EQ(Requests(field, QString::fromLatin1(c.text)), QList<double> {c.zoom}) << c.text;
     }
 }
 
@@ -42,7 +42,7 @@ TEST(ZoomLineEdit, UnparsableTextRequestsTheCurrentZoomAgain)
 {
     ZoomLineEdit field;
     field.newZoomValue(0.25);
-    EXPECT_EQ(Requests(field, QStringLiteral("1.2.3")), QList<double>{0.25});
+    EXPECT_EQ(Requests(field, QStringLiteral("1.2.3")), QList<double> {0.25});
     // The preview answers with its zoom, which the field shows again.
     field.newZoomValue(0.25);
     EXPECT_EQ(field.text(), QStringLiteral("25.00 %"));
@@ -53,7 +53,7 @@ TEST(ZoomLineEdit, UnchangedTextSendsNothing)
     ZoomLineEdit field;
     field.newZoomValue(0.5);
     EXPECT_TRUE(Requests(field, field.text()).isEmpty());
-    EXPECT_EQ(Requests(field, QStringLiteral("200")), QList<double>{2.0});
+    EXPECT_EQ(Requests(field, QStringLiteral("200")), QList<double> {2.0});
     EXPECT_TRUE(Requests(field, QStringLiteral("200")).isEmpty());
 }
 
@@ -81,8 +81,8 @@ TEST(ZoomLineEdit, ShowsZoomsAsPercentages)
     ZoomLineEdit field;
     QSignalSpy requests(&field, &ZoomLineEdit::NewZoomLevel);
     QSignalSpy edits(&field, &QLineEdit::textChanged);
-    for (const Case& c : {Case{0.6667, "66.67 %"}, Case{0.125, "12.50 %"}, Case{0.01, "1.00 %"}, Case{1.0, "100 %"},
-                          Case{12.5, "1250 %"}, Case{1.1111111111111112, "111 %"}, Case{32.0, "3200 %"}}) {
+    for (const Case& c : {Case {0.6667, "66.67 %"}, Case {0.125, "12.50 %"}, Case {0.01, "1.00 %"}, Case {1.0, "100 %"},
+                          Case {12.5, "1250 %"}, Case {1.1111111111111112, "111 %"}, Case {32.0, "3200 %"}}) {
         field.newZoomValue(c.zoom);
         EXPECT_EQ(field.text(), QString::fromLatin1(c.text)) << c.zoom;
     }
