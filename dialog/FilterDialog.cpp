@@ -368,6 +368,7 @@ void FilterDialog::ForceReloadOfImages()
 
 void FilterDialog::ShowOriginal(bool show)
 {
+    originalShown = show;
     preview->setShowOriginal(show);
     previewView->setOriginalHeld(show);
 }

@@ -49,15 +49,15 @@ TEST_F(KeysTest, SpaceHeldShowsTheOriginalWithTheHandAndRepeatsAreSwallowed)
     PreviewView* view = dialog->View();
 
     Key(QEvent::KeyPress, Qt::Key_Space);
-    EXPECT_TRUE(view->IsOriginalHeld());
+    EXPECT_TRUE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::HandMode);
     Key(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, true);
     Key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true);
-    EXPECT_TRUE(view->IsOriginalHeld());
+    EXPECT_TRUE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::HandMode);
     Key(QEvent::KeyRelease, Qt::Key_Space);
 
-    EXPECT_FALSE(view->IsOriginalHeld());
+    EXPECT_FALSE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::ZoomInMode);
     // Space never reached the check box.
     EXPECT_TRUE(dialog->checkBox->findChild<QCheckBox*>()->isChecked());
@@ -103,7 +103,7 @@ TEST_F(KeysTest, SpaceHAndZTypedIntoTheZoomFieldReachItAndReturnThereAppliesTheZ
         Key(QEvent::KeyRelease, key);
     }
     EXPECT_EQ(counter.presses, 3);
-    EXPECT_FALSE(dialog->View()->IsOriginalHeld());
+    EXPECT_FALSE(dialog->IsOriginalShown());
     EXPECT_EQ(dialog->View()->ChosenTool(), PreviewView::HandMode);
 
     field->selectAll();
