@@ -25,10 +25,10 @@ class QComboBox;
 class QGroupBox;
 class QMenu;
 class QPushButton;
-class QShortcut;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
+class QVBoxLayout;
 class ThumbnailWidget;
 class ZoomLineEdit;
 
@@ -125,7 +125,7 @@ protected:
 private:
     void BuildDialog();
     void BuildButtons(QLayout* column);
-    void BuildPreview(QLayout* rightColumn);
+    void BuildPreview(QVBoxLayout* rightColumn);
     void ConnectZoom();
     void BuildSettingsTab();
     void CreateActions();
