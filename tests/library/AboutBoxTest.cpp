@@ -62,7 +62,7 @@ TEST_F(AboutBoxTest, VersionLines)
 
 TEST_F(AboutBoxTest, CreditsFromTheFileElseBuiltIn)
 {
-    EXPECT_EQ(CreditsText(AboutBox(nullptr, "3", Notice)), "<br><img src=\":/About.png\"><br>");
+    EXPECT_EQ(CreditsText(AboutBox(nullptr, "3", Notice)).toStdString(), "<br><img src=\":/About.png\"><br>\n");
     struct Case
     {
         QByteArray file;
@@ -71,7 +71,8 @@ TEST_F(AboutBoxTest, CreditsFromTheFileElseBuiltIn)
     for (const Case& c : {Case {"", ""}, Case {QByteArray("Thanks\0hidden", 13), "Thanks"},
                           Case {"Line one\r\nLine two\r\n", "Line one\nLine two\n"}, Case {"Caf\xE9", "Caf\u00E9"}}) {
         WriteCredits(c.file);
-        EXPECT_EQ(CreditsText(AboutBox(nullptr, "3", Notice)), c.shown) << c.file.toHex().data();
+        EXPECT_EQ(CreditsText(AboutBox(nullptr, "3", Notice)).toStdString(), c.shown.toStdString())
+            << c.file.toHex().data();
     }
 }
 

@@ -198,7 +198,7 @@ TEST(DecodeSettingText, ByMarkElseUtf8ElseWindows1252)
         {QByteArray("\xFE\xFF\0<\0\xE9", 6), "<\u00E9"},
         {"\xEF\xBB\xBF<\xC3\xA9", "<\u00E9"},
         {"<\xC3\xA9", "<\u00E9"},
-        {"<\xE9 \x80 \x93", "<\u00E9 \u20AC \u2013"},
+        {"<\xE9 \x80 \x96", "<\u00E9 \u20AC \u2013"},
         {"", ""},
     };
     for (const Case& c : cases)
