@@ -32,12 +32,11 @@ AboutBox::AboutBox(QWidget* parent, const QString& productVersion, const QString
     setObjectName(QStringLiteral("AboutBox"));
 
     logo = AddLabel(new AboutBoxLabel);
-    logo->setAlignment(Qt::AlignHCenter);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     logo->setPixmap(QPixmap(QStringLiteral(":/product_logo.png")));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(logo);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
 
     const QString version = productVersion.isEmpty() ? QStringLiteral("?.?.?") : productVersion;
     column->addWidget(AddLabel(new AboutBoxLabel(tr("Product Version: <b>") + version + tr(" x64") + tr(" Release") +
