@@ -6,8 +6,11 @@
 #include "app/StandaloneHostApplication.h"
 #include "app/StandaloneHostApplicationInitException.h"
 #include "app/Velarix3MainWindow.h"
+#include "dialog/FilterDialog.h"
 #include "engine/filters/CreateFilter.h"
+#include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
+#include "pages/CreateFilterDialog.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -65,6 +68,13 @@ int RunWindow(StandaloneHostApplication& application)
 }
 
 } // namespace
+
+void UseFilterDialogs()
+{
+    SetFilterDialogFactory([](QWidget* parent, int filterType) -> std::shared_ptr<IFilterDialog> {
+        return CreateFilterDialog(parent, filterType);
+    });
+}
 
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType)
 {

@@ -13,6 +13,10 @@ class StandaloneHostAdapter;
 // normal run or a hand-over, -1 after a start-up failure, which is shown in a message box.
 int RunApplication(int& argc, char** argv);
 
+// Makes the filter pages' dialogs the dialogs of every filter run (tests that script the dialog
+// register their own instead).
+void UseFilterDialogs();
+
 // Starts the filter run of a film for the host: 1 Color Film, 0 Black and White; null for any
 // other type or when the run cannot start.
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType);

@@ -2,5 +2,6 @@
 
 int main(int argc, char** argv)
 {
+    UseFilterDialogs();
     return RunApplication(argc, argv);
 }
