@@ -6,6 +6,7 @@
 #include "library/MessagingAddress.h"
 #include "library/TextUpToZeroByte.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -71,8 +72,9 @@ std::optional<int> MessageCount(const QString& answer)
 
 } // namespace
 
-NewsloftWidget::NewsloftWidget(int productNumber)
-    : network(new QNetworkAccessManager(this))
+NewsloftWidget::NewsloftWidget(int productNumber, QWidget* parent)
+    : MessageNotifierBase(parent)
+    , network(new QNetworkAccessManager(this))
     , productNumber(productNumber)
 {
     QSettings settings;
@@ -89,7 +91,6 @@ NewsloftWidget::NewsloftWidget(int productNumber)
 
     hide();
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
 
     auto* envelope = new QLabel;
     envelope->setPixmap(QPixmap(QStringLiteral(":/icons/envelope_24_normal.png")));
@@ -99,9 +100,15 @@ NewsloftWidget::NewsloftWidget(int productNumber)
     link->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(link, &QLabel::linkActivated, this, &NewsloftWidget::OpenNewsloftWebPage);
 
+    // The notifier is a plain widget; its panel frame is drawn by a frame filling it.
+    auto* frame = new QFrame;
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(envelope);
+    row->addWidget(link);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(envelope);
-    layout->addWidget(link);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
 }
 
 NewsloftWidget::~NewsloftWidget()
@@ -160,7 +167,7 @@ QUrl NewsloftWidget::AddressWithDate(const QString& page) const
         page + QStringLiteral("?version=1.0&date=%1&%2=0.0.0").arg(DateParameter(lastViewTime)).arg(productNumber));
 }
 
-void NewsloftWidget::OpenNewsloftWebPage(const QString&)
+void NewsloftWidget::OpenNewsloftWebPage(QString)
 {
     UserPrompts::Current().OpenWebAddress(AddressWithDate(MessagesPage));
     lastViewTime = QDateTime::currentDateTime();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "dialog/MessageNotifierBase.h"
+
 #include <QDateTime>
-#include <QFrame>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -11,24 +12,24 @@ class QNetworkReply;
 // the messaging service reported messages that the user has not viewed. It asks the service at
 // most as often as the user's preference allows, and first asks the user when told so. Its last
 // view and check times and the last count are read when built and written when destroyed.
-class NewsloftWidget : public QFrame
+class NewsloftWidget : public MessageNotifierBase
 {
     Q_OBJECT
 
 public:
     // productNumber identifies the product to the messaging service.
-    explicit NewsloftWidget(int productNumber);
+    explicit NewsloftWidget(int productNumber, QWidget* parent = nullptr);
     ~NewsloftWidget() override;
 
     // Sends the check request when one is due (and the user agrees, when asked); shows the
     // notifier for messages found earlier and not viewed since.
-    void CheckForMessages();
+    void CheckForMessages() override;
     // The messages page for the current last view time.
-    QString MessagesPageUrl() const;
+    QString MessagesPageUrl() const override;
 
 public slots:
     // Opens the messages page (link is not used), records the view and hides the notifier.
-    void OpenNewsloftWebPage(const QString& link);
+    void OpenNewsloftWebPage(QString link) override;
     // Takes the message count from the service's answer.
     void MessageCheckFinished(QNetworkReply* reply);
 
