@@ -292,25 +292,23 @@ void PreferencesDialog::Load()
 
 void PreferencesDialog::doUpdate()
 {
-    const QString group = FilterSettingsGroup();
-    QString report;
+    const QString importedKey = FilterSettingsGroup() + QLatin1Char('/') + UserSettingsImportedKey;
+    const bool alreadyImported = QSettings().value(importedKey, false).toBool();
+    const Filter& filter = *CurrentGeneralFilter->GetFilter();
     ImportOutcome outcome;
     {
         const WaitCursor waitCursor;
-        QSettings settings;
-        const bool alreadyImported = settings.value(group + QLatin1Char('/') + UserSettingsImportedKey, false).toBool();
-        const Filter& filter = *CurrentGeneralFilter->GetFilter();
         outcome = ImportPreviousVersionSettings(
             filter.GetPreviousVersionSettingsFolder(),
             CurrentGeneralFilter->GetUserSettingsFolder() + QLatin1Char('/') + filter.GetClassName(), filter);
-        report = ImportReport(outcome, alreadyImported);
     }
     // The report's dialog is the one of the batch log: an OK button above read-only rich text.
+    const QString report = ImportReport(outcome, alreadyImported);
     if (!report.isEmpty())
         UserPrompts::Current().ShowBatchLog(this, ProductName(), report);
     if (!outcome.imported.isEmpty())
         emit newUserSettingsAdded();
-    QSettings().setValue(group + QLatin1Char('/') + UserSettingsImportedKey, true);
+    QSettings().setValue(importedKey, true);
 }
 
 void PreferencesDialog::OnOk()
