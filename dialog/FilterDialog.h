@@ -62,6 +62,8 @@ public:
     const UndoStack& History() const { return undoStack; }
     PreviewView* View() const { return previewView; }
     Preview* Scene() const { return preview; }
+    // The space bar or the Original button holds the unfiltered image.
+    bool IsOriginalShown() const { return originalShown; }
 
     // Replaces the redraw schedule's clock (kept alive by the caller) and the beep of undo and
     // redo at the ends of the history.
@@ -156,6 +158,7 @@ private:
     void OpenPage(const QUrl& address, const QString& shown);
     bool Offers(SettingsLibrary::Service service) const;
     bool IsTextEntry(const QObject* receiver) const;
+    bool IsTextEntryKey(QObject* receiver) const;
     bool HandleKeyPress(QObject* receiver, QKeyEvent* key);
     bool HandleKeyRelease(QKeyEvent* key);
     void ForwardModifierToView(QObject* receiver, QKeyEvent* key);
@@ -199,6 +202,7 @@ private:
     // Set while a batch command moves between images: no preview pass starts meanwhile.
     bool steppingImages = false;
     bool forwardingKey = false;
+    bool originalShown = false;
     std::function<void()> beep;
     QPushButton* okButton = nullptr;
 };
