@@ -7,9 +7,11 @@
 #include "app/StandaloneHostApplicationInitException.h"
 #include "app/Velarix3MainWindow.h"
 #include "dialog/FilterDialog.h"
+#include "dialog/SettingsLibrary.h"
 #include "engine/filters/CreateFilter.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
+#include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
 
 #include <QFileInfo>
@@ -39,6 +41,24 @@ void ShowStartupFailure(int& argc, char** argv, const QString& text)
         fallback = std::make_unique<QApplication>(argc, argv);
     QMessageBox::critical(nullptr, "Quillmark", text, QMessageBox::Ok);
 }
+
+// The settings library of the filter dialogs, installed while it lives.
+class InstalledSettingsLibrary
+{
+public:
+    InstalledSettingsLibrary()
+        : library(BaseGraphicsApplication::ProductNumber(), BaseGraphicsApplication::ProductVersion(),
+                  BaseGraphicsApplication::LegalNoticeText())
+    {
+        SetSettingsLibrary(&library);
+    }
+    ~InstalledSettingsLibrary() { SetSettingsLibrary(nullptr); }
+    InstalledSettingsLibrary(const InstalledSettingsLibrary&) = delete;
+    InstalledSettingsLibrary& operator=(const InstalledSettingsLibrary&) = delete;
+
+private:
+    VelarixSettingsLibrary library;
+};
 
 int RunWindow(StandaloneHostApplication& application)
 {
@@ -99,6 +119,7 @@ int RunApplication(int& argc, char** argv)
     FlushDenormalsToZero();
     try {
         auto application = std::make_unique<StandaloneHostApplication>(argc, argv);
+        const InstalledSettingsLibrary library;
         const int result = RunWindow(*application);
         application.reset();
         return result;

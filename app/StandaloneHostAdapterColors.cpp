@@ -4,6 +4,7 @@
 
 #include "core/host/ColorModels.h"
 #include "core/host/HostColor.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "gui/UserPrompts.h"
 #include "platform/ImageIO.h"
 #include "platform/MonitorColorConversion.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-const char* const ForceSrgbKey = "Force sRGB Default Color Space";
 
 void SetGrey(int& model, HostColor& colour, int16_t level)
 {
@@ -91,7 +90,7 @@ void StandaloneHostAdapter::GetBackgroundColor(int& model, HostColor& colour)
 
 void StandaloneHostAdapter::ConvertToMonitorColors(Image<unsigned char>& image, unsigned char* output)
 {
-    const bool forceSrgb = QSettings().value(ForceSrgbKey, false).toBool();
+    const bool forceSrgb = QSettings().value(ForceSrgbDefaultColorSpaceKey, false).toBool();
     const QByteArray target = forceSrgb ? QByteArray() : monitorProfiles->MonitorProfile();
     QByteArray source;
     if (imageFile && imageFile->profileSize != 0)

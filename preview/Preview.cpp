@@ -3,6 +3,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/image/PixelLayout.h"
 #include "core/image/PixelRect.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "core/render/RenderAbortException.h"
 #include "core/support/QMColor.h"
 #include "filter/GeneralFilter.h"
@@ -281,14 +282,13 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
 QBrush Preview::MatteBrush(const QRectF& visible) const
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
-    switch (settings.value(QStringLiteral("Preview Matte"), 0).toInt()) {
+    settings.beginGroup(FilterDialogGroup);
+    switch (settings.value(PreviewMatteKey, 0).toInt()) {
     case 0: {
-        const int s = settings.value(QStringLiteral("Preview Checkerboard Size"), 8).toInt();
-        const QColor first = SettingColour(settings, QStringLiteral("Preview Checkerboard Color 1"),
-                                           QStringLiteral("RGB: 204 204 204 "));
-        const QColor second = SettingColour(settings, QStringLiteral("Preview Checkerboard Color 2"),
-                                            QStringLiteral("RGB: 255 255 255  "));
+        const int s = settings.value(PreviewCheckerboardSizeKey, 8).toInt();
+        const QColor first = SettingColour(settings, PreviewCheckerboardColor1Key, QStringLiteral("RGB: 204 204 204 "));
+        const QColor second =
+            SettingColour(settings, PreviewCheckerboardColor2Key, QStringLiteral("RGB: 255 255 255  "));
         QImage tile(2 * s, 2 * s, QImage::Format_RGB32);
         tile.fill(first);
         QPainter tilePainter(&tile);
@@ -307,7 +307,7 @@ QBrush Preview::MatteBrush(const QRectF& visible) const
     case 3:
         return QBrush(Qt::white);
     case 4:
-        return QBrush(SettingColour(settings, QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
+        return QBrush(SettingColour(settings, CustomMatteColorKey, QStringLiteral("RGB: 0 255 255 ")));
     default:
         return QBrush(Background);
     }

@@ -1,6 +1,7 @@
 #include "preview/TileRenderer.h"
 
 #include "core/host/IHostAdapter.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "core/render/QMResult.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
@@ -18,9 +19,9 @@ constexpr int RetryMilliseconds = 5;
 bool ReadProgressivePreference()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(FilterDialogGroup);
     settings.beginGroup(CurrentGeneralFilter->GetFilter()->GetClassName());
-    return settings.value(QStringLiteral("Use Progressive Preview"), true).toBool();
+    return settings.value(UseProgressivePreviewKey, true).toBool();
 }
 
 // Offset and requested span of one axis: a scaled side that fits is centred and requested whole;

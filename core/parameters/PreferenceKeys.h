@@ -2,8 +2,34 @@
 
 #include <QString>
 
-// Names of the program-wide preferences in the settings store.
+// Names of the program's preferences in the settings store. Each reader opens a fresh QSettings
+// when it needs a value, so what the preferences dialog writes acts at the reader's next use.
+
+// Groups: the message check's, and the filter dialog's (whose subgroup per filter class holds the
+// values each filter keeps for itself).
+inline const QString NewsloftGroup = QStringLiteral("Newsloft");
+inline const QString FilterDialogGroup = QStringLiteral("FilterDialog");
+
+// At the root.
 inline const QString FavorSpeedFactorKey = QStringLiteral("Favor Speed Factor");
+inline const QString DisableOutputOnNewLayerKey = QStringLiteral("Disable Output On New Layer");
+inline const QString ForceSrgbDefaultColorSpaceKey = QStringLiteral("Force sRGB Default Color Space");
+
+// In the group "Newsloft".
+inline const QString MessageCheckFrequencyKey = QStringLiteral("Message Check Frequency");
+inline const QString PromptBeforeConnectingKey = QStringLiteral("Prompt Before Connecting");
+
+// In the group "FilterDialog".
+inline const QString CustomMatteColorKey = QStringLiteral("Custom Matte Color");
+inline const QString PreviewCheckerboardColor1Key = QStringLiteral("Preview Checkerboard Color 1");
+inline const QString PreviewCheckerboardColor2Key = QStringLiteral("Preview Checkerboard Color 2");
+inline const QString PreviewMatteKey = QStringLiteral("Preview Matte");
+inline const QString PreviewCheckerboardSizeKey = QStringLiteral("Preview Checkerboard Size");
+
+// In the group "FilterDialog/<filter class>".
+inline const QString UseProgressivePreviewKey = QStringLiteral("Use Progressive Preview");
+inline const QString UserSettingsImportedKey = QStringLiteral("User Settings Imported");
+inline const QString ExportFolderKey = QStringLiteral("Export Folder");
 
 // Balance of memory and speed of the final render, 0 to 100 as stored; 50 when absent or unreadable.
 int ReadFavorSpeedFactor();

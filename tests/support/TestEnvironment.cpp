@@ -45,6 +45,8 @@ void SetUpTestHome()
     SetPath("QUILLMARK_OPT_DIR", root + "/opt");
     SetPath("TMPDIR", root + "/tmp");
     SetPath("HOME", root + "/home");
+    // No test reaches the real messaging service: nothing listens on the discard port here.
+    ::setenv("VELARIX_MESSAGING_HOST", "127.0.0.1:9", 1);
 }
 
 void RemoveTestHome()

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The settings-store group of the current run's filter: "FilterDialog/" + its class name.
+QString FilterSettingsGroup();

@@ -1,0 +1,61 @@
+#include "library/VelarixSettingsLibrary.h"
+
+#include "library/AboutBox.h"
+#include "library/NewsloftWidget.h"
+#include "library/PreferencesDialog.h"
+
+namespace {
+
+// Settings imported by the dialog are listed in the user tree at once.
+void ListImportsIn(PreferencesDialog& dialog, SettingsTreeBase* userTree)
+{
+    if (userTree)
+        QObject::connect(&dialog, &PreferencesDialog::newUserSettingsAdded, userTree, &SettingsTreeBase::PopulateList);
+}
+
+} // namespace
+
+VelarixSettingsLibrary::VelarixSettingsLibrary(int productNumber, const QString& productVersion,
+                                               const QString& legalNotice)
+    : productNumber(productNumber)
+    , productVersion(productVersion)
+    , legalNotice(legalNotice)
+{
+}
+
+bool VelarixSettingsLibrary::Offers(Service service) const
+{
+    return service != Service::Trees;
+}
+
+SettingsTreeBase* VelarixSettingsLibrary::MakeTree(int, QWidget*)
+{
+    return nullptr;
+}
+
+MessageNotifierBase* VelarixSettingsLibrary::MakeNotifier(QWidget* parent)
+{
+    auto* notifier = new NewsloftWidget(productNumber);
+    notifier->setParent(parent);
+    return notifier;
+}
+
+void VelarixSettingsLibrary::RunPreferences(QWidget* parent, SettingsTreeBase* userTree)
+{
+    PreferencesDialog dialog(parent);
+    ListImportsIn(dialog, userTree);
+    dialog.exec();
+}
+
+void VelarixSettingsLibrary::RunSilentImport(SettingsTreeBase* userTree)
+{
+    PreferencesDialog dialog;
+    ListImportsIn(dialog, userTree);
+    dialog.doUpdate();
+}
+
+void VelarixSettingsLibrary::RunAboutBox(QWidget* parent)
+{
+    AboutBox box(parent, productVersion, legalNotice);
+    box.exec();
+}
