@@ -45,7 +45,7 @@ struct Installer
 
     InstallModel model;
     InstallStateControllerImpl states;
-    InstallModelController modelController{model, states};
+    InstallModelController modelController {model, states};
     MessageLoop loop;
     std::unique_ptr<CMainWnd> window;
 };

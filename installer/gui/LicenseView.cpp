@@ -5,9 +5,13 @@
 #include "system/Resources.h"
 
 #include <QCheckBox>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
+
+constexpr int ParagraphSpacing = 6;
 
 // The licence resource: UTF-8 text whose paragraphs end in carriage returns.
 QString LicenseText()
@@ -34,6 +38,11 @@ LicenseView::LicenseView(InstallModel& model, QWidget* parent)
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->resize(TemplateSize(336, 196));
     text->setPlainText(LicenseText());
+    QTextCursor paragraphs(text->document());
+    paragraphs.select(QTextCursor::Document);
+    QTextBlockFormat spaced;
+    spaced.setBottomMargin(ParagraphSpacing);
+    paragraphs.mergeBlockFormat(spaced);
     auto* agree = new QCheckBox(this);
     agree->setObjectName(QStringLiteral("1002"));
     agree->setText(LoadResourceString(StringLicenseAgreed));

@@ -1,19 +1,12 @@
 #include "installer/gui/SubViewImpl.h"
 
 #include "installer/gui/ApplyAnchor.h"
+#include "installer/gui/GetMessageFont.h"
 
+#include <QFontMetricsF>
 #include <QResizeEvent>
 
 namespace QuillmarkGui {
-
-namespace {
-
-// The layout grid of the pages' 8-point dialog font at 96 dots per inch: 6 by 13 pixels a
-// character.
-constexpr double UnitWidth = 6.0 / 4.0;
-constexpr double UnitHeight = 13.0 / 8.0;
-
-} // namespace
 
 SubViewImpl::SubViewImpl(QWidget* parent)
     : QWidget(parent)
@@ -39,7 +32,10 @@ void SubViewImpl::AddControl(QWidget* control, const AnchorRecord& record)
 
 QSize SubViewImpl::TemplateSize(int widthUnits, int heightUnits)
 {
-    return QSize(qRound(widthUnits * UnitWidth), qRound(heightUnits * UnitHeight));
+    static const QLatin1String letters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QFontMetricsF metrics(GetMessageFont());
+    const double characterWidth = metrics.horizontalAdvance(letters) / letters.size();
+    return QSize(qRound(widthUnits * characterWidth / 4), qRound(heightUnits * metrics.height() / 8));
 }
 
 void SubViewImpl::resizeEvent(QResizeEvent* event)

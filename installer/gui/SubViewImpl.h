@@ -24,8 +24,8 @@ public:
 protected:
     // Places the control by the record at every resize of the page.
     void AddControl(QWidget* control, const AnchorRecord& record);
-    // The size in pixels of a control laid out in units of the pages' layout grid (a quarter of
-    // the dialog font's average character width by an eighth of its height).
+    // The size in pixels of a control laid out in units of the pages' layout grid: a quarter of
+    // the message font's average letter width by an eighth of its height.
     static QSize TemplateSize(int widthUnits, int heightUnits);
 
     void resizeEvent(QResizeEvent* event) override;
