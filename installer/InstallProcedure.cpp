@@ -1,13 +1,131 @@
 #include "installer/InstallProcedure.h"
 
+#include "installer/InstallManifest.h"
+#include "installer/InstallationKeys.h"
+#include "installer/PayloadExtraction.h"
+#include "installer/ProductDesktopEntry.h"
+#include "installer/ZipArchive.h"
+#include "system/FileDeletion.h"
+#include "system/FileTypeAssociation.h"
+#include "system/Folders.h"
+#include "system/Registry.h"
+#include "system/Resources.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int StringInstallingFile = 149;
+const QString SettingFileDescription = QStringLiteral("Quillmark Setting File");
+
+QString ProductProgramFolder()
+{
+    return GetProgramFilesFolder() + QStringLiteral("/Quillmark/") + InstalledProduct;
+}
+
+// Places the standalone program and records its folder when the program file was written.
+int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, bool* wroteFile,
+                      InstallManifest& manifest)
+{
+    const QString folder = ProductProgramFolder();
+    manifest.CreatePath(folder);
+    const int result =
+        ExtractPayload(QStringLiteral("ZIP_FILE_STANDALONE64"), session, folder, sink, wroteFile, false, &manifest);
+    session.programPath = folder + '/' + session.currentItem;
+    if (*wroteFile)
+        WriteRegistryString(ProductInstallationKey(InstalledProduct), StandalonePathValue, RegistryRoot::CurrentUser,
+                            folder);
+    return result;
+}
+
+// Places the setting-file router, records its folder for the product (and as "Legacy" for a
+// folder that an earlier installer left without a record) and associates the setting files.
+int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
+{
+    const bool keyExisted = !EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey).isEmpty();
+    const QString folder = GetProgramFilesFolder() + QStringLiteral("/Quillmark/Sortwick");
+    const bool folderExisted = QFileInfo(folder).isDir();
+    manifest.CreatePath(folder);
+    const int result =
+        ExtractPayload(QStringLiteral("ZIP_FILE_SORTWICK"), session, folder, sink, nullptr, false, &manifest);
+    if (folderExisted && !keyExisted)
+        WriteMachineString(SortwickComponentKey, QStringLiteral("Legacy"), folder);
+    if (result != 0)
+        return result;
+    WriteMachineString(SortwickComponentKey, InstalledProduct, folder);
+    const QString program = folder + '/' + session.currentItem;
+    if (!FileTypeAssociation(program, SettingFileDescription).Register())
+        std::fprintf(stderr, "The setting-file association could not be registered completely\n");
+    return 0;
+}
+
+// Replaces the factory settings and places the manual.
+int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
+{
+    const QString folder = GetCommonAppDataFolder() + QStringLiteral("/Quillmark/") + InstalledProduct;
+    ClearSettingFolders(folder);
+    manifest.CreatePath(folder);
+    ExtractPayload(QStringLiteral("ZIP_FILE_SETTINGS"), session, folder, sink, nullptr, true, &manifest);
+    return ExtractPayload(QStringLiteral("ZIP_FILE_PDF_MANUAL"), session, folder, sink, nullptr, false, &manifest);
+}
+
+// Places the uninstaller beside the program and writes the uninstall entry.
+int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
+{
+    const QString folder = ProductProgramFolder();
+    manifest.CreatePath(folder);
+    if (const int result =
+            ExtractPayload(QStringLiteral("ZIP_FILE_UNINSTALL"), session, folder, sink, nullptr, false, &manifest);
+        result != 0)
+        return result;
+    const QString key = UninstallKey + '\\' + UninstallEntryName(InstalledProduct);
+    const QString uninstaller = folder + '/' + session.currentItem;
+    WriteMachineString(key, QStringLiteral("DisplayName"), UninstallEntryName(InstalledProduct));
+    WriteMachineString(key, QStringLiteral("UninstallString"),
+                       '"' + uninstaller + QStringLiteral("\" \"") + InstalledProduct + '"');
+    WriteMachineString(key, QStringLiteral("Publisher"), QStringLiteral("Quillmark"));
+    return WriteMachineString(key, QStringLiteral("DisplayIcon"), '"' + session.programPath + '"');
+}
+
+} // namespace
+
 int ComputeStepTotal()
 {
-    return 0;
+    const uchar* data = nullptr;
+    qint64 size = 0;
+    if (LoadResourceData(QStringLiteral("TYPE_ZIP_FILE"), QStringLiteral("ZIP_FILE_SETTINGS"), &data, &size) != 0)
+        return 0;
+    std::unique_ptr<ZipArchive> archive = OpenZipFromMemory(data, static_cast<quint64>(size));
+    if (!archive)
+        return 0;
+    ZipEntry entry;
+    GetZipEntry(archive.get(), -1, &entry);
+    return entry.index;
 }
 
 void RunInstall(InstallSession& session, IInstallProgressEventSink* sink)
 {
     session.itemCounter = 0;
+    session.lastErrorCode = 0;
+    session.cancel = false;
+    session.programPath.clear();
+    InstallManifest manifest(InstalledProduct);
+    manifest.Load();
+
+    bool wroteStandalone = false;
+    InstallStandalone(session, sink, &wroteStandalone, manifest);
+    if (wroteStandalone && !session.cancel) {
+        InstallSortwick(session, sink, manifest);
+        InstallSettingsAndManual(session, sink, manifest);
+    }
+    InstallUninstaller(session, sink, manifest);
+    if (!session.cancel) {
+        session.statusText = LoadResourceString(StringInstallingFile);
+        if (!WriteProductDesktopEntry(session.programPath, manifest))
+            std::fprintf(stderr, "The desktop entry could not be written\n");
+    }
     if (sink)
         sink->OnInstallEvent(InstallEvent::InstallationFinished);
 }

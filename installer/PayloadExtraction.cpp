@@ -1,13 +1,16 @@
 #include "installer/PayloadExtraction.h"
 
 #include "installer/BillOfMaterials.h"
+#include "installer/InstallManifest.h"
 #include "installer/ZipArchive.h"
 #include "installer/ZipResultText.h"
 #include "system/ErrorCodes.h"
 #include "system/FileVersion.h"
 #include "system/Resources.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +59,30 @@ bool InstalledFileIsLater(const QString& installedPath, const ZipEntry& entry)
     return installedTime > entry.modificationTime;
 }
 
+// The folders between the target folder and the entry that do not exist yet, outermost first.
+QStringList MissingFolders(const QString& targetFolder, const QString& installedPath)
+{
+    QStringList missing;
+    const QString base = QDir::cleanPath(targetFolder);
+    for (QString folder = QFileInfo(QDir::cleanPath(installedPath)).path();
+         folder.startsWith(base + u'/') && !QFileInfo::exists(folder); folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    return missing;
+}
+
+void RecordExtraction(InstallManifest* manifest, const QStringList& missingFolders, const QString& installedPath,
+                      int result)
+{
+    if (!manifest)
+        return;
+    for (const QString& folder : missingFolders) {
+        if (QFileInfo(folder).isDir())
+            manifest->AddFolder(folder);
+    }
+    if (result == ZipOk)
+        manifest->AddFile(installedPath);
+}
+
 } // namespace
 
 int GetFileVersion(const QString& path, quint32* mostSignificant, quint32* leastSignificant)
@@ -91,7 +118,7 @@ bool ShouldWriteFile(const QString& installedPath, const ZipEntry& entry)
 }
 
 int ExtractPayload(const QString& resourceName, InstallSession& session, const QString& targetFolder,
-                   IInstallProgressEventSink* sink, bool* wroteFile, bool alwaysOverwrite)
+                   IInstallProgressEventSink* sink, bool* wroteFile, bool alwaysOverwrite, InstallManifest* manifest)
 {
     if (wroteFile)
         *wroteFile = false;
@@ -117,7 +144,9 @@ int ExtractPayload(const QString& resourceName, InstallSession& session, const Q
         session.currentItem = entry.name;
         const QString installedPath = targetFolder + u'/' + QString(entry.name).replace(u'\\', u'/');
         if (alwaysOverwrite || ShouldWriteFile(installedPath, entry)) {
+            const QStringList missingFolders = MissingFolders(targetFolder, installedPath);
             const int result = ExtractZipEntry(archive.get(), i, entry.name);
+            RecordExtraction(manifest, missingFolders, installedPath, result);
             if (result == ZipOk && wroteFile)
                 *wroteFile = true;
             if (result != ZipOk && sink) {

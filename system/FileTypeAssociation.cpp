@@ -1,11 +1,12 @@
 #include "system/FileTypeAssociation.h"
 
+#include "system/DesktopEntryValues.h"
+#include "system/DesktopTool.h"
 #include "system/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -20,7 +21,6 @@ const QString DocumentIcon = QStringLiteral("application-x-quillmark-setting");
 const QString ProgramIcon = QStringLiteral("quillmark-sortwick");
 const QString DefaultsSection = QStringLiteral("[Default Applications]");
 constexpr int IconSizes[] = {16, 32, 48};
-constexpr int ToolMilliseconds = 60000;
 
 QString MimeFolder()
 {
@@ -95,46 +95,6 @@ bool WriteDefaultLine()
     return WriteFile(path, WithDefaultLine(list));
 }
 
-bool RunTool(const QString& program, const QString& folder)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(program, {folder});
-    return tool.waitForFinished(ToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// The program path as one argument of an Exec key: quoted, with the characters that quoting
-// reserves escaped and "%" doubled.
-QString QuotedExecArgument(const QString& path)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        quoted += c == '%' ? QStringLiteral("%%") : QString(c);
-    }
-    return quoted + '"';
-}
-
-// A desktop entry's string value: backslashes and control characters escaped.
-QString EscapedValue(const QString& value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        if (c == '\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == '\n')
-            escaped += QStringLiteral("\\n");
-        else if (c == '\t')
-            escaped += QStringLiteral("\\t");
-        else if (c == '\r')
-            escaped += QStringLiteral("\\r");
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 } // namespace
 
 FileTypeAssociation::FileTypeAssociation(QString programPath, QString description)
@@ -150,8 +110,8 @@ bool FileTypeAssociation::Register() const
     QFile::remove(entryPath);
     QFile::remove(packagePath);
     return WriteFile(entryPath, DesktopEntry().toUtf8()) && WriteIcons() && WriteFile(packagePath, MimePackage()) &&
-           WriteDefaultLine() && RunTool(QStringLiteral("update-mime-database"), MimeFolder()) &&
-           RunTool(QStringLiteral("update-desktop-database"), ApplicationsFolder());
+           WriteDefaultLine() && RunDesktopTool(QStringLiteral("update-mime-database"), MimeFolder()) &&
+           RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder());
 }
 
 QString FileTypeAssociation::DesktopEntry() const

@@ -1,0 +1,125 @@
+#include "installer/InstallManifest.h"
+
+#include "system/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr char FileKind = 'F';
+constexpr char FolderKind = 'D';
+constexpr QFileDevice::Permissions ManifestMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// One line a path: the kind, a blank and the path percent-encoded (blanks and "/" kept).
+QByteArray EncodedPath(const QString& path)
+{
+    return QUrl::toPercentEncoding(path, "/ ");
+}
+
+QString Clean(const QString& path)
+{
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+InstallManifest::InstallManifest(const QString& productName)
+    : path(GetMachineConfigFolder() + QStringLiteral("/Quillmark/Quillmark ") + productName +
+           QStringLiteral(".manifest"))
+{
+}
+
+QString InstallManifest::Path() const
+{
+    return path;
+}
+
+bool InstallManifest::Load()
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.size() < 3 || line.at(1) != ' ')
+            continue;
+        const QString entry = Clean(QUrl::fromPercentEncoding(line.mid(2)));
+        if (line.at(0) == FileKind)
+            files.insert(entry);
+        else if (line.at(0) == FolderKind)
+            folders.insert(entry);
+    }
+    return true;
+}
+
+void InstallManifest::AddFile(const QString& filePath)
+{
+    if (!files.contains(Clean(filePath)))
+        Append(FileKind, Clean(filePath));
+}
+
+void InstallManifest::AddFolder(const QString& folderPath)
+{
+    if (!folders.contains(Clean(folderPath)))
+        Append(FolderKind, Clean(folderPath));
+}
+
+bool InstallManifest::CreatePath(const QString& folderPath)
+{
+    QStringList missing;
+    for (QString folder = Clean(folderPath); !QFileInfo::exists(folder); folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    for (const QString& folder : missing) {
+        if (!QDir().mkdir(folder))
+            return false;
+        AddFolder(folder);
+    }
+    return QFileInfo(folderPath).isDir();
+}
+
+bool InstallManifest::ListsFile(const QString& filePath) const
+{
+    return files.contains(Clean(filePath));
+}
+
+bool InstallManifest::ListsFolder(const QString& folderPath) const
+{
+    return folders.contains(Clean(folderPath));
+}
+
+bool InstallManifest::HoldsEntriesIn(const QString& folder) const
+{
+    const QString clean = Clean(folder);
+    if (folders.contains(clean))
+        return true;
+    const auto inside = [&clean](const QString& entry) { return QFileInfo(entry).path() == clean; };
+    return std::any_of(files.cbegin(), files.cend(), inside) || std::any_of(folders.cbegin(), folders.cend(), inside);
+}
+
+void InstallManifest::Remove() const
+{
+    QFile::remove(path);
+}
+
+void InstallManifest::Append(char kind, const QString& entry)
+{
+    (kind == FileKind ? files : folders).insert(entry);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::Append)) {
+        std::fprintf(stderr, "Cannot record %s in %s\n", QFile::encodeName(entry).constData(),
+                     QFile::encodeName(path).constData());
+        return;
+    }
+    if (created)
+        file.setPermissions(ManifestMode);
+    file.write(QByteArray(1, kind) + ' ' + EncodedPath(entry) + '\n');
+}

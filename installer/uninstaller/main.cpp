@@ -1,0 +1,54 @@
+// quillmark-velarix3-uninstaller "<product>": asks whether to uninstall the product, removes it
+// and says so. Ends with 255 without a product, 220 without the rights to change the system
+// folders, else 0.
+#include "gui/UserPrompts.h"
+#include "installer/UninstallProcedure.h"
+#include "system/Folders.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int ExitNoProduct = 255;
+constexpr int ExitNotAdministrator = 220;
+const QString UninstallCaption = QStringLiteral("Uninstall");
+
+// True when this process may change the folders that the installer writes to.
+bool CheckAdministrator()
+{
+    return CanChangeSystemFolders();
+}
+
+QMessageBox::StandardButton ShowBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+{
+    return UserPrompts::Current().ShowBox(nullptr, caption, text, icon, buttons, QMessageBox::NoButton);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2) {
+        ShowBox(QStringLiteral("Coming Soon!"),
+                QStringLiteral("Coming Soon! The ability to double click and choose which product to uninstall!"),
+                QMessageBox::Information);
+        return ExitNoProduct;
+    }
+    if (!CheckAdministrator()) {
+        ShowBox(UninstallCaption,
+                QStringLiteral("Uninstall cannot proceed unless an Administrator is logged on. Please log on as an "
+                               "Administrator and try again"),
+                QMessageBox::Critical);
+        return ExitNotAdministrator;
+    }
+    const QString product = arguments.at(1);
+    if (ShowBox(UninstallCaption, QStringLiteral("Are you sure you want to uninstall %1?").arg(product),
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        UninstallProduct(product);
+        ShowBox(UninstallCaption, QStringLiteral("Uninstall Complete"), QMessageBox::Information);
+    }
+    return 0;
+}

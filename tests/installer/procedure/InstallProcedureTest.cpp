@@ -1,0 +1,234 @@
+#include "installer/InstallProcedure.h"
+
+#include "tests/installer/procedure/InstallRootsTest.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include <sys/stat.h>
+
+namespace {
+
+using InstallProcedure = InstallRootsTest;
+
+const QString Program = "opt/Quillmark/Velarix 3/quillmark-velarix3";
+const QString Uninstaller = "opt/Quillmark/Velarix 3/quillmark-velarix3-uninstaller";
+const QString Sortwick = "opt/Quillmark/Sortwick/sortwick";
+const QString Manual = "data-dirs/Quillmark/Velarix 3/Velarix 3 Manual.pdf";
+
+QString RunTool(const QString& program, const QStringList& arguments, int* exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAll());
+}
+
+QString Mode(const QString& path)
+{
+    struct stat status
+    {
+    };
+    stat(QFile::encodeName(path).constData(), &status);
+    return QString::number(status.st_mode & 07777, 8);
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Each entry gives its started and finished events, then the installation ends.
+QList<int> EventsForEntries(int count)
+{
+    QList<int> events;
+    for (int i = 0; i < count; ++i)
+        events << 0 << 1;
+    return events << 2;
+}
+
+TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
+{
+    const QMap<QString, QString> before = Snapshot();
+    const QStringList settings = FactorySettings();
+    InstallSession session;
+    RecordingSink sink(session);
+    session.stepTotal = ComputeStepTotal();
+    RunInstall(session, &sink);
+
+    // Steps: the program, the router, the settings, the manual and the uninstaller.
+    EXPECT_EQ(session.stepTotal, settings.size());
+    const int entries = settings.size() + 4;
+    EXPECT_EQ(sink.events, EventsForEntries(entries));
+    EXPECT_EQ(session.itemCounter, entries);
+    EXPECT_TRUE(sink.errors.isEmpty()) << sink.errors.join(", ").toStdString();
+    EXPECT_EQ(session.programPath, Path(Program));
+    EXPECT_EQ(session.statusText, "Installing file ");
+
+    QMap<QString, QString> files = {{Program, "755"},
+                                    {Uninstaller, "755"},
+                                    {Sortwick, "755"},
+                                    {Manual, "444"},
+                                    {QDir(root).relativeFilePath(DesktopEntry()), "644"},
+                                    {QDir(root).relativeFilePath(ProductIcon()), "644"},
+                                    {QDir(root).relativeFilePath(ManifestPath()), "644"}};
+    for (const QString& setting : settings)
+        files.insert("data-dirs/Quillmark/Velarix 3/" + setting, "644");
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        EXPECT_EQ(Mode(Path(it.key())), it.value()) << it.key().toStdString();
+
+    // The manifest lists exactly the files written and the folders created for the product.
+    QStringList listedFiles = files.keys();
+    listedFiles.removeOne(QDir(root).relativeFilePath(ManifestPath()));
+    listedFiles.sort();
+    EXPECT_EQ(ManifestEntries('F'), listedFiles);
+    QStringList folders = {"opt/Quillmark",
+                           "opt/Quillmark/Velarix 3",
+                           "opt/Quillmark/Sortwick",
+                           "data-dirs/Quillmark",
+                           "data-dirs/Quillmark/Velarix 3",
+                           "data-dirs/Quillmark/Velarix 3/BlackAndWhite",
+                           "data-dirs/Quillmark/Velarix 3/ColorFilm",
+                           "data-dirs/icons/hicolor/128x128",
+                           "data-dirs/icons/hicolor/128x128/apps"};
+    folders.sort();
+    EXPECT_EQ(ManifestEntries('D'), folders);
+    const QMap<QString, QString> after = Snapshot();
+    for (const QString& entry : ManifestEntries('F') + ManifestEntries('D'))
+        EXPECT_TRUE(after.contains(entry) && !before.contains(entry)) << entry.toStdString();
+
+    // The records.
+    EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), ProgramFolder());
+    EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), SortwickFolder());
+    EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Legacy"), "");
+    const QString entry = "Quillmark Velarix 3/";
+    EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "DisplayName"), "Quillmark Velarix 3");
+    EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "UninstallString"),
+              "\"" + Path(Uninstaller) + "\" \"Velarix 3\"");
+    EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "Publisher"), "Quillmark");
+    EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "DisplayIcon"), "\"" + Path(Program) + "\"");
+
+    // The setting-file association with the installer's description, opened by the router.
+    EXPECT_TRUE(Contents(Path("data-dirs/mime/packages/quillmark-setting.xml")).contains("Quillmark Setting File"));
+    EXPECT_TRUE(Contents(Path("data-dirs/applications/quillmark-sortwick.desktop"))
+                    .contains("Exec=\"" + Path(Sortwick).toUtf8() + "\" %f"));
+
+    // The desktop entry, valid and offered for TIFF files.
+    EXPECT_EQ(Contents(DesktopEntry()), "[Desktop Entry]\nType=Application\nName=Quillmark Velarix 3\nExec=\"" +
+                                            Path(Program).toUtf8() +
+                                            "\" %F\nIcon=quillmark-velarix3\nMimeType=image/tiff;image/jpeg;\n"
+                                            "Categories=Graphics;Photography;\n");
+    int exitCode = -1;
+    const QString validation = RunTool("desktop-file-validate", {DesktopEntry()}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << validation.toStdString();
+    EXPECT_TRUE(RunTool("gio", {"mime", "image/tiff"}, &exitCode).contains("quillmark-velarix3.desktop"));
+    EXPECT_EQ(Contents(ProductIcon()).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+}
+
+TEST_F(InstallProcedure, WithoutSinkInstallsTheSame)
+{
+    InstallSession session;
+    RunInstall(session, nullptr);
+    EXPECT_EQ(session.itemCounter, FactorySettings().size() + 4);
+    EXPECT_TRUE(QFileInfo::exists(Path(Manual)));
+    EXPECT_TRUE(QFileInfo::exists(DesktopEntry()));
+}
+
+TEST_F(InstallProcedure, ReinstallRewritesAnEqualVersionAndMergesTheManifest)
+{
+    InstallSession session;
+    RunInstall(session, nullptr);
+    const QByteArray program = Contents(Path(Program));
+    const QByteArray manifest = Contents(ManifestPath());
+    // The probe carries the listed version of the program.
+    ASSERT_TRUE(QFile::remove(Path(Program)));
+    ASSERT_TRUE(QFile::copy(QString(VELARIX_VERSION_PROBE) + "3-0-6-1114", Path(Program)));
+    QFile::remove(Path(Manual));
+
+    RecordingSink sink(session);
+    RunInstall(session, &sink);
+    EXPECT_EQ(Contents(Path(Program)), program);
+    EXPECT_TRUE(QFileInfo::exists(Path(Manual)));
+    EXPECT_EQ(sink.events, EventsForEntries(FactorySettings().size() + 4));
+    EXPECT_EQ(Contents(ManifestPath()), manifest);
+}
+
+TEST_F(InstallProcedure, NewerInstalledProgramIsKeptAndNothingElseOfItsStepsFollows)
+{
+    ASSERT_TRUE(QDir().mkpath(ProgramFolder()));
+    const QString newer = QString(VELARIX_VERSION_PROBE) + "3-0-7-0";
+    ASSERT_TRUE(QFile::copy(newer, Path(Program)));
+    InstallSession session;
+    RecordingSink sink(session);
+    RunInstall(session, &sink);
+
+    EXPECT_EQ(Contents(Path(Program)), Contents(newer));
+    EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));
+    EXPECT_FALSE(QFileInfo::exists(DataFolder()));
+    EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), "");
+    EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
+    EXPECT_TRUE(QFileInfo::exists(DesktopEntry()));
+    // The program's entry and the uninstaller's.
+    EXPECT_EQ(sink.events, EventsForEntries(2));
+    EXPECT_FALSE(ManifestEntries('F').contains(Program));
+}
+
+TEST_F(InstallProcedure, LegacyValueOnlyForARouterFolderWithoutRecord)
+{
+    const struct
+    {
+        bool folderExisted;
+        bool keyExisted;
+        bool legacy;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "folder " << c.folderExisted << ", key " << c.keyExisted);
+        TearDown();
+        SetUp();
+        if (c.folderExisted) {
+            ASSERT_TRUE(QDir().mkpath(SortwickFolder()));
+        }
+        if (c.keyExisted) {
+            QSettings records(Path("config-dirs/Quillmark/Shared Components.conf"), QSettings::IniFormat);
+            records.setValue("Sortwick/Velarix 2", "/elsewhere");
+        }
+        InstallSession session;
+        RunInstall(session, nullptr);
+        EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Legacy"),
+                  c.legacy ? SortwickFolder() : QString());
+        EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), SortwickFolder());
+        // A folder that was there before is not the installer's to delete.
+        EXPECT_EQ(ManifestEntries('D').contains("opt/Quillmark/Sortwick"), !c.folderExisted);
+    }
+}
+
+TEST_F(InstallProcedure, ErrorAnsweredNoStopsBeforeTheNextEntryAndStillFinishes)
+{
+    // A folder in the router's place makes its one entry fail.
+    ASSERT_TRUE(QDir().mkpath(Path(Sortwick)));
+    InstallSession session;
+    RecordingSink sink(session);
+    sink.cancelOnError = true;
+    RunInstall(session, &sink);
+
+    EXPECT_EQ(sink.errors, QStringList {"sortwick"});
+    EXPECT_NE(session.lastErrorCode, 0);
+    EXPECT_TRUE(session.cancel);
+    // The program's entry, the router's failing entry, then only the end.
+    EXPECT_EQ(sink.events, QList<int>({0, 1, 0, 3, 1, 2}));
+    EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/ColorFilm"));
+    EXPECT_FALSE(QFileInfo::exists(Path(Uninstaller)));
+    EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
+    // What was placed before the cancel is recorded.
+    EXPECT_TRUE(ManifestEntries('F').contains(Program));
+}
+
+} // namespace

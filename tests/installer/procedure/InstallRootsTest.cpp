@@ -1,0 +1,116 @@
+#include "tests/installer/procedure/InstallRootsTest.h"
+
+#include "system/Resources.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const RootVariables[][2] = {{"QUILLMARK_OPT_DIR", "opt"},
+                                        {"XDG_DATA_DIRS", "data-dirs"},
+                                        {"XDG_CONFIG_DIRS", "config-dirs"},
+                                        {"XDG_DATA_HOME", "data-home"},
+                                        {"XDG_CONFIG_HOME", "config-home"},
+                                        {"HOME", "home"},
+                                        {"TMPDIR", "tmp"}};
+
+QString Describe(const QString& path)
+{
+    struct stat status
+    {
+    };
+    lstat(QFile::encodeName(path).constData(), &status);
+    const QString mode = QString::number(status.st_mode & 07777, 8);
+    if (S_ISLNK(status.st_mode))
+        return "link " + QFileInfo(path).symLinkTarget();
+    if (S_ISDIR(status.st_mode))
+        return "folder " + mode;
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return "file " + mode + " " + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+} // namespace
+
+void InstallRootsTest::SetUp()
+{
+    root = velarix::test::HomeFile("roots-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    for (const auto& [variable, folder] : RootVariables) {
+        savedEnvironment.insert(variable, qgetenv(variable));
+        ASSERT_TRUE(QDir().mkpath(Path(folder)));
+        qputenv(variable, QFile::encodeName(Path(folder)));
+    }
+    SetResourceStringTable({{149, "Installing file "}});
+}
+
+void InstallRootsTest::TearDown()
+{
+    for (auto it = savedEnvironment.cbegin(); it != savedEnvironment.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+}
+
+QString InstallRootsTest::Path(const QString& relative) const
+{
+    return root + "/" + relative;
+}
+
+QMap<QString, QString> InstallRootsTest::Snapshot() const
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(QDir(root).relativeFilePath(path), Describe(path));
+    }
+    return entries;
+}
+
+QStringList InstallRootsTest::ManifestEntries(char kind) const
+{
+    QFile file(ManifestPath());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList entries;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(1, kind) + ' '))
+            entries << QDir(root).relativeFilePath(QUrl::fromPercentEncoding(line.mid(2)));
+    }
+    entries.sort();
+    return entries;
+}
+
+QString InstallRootsTest::Record(const QString& base, const QString& file, const QString& key) const
+{
+    return QSettings(Path(base + "/Quillmark/" + file + ".conf"), QSettings::IniFormat).value(key).toString();
+}
+
+QStringList InstallRootsTest::FactorySettings()
+{
+    QStringList settings;
+    QDirIterator it(VELARIX_FACTORY_SETTINGS, {"*.f1s"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        settings << QDir(VELARIX_FACTORY_SETTINGS).relativeFilePath(it.next());
+    settings.sort();
+    return settings;
+}
+
+void RecordingSink::OnInstallEvent(InstallEvent code)
+{
+    events.append(static_cast<int>(code));
+    if (code != InstallEvent::Error)
+        return;
+    errors.append(session.currentItem);
+    if (cancelOnError)
+        session.cancel = true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "installer/IInstallProgressEventSink.h"
+#include "installer/InstallSession.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// A fixture whose program, data and configuration folders (QUILLMARK_OPT_DIR, XDG_DATA_DIRS,
+// XDG_CONFIG_DIRS, XDG_DATA_HOME, XDG_CONFIG_HOME, HOME, TMPDIR) are fresh folders below one root
+// per test, restored afterwards.
+class InstallRootsTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The path below the root, e.g. "opt/Quillmark".
+    QString Path(const QString& relative) const;
+    QString ProgramFolder() const { return Path("opt/Quillmark/Velarix 3"); }
+    QString SortwickFolder() const { return Path("opt/Quillmark/Sortwick"); }
+    QString DataFolder() const { return Path("data-dirs/Quillmark/Velarix 3"); }
+    QString DesktopEntry() const { return Path("data-dirs/applications/quillmark-velarix3.desktop"); }
+    QString ProductIcon() const { return Path("data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png"); }
+    QString ManifestPath() const { return Path("config-dirs/Quillmark/Quillmark Velarix 3.manifest"); }
+
+    // Every entry below the root by its relative path: the kind, the permission bits and the
+    // content's digest (a link's target).
+    QMap<QString, QString> Snapshot() const;
+
+    // The manifest's files ('F') or folders ('D'), relative to the root.
+    QStringList ManifestEntries(char kind) const;
+
+    // A value of the user ("config-home") or machine ("config-dirs") records.
+    QString Record(const QString& base, const QString& file, const QString& key) const;
+
+    // The relative paths of the factory settings that the payload carries.
+    static QStringList FactorySettings();
+
+    QString root;
+
+private:
+    QMap<QByteArray, QByteArray> savedEnvironment;
+};
+
+// Records the events and answers errors: No (the session's cancel flag) when cancelOnError.
+class RecordingSink : public IInstallProgressEventSink
+{
+public:
+    explicit RecordingSink(InstallSession& session)
+        : session(session)
+    {
+    }
+
+    void OnInstallEvent(InstallEvent code) override;
+
+    InstallSession& session;
+    QList<int> events;
+    QStringList errors;
+    bool cancelOnError = false;
+};
