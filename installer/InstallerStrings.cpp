@@ -19,6 +19,7 @@ QHash<int, QString> InstallerStringTable()
         {StringRegisterNow, QStringLiteral("Register Now")},
         {StringRegistrationAddress, QStringLiteral("https://www.quillmark.example/velarix/register")},
         {StringInstallation, QStringLiteral("Installation")},
+        {StringInstallingFile, QStringLiteral("Installing file ")},
         {StringFileError, QStringLiteral("File  operation error with file: %s")},
         {StringLicenseHeader, QStringLiteral("License Agreement")},
         {StringErrorHeader, QStringLiteral("Error")},

@@ -13,6 +13,7 @@ enum InstallerString
     StringRegisterNow = 122,
     StringRegistrationAddress = 127,
     StringInstallation = 131,
+    StringInstallingFile = 149,
     StringFileError = 134,
     StringLicenseHeader = 138,
     StringErrorHeader = 141,

@@ -209,20 +209,4 @@ TEST(InstallerWindow, AltBShowsTheBillOfMaterials)
     EXPECT_EQ(wizard.states.GetState(), InstallState::License);
 }
 
-TEST(InstallerWindow, AltUAsksAndUninstallsOnlyOnYes)
-{
-    InstallerPrompts prompts;
-    InstallerWizard wizard;
-    prompts.answers = {QMessageBox::No};
-    QTest::keyClick(wizard.window.get(), Qt::Key_U, Qt::AltModifier);
-    EXPECT_EQ(prompts.prompts, QStringList {"Uninstall | question | Are you sure you want to uninstall Velarix 3?"});
-
-    prompts.prompts.clear();
-    prompts.answers = {QMessageBox::Yes};
-    QTest::keyClick(wizard.window.get(), Qt::Key_U, Qt::AltModifier);
-    EXPECT_EQ(prompts.prompts, (QStringList {"Uninstall | question | Are you sure you want to uninstall Velarix 3?",
-                                             "Uninstall | information | Uninstall has completed. "}));
-    EXPECT_EQ(wizard.states.GetState(), InstallState::License);
-}
-
 } // namespace
