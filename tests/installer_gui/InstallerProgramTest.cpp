@@ -55,6 +55,8 @@ struct ProgressSamples
     ProgressSamples()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (!InstallerWindow()) // closed
+                return;
             if (Control("1007")->isVisible())
                 seen.append({Control<QLabel>("1007")->text(), Control<QProgressBar>("1006")->value()});
             if (onSample)
