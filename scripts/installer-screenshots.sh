@@ -33,6 +33,11 @@ start() {
   sleep 0.5
 }
 
+# A key for the installer's window, which takes the focus back from a closed box first.
+key() {
+  xdotool windowfocus --sync "$window" key "$1"
+}
+
 shot() {
   sleep "${2:-0.5}"
   import -window root "$folder/$1.png"
@@ -46,17 +51,17 @@ accept_licence() {
 use_home run
 start
 shot licence
-xdotool key alt+b
+key alt+b
 shot bill-of-materials
 xdotool key Return
 accept_licence
-xdotool key Return
-sleep 0.15
+key Return
+sleep 0.01
 kill -STOP "$pid"
 shot progress 0.2
 kill -CONT "$pid"
 shot registration 2
-xdotool key Return
+key Return
 wait "$pid"
 
 use_home failure
@@ -64,11 +69,11 @@ use_home failure
 mkdir -p "$QUILLMARK_OPT_DIR/Quillmark/Velarix 3/quillmark-velarix3"
 start
 accept_licence
-xdotool key Return
+key Return
 shot question 2
 xdotool key Return
 shot failure 2
-xdotool key Return
+key Return
 wait "$pid"
 
 use_home not-allowed
@@ -76,6 +81,6 @@ touch "$work/blocker"
 export QUILLMARK_OPT_DIR="$work/blocker/opt"
 start
 shot not-allowed
-xdotool key Return
+key Return
 wait "$pid"
 echo "screenshots in $folder"
