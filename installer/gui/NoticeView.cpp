@@ -3,13 +3,14 @@
 #include "gui/UserPrompts.h"
 #include "system/Resources.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
 
 NoticeView::NoticeView(QWidget* parent, int noticeId)
     : SubViewImpl(parent)
+    , notice(new QLabel(LoadResourceString(noticeId), this))
 {
-    auto* notice = new QLabel(LoadResourceString(noticeId), this);
     notice->setObjectName(QStringLiteral("1024"));
     notice->setTextFormat(Qt::RichText);
     notice->setWordWrap(true);
@@ -20,4 +21,16 @@ NoticeView::NoticeView(QWidget* parent, int noticeId)
     AddControl(notice, AnchorRecord::TopLeftRight(150, 7, 7));
     connect(notice, &QLabel::linkActivated, this,
             [](const QString& address) { UserPrompts::Current().OpenWebAddress(QUrl(address)); });
+    notice->installEventFilter(this);
+}
+
+bool NoticeView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on the focused link opens it rather than acting as the window's Next.
+    if (watched == notice && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            event->accept();
+    }
+    return SubViewImpl::eventFilter(watched, event);
 }

@@ -7,10 +7,14 @@
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QProgressBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,23 @@ namespace {
 QWidget* PageOf(const InstallerWizard& wizard, const char* control)
 {
     return wizard.Find(control)->parentWidget();
+}
+
+// The middle of a word of a rich-text label, laid out as the label lays out its text.
+QPoint WordPosition(const QLabel* label, const QString& word)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label->font());
+    document.setHtml(label->text());
+    document.setTextWidth(label->width());
+    document.documentLayout()->documentSize(); // lays the text out
+    const QTextCursor found = document.find(word);
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    const qreal start = line.cursorToX(found.selectionStart() - block.position());
+    const qreal end = line.cursorToX(found.selectionEnd() - block.position());
+    return QPointF((start + end) / 2, line.y() + line.height() / 2).toPoint();
 }
 
 void ExpectPlaces(const InstallerWizard& wizard)
@@ -170,8 +191,13 @@ TEST(InstallerWindow, RegistrationButtonAndSupportLinkOpenTheirAddresses)
     EXPECT_EQ(notice->text(), "There was a problem installing your software. Please close all plug-in host "
                               "applications and try again or <A HREF=\"https://www.quillmark.example/support\">"
                               "contact Quillmark for technical support.</A>");
-    emit notice->linkActivated("https://www.quillmark.example/support");
-    EXPECT_EQ(prompts.prompts, QStringList {"web: https://www.quillmark.example/support"});
+    // A click on the link, then Enter with the link focused.
+    QTest::mouseClick(notice, Qt::LeftButton, {}, WordPosition(notice, "technical"));
+    notice->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(notice, Qt::Key_Tab); // onto the link
+    ASSERT_TRUE(notice->hasFocus());
+    QTest::keyClick(notice, Qt::Key_Return);
+    EXPECT_EQ(prompts.prompts, QStringList(2, "web: https://www.quillmark.example/support"));
     EXPECT_EQ(wizard.states.GetState(), InstallState::Failed);
 }
 
