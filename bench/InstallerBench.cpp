@@ -4,6 +4,7 @@
 #include "bench/BenchSupport.h"
 #include "installer/InstallModel.h"
 #include "installer/InstallModelController.h"
+#include "installer/InstallState.h"
 #include "installer/InstallStateControllerImpl.h"
 #include "installer/InstallerStrings.h"
 #include "installer/gui/CMainWnd.h"
@@ -88,7 +89,7 @@ void InstallationPumpGaps(benchmark::State& state)
         clock.start();
         installer.window->findChild<QPushButton*>("next")->click();
         longestGap = std::max(longestGap, clock.elapsed() - lastTurn);
-        if (installer.states.GetState() != 6)
+        if (installer.states.GetState() != InstallState::Register)
             state.SkipWithError("the installation did not end on the registration page");
     }
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap);

@@ -36,10 +36,12 @@ void ProgressView::Show()
     if (model.IsInstallDone())
         return;
     repaint();
-    session.selectedHosts.clear();
     session.stepTotal = ComputeStepTotal();
     bar->setRange(0, session.stepTotal);
     messageLoop.Pump();
+    // Closed before the installation began.
+    if (messageLoop.IsQuitting())
+        return;
     installing = true;
     RunInstall(session, this);
     installing = false;

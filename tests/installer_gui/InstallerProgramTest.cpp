@@ -183,21 +183,36 @@ TEST_F(InstallerProgram, FailedFileIsPutToTheUserAndTheWizardEndsOnTheFailurePag
 
 TEST_F(InstallerProgram, ClosingTheWindowDuringTheInstallationStopsItAndEndsTheProgram)
 {
-    const int exitCode = RunInstaller([&] {
-        ProgressSamples samples;
-        // Closed while the router, the second entry, is being placed.
-        samples.onSample = [] {
-            if (Control("1007")->isVisible() && Control<QProgressBar>("1006")->value() == 1)
-                InstallerWindow()->close();
-        };
-        Install();
-    });
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(Exists(Program));
-    EXPECT_TRUE(Exists(Sortwick));
-    EXPECT_FALSE(Exists(Manual));
-    EXPECT_FALSE(Exists(Uninstaller));
-    EXPECT_TRUE(QDir(DataFolder()).isEmpty());
+    const struct
+    {
+        const char* when;
+        std::function<bool(const QString& label, int value)> closesNow;
+        bool programPlaced;
+        bool routerPlaced;
+    } cases[] = {
+        {"before the first entry", [](const QString& label, int) { return label == "Static"; }, false, false},
+        {"while the router is placed", [](const QString&, int value) { return value == 1; }, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        for (const char* folder : {"opt", "data-dirs", "config-dirs", "config-home"})
+            QDir(Path(folder) + "/Quillmark").removeRecursively();
+        const int exitCode = RunInstaller([&] {
+            ProgressSamples samples;
+            samples.onSample = [&] {
+                if (Control("1007")->isVisible() &&
+                    c.closesNow(Control<QLabel>("1007")->text(), Control<QProgressBar>("1006")->value()))
+                    InstallerWindow()->close();
+            };
+            Install();
+        });
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(Exists(Program), c.programPlaced);
+        EXPECT_EQ(Exists(Sortwick), c.routerPlaced);
+        EXPECT_FALSE(Exists(Manual));
+        EXPECT_FALSE(Exists(Uninstaller));
+        EXPECT_TRUE(QDir(DataFolder()).isEmpty());
+    }
 }
 
 TEST_F(InstallerProgram, AltUAsksAndUninstallsOnlyOnYes)
