@@ -47,7 +47,9 @@ bool InstallManifest::Load()
     if (!file.open(QIODevice::ReadOnly))
         return false;
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.size() < 3 || line.at(1) != ' ')
             continue;
         const QString entry = Clean(QUrl::fromPercentEncoding(line.mid(2)));

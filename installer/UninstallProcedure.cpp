@@ -8,6 +8,8 @@
 #include "system/Folders.h"
 #include "system/Registry.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 namespace {
@@ -28,8 +30,10 @@ bool IsPlainName(const QString& name)
 // Deletes a folder named by a record only when the installer created it.
 int DeleteRecordedTree(const QString& folder, const InstallManifest& manifest)
 {
-    if (!manifest.ListsFolder(folder))
+    if (!manifest.ListsFolder(folder)) {
+        std::fprintf(stderr, "%s was not created by the installer and stays\n", QFile::encodeName(folder).constData());
         return ErrorAccessDenied;
+    }
     return DeleteFolderTree(folder);
 }
 

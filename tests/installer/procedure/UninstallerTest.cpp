@@ -152,8 +152,10 @@ TEST_F(Uninstaller, RefusedRunsChangeNothing)
         {"no rights", "\"Velarix 3\"", 220,
          "box\tUninstall\tCritical\tOk\tNoButton\tUninstall cannot proceed unless an Administrator is logged on. "
          "Please log on as an Administrator and try again"},
-        {"a path for a product", "\"../../x\"", 0, ""},
-        {"an unknown product", "\"Velarix 9\"", 0, ""},
+        {"a path for a product", "\"../../x\"", 0,
+         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall ../../x?"},
+        {"an unknown product", "\"Velarix 9\"", 0,
+         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall Velarix 9?"},
     };
     Install();
     for (const auto& c : cases) {
@@ -166,7 +168,7 @@ TEST_F(Uninstaller, RefusedRunsChangeNothing)
         }
         const QMap<QString, QString> before = Snapshot();
         EXPECT_EQ(RunCommand(CommandWith(c.arguments), {"Yes", ""}, prefix), c.exitCode);
-        EXPECT_EQ(prompts.value(0).section('\t', 0, 5).startsWith(c.box), true) << prompts.join('\n').toStdString();
+        EXPECT_EQ(prompts.value(0), c.box);
         EXPECT_EQ(Changes(before, Snapshot()), QStringList());
     }
 }
@@ -182,7 +184,8 @@ TEST_F(Uninstaller, AnotherUserIsRefused)
     const QMap<QString, QString> before = Snapshot();
     EXPECT_EQ(RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + UninstallString(), {"Yes", ""}),
               220);
-    EXPECT_EQ(prompts.size(), 1);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith("box\tUninstall\tCritical\tOk\tNoButton\tUninstall cannot proceed"));
     EXPECT_EQ(Changes(before, Snapshot()), QStringList());
 }
 
