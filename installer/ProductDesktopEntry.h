@@ -10,7 +10,8 @@ class InstallManifest;
 // folder, through which photo managers open TIFF and JPEG files with it, and its icon.
 
 // Writes the entry for the program and the icon, records them and updates the desktop database,
-// calling waiting every 50 ms while the tool runs; false when a file cannot be written.
+// calling waiting before the tool and every 50 ms while it runs; false when a file cannot be
+// written.
 bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
                               const std::function<void()>& waiting);
 

@@ -12,6 +12,8 @@ constexpr int WaitStepMilliseconds = 50;
 
 bool RunDesktopTool(const QString& program, const QString& folder, const std::function<void()>& waiting)
 {
+    if (waiting)
+        waiting();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(program, {folder});

@@ -16,7 +16,8 @@ public:
 
     // Removes the old desktop entry and package; writes the desktop entry, the icons, the package
     // and the default-application line of the machine's mimeapps.list (keeping its other lines);
-    // then updates the MIME and desktop databases, calling waiting every 50 ms while a tool runs.
+    // then updates the MIME and desktop databases, calling waiting before each tool and every 50 ms
+    // while it runs.
     // False when a file cannot be written or a tool fails; what was written until then stays.
     bool Register(const std::function<void()>& waiting = {}) const;
 

@@ -188,9 +188,10 @@ TEST_F(InstallProcedure, SlowDesktopToolsSendTicksBetweenItems)
     RunInstall(session, &sink);
     qputenv("PATH", path);
 
-    // The association's two tools and the desktop entry's one each send at least one tick.
+    // The association's two tools and the desktop entry's one each send a tick before they start
+    // and at least one while they run.
     const int ticks = sink.events.count(static_cast<int>(InstallEvent::ProgressTick));
-    EXPECT_GE(ticks, 3);
+    EXPECT_GE(ticks, 6);
     EXPECT_EQ(SequenceFault(sink.events), "");
     const int entries = FactorySettings().size() + 4;
     EXPECT_EQ(WithoutTicks(sink.events), EventsForEntries(entries));
