@@ -14,11 +14,24 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int StringInstallingFile = 149;
 const QString SettingFileDescription = QStringLiteral("Quillmark Setting File");
+
+// Called while a desktop database tool runs: one step of progress and a tick, whose handling
+// keeps the progress page's window responsive. Nothing without a sink.
+std::function<void()> ProgressTicks(InstallSession& session, IInstallProgressEventSink* sink)
+{
+    if (!sink)
+        return {};
+    return [&session, sink] {
+        ++session.itemCounter;
+        sink->OnInstallEvent(InstallEvent::ProgressTick);
+    };
+}
 
 QString ProductProgramFolder()
 {
@@ -56,7 +69,7 @@ int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, In
         return result;
     WriteMachineString(SortwickComponentKey, InstalledProduct, folder);
     const QString program = folder + '/' + session.currentItem;
-    if (!FileTypeAssociation(program, SettingFileDescription).Register())
+    if (!FileTypeAssociation(program, SettingFileDescription).Register(ProgressTicks(session, sink)))
         std::fprintf(stderr, "The setting-file association could not be registered completely\n");
     return 0;
 }
@@ -123,7 +136,7 @@ void RunInstall(InstallSession& session, IInstallProgressEventSink* sink)
     InstallUninstaller(session, sink, manifest);
     if (!session.cancel) {
         session.statusText = LoadResourceString(StringInstallingFile);
-        if (!WriteProductDesktopEntry(session.programPath, manifest))
+        if (!WriteProductDesktopEntry(session.programPath, manifest, ProgressTicks(session, sink)))
             std::fprintf(stderr, "The desktop entry could not be written\n");
     }
     if (sink)

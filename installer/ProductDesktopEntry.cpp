@@ -68,20 +68,21 @@ QByteArray ProductIcon()
     return QByteArray(reinterpret_cast<const char*>(data), size);
 }
 
-void UpdateDesktopDatabase()
+void UpdateDesktopDatabase(const std::function<void()>& waiting = {})
 {
-    if (!RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder()))
+    if (!RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting))
         std::fprintf(stderr, "update-desktop-database failed\n");
 }
 
 } // namespace
 
-bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest)
+bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
+                              const std::function<void()>& waiting)
 {
     const QByteArray icon = ProductIcon();
     const bool written = !icon.isEmpty() && WritePublicFile(IconPath(), icon, manifest) &&
                          WritePublicFile(EntryPath(), EntryText(programPath).toUtf8(), manifest);
-    UpdateDesktopDatabase();
+    UpdateDesktopDatabase(waiting);
     return written;
 }
 

@@ -235,6 +235,11 @@ def main():
 
     write_png(os.path.join(HERE, "quillmark_logo.png"), 99, 85,
               shape(99, 85, union(segment(0.2, 0.75, 0.95, 0.1, 0.1), circle(0.25, 0.7, 0.12)), (40, 60, 110)))
+    quill = union(segment(0.3, 0.72, 0.78, 0.22, 0.05), circle(0.32, 0.7, 0.08),
+                  triangle(0.8, 0.18, 0.5, 0.36, 0.64, 0.5))
+    write_png(os.path.join(HERE, "installer_logo.png"), 250, 250,
+              layers(250, 250, [(circle(0.5, 0.5, 0.46), (236, 239, 246)), (ring(0.5, 0.5, 0.44, 0.04), (40, 60, 110)),
+                                (quill, (40, 60, 110))]))
     corner = lambda u, v: max(-(u + v - 1.0), box(0, 0, 1, 1)(u, v))
     write_png(os.path.join(HERE, "corner.png"), 30, 30, shape(30, 30, corner, (120, 120, 120)))
 

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-scxml-dev
   libtiff-dev libjpeg62-turbo-dev libexiv2-dev liblcms2-dev libminizip-dev zlib1g-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools exiv2 xvfb xauth poppler-utils
+  libtiff-tools exiv2 xvfb xauth poppler-utils xdotool imagemagick
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
   checkit-tiff libjxl-testdata
 )

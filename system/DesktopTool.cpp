@@ -1,17 +1,28 @@
 #include "system/DesktopTool.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace {
 
 constexpr int ToolMilliseconds = 60000;
+constexpr int WaitStepMilliseconds = 50;
 
 } // namespace
 
-bool RunDesktopTool(const QString& program, const QString& folder)
+bool RunDesktopTool(const QString& program, const QString& folder, const std::function<void()>& waiting)
 {
+    if (waiting)
+        waiting();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(program, {folder});
-    return tool.waitForFinished(ToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const QDeadlineTimer deadline(ToolMilliseconds);
+    while (!tool.waitForFinished(WaitStepMilliseconds)) {
+        if (tool.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        if (waiting)
+            waiting();
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }

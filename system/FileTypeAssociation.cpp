@@ -103,15 +103,15 @@ FileTypeAssociation::FileTypeAssociation(QString programPath, QString descriptio
 {
 }
 
-bool FileTypeAssociation::Register() const
+bool FileTypeAssociation::Register(const std::function<void()>& waiting) const
 {
     const QString entryPath = ApplicationsFolder() + '/' + SortwickDesktopFile;
     const QString packagePath = MimeFolder() + QStringLiteral("/packages/") + PackageFile;
     QFile::remove(entryPath);
     QFile::remove(packagePath);
     return WriteFile(entryPath, DesktopEntry().toUtf8()) && WriteIcons() && WriteFile(packagePath, MimePackage()) &&
-           WriteDefaultLine() && RunDesktopTool(QStringLiteral("update-mime-database"), MimeFolder()) &&
-           RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder());
+           WriteDefaultLine() && RunDesktopTool(QStringLiteral("update-mime-database"), MimeFolder(), waiting) &&
+           RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting);
 }
 
 QString FileTypeAssociation::DesktopEntry() const

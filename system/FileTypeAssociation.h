@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The setting-file type ".f1s" on the freedesktop desktop, for all users below the all-users data
 // folder: the MIME type application/x-quillmark-setting (a package with the description, the glob
 // and the setting-document icon) opened by default with the program's desktop entry. The two icons
@@ -14,9 +16,10 @@ public:
 
     // Removes the old desktop entry and package; writes the desktop entry, the icons, the package
     // and the default-application line of the machine's mimeapps.list (keeping its other lines);
-    // then updates the MIME and desktop databases. False when a file cannot be written or a tool
-    // fails; what was written until then stays.
-    bool Register() const;
+    // then updates the MIME and desktop databases, calling waiting before each tool and every 50 ms
+    // while it runs.
+    // False when a file cannot be written or a tool fails; what was written until then stays.
+    bool Register(const std::function<void()>& waiting = {}) const;
 
 private:
     // The desktop entry: the program path quoted for its Exec key, followed by a blank and %f.

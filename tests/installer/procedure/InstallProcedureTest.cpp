@@ -55,6 +55,32 @@ QList<int> EventsForEntries(int count)
     return events << 2;
 }
 
+// The events without the ticks sent while a desktop database tool runs.
+QList<int> WithoutTicks(QList<int> events)
+{
+    events.removeAll(static_cast<int>(InstallEvent::ProgressTick));
+    return events;
+}
+
+// Empty when every item's start is followed by its finish with at most an error between, ticks
+// come only between items and the installation's end comes once, last; otherwise the first fault.
+QString SequenceFault(const QList<int>& events)
+{
+    bool inItem = false;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const int event = events[i];
+        const bool last = i == events.size() - 1;
+        if ((event == 2) != last)
+            return QString("event %1 at %2").arg(event).arg(i);
+        if ((event == 0 && inItem) || (event == 1 && !inItem) || (event == 3 && !inItem) || (event == 4 && inItem) ||
+            (event == 2 && inItem))
+            return QString("event %1 at %2 %3 an item").arg(event).arg(i).arg(inItem ? "inside" : "outside");
+        if (event == 0 || event == 1)
+            inItem = event == 0;
+    }
+    return events.isEmpty() ? QString("no events") : QString();
+}
+
 TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
 {
     const QMap<QString, QString> before = Snapshot();
@@ -67,8 +93,9 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
     // Steps: the program, the router, the settings, the manual and the uninstaller.
     EXPECT_EQ(session.stepTotal, settings.size());
     const int entries = settings.size() + 4;
-    EXPECT_EQ(sink.events, EventsForEntries(entries));
-    EXPECT_EQ(session.itemCounter, entries);
+    EXPECT_EQ(WithoutTicks(sink.events), EventsForEntries(entries));
+    EXPECT_EQ(session.itemCounter, entries + sink.events.count(static_cast<int>(InstallEvent::ProgressTick)));
+    EXPECT_EQ(SequenceFault(sink.events), "");
     EXPECT_TRUE(sink.errors.isEmpty()) << sink.errors.join(", ").toStdString();
     EXPECT_EQ(session.programPath, Path(Program));
     EXPECT_EQ(session.statusText, "Installing file ");
@@ -142,6 +169,35 @@ TEST_F(InstallProcedure, WithoutSinkInstallsTheSame)
     EXPECT_TRUE(QFileInfo::exists(DesktopEntry()));
 }
 
+TEST_F(InstallProcedure, SlowDesktopToolsSendTicksBetweenItems)
+{
+    // Stand-ins for the database tools that take 200 ms each.
+    const QString tools = Path("tools");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    for (const QString& name : {"update-mime-database", "update-desktop-database"}) {
+        QFile tool(tools + "/" + name);
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\nsleep 0.2\n");
+        tool.close();
+        ASSERT_TRUE(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools) + ":" + path);
+    InstallSession session;
+    RecordingSink sink(session);
+    RunInstall(session, &sink);
+    qputenv("PATH", path);
+
+    // The association's two tools and the desktop entry's one each send a tick before they start
+    // and at least one while they run.
+    const int ticks = sink.events.count(static_cast<int>(InstallEvent::ProgressTick));
+    EXPECT_GE(ticks, 6);
+    EXPECT_EQ(SequenceFault(sink.events), "");
+    const int entries = FactorySettings().size() + 4;
+    EXPECT_EQ(WithoutTicks(sink.events), EventsForEntries(entries));
+    EXPECT_EQ(session.itemCounter, entries + ticks);
+}
+
 TEST_F(InstallProcedure, ReinstallRewritesAnEqualVersionAndMergesTheManifest)
 {
     InstallSession session;
@@ -157,7 +213,7 @@ TEST_F(InstallProcedure, ReinstallRewritesAnEqualVersionAndMergesTheManifest)
     RunInstall(session, &sink);
     EXPECT_EQ(Contents(Path(Program)), program);
     EXPECT_TRUE(QFileInfo::exists(Path(Manual)));
-    EXPECT_EQ(sink.events, EventsForEntries(FactorySettings().size() + 4));
+    EXPECT_EQ(WithoutTicks(sink.events), EventsForEntries(FactorySettings().size() + 4));
     EXPECT_EQ(Contents(ManifestPath()), manifest);
 }
 
@@ -177,7 +233,7 @@ TEST_F(InstallProcedure, NewerInstalledProgramIsKeptAndNothingElseOfItsStepsFoll
     EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
     EXPECT_TRUE(QFileInfo::exists(DesktopEntry()));
     // The program's entry and the uninstaller's.
-    EXPECT_EQ(sink.events, EventsForEntries(2));
+    EXPECT_EQ(WithoutTicks(sink.events), EventsForEntries(2));
     EXPECT_FALSE(ManifestEntries('F').contains(Program));
 }
 
@@ -223,7 +279,8 @@ TEST_F(InstallProcedure, ErrorAnsweredNoStopsBeforeTheNextEntryAndStillFinishes)
     EXPECT_NE(session.lastErrorCode, 0);
     EXPECT_TRUE(session.cancel);
     // The program's entry, the router's failing entry, then only the end.
-    EXPECT_EQ(sink.events, QList<int>({0, 1, 0, 3, 1, 2}));
+    EXPECT_EQ(WithoutTicks(sink.events), QList<int>({0, 1, 0, 3, 1, 2}));
+    EXPECT_EQ(SequenceFault(sink.events), "");
     EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/ColorFilm"));
     EXPECT_FALSE(QFileInfo::exists(Path(Uninstaller)));
     EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));

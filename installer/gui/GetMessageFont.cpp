@@ -1,0 +1,8 @@
+#include "installer/gui/GetMessageFont.h"
+
+#include <QApplication>
+
+QFont GetMessageFont()
+{
+    return QApplication::font("QMessageBox");
+}

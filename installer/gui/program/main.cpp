@@ -1,0 +1,10 @@
+// velarix3-installer: the installation wizard of Quillmark Velarix 3. Ends with 0 in every case.
+#include "installer/gui/InstallerMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    return InstallerMain();
+}
