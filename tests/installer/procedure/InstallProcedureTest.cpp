@@ -174,7 +174,7 @@ TEST_F(InstallProcedure, SlowDesktopToolsSendTicksBetweenItems)
     // Stand-ins for the database tools that take 200 ms each.
     const QString tools = Path("tools");
     ASSERT_TRUE(QDir().mkpath(tools));
-    for (const QString& name : {"update-mime-database", "update-desktop-database"}) {
+    for (const char* name : {"update-mime-database", "update-desktop-database"}) {
         QFile tool(tools + "/" + name);
         ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
         tool.write("#!/bin/sh\nsleep 0.2\n");
