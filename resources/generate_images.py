@@ -193,6 +193,34 @@ def gradient_banner(width, height, text_bars):
     return pixel
 
 
+# Grey levels of the preview's drop shadow, nearest the image first, and the view's background.
+SHADOW_GREYS = (144, 151, 157, 163, 168, 173, 177, 180, 183, 185, 187, 188, 189, 190)
+VIEW_BACKGROUND = 191
+
+
+def shadow_corner(x, y):
+    """The drop shadow at an image's bottom-right corner; the image ends before pixel (15, 15).
+
+    Along the two edges the shadow continues the edge lines; around the corner it falls off with the
+    distance from the corner, interpolated between the same grey levels.
+    """
+    dx, dy = x - 15, y - 15
+    if dx < 0 and dy < 0:
+        return (0, 0, 0, 0)
+    if dx < 0 or dy < 0:
+        distance = float(max(dx, dy))
+    else:
+        distance = math.hypot(dx, dy)
+    if distance >= len(SHADOW_GREYS):
+        grey = VIEW_BACKGROUND
+    else:
+        low = int(distance)
+        high = min(low + 1, len(SHADOW_GREYS) - 1)
+        t = distance - low
+        grey = int(round(SHADOW_GREYS[low] * (1 - t) + SHADOW_GREYS[high] * t))
+    return (grey, grey, grey, 255)
+
+
 def main():
     icon = film_mark((200, 120, 40), (120, 60, 20))
     for size in (16, 24, 48, 128):
@@ -240,8 +268,7 @@ def main():
     write_png(os.path.join(HERE, "installer_logo.png"), 250, 250,
               layers(250, 250, [(circle(0.5, 0.5, 0.46), (236, 239, 246)), (ring(0.5, 0.5, 0.44, 0.04), (40, 60, 110)),
                                 (quill, (40, 60, 110))]))
-    corner = lambda u, v: max(-(u + v - 1.0), box(0, 0, 1, 1)(u, v))
-    write_png(os.path.join(HERE, "corner.png"), 30, 30, shape(30, 30, corner, (120, 120, 120)))
+    write_png(os.path.join(HERE, "corner.png"), 30, 30, shadow_corner)
 
 
 if __name__ == "__main__":
