@@ -132,8 +132,6 @@ QComboBox* FilterDialog::CreateZoomBox()
     zoomBox = new QComboBox;
     zoomField = new ZoomLineEdit(nullptr);
     connect(zoomBox, &QComboBox::activated, zoomField, &ZoomLineEdit::textModified);
-    // Qt's box takes no action on Return when it inserts nothing; the field applies its zoom itself.
-    connect(zoomField, &ZoomLineEdit::returnPressed, zoomField, &ZoomLineEdit::textModified);
     zoomField->setAlignment(Qt::AlignRight);
     zoomBox->setLineEdit(zoomField);
     zoomBox->setMinimumContentsLength(7);
@@ -143,6 +141,8 @@ QComboBox* FilterDialog::CreateZoomBox()
                        QStringLiteral("1600%"), QStringLiteral("3200%")});
     zoomBox->setEditable(true);
     zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    // Completing "50" to the entry "50%" would take the Return that applies the typed zoom.
+    zoomBox->setCompleter(nullptr);
     auto* validator = new QDoubleValidator(12.5, 3200, 2, zoomBox);
     validator->setNotation(QDoubleValidator::StandardNotation);
     zoomBox->setValidator(validator);
