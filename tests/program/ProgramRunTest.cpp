@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,9 +44,13 @@ void PressColorFilmWhenReady()
 }
 
 // Once the program's event loop runs, presses the Color Film button of its main window; ends the
-// loop should the program never end by itself.
+// loop should the program never end by itself. Qt keeps its pre-routines for every later
+// application object of the process: this one acts for the first only.
 void PressColorFilmOnceRunning()
 {
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
     QTimer::singleShot(0, PressColorFilmWhenReady);
     QTimer::singleShot(60000, [] { QCoreApplication::exit(TimedOut); });
 }
