@@ -459,16 +459,13 @@ void FilterDialog::ForwardModifierToView(QObject* receiver, QKeyEvent* key)
 }
 
 // Return in a text field commits the field; it never presses OK, which would overwrite the photos.
-// The zoom box, which inserts nothing, leaves Return to the dialog: the zoom field applies its text.
 void FilterDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
-    if (!returnKey || !focus || !IsTextEntry(focus)) {
-        QDialog::keyPressEvent(event);
+    if (returnKey && focus && IsTextEntry(focus)) {
+        event->accept();
         return;
     }
-    if (focus == zoomBox || focus == zoomField)
-        zoomField->textModified();
-    event->accept();
+    QDialog::keyPressEvent(event);
 }

@@ -141,8 +141,6 @@ QComboBox* FilterDialog::CreateZoomBox()
                        QStringLiteral("1600%"), QStringLiteral("3200%")});
     zoomBox->setEditable(true);
     zoomBox->setInsertPolicy(QComboBox::NoInsert);
-    // Completing "50" to the entry "50%" would take the Return that applies the typed zoom.
-    zoomBox->setCompleter(nullptr);
     auto* validator = new QDoubleValidator(12.5, 3200, 2, zoomBox);
     validator->setNotation(QDoubleValidator::StandardNotation);
     zoomBox->setValidator(validator);

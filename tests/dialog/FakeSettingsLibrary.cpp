@@ -40,6 +40,7 @@ SettingsTreeBase* FakeSettingsLibrary::MakeTree(int isUser, QWidget* parent)
 {
     calls << QStringLiteral("MakeTree %1").arg(isUser);
     auto* tree = new FakeSettingsTree(parent);
+    tree->settings = isUser ? userSettings : factorySettings;
     (isUser ? userTree : factoryTree) = tree;
     return tree;
 }

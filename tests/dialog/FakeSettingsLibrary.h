@@ -71,6 +71,9 @@ public:
     static QSet<Service> Everything();
 
     QSet<Service> offered;
+    // What the trees list once made: "category/name" and the setting's parameters.
+    QMap<QString, ParameterMap> factorySettings;
+    QMap<QString, ParameterMap> userSettings;
     FakeSettingsTree* factoryTree = nullptr;
     FakeSettingsTree* userTree = nullptr;
     FakeNotifier* notifier = nullptr;

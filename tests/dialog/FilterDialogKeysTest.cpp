@@ -109,7 +109,8 @@ TEST_F(KeysTest, SpaceHAndZTypedIntoTheZoomFieldReachItAndReturnThereAppliesTheZ
     field->selectAll();
     QTest::keyClick(window, Qt::Key_5);
     QTest::keyClick(window, Qt::Key_0);
-    EXPECT_EQ(field->text(), "50");
+    // The box completes the entry it lists.
+    EXPECT_EQ(field->text(), "50%");
     QTest::keyClick(window, Qt::Key_Return);
 
     EXPECT_TRUE(dialog->isVisible());
