@@ -163,6 +163,12 @@ QLayout* ToneCurveControl::BuildFieldGrid()
     connect(canvas, SIGNAL(selectionChanged(bool)), deleteButton, SLOT(setEnabled(bool)));
     connect(deleteButton, SIGNAL(clicked()), canvas, SLOT(deleteSelectedPoint()));
 
+    grid->addLayout(BuildEyedroppers(), 1, 3);
+    return grid;
+}
+
+QLayout* ToneCurveControl::BuildEyedroppers()
+{
     struct Eyedropper
     {
         int level;
@@ -187,8 +193,7 @@ QLayout* ToneCurveControl::BuildFieldGrid()
         connect(button, SIGNAL(ChangeShowOriginal(bool)), this, SLOT(onChangeShowOriginal(bool)));
         eyedropperRow->addWidget(button);
     }
-    grid->addLayout(eyedropperRow, 1, 3);
-    return grid;
+    return eyedropperRow;
 }
 
 void ToneCurveControl::BuildSliders(QVBoxLayout* mainLayout)

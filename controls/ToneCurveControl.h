@@ -65,6 +65,7 @@ protected slots:
 private:
     void BuildChannelRow(QVBoxLayout* mainLayout);
     QLayout* BuildFieldGrid();
+    QLayout* BuildEyedroppers();
     void BuildSliders(QVBoxLayout* mainLayout);
     void BuildButtonRow(QVBoxLayout* mainLayout);
     void SetChannel(int index);

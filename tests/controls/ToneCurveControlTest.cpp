@@ -2,6 +2,7 @@
 #include "core/parameters/FourCharCode.h"
 #include "tests/controls/ToneCurveFixture.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -45,6 +46,29 @@ TEST_F(ToneCurveTest, ColorFilmOffersFourChannelsAndEveryEyedropper)
 
     Push(KeyCEre, QStringLiteral("RedCurve: 2 0 0 0 0 0 0 1 0"));
     EXPECT_TRUE(ShowsRedCurve(canvas));
+}
+
+TEST_F(ToneCurveTest, ChannelEntriesShowTheirShortcutsAtTheRight)
+{
+    AddToneCurve();
+    const QItemDelegate plain;
+    const auto paint = [this](const QItemDelegate& delegate, int row) {
+        QImage image(160, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(channelChoice);
+        option.rect = image.rect();
+        delegate.paint(&painter, option, channelChoice->model()->index(row, 0));
+        return image;
+    };
+    auto* delegate = qobject_cast<ChannelItemDelegate*>(channelChoice->itemDelegate());
+    for (int row = 0; row < 4; ++row) {
+        const QImage withShortcut = paint(*delegate, row);
+        const QImage without = paint(plain, row);
+        EXPECT_EQ(withShortcut.copy(0, 0, 80, 20), without.copy(0, 0, 80, 20)) << row;
+        EXPECT_NE(withShortcut.copy(80, 0, 80, 20), without.copy(80, 0, 80, 20)) << row;
+    }
 }
 
 TEST_F(ToneCurveTest, BlackAndWhiteOffersGrayOnlyAndDrawsOnlyTheMasterCurve)
