@@ -167,7 +167,7 @@ void FilterDialog::BuildButtons(QLayout* column)
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 }
 
-void FilterDialog::BuildPreview(QLayout* rightColumn)
+void FilterDialog::BuildPreview(QVBoxLayout* rightColumn)
 {
     preview = new Preview(this, host);
     connect(this, &FilterDialog::FilterStep1, preview, &Preview::RunFilterStep1);
@@ -177,7 +177,7 @@ void FilterDialog::BuildPreview(QLayout* rightColumn)
     connect(preview, &Preview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
     connect(preview, &Preview::forcePipelineRerun, this, &FilterDialog::UpdateView);
     previewView = new PreviewView(host, preview, this);
-    static_cast<QVBoxLayout*>(rightColumn)->addWidget(previewView, 1);
+    rightColumn->addWidget(previewView, 1);
 }
 
 void FilterDialog::ConnectZoom()
@@ -368,6 +368,7 @@ void FilterDialog::ForceReloadOfImages()
 
 void FilterDialog::ShowOriginal(bool show)
 {
+    originalShown = show;
     preview->setShowOriginal(show);
     previewView->setOriginalHeld(show);
 }

@@ -25,10 +25,10 @@ class QComboBox;
 class QGroupBox;
 class QMenu;
 class QPushButton;
-class QShortcut;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
+class QVBoxLayout;
 class ThumbnailWidget;
 class ZoomLineEdit;
 
@@ -62,6 +62,8 @@ public:
     const UndoStack& History() const { return undoStack; }
     PreviewView* View() const { return previewView; }
     Preview* Scene() const { return preview; }
+    // The space bar or the Original button holds the unfiltered image.
+    bool IsOriginalShown() const { return originalShown; }
 
     // Replaces the redraw schedule's clock (kept alive by the caller) and the beep of undo and
     // redo at the ends of the history.
@@ -123,7 +125,7 @@ protected:
 private:
     void BuildDialog();
     void BuildButtons(QLayout* column);
-    void BuildPreview(QLayout* rightColumn);
+    void BuildPreview(QVBoxLayout* rightColumn);
     void ConnectZoom();
     void BuildSettingsTab();
     void CreateActions();
@@ -200,6 +202,7 @@ private:
     // Set while a batch command moves between images: no preview pass starts meanwhile.
     bool steppingImages = false;
     bool forwardingKey = false;
+    bool originalShown = false;
     std::function<void()> beep;
     QPushButton* okButton = nullptr;
 };

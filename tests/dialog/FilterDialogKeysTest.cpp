@@ -49,15 +49,15 @@ TEST_F(KeysTest, SpaceHeldShowsTheOriginalWithTheHandAndRepeatsAreSwallowed)
     PreviewView* view = dialog->View();
 
     Key(QEvent::KeyPress, Qt::Key_Space);
-    EXPECT_TRUE(view->IsOriginalHeld());
+    EXPECT_TRUE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::HandMode);
     Key(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, true);
     Key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true);
-    EXPECT_TRUE(view->IsOriginalHeld());
+    EXPECT_TRUE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::HandMode);
     Key(QEvent::KeyRelease, Qt::Key_Space);
 
-    EXPECT_FALSE(view->IsOriginalHeld());
+    EXPECT_FALSE(dialog->IsOriginalShown());
     EXPECT_EQ(view->Mode(), PreviewView::ZoomInMode);
     // Space never reached the check box.
     EXPECT_TRUE(dialog->checkBox->findChild<QCheckBox*>()->isChecked());
@@ -103,7 +103,7 @@ TEST_F(KeysTest, SpaceHAndZTypedIntoTheZoomFieldReachItAndReturnThereAppliesTheZ
         Key(QEvent::KeyRelease, key);
     }
     EXPECT_EQ(counter.presses, 3);
-    EXPECT_FALSE(dialog->View()->IsOriginalHeld());
+    EXPECT_FALSE(dialog->IsOriginalShown());
     EXPECT_EQ(dialog->View()->ChosenTool(), PreviewView::HandMode);
 
     field->selectAll();
@@ -141,6 +141,28 @@ TEST_F(KeysTest, CtrlZWithTheFocusInANumberFieldUndoesTheDialogsLastStep)
 
     EXPECT_EQ(CurrentMap().value(KeyVXva).toInt(), 0);
     EXPECT_EQ(dialog->History().Position(), 1);
+}
+
+class KeysWithLibraryTest : public KeysTest
+{
+protected:
+    FakeSettingsLibrary library {FakeSettingsLibrary::Everything()};
+};
+
+TEST_F(KeysWithLibraryTest, CommandKeysActWithTheHelpMenuClosed)
+{
+    Focus(dialog->checkBox->findChild<QCheckBox*>());
+
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Period);
+    QTest::keyClick(window, Qt::Key_Comma);
+    dialog->OnUIParameterChanged(KeyVXva, 8);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(library.calls.filter("RunPreferences").size(), 1);
+    EXPECT_EQ(library.factoryTree->calls.filter("moveto"), QStringList({"movetoNextSetting", "movetoPreviousSetting"}));
+    EXPECT_EQ(library.userTree->calls.filter("onSaveCurrentSetting").size(), 1);
+    EXPECT_FALSE(CurrentMap().value(KeySEmo).toBool());
 }
 
 } // namespace
