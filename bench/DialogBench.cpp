@@ -3,23 +3,29 @@
 // - OpenToFirstPreview: from ShowDialog to the first drawing that shows a rendered result
 //   (target: 600 ms on 8 cores);
 // - ChangeToLowResolution: from a parameter change in the open dialog to the drawing of its
-//   low-resolution result (target: 50 ms on 8 cores).
+//   low-resolution result (target: 50 ms on 8 cores);
+// - IntensitySliderDrag: the "Overall Intensity" slider moved over 20 positions 5 ms apart; from
+//   the last position to the drawing of its low-resolution result (target: 50 ms on 8 cores) and,
+//   as "full_ms", of its full-resolution result (target "full_target_ms": 600 ms on 8 cores).
 // Times are per iteration in milliseconds; "target_ms" is the target scaled to the cores present.
 // Run with --benchmark_repetitions=5 for medians.
 #include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
 #include "bench/BenchSupport.h"
+#include "controls/ParameterControl.h"
 #include "dialog/FilterDialog.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
+#include "filter/VelarixFilter.h"
 #include "pages/CreateFilterDialog.h"
 #include "preview/Preview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSlider>
 #include <QThread>
 #include <QTimer>
 
@@ -39,6 +45,13 @@ void ProcessEventsUntil(const std::function<bool()>& done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ProcessEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ProcessEventsUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
 // Counts the preview's rendered results and the drawings that follow them.
@@ -111,9 +124,9 @@ DialogSetUp& SetUp()
     return *setUp;
 }
 
-void ReportTarget(benchmark::State& state, double targetMilliseconds)
+void ReportTarget(benchmark::State& state, double targetMilliseconds, const char* name = "target_ms")
 {
-    state.counters["target_ms"] = targetMilliseconds * 8.0 / QThread::idealThreadCount();
+    state.counters[name] = targetMilliseconds * 8.0 / QThread::idealThreadCount();
 }
 
 void OpenToFirstPreview(benchmark::State& state)
@@ -155,6 +168,40 @@ void ChangeToLowResolution(benchmark::State& state)
     ReportTarget(state, 50);
 }
 
+void IntensitySliderDrag(benchmark::State& state)
+{
+    DialogSetUp& s = SetUp();
+    if (!s.loaded)
+        return state.SkipWithError("image not loaded");
+    double fullSeconds = 0;
+    s.RunDialog([&](FilterDialog& dialog) {
+        auto* slider = dialog.ControlForKey(KeyIntn)->findChild<QSlider*>();
+        PaintedResults results(*dialog.Scene());
+        results.WaitForNext();
+        bool upward = true;
+        for (auto _ : state) {
+            ProcessEventsUntil([&] { return !dialog.Scene()->Renderer().IsRendering(); });
+            slider->setSliderDown(true);
+            for (int step = 0; step < 20; ++step) {
+                slider->setSliderPosition(upward ? 40 + step : 59 - step);
+                if (step < 19)
+                    ProcessEventsFor(5);
+            }
+            slider->setSliderDown(false);
+            upward = !upward;
+            QElapsedTimer clock;
+            clock.start();
+            results.WaitForNext();
+            state.SetIterationTime(clock.nsecsElapsed() * 1e-9);
+            results.WaitForNext();
+            fullSeconds += clock.nsecsElapsed() * 1e-9;
+        }
+    });
+    state.counters["full_ms"] = benchmark::Counter(fullSeconds * 1000, benchmark::Counter::kAvgIterations);
+    ReportTarget(state, 50);
+    ReportTarget(state, 600, "full_target_ms");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,5 +215,9 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
+    benchmark::RegisterBenchmark("IntensitySliderDrag", IntensitySliderDrag)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     return RunBenchmarks<QApplication>(argc, argv);
 }
