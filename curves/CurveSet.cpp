@@ -1,9 +1,12 @@
 #include "curves/CurveSet.h"
 
+#include "core/support/QMColor.h"
 #include "curves/CurveSpline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -62,6 +65,12 @@ float ApplyHighlights(float y, const ToneParams& params)
     const float target = 0.5f + 0.5f * Shape(params, u);
     const float w = y > 1.0f ? 1.0f : u * u * (3.0f - 2.0f * u);
     return y + (target - y) * w;
+}
+
+// A colour component as the picks read it: its low eight bits, 0 to 255.
+int PickedValue(std::int16_t component)
+{
+    return component & 0xFF;
 }
 
 } // namespace
@@ -228,6 +237,91 @@ bool CurveSet::HasToneValues(int channel) const
 {
     return midtones[channel] != 0.0f || contrast[channel] != 0.0f || shadows[channel] != 0.0f ||
            highlights[channel] != 0.0f;
+}
+
+template <typename Action>
+void CurveSet::ForPickedChannels(const QMColor& colour, bool monochrome, Action action)
+{
+    if (monochrome) {
+        action(0, PickedValue(colour.ConvertedTo(QMColor::Gray)[0]));
+        return;
+    }
+    for (int c = 1; c < ChannelCount; ++c) {
+        action(c, PickedValue(colour.components[c - 1]));
+    }
+}
+
+void CurveSet::PrepareForPick(int channel)
+{
+    selectedX[channel] = -1.0f;
+    if (channels[channel].size() < 2) {
+        ClearChannel(channel);
+        InsertPoint(channel, 0.0f, 0.0f);
+        InsertPoint(channel, 1.0f, 1.0f);
+    }
+}
+
+void CurveSet::PickBlack(const QMColor& colour, bool monochrome)
+{
+    ForPickedChannels(colour, monochrome, [this](int c, int v) { PickBlackChannel(c, v); });
+}
+
+void CurveSet::PickWhite(const QMColor& colour, bool monochrome)
+{
+    ForPickedChannels(colour, monochrome, [this](int c, int v) { PickWhiteChannel(c, v); });
+}
+
+void CurveSet::PickBlackChannel(int channel, int value)
+{
+    PrepareForPick(channel);
+    auto& points = channels[channel];
+    while (points.begin()->first != points.rbegin()->first) {
+        RemovePoint(channel, points.begin()->first, false);
+    }
+    const float c = std::min(0.95f, float(value) / 255.0f);
+    const auto [x, y] = *points.begin();
+    if (x <= c) {
+        RemovePoint(channel, x, false);
+        SetPoint(channel, std::min(1.0f, c + 0.05f), y);
+    }
+    SetPoint(channel, c, 0.0f);
+}
+
+void CurveSet::PickWhiteChannel(int channel, int value)
+{
+    PrepareForPick(channel);
+    auto& points = channels[channel];
+    while (points.begin()->first != points.rbegin()->first) {
+        RemovePoint(channel, points.rbegin()->first, false);
+    }
+    const float c = std::max(0.05f, float(value) / 255.0f);
+    const auto [x, y] = *points.begin();
+    if (x >= c) {
+        RemovePoint(channel, x, false);
+        SetPoint(channel, std::max(0.0f, c - 0.05f), y);
+    }
+    SetPoint(channel, c, 1.0f);
+}
+
+void CurveSet::PickGray(const QMColor& colour)
+{
+    const int sum =
+        PickedValue(colour.components[0]) + PickedValue(colour.components[1]) + PickedValue(colour.components[2]);
+    const float g = float(sum) / 3.0f / 255.0f;
+    for (int channel = 1; channel < ChannelCount; ++channel) {
+        PrepareForPick(channel);
+        auto& points = channels[channel];
+        while (points.size() > 2) {
+            RemovePoint(channel, std::next(points.begin())->first, false);
+        }
+        const auto [x0, y0] = *points.begin();
+        const auto [x1, y1] = *points.rbegin();
+        const float c = float(PickedValue(colour.components[channel - 1])) / 255.0f;
+        const float t = std::clamp((c - x0) / (x1 - x0), 0.0f, 1.0f);
+        const float yc = y0 + (y1 - y0) * t;
+        const float u = std::clamp(yc, 0.05f, 0.95f);
+        SetPoint(channel, x0 + u * (x1 - x0), y0 + g * (y1 - y0));
+    }
 }
 
 void CurveSet::BuildSegments(int channel)

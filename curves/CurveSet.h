@@ -4,6 +4,8 @@
 #include "curves/CurveSetData.h"
 #include "curves/ToneParams.h"
 
+class QMColor;
+
 #include <map>
 #include <vector>
 
@@ -47,6 +49,15 @@ public:
     bool IsChannelActive(int channel) const;
     bool HasToneValues(int channel) const;
 
+    // Colour picks: the picked value becomes output 0 (black) or 1 (white) in the red, green and
+    // blue channels, or with monochrome in the master channel by the colour's grey level; the grey
+    // pick moves each colour channel's picked component onto the colour's grey level. A channel
+    // of fewer than two points is taken as the identity curve; the changed channels lose their
+    // selection, the tone values stay.
+    void PickBlack(const QMColor& colour, bool monochrome);
+    void PickGray(const QMColor& colour);
+    void PickWhite(const QMColor& colour, bool monochrome);
+
     void BuildSegments(int channel);
 
     std::map<float, float> channels[ChannelCount];
@@ -66,4 +77,10 @@ private:
     void InsertPoint(int channel, float x, float y);
     void SetToneValues(int channel, float midtone, float contrastValue, float shadow, float highlight);
     float SegmentValue(int channel, float x) const;
+    // The channels a black or white pick changes, each with its picked value 0 to 255.
+    template <typename Action>
+    void ForPickedChannels(const QMColor& colour, bool monochrome, Action action);
+    void PrepareForPick(int channel);
+    void PickBlackChannel(int channel, int value);
+    void PickWhiteChannel(int channel, int value);
 };

@@ -64,6 +64,11 @@ void LinearSystem::EliminateBelow(int row)
 {
     for (int j = row + 1; j < size; ++j) {
         const float m = Coefficient(j, row);
+        // Most rows of a spline system are already zero below the pivot; subtracting a zero
+        // multiple of the pivot row would leave them as they are.
+        if (m == 0.0f) {
+            continue;
+        }
         for (int column = row + 1; column < size; ++column) {
             Coefficient(j, column) = Coefficient(j, column) - Coefficient(row, column) * m;
         }

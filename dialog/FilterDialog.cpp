@@ -391,11 +391,20 @@ bool FilterDialog::IsTextEntry(const QObject* receiver) const
     return combo && combo->isEditable();
 }
 
+// A key that a text field did not take travels on to the field's parents; it stays the field's.
+bool FilterDialog::IsTextEntryKey(QObject* receiver) const
+{
+    if (IsTextEntry(receiver))
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && IsTextEntry(focus) && static_cast<QWidget*>(receiver)->isAncestorOf(focus);
+}
+
 // Qt hands each key first to the window and then to the widget; only the widget's delivery counts.
 bool FilterDialog::eventFilter(QObject* receiver, QEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
-    if ((!press && event->type() != QEvent::KeyRelease) || !receiver->isWidgetType() || IsTextEntry(receiver) ||
+    if ((!press && event->type() != QEvent::KeyRelease) || !receiver->isWidgetType() || IsTextEntryKey(receiver) ||
         !previewView)
         return QDialog::eventFilter(receiver, event);
     auto* key = static_cast<QKeyEvent*>(event);

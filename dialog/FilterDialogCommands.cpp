@@ -115,7 +115,10 @@ SettingsTreeBase* FilterDialog::TreeThatApplies(SettingsTreeBase* tree, const QS
 
 void FilterDialog::TakeStartingStateItself()
 {
+    // A check box or list that takes a new value answers while the map is pushed.
+    const bool modified = GetBoolParameter(CurrentMap(), KeySEmo);
     PushParametersToControls();
+    CurrentMap().insert(KeySEmo, modified);
     AddStepToUndoStack();
 }
 

@@ -132,8 +132,6 @@ QComboBox* FilterDialog::CreateZoomBox()
     zoomBox = new QComboBox;
     zoomField = new ZoomLineEdit(nullptr);
     connect(zoomBox, &QComboBox::activated, zoomField, &ZoomLineEdit::textModified);
-    // Qt's box takes no action on Return when it inserts nothing; the field applies its zoom itself.
-    connect(zoomField, &ZoomLineEdit::returnPressed, zoomField, &ZoomLineEdit::textModified);
     zoomField->setAlignment(Qt::AlignRight);
     zoomBox->setLineEdit(zoomField);
     zoomBox->setMinimumContentsLength(7);

@@ -48,6 +48,11 @@ void ZoomLineEdit::keyPressEvent(QKeyEvent* event)
     if (!typed.isEmpty() && !typed.at(0).isNumber() && !allowedKeys.contains(quint16(event->key() & 0xFFFF)))
         return;
     QLineEdit::keyPressEvent(event);
+    // Return applies the zoom here and goes no further, so it never presses the dialog's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        textModified();
+        event->accept();
+    }
 }
 
 void ZoomLineEdit::focusOutEvent(QFocusEvent* event)

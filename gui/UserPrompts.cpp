@@ -88,6 +88,17 @@ QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& capti
     return dialog.selectedFiles();
 }
 
+QString UserPrompts::ChooseFileToSave(const QString& caption, const QString& proposedName, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposedName, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString UserPrompts::ChooseFileToOpen(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
 UserPrompts& UserPrompts::Current()
 {
     static UserPrompts qtPrompts;

@@ -38,6 +38,11 @@ public:
     virtual QStringList ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter);
 
+    // The single-file save and open choosers, without owner; the save chooser proposes the name
+    // in its current folder. Empty when cancelled.
+    virtual QString ChooseFileToSave(const QString& caption, const QString& proposedName, const QString& filter);
+    virtual QString ChooseFileToOpen(const QString& caption, const QString& filter);
+
     // Qt's colour dialog starting from initial; an invalid colour when cancelled.
     virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 

@@ -1,8 +1,16 @@
 #include "pages/CreateFilterDialog.h"
 
-#include "dialog/FilterDialog.h"
+#include "pages/BlackAndWhiteDialog.h"
+#include "pages/ColorFilmDialog.h"
 
 std::shared_ptr<FilterDialog> CreateFilterDialog(QWidget* parent, int filterType)
 {
-    return std::make_shared<FilterDialog>(parent);
+    switch (filterType) {
+    case 1:
+        return std::make_shared<ColorFilmDialog>(parent);
+    case 0:
+        return std::make_shared<BlackAndWhiteDialog>(parent);
+    default:
+        return std::make_shared<FilterDialog>(parent);
+    }
 }

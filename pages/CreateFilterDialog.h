@@ -5,6 +5,6 @@
 class FilterDialog;
 class QWidget;
 
-// The dialog of a filter type with the parent; deleting the last owner deletes the dialog. Every
-// type gets the plain filter dialog for now.
+// The dialog of a filter type with the parent: the Color Film page for 1, the Black and White page
+// for 0, a dialog without filter pages for any other type. Deleting the last owner deletes it.
 std::shared_ptr<FilterDialog> CreateFilterDialog(QWidget* parent, int filterType);

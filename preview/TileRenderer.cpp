@@ -202,6 +202,8 @@ void TileRenderer::StopAndWait()
 {
     Abort();
     WaitForTiles();
+    // A stopped renderer starts no pass by itself; the dialog restarts it when it is due.
+    retryTimer.stop();
 }
 
 bool TileRenderer::EitherRunning() const

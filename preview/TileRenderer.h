@@ -36,7 +36,7 @@ public:
     double GetProgress() const;
     // Cancels both passes without waiting.
     void Abort();
-    // Cancels both passes and processes events until both tiles are idle.
+    // Cancels both passes, processes events until both tiles are idle and drops a pending retry.
     void StopAndWait();
 
     bool IsProgressive() const { return progressive; }

@@ -41,11 +41,10 @@ public:
     // channel (at most four) from the pixel's first sample on.
     void ToFloats(Pixel<float>& pixel) const;
 
+    // The components converted to targetModel; what the converter leaves untouched is 0.
+    std::array<std::int16_t, 4> ConvertedTo(int targetModel) const;
+
     QString ToText() const;
     // Leaves the colour unchanged for an empty text or an unknown model word.
     void FromText(const QString& text);
-
-private:
-    // The components converted to targetModel; what the converter leaves untouched is 0.
-    std::array<std::int16_t, 4> ConvertedTo(int targetModel) const;
 };

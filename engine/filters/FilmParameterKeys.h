@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/parameters/FourCharCode.h"
+#include "curves/ToneCurveKeys.h"
 
 // Parameter keys of the two film filters, with their meaning and value type, and the list values
-// of the film format and the colour system.
+// of the film format and the colour system. The tone-curve keys KeyCErg, KeyCEre, KeyCEgr and
+// KeyCEbl come from the curve model.
 
 // Color Film only.
 inline constexpr int KeyCFwc = FourCharCode("CFwc"); // warming colour, a colour text (string)
@@ -73,10 +75,6 @@ inline constexpr int KeyCGau = FourCharCode("CGau"); // automatic grain size (bo
 inline constexpr int KeyCGff = FourCharCode("CGff"); // film format, ValuefiF1, ValuefiF2 or ValuefiF3 (int)
 inline constexpr int KeyCGsr = FourCharCode("CGsr"); // relative grain size, with automatic size (double)
 inline constexpr int KeyCGsa = FourCharCode("CGsa"); // absolute grain size in pixels (double)
-inline constexpr int KeyCErg = FourCharCode("CErg"); // tone curve of the RGB channel, a curve text (string)
-inline constexpr int KeyCEre = FourCharCode("CEre"); // tone curve of the red channel, a curve text (string)
-inline constexpr int KeyCEgr = FourCharCode("CEgr"); // tone curve of the green channel, a curve text (string)
-inline constexpr int KeyCEbl = FourCharCode("CEbl"); // tone curve of the blue channel, a curve text (string)
 inline constexpr int KeyVXva = FourCharCode("VXva"); // vignette amount (int)
 inline constexpr int KeyVXvs = FourCharCode("VXvs"); // vignette size (int)
 inline constexpr int KeyVXrn = FourCharCode("VXrn"); // vignette squareness (int)

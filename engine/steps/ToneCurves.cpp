@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int CurveKeys[CurveSet::ChannelCount] = {KeyCErg, KeyCEre, KeyCEgr, KeyCEbl};
-
 void MakeIdentityPoints(CurveSetData& data, int channel)
 {
     data.count[channel] = 2;
@@ -68,7 +66,7 @@ CurveSet BuildToneCurveSet(const ParameterMap& map)
 {
     CurveSetData data;
     for (int channel = 0; channel < CurveSet::ChannelCount; ++channel)
-        data.ChannelFromText(channel, GetStringParameter(map, CurveKeys[channel]));
+        data.ChannelFromText(channel, GetStringParameter(map, ToneCurveKeys[channel]));
     CurveSet curves;
     curves.SetData(data, CurveSet::AllChannels);
     for (int channel = 0; channel < CurveSet::ChannelCount; ++channel) {

@@ -170,6 +170,42 @@ TEST(PreviewView, ZoomToolClickStepsInAndABandOverFivePixelsZoomsToIt)
     }
 }
 
+TEST(PreviewView, ZoomBandIsDrawnInMarchingBlackAndWhiteDashes)
+{
+    ViewRun r(4000, 3000, {600, 400});
+    r.view->useZoomTool();
+    const QPoint start(100, 100);
+    const QPoint pointer(200, 150);
+    r.LeftPress(start);
+    QCursor::setPos(r.view->viewport()->mapToGlobal(pointer));
+    r.LeftMove(pointer);
+    // The top edge, as B (black), W (white) or - (anything else).
+    const auto topEdge = [&] {
+        const QImage shown = r.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QString edge;
+        for (int x = start.x() + 8; x < pointer.x() - 8; ++x) {
+            const QRgb p = shown.pixel(x, start.y());
+            edge += p == qRgb(0, 0, 0)         ? QLatin1Char('B')
+                    : p == qRgb(255, 255, 255) ? QLatin1Char('W')
+                                               : QLatin1Char('-');
+        }
+        return edge;
+    };
+    const QString first = topEdge();
+    EXPECT_TRUE(first.contains(QStringLiteral("BBBBWWWW"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QLatin1Char('-'))) << first.toStdString();
+    // One step a 100 ms, each moving the dashes one pixel along (more steps when the machine is slow).
+    QTest::qWait(150);
+    const QString later = topEdge();
+    int shift = 1;
+    while (shift < 8 && later.mid(shift) != first.left(first.size() - shift))
+        ++shift;
+    EXPECT_LT(shift, 8) << first.toStdString() << " then " << later.toStdString();
+
+    r.LeftRelease(pointer);
+    EXPECT_EQ(topEdge().count(QLatin1Char('B')), 0);
+}
+
 TEST(PreviewView, ZoomBandStaysWithinTheImage)
 {
     ViewRun r(1000, 800, {600, 400});

@@ -1,10 +1,13 @@
 #include "dialog/ZoomLineEdit.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +108,27 @@ TEST(ZoomLineEdit, LetsThroughOnlyNumbersAndEditingKeys)
     QKeyEvent arabicThree(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0663)));
     QCoreApplication::sendEvent(&field, &arabicThree);
     EXPECT_EQ(field.text(), QStringLiteral("12") + QChar(0x0663));
+}
+
+TEST(ZoomLineEdit, ReturnAppliesTheZoomAndLeavesTheDialogOpen)
+{
+    QDialog dialog;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    auto* field = new ZoomLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    QSignalSpy pressed(ok, &QPushButton::clicked);
+    QSignalSpy requests(field, &ZoomLineEdit::NewZoomLevel);
+    dialog.show();
+    field->setText(QStringLiteral("400"));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(field, &press);
+        EXPECT_EQ(pressed.count(), 0);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toDouble(), 4.0);
 }

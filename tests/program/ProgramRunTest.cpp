@@ -3,7 +3,9 @@
 #include "app/ApplicationMain.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/Velarix3MainWindow.h"
+#include "dialog/FilterDialog.h"
 #include "engine/filters/FilmParameterKeys.h"
+#include "filter/FilterDialogFactory.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/app/ScriptedDialogs.h"
@@ -50,6 +52,39 @@ void PressColorFilmOnceRunning()
     QTimer::singleShot(60000, [] { QCoreApplication::exit(TimedOut); });
 }
 
+// Every program started in this process has its Color Film button pressed.
+void PressColorFilmInEveryRun()
+{
+    static const bool registered = (qAddPreRoutine(PressColorFilmOnceRunning), true);
+    (void)registered;
+}
+
+void PressOkWhenTheDialogShows()
+{
+    if (auto* dialog = qobject_cast<FilterDialog*>(QApplication::activeModalWidget()))
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                return button->click();
+    QTimer::singleShot(10, PressOkWhenTheDialogShows);
+}
+
+// The program's arguments as main receives them.
+struct Arguments
+{
+    explicit Arguments(const QStringList& paths)
+    {
+        for (const QString& path : paths)
+            arguments.push_back(QFile::encodeName(path));
+        for (QByteArray& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        argc = int(arguments.size());
+    }
+    std::vector<QByteArray> arguments {"quillmark-velarix3"};
+    std::vector<char*> argv;
+    int argc = 0;
+};
+
 TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
 {
     const QStringList paths {HomeFile("a.tif"), HomeFile("b.tif"), HomeFile("c.jpg")};
@@ -70,17 +105,10 @@ TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
         static_cast<StandaloneHostApplication*>(QCoreApplication::instance())->HostAdapter().SetImageParameters(look);
         return 1;
     });
-    std::vector<QByteArray> arguments {"quillmark-velarix3"};
-    for (const QString& path : paths)
-        arguments.push_back(QFile::encodeName(path));
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int argc = int(arguments.size());
-    qAddPreRoutine(PressColorFilmOnceRunning);
+    Arguments arguments(paths);
+    PressColorFilmInEveryRun();
 
-    EXPECT_EQ(RunApplication(argc, argv.data()), 0);
+    EXPECT_EQ(RunApplication(arguments.argc, arguments.argv.data()), 0);
 
     EXPECT_EQ(dialogs.made, 1);
     EXPECT_EQ(dialogs.lastFilterType, 1);
@@ -91,6 +119,26 @@ TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
         EXPECT_EQ(MetadataValue(paths[i], "Exif.Image.Artist"), "Ada Field");
         EXPECT_NE(DecodedPixels(paths[i]), before[i]);
     }
+}
+
+TEST(ProgramRun, OkInTheFilterDialogRewritesTheFileWithTheNeutralLookAndItsPixels)
+{
+    const QString path = HomeFile("neutral.tif");
+    WriteRgbTiff(path, 23, 17, 16, [](int x, int y, int c) { return uint16_t(x * 2011 + y * 1301 + c * 7000); });
+    const QByteArray before = DecodedPixels(path);
+    RecordingPrompts prompts;
+    UseFilterDialogs();
+    Arguments arguments({path});
+    PressColorFilmInEveryRun();
+    static const bool pressingOk = (qAddPreRoutine([] { QTimer::singleShot(0, PressOkWhenTheDialogShows); }), true);
+    (void)pressingOk;
+
+    EXPECT_EQ(RunApplication(arguments.argc, arguments.argv.data()), 0);
+
+    SetFilterDialogFactory({});
+    EXPECT_TRUE(prompts.events.isEmpty()) << prompts.events.join('\n').toStdString();
+    EXPECT_EQ(MetadataValue(path, "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
+    EXPECT_EQ(DecodedPixels(path), before);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // Runs on a real X display (started by xvfb-run): the eyedropper reads the pixel from the screen.
 #include "controls/ColorControl.h"
+#include "controls/ColorPickButton.h"
 #include "core/parameters/FourCharCode.h"
 #include "tests/controls/ControlsFixture.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace {
@@ -34,6 +38,28 @@ TEST_F(ControlsTest, EyedropperTakesTheColourOfAWindowFromTheScreen)
     EXPECT_EQ(control->GetColor().ToText(), QStringLiteral("RGB: 12 200 99 "));
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
     EXPECT_EQ(dialog.TakeLog(), (Log {"TSxd=QString:RGB: 12 200 99 ", "undo"}));
+}
+
+TEST_F(ControlsTest, CurveEyedropperTakesThePreviewColourFromTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QGraphicsScene scene(0, 0, 120, 80);
+    scene.setBackgroundBrush(QColor(70, 140, 210));
+    QGraphicsView preview(&scene);
+    preview.setGeometry(300, 300, 120, 80);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTest::qWait(200); // the X server has drawn the window
+
+    ColorPickButton button(nullptr, 0);
+    QSignalSpy picked(&button, &ColorPickButton::colorSelected);
+    button.click();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(preview.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked[0][0].toInt(), 0);
+    EXPECT_EQ(QColor(picked[0][1].value<QRgb>()), QColor(70, 140, 210));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

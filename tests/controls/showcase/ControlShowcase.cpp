@@ -3,10 +3,12 @@
 #include "controls/ChannelMixerControl.h"
 #include "controls/CheckboxControl.h"
 #include "controls/ColorControl.h"
+#include "controls/CurveCanvas.h"
 #include "controls/DoubleSliderControl.h"
 #include "controls/IntSliderControl.h"
 #include "controls/ListBoxControl.h"
 #include "controls/RandomSeedControl.h"
+#include "controls/ToneCurveControl.h"
 #include "core/parameters/FourCharCode.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/filters/FilmParameterKeys.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +39,16 @@ QGroupBox* Group(const QString& title, const QList<QWidget*>& controls)
     return group;
 }
 
+// A press and release at a point of the chart, which selects the point there.
+void ClickChart(QWidget* chart, QPoint at)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, at, chart->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(chart, &event);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,7 +59,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velarix 3 Control Showcase"));
     GuiResources().SetFunctions(qInitResources_velarix_gui, qCleanupResources_velarix_gui);
     TestHostAdapter host(4, 4, 1, 3);
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 0, CreateFilter), DeleteGeneralFilter);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&host, 1, CreateFilter), DeleteGeneralFilter);
 
     auto* listBox = new ListBoxControl(KeyCGcs, QStringLiteral("Color system"), QStringLiteral("How dyes combine"));
     listBox->AddItem(ValueCGad, QStringLiteral("Additive"));
@@ -62,6 +75,11 @@ int main(int argc, char** argv)
     plain->SetValueWithKey(1, QStringLiteral("RGB: 40 90 200 "));
     auto* disabled = new ColorControl(2, QStringLiteral("Disabled colour"), QString(), false);
     disabled->setEnabled(false);
+
+    // A red curve behind a bent master curve with tone values, its point (0.3, 0.22) selected.
+    auto* toneCurve = new ToneCurveControl;
+    toneCurve->SetValueWithKey(KeyCEre, QStringLiteral("RedCurve: 3 0 0 0 0 0 0 0.5 0.38 1 1"));
+    toneCurve->SetValueWithKey(KeyCErg, QStringLiteral("RGBCurve: 4 0.15 0.25 0.1 -0.2 0 0 0.3 0.22 0.7 0.82 1 1"));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Parameter controls"));
@@ -81,9 +99,11 @@ int main(int argc, char** argv)
     right->addWidget(Group(QStringLiteral("Colours"), {tint, plain, disabled}));
     columns->addLayout(left);
     columns->addLayout(right);
-    window.resize(760, 480);
+    columns->addWidget(Group(QStringLiteral("Tone curve"), {toneCurve}));
+    window.resize(1160, 700);
     window.move(20, 20);
     window.show();
+    ClickChart(toneCurve->findChild<CurveCanvas*>(), QPoint(78, 203));
 
     const QStringList arguments = QApplication::arguments();
     const qsizetype option = arguments.indexOf(QStringLiteral("--screenshot"));

@@ -1,0 +1,43 @@
+#include "pages/ControlRow.h"
+
+#include "controls/CheckboxControl.h"
+#include "controls/ColorControl.h"
+#include "controls/DoubleSliderControl.h"
+#include "controls/IntSliderControl.h"
+#include "dialog/FilterDialog.h"
+
+#include <QCoreApplication>
+
+QString PageText(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+ParameterControl* MakeControl(const ControlRow& row, const char* context)
+{
+    const QString label = PageText(context, row.label);
+    const QString toolTip = PageText(context, row.toolTip);
+    switch (row.kind) {
+    case ControlRow::IntSlider:
+        return new IntSliderControl(row.key, label, toolTip, int(row.minimum), int(row.maximum));
+    case ControlRow::DoubleSlider:
+        return new DoubleSliderControl(row.key, label, toolTip, row.minimum, row.maximum);
+    case ControlRow::Checkbox:
+        return new CheckboxControl(row.key, label, toolTip);
+    case ControlRow::Color:
+        return new ColorControl(row.key, label, toolTip, true);
+    }
+    return nullptr;
+}
+
+void AddRowsToGroup(FilterDialog& dialog, QGroupBox* group, const QList<ControlRow>& rows, const char* context)
+{
+    for (const ControlRow& row : rows)
+        dialog.AddControlToGroup(MakeControl(row, context), group);
+}
+
+void AddRowsToPage(FilterDialog& dialog, QWidget* page, const QList<ControlRow>& rows, const char* context)
+{
+    for (const ControlRow& row : rows)
+        dialog.AddControlToPage(MakeControl(row, context), page);
+}

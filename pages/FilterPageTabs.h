@@ -1,0 +1,16 @@
+#pragma once
+
+class FilterDialog;
+class ToneCurveControl;
+
+// The Tone, Focus, Grain and Age tabs that both film pages share. Each appends its tab to the
+// dialog's control tabs and fills it; the texts are translated in the calling page's context.
+
+// The tone-curve editor, which shows the original image while one of its eyedroppers picks.
+ToneCurveControl* AddToneTab(FilterDialog& dialog, const char* context);
+// The Sharpen and Blur groups.
+void AddFocusTab(FilterDialog& dialog, const char* context);
+// The Amount, Type and Size groups; the Type group holds "Color Variation" when withColorVariation.
+void AddGrainTab(FilterDialog& dialog, const char* context, bool withColorVariation);
+// The Vignette and Dust and Scratches groups, with the random seed below them.
+void AddAgeTab(FilterDialog& dialog, const char* context);
