@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -27,6 +28,32 @@ constexpr int BandThreshold = 5;
 constexpr qint64 WheelRunMilliseconds = 200;
 constexpr double WheelOutFactor = 0.9;
 constexpr double WheelInFactor = 1.1111111111111112;
+
+// The zoom steps, from the largest down.
+constexpr std::array<double, 25> ZoomTable = {32,     16,   12,     8,    7,      6,     5,     4,     3,
+                                              2,      1,    0.6667, 0.5,  0.3333, 0.25,  0.167, 0.125, 0.0833,
+                                              0.0625, 0.05, 0.04,   0.03, 0.02,   0.015, 0.01};
+
+// The smallest step above the zoom; the largest step when there is none.
+double NextLargerZoom(double zoom)
+{
+    double larger = ZoomTable.front();
+    for (double step : ZoomTable) {
+        if (step > zoom)
+            larger = step;
+    }
+    return larger;
+}
+
+// The largest step below the zoom; the smallest step when there is none.
+double NextSmallerZoom(double zoom)
+{
+    for (double step : ZoomTable) {
+        if (step < zoom)
+            return step;
+    }
+    return ZoomTable.back();
+}
 
 QCursor MagnifierCursor(const char* path)
 {
@@ -72,26 +99,6 @@ void PreviewView::SetZoom(double zoom)
 {
     preview->setZoom(zoom);
     setTransform(QTransform::fromScale(CurrentZoom(), CurrentZoom()));
-}
-
-double PreviewView::NextLargerZoom(double zoom)
-{
-    // The table runs from the largest zoom down; the last value above the zoom is the next larger.
-    double larger = ZoomTable.front();
-    for (double step : ZoomTable) {
-        if (step > zoom)
-            larger = step;
-    }
-    return larger;
-}
-
-double PreviewView::NextSmallerZoom(double zoom)
-{
-    for (double step : ZoomTable) {
-        if (step < zoom)
-            return step;
-    }
-    return ZoomTable.back();
 }
 
 void PreviewView::ZoomIn()

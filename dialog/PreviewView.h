@@ -8,8 +8,6 @@
 #include <QPointF>
 #include <QTimer>
 
-#include <array>
-
 class IHostAdapter;
 class Preview;
 class QMenu;
@@ -32,9 +30,6 @@ public:
         ZoomInMode = 2,
         ZoomOutMode = 3
     };
-    static constexpr std::array<double, 25> ZoomTable = {
-        32,     16,   12,    8,     7,      6,      5,    4,    3,    2,    1,     0.6667, 0.5,
-        0.3333, 0.25, 0.167, 0.125, 0.0833, 0.0625, 0.05, 0.04, 0.03, 0.02, 0.015, 0.01};
 
     PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* parent);
 
@@ -43,7 +38,6 @@ public:
     // Set while the dialog's space bar or Original button holds the unfiltered image, which a
     // released mouse button then leaves on screen.
     void setOriginalHeld(bool held) { originalHeld = held; }
-    bool IsOriginalHeld() const { return originalHeld; }
     int Mode() const { return currentMode; }
     int ChosenTool() const { return chosenTool; }
     // After the dialog loaded another image: re-reads it and fits it 1 ms later.
@@ -85,8 +79,6 @@ private:
     // Hands the zoom to the scene, which clamps it, and scales the view to the result.
     void SetZoom(double zoom);
     double CurrentZoom() const;
-    static double NextLargerZoom(double zoom);
-    static double NextSmallerZoom(double zoom);
     void ZoomToArea(QPoint topLeft, QPoint bottomRight);
     // Starts the first fit 1 ms later when the filter asks for it.
     void ScheduleStartZoom();

@@ -143,4 +143,26 @@ TEST_F(KeysTest, CtrlZWithTheFocusInANumberFieldUndoesTheDialogsLastStep)
     EXPECT_EQ(dialog->History().Position(), 1);
 }
 
+class KeysWithLibraryTest : public KeysTest
+{
+protected:
+    FakeSettingsLibrary library {FakeSettingsLibrary::Everything()};
+};
+
+TEST_F(KeysWithLibraryTest, CommandKeysActWithTheHelpMenuClosed)
+{
+    Focus(dialog->checkBox->findChild<QCheckBox*>());
+
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Period);
+    QTest::keyClick(window, Qt::Key_Comma);
+    dialog->OnUIParameterChanged(KeyVXva, 8);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(library.calls.filter("RunPreferences").size(), 1);
+    EXPECT_EQ(library.factoryTree->calls.filter("moveto"), QStringList({"movetoNextSetting", "movetoPreviousSetting"}));
+    EXPECT_EQ(library.userTree->calls.filter("onSaveCurrentSetting").size(), 1);
+    EXPECT_FALSE(CurrentMap().value(KeySEmo).toBool());
+}
+
 } // namespace

@@ -222,6 +222,13 @@ TEST(ThumbnailWidget, OutOfMemoryKeepsThePreviousPictureAndSaysSo)
     EXPECT_TRUE(
         prompts.boxes.at(0).endsWith(" | The filter ran out of available memory while rendering the preview image."));
     EXPECT_EQ(n.Grab().pixel(Navigator::Widget(100, 75)), Flat);
+
+    // Out of memory at the first build: grey, and no second attempt until the dialog asks.
+    Navigator first(500, 300);
+    first.host.outOfMemory = true;
+    EXPECT_EQ(first.Shown().pixel(Navigator::Widget(100, 75)), Grey);
+    first.Grab();
+    EXPECT_EQ(prompts.boxes.size(), 2);
 }
 
 TEST(ThumbnailWidget, DrivesTheViewAndFollowsItsFootprint)
