@@ -11,15 +11,14 @@
 
 namespace {
 
-// Types the text into the focused window as the window system delivers it.
-void TypeIntoActiveWindow(const QString& text)
+// Types the text into the window as the window system delivers it.
+void TypeInto(QWindow* window, const QString& text)
 {
     for (QChar character : text) {
-        QWindow* window = QGuiApplication::focusWindow();
-        ASSERT_NE(window, nullptr);
-        const int key = character == ' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (character.unicode() - 'a');
-        qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString(character));
-        qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        const int key = character == ' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (character.toLower().unicode() - 'a');
+        const Qt::KeyboardModifiers modifiers = character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString(character));
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, QString(character));
     }
 }
 
@@ -45,9 +44,9 @@ TEST_F(SaveThroughDialog, TypedTextReachesNameAndDescriptionWhole)
         auto* name = properties.findChild<QLineEdit*>("name");
         auto* description = properties.findChild<QPlainTextEdit*>("description");
         EXPECT_TRUE(name->hasFocus());
-        TypeIntoActiveWindow("Warm sky zh");
+        TypeInto(properties.windowHandle(), "Warm sky zh");
         description->setFocus();
-        TypeIntoActiveWindow("Warm sky zh");
+        TypeInto(properties.windowHandle(), "Warm sky zh");
         typedName = name->text();
         typedDescription = description->toPlainText();
         properties.accept();
