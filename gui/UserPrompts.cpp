@@ -5,6 +5,7 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -50,6 +51,16 @@ QString UserPrompts::ChooseFolder(QWidget* owner, const QString& title, const QS
 bool UserPrompts::OpenWebAddress(const QUrl& address)
 {
     return QDesktopServices::openUrl(address);
+}
+
+void UserPrompts::Information(QWidget* parent, const QString& title, const QString& text)
+{
+    ShowBox(parent, title, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+int UserPrompts::RunDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 void UserPrompts::Critical(QWidget* parent, const QString& title, const QString& text)

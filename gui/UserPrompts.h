@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QUrl;
 class QWidget;
 
@@ -28,10 +29,14 @@ public:
 
     // A critical box with one OK button and no default button.
     virtual void Critical(QWidget* parent, const QString& title, const QString& text);
+    // An information box with one OK button and no default button.
+    virtual void Information(QWidget* parent, const QString& title, const QString& text);
     // A warning box with one OK button and no default button.
     virtual void Warning(QWidget* parent, const QString& title, const QString& text);
     // A box without icon asking Yes or No, Yes the default; true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text);
+    // Runs a dialog of the program modally; its result code.
+    virtual int RunDialog(QDialog& dialog);
     // The modal batch log dialog.
     virtual void ShowBatchLog(QWidget* parent, const QString& title, const QString& log);
     // The multiple-file open dialog; empty when cancelled.

@@ -3,6 +3,7 @@
 #include "library/AboutBox.h"
 #include "library/NewsloftWidget.h"
 #include "library/PreferencesDialog.h"
+#include "library/SettingsTreeWidget.h"
 
 namespace {
 
@@ -23,14 +24,16 @@ VelarixSettingsLibrary::VelarixSettingsLibrary(int productNumber, const QString&
 {
 }
 
-bool VelarixSettingsLibrary::Offers(Service service) const
+bool VelarixSettingsLibrary::Offers(Service) const
 {
-    return service != Service::Trees;
+    return true;
 }
 
-SettingsTreeBase* VelarixSettingsLibrary::MakeTree(int, QWidget*)
+SettingsTreeBase* VelarixSettingsLibrary::MakeTree(int isUser, QWidget* parent)
 {
-    return nullptr;
+    auto* tree = new SettingsTreeWidget(isUser);
+    tree->setParent(parent);
+    return tree;
 }
 
 MessageNotifierBase* VelarixSettingsLibrary::MakeNotifier(QWidget* parent)

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// The settings library that the filter dialog uses: the message notifier, the preferences, the
-// silent import of the previous version's settings and the about box. The setting trees are not
-// offered yet. The program hands it the product's number, version and legal notice.
+// The settings library that the filter dialog uses: the setting trees, the message notifier, the
+// preferences, the silent import of the previous version's settings and the about box. The
+// program hands it the product's number, version and legal notice.
 class VelarixSettingsLibrary : public SettingsLibrary
 {
 public:

@@ -2,6 +2,7 @@
 #include "library/AboutBox.h"
 #include "library/NewsloftWidget.h"
 #include "library/PreferencesDialog.h"
+#include "library/SettingsTreeWidget.h"
 #include "system/Folders.h"
 #include "tests/library/LibraryFixture.h"
 
@@ -48,13 +49,18 @@ protected:
     QWidget parent;
 };
 
-TEST_F(SettingsLibraryTest, OffersEverythingButTheTrees)
+TEST_F(SettingsLibraryTest, OffersEveryServiceAndTreesOfTheParent)
 {
     using Service = SettingsLibrary::Service;
-    EXPECT_FALSE(library.Offers(Service::Trees));
-    for (Service service : {Service::Notifier, Service::Preferences, Service::Import, Service::About})
+    for (Service service : {Service::Trees, Service::Notifier, Service::Preferences, Service::Import, Service::About})
         EXPECT_TRUE(library.Offers(service));
-    EXPECT_EQ(library.MakeTree(1, &parent), nullptr);
+    for (int isUser : {0, 1}) {
+        SettingsTreeBase* tree = library.MakeTree(isUser, &parent);
+        EXPECT_NE(qobject_cast<SettingsTreeWidget*>(tree), nullptr);
+        EXPECT_EQ(tree->parent(), &parent);
+    }
+    EXPECT_EQ(UserSettingsTree->headerItem()->text(0), "User Settings");
+    EXPECT_EQ(FactorySettingsTree->headerItem()->text(0), "Factory Settings");
 }
 
 TEST_F(SettingsLibraryTest, NotifierIsAHiddenNewsloftWidgetOfTheParent)
