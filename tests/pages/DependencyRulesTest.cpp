@@ -151,8 +151,9 @@ protected:
         for (const FilterParameter& row : table)
             keys.push_back(row.key);
         for (int key : keys)
-            if (ParameterControl* control = Control(key))
+            if (ParameterControl* control = Control(key)) {
                 EXPECT_EQ(control->isEnabled(), !disabled.count(key)) << KeyName(key);
+            }
     }
 };
 

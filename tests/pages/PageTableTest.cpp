@@ -293,12 +293,15 @@ protected:
             EXPECT_EQ(placed[i].group.toStdString(), row.group);
             EXPECT_STREQ(control->metaObject()->className(), row.controlClass);
             EXPECT_EQ(control->GetKeys().first(), row.key);
-            if (row.label)
+            if (row.label) {
                 EXPECT_EQ(LabelOf(control).toStdString(), row.label);
-            if (row.toolTip)
+            }
+            if (row.toolTip) {
                 EXPECT_EQ(ToolTipOf(control).toStdString(), row.toolTip);
-            if (row.minimum != row.maximum)
+            }
+            if (row.minimum != row.maximum) {
                 EXPECT_EQ(RangeOf(control), std::make_pair(row.minimum, row.maximum));
+            }
         }
     }
 };
