@@ -4,6 +4,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "dialog/CustomButton.h"
 #include "dialog/PreviewView.h"
 #include "dialog/ThumbnailWidget.h"
@@ -207,9 +208,9 @@ void FilterDialog::BuildSettingsTab()
     layout->setContentsMargins(5, 5, 5, 5);
     if (Offers(SettingsLibrary::Service::Import)) {
         QSettings settings;
-        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.beginGroup(FilterDialogGroup);
         settings.beginGroup(run->GetFilter()->GetClassName());
-        if (!settings.value(QStringLiteral("User Settings Imported"), false).toBool())
+        if (!settings.value(UserSettingsImportedKey, false).toBool())
             QTimer::singleShot(ImportDelayMilliseconds, this, &FilterDialog::runUserSettingsImport);
     }
     if (!Offers(SettingsLibrary::Service::Trees))

@@ -2,6 +2,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "dialog/CustomButton.h"
 #include "dialog/FilterDialog.h"
 #include "dialog/PreviewView.h"
@@ -79,7 +80,7 @@ void FilterDialog::LoadNeutralSettings()
 void FilterDialog::LoadLastSettings()
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(FilterDialogGroup);
     ParameterMap last;
     run->GetFilter()->FillNeutralSettings(&last);
     settings.beginGroup(run->GetFilter()->GetClassName());

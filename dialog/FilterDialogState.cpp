@@ -1,6 +1,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "dialog/FilterDialog.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingWriter.h"
@@ -16,8 +17,6 @@
 #include <QTabWidget>
 
 namespace {
-
-const QString DialogGroup = QStringLiteral("FilterDialog");
 
 QByteArray StreamedScreens()
 {
@@ -56,7 +55,7 @@ void FilterDialog::RestoreState()
 {
     RestoreGeometry();
     QSettings settings;
-    settings.beginGroup(DialogGroup);
+    settings.beginGroup(FilterDialogGroup);
     if (settingsSplitter)
         settingsSplitter->restoreState(settings.value(QStringLiteral("SettingsTabSplitter")).toByteArray());
     settings.beginGroup(run->GetFilter()->GetClassName());
@@ -85,7 +84,7 @@ void FilterDialog::RestoreGeometry()
     resize(800, 600);
     move(100, 100);
     QSettings settings;
-    settings.beginGroup(DialogGroup);
+    settings.beginGroup(FilterDialogGroup);
     if (settings.contains(QStringLiteral("screens")) &&
         !StoredScreensFit(settings.value(QStringLiteral("screens")).toByteArray()))
         return;
@@ -96,7 +95,7 @@ void FilterDialog::RestoreGeometry()
 void FilterDialog::SaveState(bool withLastUsed)
 {
     QSettings settings;
-    settings.beginGroup(DialogGroup);
+    settings.beginGroup(FilterDialogGroup);
     settings.setValue(QStringLiteral("screens"), StreamedScreens());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (settingsSplitter)

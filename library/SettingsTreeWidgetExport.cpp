@@ -1,3 +1,4 @@
+#include "core/parameters/PreferenceKeys.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SafeFileWriter.h"
 #include "gui/UserPrompts.h"
@@ -11,12 +12,10 @@
 
 namespace {
 
-const QString ExportFolderKey = QStringLiteral("Export Folder");
-
 // The filter's own group of the settings store.
 void BeginFilterGroup(QSettings& settings, const QString& filterClassName)
 {
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(FilterDialogGroup);
     settings.beginGroup(filterClassName);
 }
 

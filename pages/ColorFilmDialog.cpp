@@ -3,6 +3,7 @@
 #include "controls/ListBoxControl.h"
 #include "controls/ToneCurveControl.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/parameters/PreferenceKeys.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "pages/ControlRow.h"
@@ -111,7 +112,7 @@ void ColorFilmDialog::BindChannelKeys(ToneCurveControl* curves)
 bool ColorFilmDialog::ShowsStripTab() const
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(FilterDialogGroup);
     settings.beginGroup(CurrentGeneralFilter->GetFilter()->GetClassName());
     return settings.value(QStringLiteral("Show Strip Tab"), false).toBool();
 }
