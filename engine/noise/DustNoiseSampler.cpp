@@ -127,11 +127,9 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
         // the cell kept for this octave, looked up afresh when the lanes moved on together.
         Corners corners;
         Cell& cell = cells[i];
-        const __m256i firstX = _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix));
-        const __m256i firstY = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy));
-        if (AllLanes(_mm256_and_si256(_mm256_cmpeq_epi32(ix, firstX), _mm256_cmpeq_epi32(iy, firstY)))) {
-            const int cellX = _mm256_cvtsi256_si32(ix);
-            const int cellY = _mm256_cvtsi256_si32(iy);
+        int cellX = 0;
+        int cellY = 0;
+        if (SameCellInAllLanes(ix, iy, cellX, cellY)) {
             if (!cell.valid || cell.ix != cellX || cell.iy != cellY)
                 LookUp(cell, cellX, cellY);
             Broadcast(corners, cell.value, cell.signX, cell.signY);

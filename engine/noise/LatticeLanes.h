@@ -32,6 +32,18 @@ VELARIX_AVX2 inline bool AllLanes(__m256i mask)
     return _mm256_movemask_epi8(mask) == -1;
 }
 
+// True when all eight lanes lie in one lattice cell; that cell is then (cellX, cellY).
+VELARIX_AVX2 inline bool SameCellInAllLanes(__m256i ix, __m256i iy, int& cellX, int& cellY)
+{
+    const __m256i firstX = _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix));
+    const __m256i firstY = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy));
+    if (!AllLanes(_mm256_and_si256(_mm256_cmpeq_epi32(ix, firstX), _mm256_cmpeq_epi32(iy, firstY))))
+        return false;
+    cellX = _mm256_cvtsi256_si32(ix);
+    cellY = _mm256_cvtsi256_si32(iy);
+    return true;
+}
+
 // The pixel positions x, x + 1, .. x + 7 as floats.
 VELARIX_AVX2 inline __m256 PixelColumns(int x)
 {

@@ -154,11 +154,9 @@ VELARIX_AVX2 __m256 NoiseFieldSampler::NoiseAtLanes(__m256 px, __m256 py, Cell& 
     const __m256 sy = field.quintic ? QuinticFade(fy) : CubicFade(fy);
 
     Corners corners;
-    const __m256i firstX = _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix));
-    const __m256i firstY = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy));
-    if (AllLanes(_mm256_and_si256(_mm256_cmpeq_epi32(ix, firstX), _mm256_cmpeq_epi32(iy, firstY)))) {
-        const int cellX = _mm256_cvtsi256_si32(ix);
-        const int cellY = _mm256_cvtsi256_si32(iy);
+    int cellX = 0;
+    int cellY = 0;
+    if (SameCellInAllLanes(ix, iy, cellX, cellY)) {
         if (!cell.valid || cell.ix != cellX || cell.iy != cellY)
             LookUp(cell, cellX, cellY);
         Broadcast(corners, cell.base, cell.slopeX, cell.slopeY);

@@ -11,6 +11,7 @@
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "preview/Preview.h"
+#include "tests/support/tools/PreviewShots.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,32 +30,6 @@
 int qInitResources_velarix_gui();
 
 namespace {
-
-void ProcessEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Both render steps, then the wait until the full-resolution result is on screen.
-void Render(Preview& scene)
-{
-    scene.RunFilterStep1();
-    ProcessEventsFor(500);
-    scene.RunFilterStep2();
-    while (scene.Renderer().IsRendering())
-        ProcessEventsFor(50);
-    ProcessEventsFor(800); // the progress bar goes
-}
-
-bool Save(QWidget& window, const QString& path)
-{
-    const QPixmap shot = window.screen()->grabWindow(0);
-    const bool saved = shot.save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-    return saved;
-}
 
 void SendMouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 {
@@ -112,8 +87,8 @@ int main(int argc, char** argv)
     window.show();
     ProcessEventsFor(300);
 
-    Render(*scene);
-    bool saved = Save(window, output + "/view-fit.png");
+    RenderOnScreen(*scene);
+    bool saved = SaveScreen(window, output + "/view-fit.png");
 
     // A band from a third to the middle of the view, held while the screenshot is taken.
     QWidget* viewport = view->viewport();
@@ -122,10 +97,10 @@ int main(int argc, char** argv)
     SendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
     SendMouse(viewport, QEvent::MouseMove, end, Qt::LeftButton);
     ProcessEventsFor(350);
-    saved = Save(window, output + "/view-band.png") && saved;
+    saved = SaveScreen(window, output + "/view-band.png") && saved;
     SendMouse(viewport, QEvent::MouseButtonRelease, end, Qt::NoButton);
     ProcessEventsFor(300); // the drawing that hands the new geometry to the renderer
-    Render(*scene);
-    saved = Save(window, output + "/view-band-zoomed.png") && saved;
+    RenderOnScreen(*scene);
+    saved = SaveScreen(window, output + "/view-band-zoomed.png") && saved;
     return saved ? 0 : 1;
 }

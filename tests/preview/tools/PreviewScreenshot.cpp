@@ -7,6 +7,7 @@
 #include "filter/GeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "preview/Preview.h"
+#include "tests/support/tools/PreviewShots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,36 +21,6 @@
 #include <memory>
 
 int qInitResources_velarix_gui();
-
-namespace {
-
-void ProcessEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Both render steps, then the wait until the full-resolution result is on screen.
-void Render(Preview& scene)
-{
-    scene.RunFilterStep1();
-    ProcessEventsFor(500);
-    scene.RunFilterStep2();
-    while (scene.Renderer().IsRendering())
-        ProcessEventsFor(50);
-    ProcessEventsFor(800); // the progress bar goes
-}
-
-bool Save(QGraphicsView& view, const QString& path)
-{
-    const QPixmap shot = view.screen()->grabWindow(0);
-    const bool saved = shot.save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-    return saved;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -86,15 +57,15 @@ int main(int argc, char** argv)
         {1.0, (view.width() - 20.0) / image.width(), (view.height() - scene.GetNameHeight() - 25.0) / image.height()});
     scene.setZoom(fit);
     view.setTransform(QTransform::fromScale(scene.GetZoom(), scene.GetZoom()));
-    Render(scene);
-    bool saved = Save(view, output + "/preview-fit.png");
+    RenderOnScreen(scene);
+    bool saved = SaveScreen(view, output + "/preview-fit.png");
 
     scene.setZoom(1.0);
     view.setTransform(QTransform::fromScale(1.0, 1.0));
     view.centerOn(image.center());
     scene.GeometryHasChanged();
     scene.setSplitMode(1);
-    Render(scene);
-    saved = Save(view, output + "/preview-100-split.png") && saved;
+    RenderOnScreen(scene);
+    saved = SaveScreen(view, output + "/preview-100-split.png") && saved;
     return saved ? 0 : 1;
 }
