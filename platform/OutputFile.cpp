@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 namespace {
+// Appended data is handed to the disk in pieces of this size.
+constexpr uint64_t WritebackStep = uint64_t(8) << 20;
+
 [[noreturn]] void ThrowWriteError()
 {
     throw ImageIOException(7);
@@ -44,17 +47,31 @@ OutputFile::~OutputFile()
 
 void OutputFile::Append(const void* data, size_t bytes)
 {
-    WriteAt(size, data, bytes);
+    Write(size, data, bytes);
+    if (size - handedToDisk >= WritebackStep) {
+        HandToDisk(handedToDisk, size - handedToDisk);
+        handedToDisk = size;
+    }
 }
 
 void OutputFile::WriteAt(uint64_t offset, const void* data, size_t bytes)
+{
+    Write(offset, data, bytes);
+    HandToDisk(offset, bytes);
+}
+
+void OutputFile::Write(uint64_t offset, const void* data, size_t bytes)
 {
     if (!WriteAll(fd, offset, static_cast<const unsigned char*>(data), bytes))
         ThrowWriteError();
     uint64_t known = size;
     while (known < offset + bytes && !size.compare_exchange_weak(known, offset + bytes)) {
     }
-    // Only a hint: the sync of the finished file is what makes it safe.
+}
+
+// Only a hint: the sync of the finished file is what makes it safe.
+void OutputFile::HandToDisk(uint64_t offset, uint64_t bytes) const
+{
     ::sync_file_range(fd, off_t(offset), off_t(bytes), SYNC_FILE_RANGE_WRITE);
 }
 
