@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,19 @@ void TakeOwnership(int fd, const struct stat& target)
         (void)::fchown(fd, uid_t(-1), target.st_gid);
 }
 
+// The last descriptor of a replaced file frees its blocks and cached pages when it is closed: done
+// on a thread of its own where one can be started, so the save does not wait for it.
+void CloseInBackground(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 void SyncFolder(const QString& folder)
 {
     const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,8 +87,15 @@ FileIdentity FileReplacement::Commit(const std::optional<FileIdentity>& expected
     if (::fchmod(fd, targetStatus.st_mode & 07777) != 0 || ::fsync(fd) != 0)
         throw ImageIOException(7);
     const std::optional<FileIdentity> written = FileIdentity::OfDescriptor(fd);
-    if (!written || !expected || FileIdentity::OfPath(target) != expected || !newFile.Replace(target))
+    if (!written || !expected || FileIdentity::OfPath(target) != expected)
         throw ImageIOException(7);
+    const int former = ::open(Native(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (!newFile.Replace(target)) {
+        if (former >= 0)
+            ::close(former);
+        throw ImageIOException(7);
+    }
+    CloseInBackground(former);
     SyncFolder(FolderOf(target));
     return *written;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -257,6 +258,56 @@ std::vector<unsigned char> CompressStrip(std::vector<unsigned char>& raw, uint32
         ThrowWriteError();
     return std::vector<unsigned char>(bytes.begin() + ptrdiff_t(offset), bytes.begin() + ptrdiff_t(offset + count));
 }
+
+// Uncompressed strips have known places: every thread fills whole strips in a buffer of its own
+// and writes each straight to its place.
+void WriteRawStrips(OutputFile& file, const RgbRowSource& source, uint32_t rowsPerStrip, std::vector<uint64_t>& offsets,
+                    std::vector<uint64_t>& counts)
+{
+    const size_t rowBytes = size_t(source.Width()) * 3 * size_t(source.BytesPerSample());
+    const uint32_t height = source.Height();
+    const uint32_t strips = uint32_t(offsets.size());
+    for (uint32_t s = 0; s < strips; ++s) {
+        offsets[s] = file.Size() + uint64_t(s) * rowsPerStrip * rowBytes;
+        counts[s] = uint64_t(std::min(rowsPerStrip, height - s * rowsPerStrip)) * rowBytes;
+    }
+    std::atomic<uint32_t> next {0};
+    RunOnWorkers(strips, [&] {
+        const auto strip = std::make_unique_for_overwrite<unsigned char[]>(rowBytes * rowsPerStrip);
+        for (uint32_t s = next++; s < strips; s = next++) {
+            const uint32_t top = s * rowsPerStrip;
+            const uint32_t rows = uint32_t(counts[s] / rowBytes);
+            for (uint32_t r = 0; r < rows; ++r)
+                source.LoadRow(top + r, strip.get() + rowBytes * r);
+            file.WriteAt(offsets[s], strip.get(), size_t(counts[s]));
+        }
+    });
+}
+
+// Compressed strips are made in parallel and appended in order.
+void WriteCompressedStrips(OutputFile& file, const RgbRowSource& source, int compression, uint32_t rowsPerStrip,
+                           std::vector<uint64_t>& offsets, std::vector<uint64_t>& counts)
+{
+    const uint32_t width = source.Width();
+    const uint32_t height = source.Height();
+    const int bytesPerSample = source.BytesPerSample();
+    const size_t rowBytes = size_t(width) * 3 * size_t(bytesPerSample);
+    ProduceInOrder(
+        uint32_t(offsets.size()),
+        [&](uint32_t s) {
+            const uint32_t top = s * rowsPerStrip;
+            const uint32_t rows = std::min(rowsPerStrip, height - top);
+            std::vector<unsigned char> raw(rowBytes * rows);
+            for (uint32_t r = 0; r < rows; ++r)
+                source.LoadRow(top + r, raw.data() + rowBytes * r);
+            return CompressStrip(raw, width, rows, bytesPerSample, compression);
+        },
+        [&](uint32_t s, std::vector<unsigned char>& strip) {
+            offsets[s] = file.Size();
+            counts[s] = strip.size();
+            file.Append(strip.data(), strip.size());
+        });
+}
 } // namespace
 
 void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget& target)
@@ -326,23 +377,10 @@ void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
     file.Append(head.data(), head.size());
     std::vector<uint64_t> offsets(strips);
     std::vector<uint64_t> counts(strips);
-    ProduceInOrder(
-        strips,
-        [&](uint32_t s) {
-            const uint32_t top = s * rowsPerStrip;
-            const uint32_t rows = std::min(rowsPerStrip, height - top);
-            std::vector<unsigned char> raw(rowBytes * rows);
-            for (uint32_t r = 0; r < rows; ++r)
-                source.LoadRow(top + r, raw.data() + rowBytes * r);
-            if (compression == COMPRESSION_NONE)
-                return raw;
-            return CompressStrip(raw, width, rows, bytesPerSample, compression);
-        },
-        [&](uint32_t s, std::vector<unsigned char>& strip) {
-            offsets[s] = file.Size();
-            counts[s] = strip.size();
-            file.Append(strip.data(), strip.size());
-        });
+    if (compression == COMPRESSION_NONE)
+        WriteRawStrips(file, source, rowsPerStrip, offsets, counts);
+    else
+        WriteCompressedStrips(file, source, compression, rowsPerStrip, offsets, counts);
 
     directory.SetNumber(TIFFTAG_IMAGEWIDTH, width);
     directory.SetNumber(TIFFTAG_IMAGELENGTH, height);

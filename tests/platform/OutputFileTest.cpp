@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +79,39 @@ TEST(OutputFile, WritesEveryByteInPlace)
             std::equal(expected.begin(), expected.end(), reinterpret_cast<const unsigned char*>(written.data())))
             << c.name;
     }
+}
+
+// Threads writing their own ranges out of order, as the strips of a save are: every byte lands in
+// its place and the size is the end of the furthest range.
+TEST(OutputFile, ThreadsWriteTheirOwnRanges)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("ranges");
+    QFile created(path);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.close();
+
+    constexpr size_t Ranges = 12;
+    constexpr size_t RangeBytes = MiB + 3;
+    const std::vector<unsigned char> expected = Bytes(Ranges * RangeBytes, 5);
+    OutputFile file(path);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < Ranges; i += 4) {
+                const size_t r = Ranges - 1 - i;
+                file.WriteAt(r * RangeBytes, expected.data() + r * RangeBytes, RangeBytes);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(file.Size(), expected.size());
+    file.Close();
+
+    const QByteArray written = Contents(path);
+    ASSERT_EQ(size_t(written.size()), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const unsigned char*>(written.data())));
 }
 
 } // namespace
