@@ -2,6 +2,29 @@
 
 #include "core/image/Memory.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Pieces of a fresh block that the pool's threads first touch, one each.
+constexpr size_t TouchPieceBytes = size_t(2) << 20;
+
+void TouchInParallel(unsigned char* memory, size_t bytes)
+{
+    std::vector<size_t> starts;
+    for (size_t start = 0; start < bytes; start += TouchPieceBytes)
+        starts.push_back(start);
+    QtConcurrent::blockingMap(starts, [memory, bytes](size_t start) {
+        std::memset(memory + start, 0, std::min(TouchPieceBytes, bytes - start));
+    });
+}
+
+} // namespace
+
 template <typename T>
 void ImageBlock<T>::Release::operator()(void* block) const
 {
@@ -15,16 +38,30 @@ std::shared_ptr<Image<T>> ImageBlock<T>::ImageOver(const PixelLayout& layout, co
         return std::make_shared<Image<T>>(layout, rect);
     const size_t bytes = Image<T>::BlockBytes(layout, rect);
     if (bytes > capacity) {
-        block.reset();
-        capacity = 0;
         // Headroom for the slightly larger areas of later tiles (a margin on both sides).
-        const size_t grown = bytes + bytes / 8;
-        block.reset(AllocatePixelBytes(grown));
-        capacity = grown;
+        Allocate(bytes + bytes / 8);
     }
     auto image = std::make_shared<Image<T>>(layout, rect, block.get());
     handedOut = image;
     return image;
+}
+
+template <typename T>
+void ImageBlock<T>::Reserve(size_t bytes)
+{
+    if (bytes <= capacity)
+        return;
+    Allocate(bytes);
+    TouchInParallel(static_cast<unsigned char*>(block.get()), bytes);
+}
+
+template <typename T>
+void ImageBlock<T>::Allocate(size_t bytes)
+{
+    block.reset();
+    capacity = 0;
+    block.reset(AllocatePixelBytes(bytes));
+    capacity = bytes;
 }
 
 template class ImageBlock<unsigned char>;

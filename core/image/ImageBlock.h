@@ -17,7 +17,13 @@ public:
     // std::bad_alloc when the memory cannot be had.
     std::shared_ptr<Image<T>> ImageOver(const PixelLayout& layout, const PixelRect& rect);
 
+    // Grows the block to at least bytes and touches every page of new memory from the pool's
+    // threads at once; throws std::bad_alloc when the memory cannot be had.
+    void Reserve(size_t bytes);
+
 private:
+    void Allocate(size_t bytes);
+
     struct Release
     {
         void operator()(void* block) const;

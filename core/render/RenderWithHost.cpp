@@ -19,12 +19,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <optional>
 
 namespace {
 
@@ -33,7 +32,23 @@ constexpr int EventPassMilliseconds = 50;
 
 std::atomic<unsigned> taskCountForTesting = 0;
 
-// One final render of one sample type: the preparation, then the tile loop.
+// The slowest task's progress, 1 when no task reports any.
+template <typename Tasks>
+double SlowestTaskProgress(const Tasks& tasks)
+{
+    double slowest = 1.0;
+    for (const auto& task : tasks) {
+        const auto sink = task->GetProgressSink();
+        if (const auto* taskProgress = dynamic_cast<const RenderStageTaskProgress*>(sink.get()))
+            slowest = std::min(slowest, taskProgress->Value());
+    }
+    return slowest;
+}
+
+// One final render of one sample type: the preparation, then the tile loop. A tile's first stage
+// starts while the tile before it is still being rendered when the pipeline has a single stage:
+// its source is fetched and its tasks queue behind those of the tile before, so no core waits
+// for that tile's slowest task. Results are still written back tile by tile, in order.
 template <typename T>
 class FinalRender
 {
@@ -49,24 +64,16 @@ public:
 
 private:
     using TaskList = typename RenderStage<T>::TaskList;
+    struct Tile;
 
     QMResult Prepare();
-    QMResult RenderTile(int index, const PixelRect& tile);
-    QMResult RenderStageOnTile(RenderStage<T>& stage, const PixelRect& tile, ProgressRange& range);
-    QMResult RunTasks(const TaskList& tasks, ProgressRange& range);
-    std::vector<double> StageWeights() const;
+    void ReserveTileBlocks();
+    std::unique_ptr<Tile> StartTile(int index);
+    QMResult StartStage(Tile& tile, size_t stage);
+    QMResult FinishTile(Tile& tile);
+    QMResult WaitForStage(Tile& tile, size_t stage);
+    ProgressRange StageRange(size_t stage) const;
     PixelRect RequiredSourceRect(const RenderStage<T>& stage, const PixelRect& tile) const;
-    QMResult TakeSource(const PixelRect& required, std::shared_ptr<Image<T>>& source);
-    QMResult FetchSource(const PixelRect& required, std::shared_ptr<Image<T>>& source);
-    void FetchNextTileSource();
-
-    // A source fetched before its tile, with the host's answer.
-    struct SourceAhead
-    {
-        PixelRect rect;
-        std::shared_ptr<Image<T>> image;
-        QMResult result;
-    };
 
     IHostAdapter& host;
     FinalRenderRun& run;
@@ -77,17 +84,33 @@ private:
     PixelRect filterArea;
     ParameterMap parameters;
     std::vector<PixelRect> tiles;
+    std::vector<double> stageShares; // each stage's share of a tile's progress, summing to 1 or 0
     std::unique_ptr<FinalRenderingProgress> progress;
     std::unique_ptr<FinalRenderingAbort> abort;
     std::shared_ptr<SingleChannelImage<T>> mask;
-    // The tiles' images reuse these blocks, which must outlive the images below. Sources take the
-    // two source blocks in turn, as the next tile's source is fetched while the current one is used.
-    ImageBlock<T> destinationBlock;
+    // The tiles' images reuse these blocks, which must outlive the tiles below. Two tiles can be
+    // under way at once, so each kind of image takes its two blocks in turn.
+    ImageBlock<T> destinationBlocks[2];
     ImageBlock<T> sourceBlocks[2];
     int nextSourceBlock = 0;
+    RenderContext<T> context; // what every tile's context starts from
+};
+
+// A tile under way: its context, which its tasks point at, and the tasks of its current stage.
+template <typename T>
+struct FinalRender<T>::Tile
+{
+    ~Tile()
+    {
+        // The tasks read the context and the images: they must end before these go.
+        done.waitForFinished();
+    }
+
+    PixelRect rect;
     RenderContext<T> context;
-    std::shared_ptr<Image<T>> destination;
-    std::optional<SourceAhead> ahead;
+    TaskList tasks;
+    QFuture<QList<QFuture<QMResult>>> done;
+    QMResult started = QMResult::Done; // what starting the first stage gave
 };
 
 template <typename T>
@@ -96,10 +119,24 @@ QMResult FinalRender<T>::Render()
     const QMResult prepared = Prepare();
     if (prepared != QMResult::Done)
         return prepared;
-    for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
-        const QMResult rendered = RenderTile(i, tiles[i]);
-        if (rendered != QMResult::Done)
-            return rendered;
+    if (tiles.empty()) {
+        filter->StoreLastRenderParameters(parameters);
+        return QMResult::Done;
+    }
+    ReserveTileBlocks();
+    const bool overlap = pipeline.Stages().size() == 1;
+    const int count = static_cast<int>(tiles.size());
+    std::unique_ptr<Tile> current = StartTile(0);
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Tile> next;
+        if (overlap && i + 1 < count)
+            next = StartTile(i + 1);
+        const QMResult finished = FinishTile(*current);
+        if (finished != QMResult::Done)
+            return finished;
+        current.reset();
+        if (i + 1 < count)
+            current = next ? std::move(next) : StartTile(i + 1);
     }
     filter->StoreLastRenderParameters(parameters);
     return QMResult::Done;
@@ -142,74 +179,160 @@ QMResult FinalRender<T>::Prepare()
     host.GetImageBounds(context.imageBounds);
     context.imageIndex = host.GetImageIndex();
     context.hostAppliesIntensity = host.HostAppliesIntensity();
-    return QMResult::Done;
-}
 
-template <typename T>
-std::vector<double> FinalRender<T>::StageWeights() const
-{
-    std::vector<double> weights;
-    for (const auto& stage : pipeline.Stages())
-        weights.push_back(stage->GetWeight(context));
-    return weights;
-}
-
-template <typename T>
-QMResult FinalRender<T>::RenderTile(int index, const PixelRect& tile)
-{
-    context.tileIndex = index;
-    destination = destinationBlock.ImageOver(layout, tile);
-
-    const std::vector<double> weights = StageWeights();
     double total = 0.0;
-    for (double weight : weights)
-        total += weight;
-    double start = 0.0;
-    for (size_t s = 0; s < weights.size(); ++s) {
-        const double end = total > 0.0 ? start + weights[s] / total : start;
-        ProgressRange range(progress.get(), start, end);
-        start = end;
-        const QMResult staged = RenderStageOnTile(*pipeline.Stages()[s], tile, range);
-        if (staged != QMResult::Done)
-            return staged;
+    for (const auto& stage : pipeline.Stages()) {
+        stageShares.push_back(stage->GetWeight(context));
+        total += stageShares.back();
     }
-
-    // A cancel that came while the tasks were too quick for a poll still stops the render here.
-    if (host.IsAbortRequested()) {
-        SetFinalRenderingAborted();
-        return QMResult::Cancelled;
-    }
-    const QMResult written = host.PutResultPixels(&destination->buffer);
-    if (written != QMResult::Done)
-        return written;
-    progress->SetTileIndex(index + 1);
-    context.destinationTile.reset();
-    destination.reset();
+    for (double& share : stageShares)
+        share = total > 0.0 ? share / total : 0.0;
     return QMResult::Done;
 }
 
+// Sizes the blocks for the largest tile and source before the first tile, so that their pages
+// are first touched by all cores at once rather than one by one on this thread.
 template <typename T>
-QMResult FinalRender<T>::RenderStageOnTile(RenderStage<T>& stage, const PixelRect& tile, ProgressRange& range)
+void FinalRender<T>::ReserveTileBlocks()
 {
-    const PixelRect required = RequiredSourceRect(stage, tile);
+    size_t destinationBytes = 0;
+    size_t sourceBytes = 0;
+    for (const PixelRect& tile : tiles) {
+        destinationBytes = std::max(destinationBytes, Image<T>::BlockBytes(layout, tile));
+        for (const auto& stage : pipeline.Stages()) {
+            const PixelRect required = RequiredSourceRect(*stage, tile);
+            if (!required.IsEmpty())
+                sourceBytes = std::max(sourceBytes, Image<T>::BlockBytes(layout, required));
+        }
+    }
+    const int blocks = tiles.size() > 1 ? 2 : 1;
+    for (int b = 0; b < blocks; ++b) {
+        destinationBlocks[b].Reserve(destinationBytes);
+        sourceBlocks[b].Reserve(sourceBytes);
+    }
+}
+
+// The tile with its first stage's tasks started. Raises nothing: a tile started ahead keeps what
+// failed and reports it when its turn comes, after the tile before it is written.
+template <typename T>
+std::unique_ptr<typename FinalRender<T>::Tile> FinalRender<T>::StartTile(int index)
+{
+    auto tile = std::make_unique<Tile>();
+    tile->rect = tiles[static_cast<size_t>(index)];
+    tile->context = context;
+    tile->context.tileIndex = index;
+    try {
+        tile->context.destinationTile = destinationBlocks[index % 2].ImageOver(layout, tile->rect);
+        tile->started = StartStage(*tile, 0);
+    } catch (const std::bad_alloc&) {
+        tile->started = QMResult::OutOfMemory;
+    } catch (...) {
+        tile->started = QMResult::Failed;
+    }
+    return tile;
+}
+
+// Fetches the stage's source over the tile's destination and starts its tasks on the pool, each
+// on its own so that they queue behind any tasks still running.
+template <typename T>
+QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
+{
+    RenderStage<T>& renderStage = *pipeline.Stages()[stage];
+    RenderContext<T>& tileContext = tile.context;
+    const PixelRect required = RequiredSourceRect(renderStage, tile.rect);
     if (!required.IsEmpty()) {
-        std::shared_ptr<Image<T>> source;
-        const QMResult read = TakeSource(required, source);
+        std::shared_ptr<Image<T>> source = sourceBlocks[nextSourceBlock].ImageOver(layout, required);
+        nextSourceBlock = 1 - nextSourceBlock;
+        const QMResult read = host.GetSourcePixels(&source->buffer);
         if (read != QMResult::Done)
             return read;
-        context.sourceTile = source;
-        CopyImageRect(*destination, *source, source->Bounds());
+        CopyImageRect(*tileContext.destinationTile, *source, source->Bounds());
+        tileContext.sourceTile = std::move(source);
     }
-    context.destinationTile = destination;
 
     const unsigned taskCount = taskCountForTesting > 0
                                    ? taskCountForTesting.load()
                                    : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
-    const TaskList tasks = stage.CreateTasks(taskCount, context);
-    for (const auto& task : tasks)
+    tile.tasks = renderStage.CreateTasks(taskCount, tileContext);
+    for (const auto& task : tile.tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-    const QMResult result = RunTasks(tasks, range);
-    context.sourceTile.reset();
+    QList<QFuture<QMResult>> runs;
+    try {
+        for (const auto& task : tile.tasks)
+            runs.append(QtConcurrent::run(QThreadPool::globalInstance(), ProcessTask<T>(), task));
+        tile.done = QtFuture::whenAll(runs.begin(), runs.end());
+    } catch (...) {
+        for (QFuture<QMResult>& started : runs)
+            started.waitForFinished();
+        throw;
+    }
+    return QMResult::Done;
+}
+
+template <typename T>
+QMResult FinalRender<T>::FinishTile(Tile& tile)
+{
+    if (tile.started != QMResult::Done)
+        return tile.started;
+    for (size_t s = 0; s < pipeline.Stages().size(); ++s) {
+        if (s > 0) {
+            const QMResult started = StartStage(tile, s);
+            if (started != QMResult::Done)
+                return started;
+        }
+        const QMResult staged = WaitForStage(tile, s);
+        if (staged != QMResult::Done)
+            return staged;
+    }
+
+    // A cancel that came while the tasks were too quick for a poll still stops the render here, and
+    // so does one seen while the tile ran ahead of its turn.
+    if (host.IsAbortRequested() || abort->IsAborted()) {
+        SetFinalRenderingAborted();
+        return QMResult::Cancelled;
+    }
+    const QMResult written = host.PutResultPixels(&tile.context.destinationTile->buffer);
+    if (written != QMResult::Done)
+        return written;
+    progress->SetTileIndex(tile.context.tileIndex + 1);
+    return QMResult::Done;
+}
+
+template <typename T>
+ProgressRange FinalRender<T>::StageRange(size_t stage) const
+{
+    double start = 0.0;
+    for (size_t s = 0; s < stage; ++s)
+        start += stageShares[s];
+    return ProgressRange(progress.get(), start, start + stageShares[stage]);
+}
+
+// Processes the GUI's events until the stage's tasks end, polling for a cancel after each pass.
+template <typename T>
+QMResult FinalRender<T>::WaitForStage(Tile& tile, size_t stage)
+{
+    ProgressRange range = StageRange(stage);
+    QFutureWatcher<QList<QFuture<QMResult>>> watcher;
+    QEventLoop loop;
+    QTimer pass;
+    pass.setSingleShot(true);
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&pass, &QTimer::timeout, &loop, &QEventLoop::quit);
+    watcher.setFuture(tile.done);
+    while (!tile.done.isFinished()) {
+        pass.start(EventPassMilliseconds);
+        loop.exec(QEventLoop::AllEvents);
+        if (host.IsAbortRequested())
+            SetFinalRenderingAborted();
+        range.Update(SlowestTaskProgress(tile.tasks));
+        host.ReportProgress(progress->Fraction());
+    }
+
+    QMResult result = QMResult::Done;
+    for (const QFuture<QMResult>& task : tile.done.result())
+        ReduceRenderResult(result, task.result());
+    tile.tasks.clear();
+    tile.context.sourceTile.reset();
     return result;
 }
 
@@ -220,95 +343,6 @@ PixelRect FinalRender<T>::RequiredSourceRect(const RenderStage<T>& stage, const 
     stage.GetRequiredSourceRect(tile, filterArea, context, selection.Width(), selection.Height(), required);
     required.Intersect(PixelRect(0, 0, selection.Width(), selection.Height()));
     return required;
-}
-
-// The source over required: the one fetched ahead when it covers the same area, with the host's
-// answer to that fetch, else a new fetch.
-template <typename T>
-QMResult FinalRender<T>::TakeSource(const PixelRect& required, std::shared_ptr<Image<T>>& source)
-{
-    if (ahead && ahead->rect == required) {
-        source = std::move(ahead->image);
-        const QMResult result = ahead->result;
-        ahead.reset();
-        return result;
-    }
-    ahead.reset();
-    return FetchSource(required, source);
-}
-
-template <typename T>
-QMResult FinalRender<T>::FetchSource(const PixelRect& required, std::shared_ptr<Image<T>>& source)
-{
-    source = sourceBlocks[nextSourceBlock].ImageOver(layout, required);
-    nextSourceBlock = 1 - nextSourceBlock;
-    return host.GetSourcePixels(&source->buffer);
-}
-
-// Fetches the source of the next tile of a single-stage pipeline while the tasks of the current
-// tile run, on this (the driver's) thread. The host serves source pixels from an image that the
-// write-back never touches, so the pixels are those a later fetch would give; a failure is kept
-// and reported when the next tile takes its source (a failure to find the area is left to that
-// moment too). Raises nothing: the tasks are running.
-template <typename T>
-void FinalRender<T>::FetchNextTileSource()
-{
-    const size_t next = static_cast<size_t>(context.tileIndex) + 1;
-    if (pipeline.Stages().size() != 1 || next >= tiles.size())
-        return;
-    try {
-        const PixelRect required = RequiredSourceRect(*pipeline.Stages().front(), tiles[next]);
-        if (required.IsEmpty())
-            return;
-        ahead = SourceAhead {required, nullptr, QMResult::Done};
-        ahead->result = FetchSource(required, ahead->image);
-    } catch (const std::bad_alloc&) {
-        if (ahead)
-            ahead->result = QMResult::OutOfMemory;
-    } catch (...) {
-        if (ahead)
-            ahead->result = QMResult::Failed;
-    }
-}
-
-// The slowest task's progress, 1 when no task reports any.
-template <typename Tasks>
-double SlowestTaskProgress(const Tasks& tasks)
-{
-    double slowest = 1.0;
-    for (const auto& task : tasks) {
-        const auto sink = task->GetProgressSink();
-        if (const auto* taskProgress = dynamic_cast<const RenderStageTaskProgress*>(sink.get()))
-            slowest = std::min(slowest, taskProgress->Value());
-    }
-    return slowest;
-}
-
-template <typename T>
-QMResult FinalRender<T>::RunTasks(const TaskList& tasks, ProgressRange& range)
-{
-    QFuture<QMResult> future =
-        QtConcurrent::mappedReduced(QThreadPool::globalInstance(), tasks, ProcessTask<T>(), ReduceRenderResult,
-                                    QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-    FetchNextTileSource();
-
-    // Each pass processes the GUI's events until the tasks end or the pass is over, then polls.
-    QFutureWatcher<QMResult> watcher;
-    QEventLoop loop;
-    QTimer pass;
-    pass.setSingleShot(true);
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&pass, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    while (!future.isFinished()) {
-        pass.start(EventPassMilliseconds);
-        loop.exec(QEventLoop::AllEvents);
-        if (host.IsAbortRequested())
-            SetFinalRenderingAborted();
-        range.Update(SlowestTaskProgress(tasks));
-        host.ReportProgress(progress->Fraction());
-    }
-    return future.result();
 }
 
 std::atomic<bool> renderRunning = false;

@@ -49,4 +49,24 @@ TEST(ImageBlock, GrowsForALargerImage)
     EXPECT_EQ(large->Address(299, 199)[2], 1.5f);
 }
 
+TEST(ImageBlock, AReservedBlockTakesImagesUpToItsSizeWithoutGrowing)
+{
+    ImageBlock<unsigned short> block;
+    const PixelRect large(0, 0, 1500, 1000); // several pieces for the pool's threads to touch
+    const size_t bytes = Image<unsigned short>::BlockBytes(Rgb, large);
+    block.Reserve(bytes);
+    auto first = block.ImageOver(Rgb, PixelRect(0, 0, 10, 10));
+    const unsigned short* start = first->Address(0, 0);
+    EXPECT_EQ(first->Address(9, 9)[2], 0); // touched memory reads as zeros
+    first.reset();
+
+    auto whole = block.ImageOver(Rgb, large);
+    EXPECT_EQ(whole->Address(0, 0), start);
+    EXPECT_EQ(whole->Address(1499, 999)[2], 0);
+    whole.reset();
+
+    block.Reserve(bytes / 2); // a smaller reservation keeps the block
+    EXPECT_EQ(block.ImageOver(Rgb, large)->Address(0, 0), start);
+}
+
 } // namespace

@@ -355,6 +355,8 @@ TEST(RenderWithHost, ACancelDuringTheThirdTileStopsTheTasksAndWritesNoLaterTile)
     run.filter->pipeline16.Add(
         [&](RenderContext<unsigned short>& context, const PixelRect& piece, ProgressUpdateSink& progress) {
             if (context.tileIndex == 2) {
+                // The third tile's tasks may start while the second is still running.
+                WaitFor([&] { return host.WrittenRects().size() == 2; });
                 host.RequestCancel();
                 WaitFor([&] { return context.abortTester->IsAborted(); });
                 try {
