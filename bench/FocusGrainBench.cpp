@@ -63,7 +63,7 @@ void Focus(benchmark::State& state)
 void ColorGrain(benchmark::State& state)
 {
     RunStep(state, [](const RenderContext<unsigned short>& context, Image<float>& image) {
-        ApplyColorGrainWithHostValues(context, nullptr, image, 417, PhotoBounds, 0);
+        ApplyColorGrainWithHostValues(context, nullptr, image, 417, PhotoBounds, 0, image.Bounds());
     });
 }
 

@@ -70,7 +70,9 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
                              false);
     ClampGreyWithAlpha(working);
     const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
-    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), context.imageIndex, imageBounds);
+    // Toning reads only the destination's part of the working image.
+    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), context.imageIndex, imageBounds,
+                         destination.Bounds().Intersected(rect));
     ApplyToning(context, &toning, working, destination, context.hostAppliesIntensity);
     ApplyDustAndScratches(context, &dust, destination);
     if (context.maskAtRenderScale)

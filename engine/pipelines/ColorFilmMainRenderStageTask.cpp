@@ -87,13 +87,15 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &progress.ranges[4],
                              &progress.ranges[5], working, true);
     ClampColorSamples(working);
+    // Only the destination's part of the working image is written back.
+    const PixelRect written = destination.Bounds().Intersected(workingRect);
     const auto* stage = static_cast<const ColorFilmMainRenderStage<T>*>(this->stage);
     ApplyColorGrainWithHostValues(context, &progress.ranges[6], working, stage->Pipeline()->SeedValue(), imageBounds,
-                                  context.imageIndex);
+                                  context.imageIndex, written);
 
     // A step that stopped quietly on a cancel must not let its half-done piece be written back.
     context.abortTester->TestAbort();
-    WriteBackWithIntensity(destination, working, destination.Bounds().Intersected(workingRect), destination.channels,
+    WriteBackWithIntensity(destination, working, written, destination.channels,
                            OutputIntensity(map, context.hostAppliesIntensity));
     ApplyDustAndScratches(context, &progress.ranges[7], destination);
     if (context.maskAtRenderScale)

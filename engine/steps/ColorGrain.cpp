@@ -111,8 +111,24 @@ void GrainPixel(const GrainSettings& grain, float hueNoise, float saturationNois
     HsvToRgb(H, S, V, p[0], p[1], p[2]);
 }
 
+// Makes the hue draw a grey pixel would make in GrainPixel, leaving the pixel as it is.
+void DrawGreyHue(RandomGenerator& hueDraws, const float* p)
+{
+    float H, S, V;
+    RgbToHsv(p[0], p[1], p[2], H, S, V);
+    if (S == 0.0f)
+        hueDraws.NextFloat();
+}
+
+void DrawGreyHues(RandomGenerator& hueDraws, const Image<float>& working, int y, int left, int right)
+{
+    const float* p = working.Address(left, y);
+    for (int x = left; x < right; ++x, p += working.pixelStep)
+        DrawGreyHue(hueDraws, p);
+}
+
 void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, ProgressUpdateSink* progress,
-                Image<float>& working, int fieldSeed, int hueSeed)
+                Image<float>& working, const PixelRect& kept, int fieldSeed, int hueSeed)
 {
     ColorGrainField field(fieldSeed);
     field.Initialize(grain.cellSize, grain.cellSize, 1.0f, fieldSeed, 0.5f, 1.0f, 0);
@@ -120,18 +136,25 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
     constexpr int Lanes = ColorGrainSampler::Lanes;
     RandomGenerator hueDraws(hueSeed);
     const PixelRect b = working.Bounds();
+    const PixelRect inside = b.Intersected(kept);
     for (int y = b.top; y < b.bottom; ++y) {
         abortTester.TestAbort();
         if (progress)
             progress->Update(static_cast<double>(y - b.top) / b.Height());
-        float* p = working.Address(b.left, y);
-        for (int x = b.left; x < b.right; x += Lanes) {
+        if (inside.IsEmpty() || y < inside.top || y >= inside.bottom) {
+            DrawGreyHues(hueDraws, working, y, b.left, b.right);
+            continue;
+        }
+        DrawGreyHues(hueDraws, working, y, b.left, inside.left);
+        float* p = working.Address(inside.left, y);
+        for (int x = inside.left; x < inside.right; x += Lanes) {
             float e[3][Lanes];
             sampler.Sample(x, y, e);
-            const int run = std::min(Lanes, b.right - x);
+            const int run = std::min(Lanes, inside.right - x);
             for (int i = 0; i < run; ++i, p += working.pixelStep)
                 GrainPixel(grain, e[0][i], e[1][i], e[2][i], hueDraws, p);
         }
+        DrawGreyHues(hueDraws, working, y, inside.right, b.right);
     }
 }
 
@@ -145,18 +168,19 @@ int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
 
 template <typename T>
 void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                                   int seedValue, const PixelRect& hostImageBounds, int imageIndex)
+                                   int seedValue, const PixelRect& hostImageBounds, int imageIndex,
+                                   const PixelRect& kept)
 {
     const GrainSettings grain(*context.parameters, context.scale, hostImageBounds);
     if (grain.IsNeutral())
         return;
     const std::uint32_t s0 = static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex);
-    ApplyGrain(grain, *context.abortTester, progress, working, OffsetSeed(s0, 31), OffsetSeed(s0, 101));
+    ApplyGrain(grain, *context.abortTester, progress, working, kept, OffsetSeed(s0, 31), OffsetSeed(s0, 101));
 }
 
 template void ApplyColorGrainWithHostValues(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&,
-                                            int, const PixelRect&, int);
+                                            int, const PixelRect&, int, const PixelRect&);
 template void ApplyColorGrainWithHostValues(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&,
-                                            int, const PixelRect&, int);
+                                            int, const PixelRect&, int, const PixelRect&);
 template void ApplyColorGrainWithHostValues(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int,
-                                            const PixelRect&, int);
+                                            const PixelRect&, int, const PixelRect&);

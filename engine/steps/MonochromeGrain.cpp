@@ -89,8 +89,8 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
     return settings;
 }
 
-void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings& settings, int seed,
-                           const AbortTester& abortTester, ProgressUpdateSink* progress)
+void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const MonochromeGrainSettings& settings,
+                           int seed, const AbortTester& abortTester, ProgressUpdateSink* progress)
 {
     FBMField field;
     field.Initialize(0, 0, 256, false, seed, 1.0f, settings.cellSize, 1.0f, true);
@@ -98,13 +98,15 @@ void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings&
 
     NoiseFieldSampler sampler(field);
     constexpr int Lanes = NoiseFieldSampler::Lanes;
-    const PixelRect& rect = working.Bounds();
-    ForEachRow(rect, abortTester, progress, [&](int y) {
-        float* pixel = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; x += Lanes) {
+    const PixelRect inside = working.Bounds().Intersected(kept);
+    ForEachRow(working.Bounds(), abortTester, progress, [&](int y) {
+        if (inside.IsEmpty() || y < inside.top || y >= inside.bottom)
+            return;
+        float* pixel = working.Address(inside.left, y);
+        for (int x = inside.left; x < inside.right; x += Lanes) {
             float e[Lanes];
             sampler.Sample(x, y, e);
-            const int run = std::min(Lanes, rect.right - x);
+            const int run = std::min(Lanes, inside.right - x);
             for (int i = 0; i < run; ++i, pixel += working.pixelStep) {
                 const float S = pixel[0];
                 const float J = ToneAmplitude(S, settings);
@@ -116,18 +118,18 @@ void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings&
 
 template <typename T>
 void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                          int seedValue, int imageIndex, const PixelRect& imageBounds)
+                          int seedValue, int imageIndex, const PixelRect& imageBounds, const PixelRect& kept)
 {
     const MonochromeGrainSettings settings = DeriveMonochromeGrain(*context.parameters, imageBounds, context.scale);
     if (settings.IsNeutral())
         return;
     const int seed = static_cast<int>(static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex));
-    RenderMonochromeGrain(working, settings, seed, *context.abortTester, progress);
+    RenderMonochromeGrain(working, kept, settings, seed, *context.abortTester, progress);
 }
 
 template void ApplyMonochromeGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&);
+                                   const PixelRect&, const PixelRect&);
 template void ApplyMonochromeGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&);
+                                   const PixelRect&, const PixelRect&);
 template void ApplyMonochromeGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&);
+                                   const PixelRect&, const PixelRect&);

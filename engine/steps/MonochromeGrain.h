@@ -28,13 +28,15 @@ struct MonochromeGrainSettings
 // that is not finite counts as 0.
 MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale);
 
-// Adds the fractal grain of the seed to the first sample of every pixel of working, by the tone
-// of that sample, and clamps it to [0, 1]. Other samples are untouched.
-void RenderMonochromeGrain(Image<float>& working, const MonochromeGrainSettings& settings, int seed,
-                           const AbortTester& abortTester, ProgressUpdateSink* progress);
+// Adds the fractal grain of the seed to the first sample of every pixel of working inside kept,
+// by the tone of that sample, and clamps it to [0, 1]. Other samples and pixels are untouched;
+// progress and abort tests go by the rows of the whole working image.
+void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const MonochromeGrainSettings& settings,
+                           int seed, const AbortTester& abortTester, ProgressUpdateSink* progress);
 
 // The grain step of Black and White: seeded with the pipeline's seed value plus the image index,
-// sized by the image bounds. Returns at once without progress when every tone amount is 0.
+// sized by the image bounds, on the pixels inside kept (the part of working that is used
+// afterwards). Returns at once without progress when every tone amount is 0.
 template <typename T>
 void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                          int seedValue, int imageIndex, const PixelRect& imageBounds);
+                          int seedValue, int imageIndex, const PixelRect& imageBounds, const PixelRect& kept);

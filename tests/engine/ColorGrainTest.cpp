@@ -72,7 +72,13 @@ protected:
 
     void Run(Image<float>& image, int imageIndex = ImageIndex, const PixelRect& host = HostImage)
     {
-        ApplyColorGrainWithHostValues(context, &sink, image, Seed, host, imageIndex);
+        RunKeeping(image, image.Bounds(), imageIndex, host);
+    }
+
+    void RunKeeping(Image<float>& image, const PixelRect& kept, int imageIndex = ImageIndex,
+                    const PixelRect& host = HostImage)
+    {
+        ApplyColorGrainWithHostValues(context, &sink, image, Seed, host, imageIndex, kept);
     }
 
     // The grain of the current settings on the fixture.
@@ -227,6 +233,41 @@ TEST_F(ColorGrainTest, NeighbouringTilesContinueTheSameGrain)
         for (int x = Tile.left; x < Tile.right; ++x)
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ((x < 103 ? *left : *right).Address(x, y)[k], whole->Address(x, y)[k]) << x << "," << y;
+}
+
+// A working image with a margin of two pixels round the tile, where the top row and the left column
+// are grey: their hue draws come before those of the tile's grey pixels.
+std::unique_ptr<Image<float>> FixtureWithGreyMargin()
+{
+    const PixelRect bounds(Tile.left - 2, Tile.top - 2, Tile.right + 2, Tile.bottom + 2);
+    auto image = Fixture(bounds);
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x)
+            if (y == bounds.top || x == bounds.left) {
+                float* p = image->Address(x, y);
+                p[0] = p[1] = p[2] = 0.3f;
+            }
+    return image;
+}
+
+TEST_F(ColorGrainTest, OnlyTheKeptAreaChangesWithTheHuesOfAWholeRun)
+{
+    auto whole = FixtureWithGreyMargin();
+    Run(*whole);
+    const auto original = FixtureWithGreyMargin();
+    const PixelRect bounds = original->Bounds();
+    for (const PixelRect& kept : {Tile, PixelRect(0, 0, 10, 10), PixelRect(90, 40, 104, 52)}) {
+        SCOPED_TRACE(kept.right);
+        auto part = FixtureWithGreyMargin();
+        RunKeeping(*part, kept);
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x) {
+                const bool inside = x >= kept.left && x < kept.right && y >= kept.top && y < kept.bottom;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(part->Address(x, y)[k], (inside ? *whole : *original).Address(x, y)[k])
+                        << x << "," << y << "," << k;
+            }
+    }
 }
 
 TEST_F(ColorGrainTest, AbortBeforeARowLeavesTheStep)

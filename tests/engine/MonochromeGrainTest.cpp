@@ -32,7 +32,12 @@ struct GrainRun : StepFixture<float>
 
     void Run(Image<float>& working, int seedValue = 7, int imageIndex = 3)
     {
-        ApplyMonochromeGrain(context, &sink, working, seedValue, imageIndex, PixelRect(0, 0, 300, 200));
+        RunKeeping(working, working.Bounds(), seedValue, imageIndex);
+    }
+
+    void RunKeeping(Image<float>& working, const PixelRect& kept, int seedValue = 7, int imageIndex = 3)
+    {
+        ApplyMonochromeGrain(context, &sink, working, seedValue, imageIndex, PixelRect(0, 0, 300, 200), kept);
     }
 };
 
@@ -248,6 +253,21 @@ TEST(MonochromeGrain, SameGrainInEveryTileLayoutAndNewGrainPerImage)
         for (int y = piece.top; y < piece.bottom; ++y)
             for (int x = piece.left; x < piece.right; ++x)
                 EXPECT_EQ(part->Address(x, y)[0], image->Address(x, y)[0]) << x << "," << y;
+    }
+
+    // Kept areas of the whole image: grain inside as in the whole run, the rest untouched.
+    for (const PixelRect kept : {PixelRect(2, 3, 15, 9), PixelRect(-5, -5, 4, 30), PixelRect(30, 0, 40, 12)}) {
+        GrainRun run(60.0, 40.0, 50.0, 30.0, 70);
+        auto part = MakeTile<float>(Grey, PixelRect(0, 0, 20, 12), ramp);
+        run.RunKeeping(*part, kept);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= kept.left && x < kept.right && y >= kept.top && y < kept.bottom;
+                EXPECT_EQ(part->Address(x, y)[0],
+                          inside ? image->Address(x, y)[0] : ramp[static_cast<size_t>(y * 20 + x)])
+                    << x << "," << y;
+            }
+        EXPECT_EQ(run.sink.values.size(), 12u); // progress by every row of the working image
     }
 
     GrainRun next(60.0, 40.0, 50.0, 30.0, 70);
