@@ -250,8 +250,10 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
     const __m256 three = _mm256_set1_ps(3.0f);
-    __m256 X = _mm256_mul_ps(_mm256_loadu_ps(xs), _mm256_set1_ps(noise.frequencyX));
-    __m256 Y = _mm256_mul_ps(_mm256_loadu_ps(ys), _mm256_set1_ps(noise.frequencyY));
+    // Callers compiled without AVX write the points four at a time; read in the same halves, the
+    // points come straight from those stores.
+    __m256 X = _mm256_mul_ps(_mm256_loadu2_m128(xs + 4, xs), _mm256_set1_ps(noise.frequencyX));
+    __m256 Y = _mm256_mul_ps(_mm256_loadu2_m128(ys + 4, ys), _mm256_set1_ps(noise.frequencyY));
     const bool modest = AllLanesWithin(X, ModestBound) && AllLanesWithin(Y, ModestBound);
     __m256 sum = _mm256_setzero_ps();
     const OctaveWeights& octaves = noise.octaves;

@@ -181,6 +181,25 @@ TEST(DustAndScratches, SamplesStayInRangeAndAlphaIsKept)
         }
 }
 
+// Lightening and darkening limit an integer sample to full scale even by 0, so a 16-bit sample
+// above it comes out at most 32768 from either pass alone, also where no speck or scratch lies.
+TEST(DustAndScratches, SamplesAboveFullScaleAreHeldToIt)
+{
+    for (const ParameterMap& map : {DustMap(100, 0), DustMap(0, 100)}) {
+        StepFixture<unsigned short> f;
+        Image<unsigned short> image(PixelLayout::Make(0, 3, false), PixelRect(290, 0, 330, 20));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 290; x < 330; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.Address(x, y)[c] = static_cast<unsigned short>(32769 + 811 * (x + y + c) % 32767);
+        Render(f, map, 1.0, image);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 290; x < 330; ++x)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_LE(image.Address(x, y)[c], 32768) << x << "," << y;
+    }
+}
+
 TEST(DustNoise, OctavesFollowThePersistence)
 {
     DustNoise edge;
