@@ -62,21 +62,6 @@ VELARIX_AVX2 bool InCell(__m256 cellX, __m256 cellY, const float* x, const float
     return _mm256_movemask_ps(same) == 0xFF;
 }
 
-// The smallest and the largest lane.
-VELARIX_AVX2 int LaneMin(__m256i v)
-{
-    __m256i m = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
-    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm256_cvtsi256_si32(_mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))));
-}
-
-VELARIX_AVX2 int LaneMax(__m256i v)
-{
-    __m256i m = _mm256_max_epi32(v, _mm256_permute2x128_si256(v, v, 1));
-    m = _mm256_max_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm256_cvtsi256_si32(_mm256_max_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))));
-}
-
 // True when every lane's across equals first and its along lies from start to start + cells; the
 // distance from start is then each lane's position. The differences wrap as unsigned values, so
 // lanes before start count as far beyond it.
@@ -204,24 +189,19 @@ VELARIX_AVX2 bool DustNoiseSampler::Read(Corners& lanes, const Strip& strip, __m
 
 VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) const
 {
-    const int lowX = LaneMin(ix);
-    const int highX = LaneMax(ix);
-    const int lowY = LaneMin(iy);
-    const int highY = LaneMax(iy);
-    const auto few = [](int low, int high) {
-        return static_cast<unsigned>(high) - static_cast<unsigned>(low) < static_cast<unsigned>(Strip::Cells);
-    };
-    if (lowY == highY && few(lowX, highX)) {
-        strip.alongX = true;
-        strip.x = _mm256_extract_epi32(ix, 7) >= _mm256_cvtsi256_si32(ix) ? lowX : highX - (Strip::Cells - 1);
-        strip.y = lowY;
-    } else if (lowX == highX && few(lowY, highY)) {
-        strip.alongX = false;
-        strip.x = lowX;
-        strip.y = _mm256_extract_epi32(iy, 7) >= _mm256_cvtsi256_si32(iy) ? lowY : highY - (Strip::Cells - 1);
-    } else {
+    const bool oneRow = AllLanes(_mm256_cmpeq_epi32(iy, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy))));
+    if (!oneRow && !AllLanes(_mm256_cmpeq_epi32(ix, _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix)))))
         return false;
-    }
+    const __m256i along = oneRow ? ix : iy;
+    const int first = _mm256_cvtsi256_si32(along);
+    const int last = _mm256_extract_epi32(along, 7);
+    constexpr unsigned reach = Strip::Cells - 1;
+    if (static_cast<unsigned>(last) - static_cast<unsigned>(first) + reach > 2 * reach)
+        return false;
+    const int start = last >= first ? first : first - static_cast<int>(reach);
+    strip.alongX = oneRow;
+    strip.x = oneRow ? start : _mm256_cvtsi256_si32(ix);
+    strip.y = oneRow ? _mm256_cvtsi256_si32(iy) : start;
     const __m256i mask = _mm256_set1_epi32(DustNoise::TableMask);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int line = 0; line < 2; ++line) {

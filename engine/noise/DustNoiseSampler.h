@@ -68,8 +68,10 @@ private:
     void LookUp(Corners& corners, int lane, int ix, int iy) const;
     // Makes the cell (ix, iy) the one kept in cell.
     void Keep(Cell& cell, int ix, int iy) const;
-    // Lays strip out along the row or column that holds every lane's cell, when their cells are
-    // few enough, and reads its points from the tables; false when they do not fit a strip.
+    // Lays strip out along the row or column that holds every lane's cell, from the first lane's
+    // cell towards the last lane's, and reads its points from the tables; false when the cells
+    // are on no one row or column or the first and the last lie too far apart. Read tells
+    // whether the cells between them are on the strip.
     bool Fit(Strip& strip, __m256i ix, __m256i iy) const;
     // Reads the corners of each lane's cell (ix, iy) from the tables.
     void Gather(Corners& corners, __m256i ix, __m256i iy) const;
