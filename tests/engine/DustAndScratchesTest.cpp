@@ -4,10 +4,12 @@
 #include "core/render/RenderAbortException.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/DustNoise.h"
+#include "tests/engine/ScalarNoisePath.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -105,9 +107,9 @@ void ExpectPixels(const Image<T>& image, const std::vector<std::vector<int>>& ex
                 EXPECT_EQ(int(image.Address(x, y)[c]), expected[y - b.top][(x - b.left) * 3 + c]) << x << "," << y;
 }
 
+// Both the vectorised samplers and the point-by-point form of a processor without AVX2.
 TEST(DustAndScratches, MatchesTheReference)
 {
-    StepFixture<unsigned char> f;
     const struct
     {
         PixelRect bounds;
@@ -119,15 +121,22 @@ TEST(DustAndScratches, MatchesTheReference)
         {PixelRect(298, 0, 306, 6), 80, 70, 1.0, &Both8},
         {PixelRect(149, 0, 155, 4), 80, 70, 2.0, &Scale2},
     };
-    for (const auto& c : cases) {
-        auto image = Fixture<unsigned char>(c.bounds, 100, 255);
-        Render(f, DustMap(c.dust, c.scratches), c.scale, *image);
-        ExpectPixels(*image, *c.expected);
+    for (bool scalar : {false, true}) {
+        SCOPED_TRACE(scalar ? "point by point" : "vectorised where the processor allows");
+        std::optional<ScalarNoisePath> forced;
+        if (scalar)
+            forced.emplace();
+        StepFixture<unsigned char> f;
+        for (const auto& c : cases) {
+            auto image = Fixture<unsigned char>(c.bounds, 100, 255);
+            Render(f, DustMap(c.dust, c.scratches), c.scale, *image);
+            ExpectPixels(*image, *c.expected);
+        }
+        auto deep = Fixture<unsigned short>(PixelRect(298, 0, 306, 6), 12000, 32768);
+        StepFixture<unsigned short> deepRun;
+        Render(deepRun, DustMap(80, 70), 1.0, *deep);
+        ExpectPixels(*deep, Both16);
     }
-    auto deep = Fixture<unsigned short>(PixelRect(298, 0, 306, 6), 12000, 32768);
-    StepFixture<unsigned short> deepRun;
-    Render(deepRun, DustMap(80, 70), 1.0, *deep);
-    ExpectPixels(*deep, Both16);
 }
 
 TEST(DustAndScratches, NeutralLeavesTheImageAndReportsNothing)
