@@ -3,33 +3,104 @@
 #include "engine/noise/LatticeLanes.h"
 #include "engine/noise/VectorPath.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
-constexpr uint32_t SignBit = 0x80000000u;
+// Scaled coordinates within this bound keep every octave's coordinate, offset + X * 2^i for
+// i < MaxOctaves, well inside +-2^30, where a lattice cell is the plain floor.
+constexpr float ModestBound = static_cast<float>(1 << (29 - OctaveWeights::MaxOctaves));
 
-VELARIX_AVX2 __m256 Negated(__m256 v, __m256i sign)
+VELARIX_AVX2 __m256i Loaded(const uint32_t* lanes)
 {
-    return _mm256_xor_ps(v, _mm256_castsi256_ps(sign));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+}
+
+VELARIX_AVX2 __m256 Negated(__m256 v, const uint32_t* sign)
+{
+    return _mm256_xor_ps(v, _mm256_castsi256_ps(Loaded(sign)));
+}
+
+// The value index of each key; the table is read 32 bits at a time and masked to its byte.
+VELARIX_AVX2 __m256i ValueIndices(const uint8_t* valueIndex, __m256i keys)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(valueIndex), keys, 1),
+                            _mm256_set1_epi32(0xFF));
+}
+
+// The sign bits that negate a corner's x offset (h >= 128) and its y offset (odd h).
+VELARIX_AVX2 __m256i SignsX(__m256i h)
+{
+    return _mm256_slli_epi32(_mm256_and_si256(h, _mm256_set1_epi32(128)), 24);
+}
+
+VELARIX_AVX2 __m256i SignsY(__m256i h)
+{
+    return _mm256_slli_epi32(h, 31);
 }
 
 // A corner's value: (offset x, negated for h >= 128) + value[h], then + (offset y, negated for odd h).
-VELARIX_AVX2 __m256 Corner(__m256 value, __m256i signX, __m256i signY, __m256 ox, __m256 oy)
+VELARIX_AVX2 __m256 Corner(const float* value, const uint32_t* signX, const uint32_t* signY, __m256 ox, __m256 oy)
 {
-    return _mm256_add_ps(_mm256_add_ps(Negated(ox, signX), value), Negated(oy, signY));
+    return _mm256_add_ps(_mm256_add_ps(Negated(ox, signX), _mm256_load_ps(value)), Negated(oy, signY));
 }
 
-struct Corners
+// The lattice cell of each lane as a float. Where every coordinate is modest (finite and well
+// inside +-2^30) it is the floor, which LatticeCells converts exactly; floor gives -0 only for
+// -0, and offset + X, with offsets +0 or positive, is never -0.
+VELARIX_AVX2 __m256 CellCoordinates(__m256 v, bool modest)
 {
-    __m256 value[4];
-    __m256i signX[4];
-    __m256i signY[4];
-};
+    return modest ? _mm256_floor_ps(v) : _mm256_cvtepi32_ps(LatticeCells(v));
+}
+
+// True when every lane lies in the cell whose coordinates x and y hold in every lane.
+VELARIX_AVX2 bool InCell(__m256 cellX, __m256 cellY, const float* x, const float* y)
+{
+    const __m256 same = _mm256_and_ps(_mm256_cmp_ps(cellX, _mm256_load_ps(x), _CMP_EQ_OQ),
+                                      _mm256_cmp_ps(cellY, _mm256_load_ps(y), _CMP_EQ_OQ));
+    return _mm256_movemask_ps(same) == 0xFF;
+}
+
+// True when every lane's across equals first and its along lies from start to start + cells; the
+// distance from start is then each lane's position. The differences wrap as unsigned values, so
+// lanes before start count as far beyond it.
+VELARIX_AVX2 bool WithinLine(__m256i along, __m256i across, int start, int first, int cells, __m256i& position)
+{
+    position = _mm256_sub_epi32(along, _mm256_set1_epi32(start));
+    const __m256i near = _mm256_cmpeq_epi32(_mm256_min_epu32(position, _mm256_set1_epi32(cells)), position);
+    return AllLanes(_mm256_and_si256(near, _mm256_cmpeq_epi32(across, _mm256_set1_epi32(first))));
+}
 
 } // namespace
+
+// The lattice table is read 32 bits at a time, which yields lattice[ix] and lattice[ix + 1] together.
+VELARIX_AVX2 void DustNoiseSampler::Gather(Corners& corners, __m256i ix, __m256i iy) const
+{
+    const __m256i mask = _mm256_set1_epi32(DustNoise::TableMask);
+    const __m256i pair =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(noise.lattice), _mm256_and_si256(ix, mask), 2);
+    const __m256i a = _mm256_and_si256(pair, _mm256_set1_epi32(0xFFFF));
+    const __m256i b = _mm256_srli_epi32(pair, 16);
+    const __m256i y0 = _mm256_and_si256(iy, mask);
+    const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(iy, _mm256_set1_epi32(1)), mask);
+    const __m256i keys[4] = {_mm256_xor_si256(a, y0), _mm256_xor_si256(b, y0), _mm256_xor_si256(a, y1),
+                             _mm256_xor_si256(b, y1)};
+    for (int k = 0; k < 4; ++k) {
+        const __m256i h = ValueIndices(noise.valueIndex, keys[k]);
+        _mm256_store_ps(corners.value[k], _mm256_i32gather_ps(noise.values.data(), h, 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), SignsX(h));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), SignsY(h));
+    }
+}
 
 DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
     : noise(noise)
 {
+    for (Cell& cell : cells) {
+        std::fill(std::begin(cell.x), std::end(cell.x), std::numeric_limits<float>::quiet_NaN());
+        std::fill(std::begin(cell.y), std::end(cell.y), std::numeric_limits<float>::quiet_NaN());
+    }
 }
 
 bool DustNoiseSampler::IsVectorised()
@@ -47,7 +118,7 @@ void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
         out[i] = noise.Sample(xs[i], ys[i]);
 }
 
-void DustNoiseSampler::LookUp(Cell& cell, int ix, int iy) const
+void DustNoiseSampler::LookUp(Corners& corners, int lane, int ix, int iy) const
 {
     const int a = noise.lattice[ix & DustNoise::TableMask];
     const int b = noise.lattice[(ix + 1) & DustNoise::TableMask];
@@ -55,59 +126,115 @@ void DustNoiseSampler::LookUp(Cell& cell, int ix, int iy) const
     const int y1 = (iy + 1) & DustNoise::TableMask;
     const int keys[4] = {a ^ y0, b ^ y0, a ^ y1, b ^ y1};
     for (int k = 0; k < 4; ++k) {
-        const int h = noise.valueIndex[keys[k]];
-        cell.value[k] = noise.values[h];
-        cell.signX[k] = h >= 128 ? SignBit : 0u;
-        cell.signY[k] = (h & 1) ? SignBit : 0u;
+        const uint32_t h = noise.valueIndex[keys[k]];
+        corners.value[k][lane] = noise.values[h];
+        corners.signX[k][lane] = (h & 128u) << 24;
+        corners.signY[k][lane] = h << 31;
     }
-    cell.ix = ix;
-    cell.iy = iy;
-    cell.valid = true;
 }
 
-namespace {
-
-VELARIX_AVX2 void Broadcast(Corners& corners, const float* value, const uint32_t* signX, const uint32_t* signY)
+VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
 {
+    Corners& corners = cell.corners;
+    LookUp(corners, 0, ix, iy);
     for (int k = 0; k < 4; ++k) {
-        corners.value[k] = _mm256_set1_ps(value[k]);
-        corners.signX[k] = _mm256_set1_epi32(static_cast<int>(signX[k]));
-        corners.signY[k] = _mm256_set1_epi32(static_cast<int>(signY[k]));
+        _mm256_store_ps(corners.value[k], _mm256_set1_ps(corners.value[k][0]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32(corners.signX[k][0]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(corners.signY[k][0]));
     }
+    _mm256_store_ps(cell.x, _mm256_set1_ps(static_cast<float>(ix)));
+    _mm256_store_ps(cell.y, _mm256_set1_ps(static_cast<float>(iy)));
 }
 
-// The corners of each lane's own cell, read from the tables lane by lane. The lattice table is read
-// 32 bits at a time, which yields lattice[ix] and lattice[ix + 1] together; the value index table
-// is read 32 bits at a time and masked to its byte.
-VELARIX_AVX2 void Gather(Corners& corners, const uint16_t* lattice, const uint8_t* valueIndex, const float* values,
-                         __m256i ix, __m256i iy)
+VELARIX_AVX2 const DustNoiseSampler::Corners& DustNoiseSampler::CornersOf(int octave, __m256 cellX, __m256 cellY,
+                                                                          Corners& lanes)
 {
-    const __m256i mask = _mm256_set1_epi32(4095);
-    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(lattice), _mm256_and_si256(ix, mask), 2);
-    const __m256i a = _mm256_and_si256(pair, _mm256_set1_epi32(0xFFFF));
-    const __m256i b = _mm256_srli_epi32(pair, 16);
-    const __m256i y0 = _mm256_and_si256(iy, mask);
-    const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(iy, _mm256_set1_epi32(1)), mask);
-    const __m256i keys[4] = {_mm256_xor_si256(a, y0), _mm256_xor_si256(b, y0), _mm256_xor_si256(a, y1),
-                             _mm256_xor_si256(b, y1)};
-    for (int k = 0; k < 4; ++k) {
-        const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(valueIndex), keys[k], 1),
-                                           _mm256_set1_epi32(0xFF));
-        corners.value[k] = _mm256_i32gather_ps(values, h, 4);
-        corners.signX[k] = _mm256_slli_epi32(_mm256_and_si256(h, _mm256_set1_epi32(128)), 24);
-        corners.signY[k] = _mm256_slli_epi32(h, 31);
+    Cell& cell = cells[octave];
+    const __m256i ix = _mm256_cvttps_epi32(cellX);
+    const __m256i iy = _mm256_cvttps_epi32(cellY);
+    int sameX = 0;
+    int sameY = 0;
+    if (SameCellInAllLanes(ix, iy, sameX, sameY)) {
+        Keep(cell, sameX, sameY);
+        return cell.corners;
     }
+    Strip& strip = strips[octave];
+    if (!(strip.valid && Read(lanes, strip, ix, iy)) && !(Fit(strip, ix, iy) && Read(lanes, strip, ix, iy)))
+        Gather(lanes, ix, iy);
+    return lanes;
 }
 
-} // namespace
+VELARIX_AVX2 bool DustNoiseSampler::Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy)
+{
+    __m256i position;
+    if (!WithinLine(strip.alongX ? ix : iy, strip.alongX ? iy : ix, strip.alongX ? strip.x : strip.y,
+                    strip.alongX ? strip.y : strip.x, Strip::Cells - 1, position))
+        return false;
+    // Corner k lies (k & 1, k >> 1) from its cell's first corner: along the strip by one of them,
+    // on the strip's second line by the other.
+    const __m256i next = _mm256_add_epi32(position, _mm256_set1_epi32(1));
+    for (int k = 0; k < 4; ++k) {
+        const int stepX = k & 1;
+        const int stepY = k >> 1;
+        const int line = strip.alongX ? stepY : stepX;
+        const __m256i point = (strip.alongX ? stepX : stepY) ? next : position;
+        _mm256_store_ps(lanes.value[k], _mm256_permutevar8x32_ps(_mm256_load_ps(strip.value[line]), point));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signX[k]),
+                           _mm256_permutevar8x32_epi32(Loaded(strip.signX[line]), point));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signY[k]),
+                           _mm256_permutevar8x32_epi32(Loaded(strip.signY[line]), point));
+    }
+    return true;
+}
+
+VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) const
+{
+    const bool oneRow = AllLanes(_mm256_cmpeq_epi32(iy, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy))));
+    if (!oneRow && !AllLanes(_mm256_cmpeq_epi32(ix, _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix)))))
+        return false;
+    const __m256i along = oneRow ? ix : iy;
+    const int first = _mm256_cvtsi256_si32(along);
+    const int last = _mm256_extract_epi32(along, 7);
+    constexpr unsigned reach = Strip::Cells - 1;
+    if (static_cast<unsigned>(last) - static_cast<unsigned>(first) + reach > 2 * reach)
+        return false;
+    const int start = last >= first ? first : first - static_cast<int>(reach);
+    strip.alongX = oneRow;
+    strip.x = oneRow ? start : _mm256_cvtsi256_si32(ix);
+    strip.y = oneRow ? _mm256_cvtsi256_si32(iy) : start;
+    const __m256i mask = _mm256_set1_epi32(DustNoise::TableMask);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int line = 0; line < 2; ++line) {
+        __m256i keys;
+        if (strip.alongX) {
+            const __m256i columns = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(strip.x), steps), mask);
+            const __m256i lattice =
+                _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(noise.lattice), columns, 2),
+                                 _mm256_set1_epi32(0xFFFF));
+            keys = _mm256_xor_si256(lattice, _mm256_set1_epi32((strip.y + line) & DustNoise::TableMask));
+        } else {
+            const __m256i rows = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(strip.y), steps), mask);
+            keys = _mm256_xor_si256(_mm256_set1_epi32(noise.lattice[(strip.x + line) & DustNoise::TableMask]), rows);
+        }
+        const __m256i h = ValueIndices(noise.valueIndex, keys);
+        _mm256_store_ps(strip.value[line], _mm256_i32gather_ps(noise.values.data(), h, 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(strip.signX[line]), SignsX(h));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(strip.signY[line]), SignsY(h));
+    }
+    strip.valid = true;
+    return true;
+}
 
 VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
     const __m256 three = _mm256_set1_ps(3.0f);
-    __m256 X = _mm256_mul_ps(_mm256_loadu_ps(xs), _mm256_set1_ps(noise.frequencyX));
-    __m256 Y = _mm256_mul_ps(_mm256_loadu_ps(ys), _mm256_set1_ps(noise.frequencyY));
+    // Callers compiled without AVX write the points four at a time; read in the same halves, the
+    // points come straight from those stores.
+    __m256 X = _mm256_mul_ps(_mm256_loadu2_m128(xs + 4, xs), _mm256_set1_ps(noise.frequencyX));
+    __m256 Y = _mm256_mul_ps(_mm256_loadu2_m128(ys + 4, ys), _mm256_set1_ps(noise.frequencyY));
+    const bool modest = AllLanesWithin(X, ModestBound) && AllLanesWithin(Y, ModestBound);
     __m256 sum = _mm256_setzero_ps();
     const OctaveWeights& octaves = noise.octaves;
     for (int i = 0; i < octaves.count; ++i) {
@@ -116,27 +243,19 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
         X = _mm256_mul_ps(two, X);
         Y = _mm256_mul_ps(two, Y);
 
-        const __m256i ix = LatticeCells(fx);
-        const __m256i iy = LatticeCells(fy);
-        const __m256 dx = _mm256_sub_ps(fx, _mm256_cvtepi32_ps(ix));
-        const __m256 dy = _mm256_sub_ps(fy, _mm256_cvtepi32_ps(iy));
+        const __m256 cellX = CellCoordinates(fx, modest);
+        const __m256 cellY = CellCoordinates(fy, modest);
+        const __m256 dx = _mm256_sub_ps(fx, cellX);
+        const __m256 dy = _mm256_sub_ps(fy, cellY);
         const __m256 sx = _mm256_mul_ps(_mm256_mul_ps(dx, dx), _mm256_sub_ps(_mm256_sub_ps(three, dx), dx));
         const __m256 sy = _mm256_mul_ps(_mm256_mul_ps(dy, dy), _mm256_sub_ps(_mm256_sub_ps(three, dy), dy));
 
-        // All lanes in one cell (usual along a row for the coarser octaves): its corners come from
-        // the cell kept for this octave, looked up afresh when the lanes moved on together.
-        Corners corners;
-        Cell& cell = cells[i];
-        int cellX = 0;
-        int cellY = 0;
-        if (SameCellInAllLanes(ix, iy, cellX, cellY)) {
-            if (!cell.valid || cell.ix != cellX || cell.iy != cellY)
-                LookUp(cell, cellX, cellY);
-            Broadcast(corners, cell.value, cell.signX, cell.signY);
-        } else {
-            Gather(corners, noise.lattice, noise.valueIndex, noise.values.data(), ix, iy);
-        }
-
+        // Lanes in the cell kept for this octave, usual along a row for the coarser octaves, take its
+        // corners without a call.
+        const Cell& cell = cells[i];
+        Corners lanes;
+        const Corners& corners =
+            InCell(cellX, cellY, cell.x, cell.y) ? cell.corners : CornersOf(i, cellX, cellY, lanes);
         const __m256 gx = _mm256_sub_ps(dx, one);
         const __m256 gy = _mm256_sub_ps(dy, one);
         const __m256 c00 = Corner(corners.value[0], corners.signX[0], corners.signY[0], dx, dy);

@@ -3,11 +3,14 @@
 #include "engine/noise/DustNoise.h"
 
 #include <cstdint>
+#include <immintrin.h>
 
 // Samples one DustNoise at eight points at a time, bit for bit as DustNoise::Sample does. It keeps,
 // per octave, the last lattice cell whose eight points all fell into it and that cell's corner
 // values, so points walked along a row look the tables up only when they move to another cell.
-// Uses AVX2 where VectorPath allows it, otherwise DustNoise::Sample point by point.
+// Points spread over a few cells of one lattice row or column take their corners from a strip of
+// lattice points kept per octave, read from the tables only when the points leave it. Uses AVX2
+// where VectorPath allows it, otherwise DustNoise::Sample point by point.
 class DustNoiseSampler
 {
 public:
@@ -21,21 +24,60 @@ public:
     static bool IsVectorised();
 
 private:
-    // The corners of one lattice cell in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1): the
-    // value of each and the sign bits that negate its x and y offsets.
-    struct Cell
+    // The corners of each lane's lattice cell in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1):
+    // the value of each and the sign bits that negate its x and y offsets.
+    struct Corners
     {
-        int ix = 0;
-        int iy = 0;
-        bool valid = false;
-        float value[4] = {};
-        uint32_t signX[4] = {};
-        uint32_t signY[4] = {};
+        alignas(32) float value[4][Lanes];
+        alignas(32) uint32_t signX[4][Lanes];
+        alignas(32) uint32_t signY[4][Lanes];
     };
 
-    void LookUp(Cell& cell, int ix, int iy) const;
+    // The cell kept for one octave: its lattice coordinates and its corners, the same in every
+    // lane; NaN coordinates, which match no cell, until the first look-up.
+    struct Cell
+    {
+        alignas(32) float x[Lanes];
+        alignas(32) float y[Lanes];
+        Corners corners;
+    };
+
+    // Eight lattice points along a row (alongX) or a column from (x, y), and the eight beside them
+    // on the next row or column: the value and sign bits of each, the corners of the seven cells
+    // from (x, y) along the strip.
+    struct Strip
+    {
+        static constexpr int Cells = Lanes - 1;
+
+        bool valid = false;
+        bool alongX = true;
+        int x = 0;
+        int y = 0;
+        alignas(32) float value[2][Lanes];
+        alignas(32) uint32_t signX[2][Lanes];
+        alignas(32) uint32_t signY[2][Lanes];
+    };
+
+    // The corners of each lane's cell (cellX, cellY), where they are not the kept cell: from the
+    // octave's strip where it holds them, else from the tables; either the octave's newly kept
+    // cell's corners or lanes.
+    const Corners& CornersOf(int octave, __m256 cellX, __m256 cellY, Corners& lanes);
+    // The corners of each lane's cell (ix, iy) from strip; false when a lane's cell is not in it.
+    static bool Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy);
+    // Reads the corners of the cell (ix, iy) from the tables into one lane.
+    void LookUp(Corners& corners, int lane, int ix, int iy) const;
+    // Makes the cell (ix, iy) the one kept in cell.
+    void Keep(Cell& cell, int ix, int iy) const;
+    // Lays strip out along the row or column that holds every lane's cell, from the first lane's
+    // cell towards the last lane's, and reads its points from the tables; false when the cells
+    // are on no one row or column or the first and the last lie too far apart. Read tells
+    // whether the cells between them are on the strip.
+    bool Fit(Strip& strip, __m256i ix, __m256i iy) const;
+    // Reads the corners of each lane's cell (ix, iy) from the tables.
+    void Gather(Corners& corners, __m256i ix, __m256i iy) const;
     void SampleVectorised(const float* xs, const float* ys, float* out);
 
     const DustNoise& noise;
     Cell cells[OctaveWeights::MaxOctaves];
+    Strip strips[OctaveWeights::MaxOctaves];
 };

@@ -16,6 +16,13 @@ VELARIX_AVX2 inline __m256i LatticeCells(__m256 v)
     return _mm256_cvttps_epi32(_mm256_and_ps(clamped, _mm256_cmp_ps(v, v, _CMP_ORD_Q)));
 }
 
+// True when every lane is finite and within +-bound.
+VELARIX_AVX2 inline bool AllLanesWithin(__m256 v, float bound)
+{
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
+    return _mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(bound), _CMP_LT_OQ)) == 0xFF;
+}
+
 // Each lane clamped to [-limit, limit] as std::clamp does: -limit below it, else limit above it,
 // else the lane itself (NaN included).
 VELARIX_AVX2 inline __m256 ClampedLanes(__m256 v, float limit)

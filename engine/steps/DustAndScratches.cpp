@@ -58,9 +58,24 @@ void LightenAndDarken(float* pixel, int channels, float light, float dark)
         pixel[c] = ClampUnit(((light + pixel[c]) - pixel[c] * light) - dark);
 }
 
+// Lightening or darkening an integer sample s by 0 (or -0) gives clamp(s, 0, full): trunc(0 x full)
+// is 0, and float(0 + s) - 0 x s is s, exact in single precision. So it holds s to full scale.
+// Float samples are never passed here.
+template <typename T>
+void HoldToFullScale(T* pixel, int channels)
+{
+    if constexpr (std::is_integral_v<T>)
+        for (int c = 0; c < channels; ++c)
+            pixel[c] = std::min(pixel[c], static_cast<T>(FullScale<T>));
+}
+
 template <typename T>
 void LightenPixel(T* pixel, int channels, float amount)
 {
+    if (std::is_integral_v<T> && amount == 0.0f) {
+        HoldToFullScale(pixel, channels);
+        return;
+    }
     for (int c = 0; c < channels; ++c)
         pixel[c] = Lighten(pixel[c], amount);
 }
@@ -124,10 +139,11 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
 
     const float level = sizes.dustAmount * 0.01f * -0.2f + 1.1f;
     const float contrast = (0.0039999997f * sizes.dustAmount + 0.5f) * 3.0f * (v < 1.0f ? v : 1.0f);
-    // The speck noises are clamped to their limits: where the edge level reaches above both, no
-    // speck can show and an integer sample stays as it is, so they need not be sampled.
+    // The speck noises are clamped to their limits: where the edge level reaches above both, light
+    // and dark are clamps of products <= 0, so 0, and an integer sample is only held to full scale;
+    // the speck noises need not be sampled there.
     const float speckCeiling = std::max(lightNoise.Limit(), darkNoise.Limit());
-    const bool canSkip = !std::is_same_v<T, float> && contrast > 0.0f;
+    const bool canSkip = std::is_integral_v<T> && contrast > 0.0f;
     const int channels = image.channels;
     const int step = image.pixelStep;
     DustNoiseSampler edgeSampler(edge);
@@ -144,15 +160,20 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
             skipped[k] = canSkip && L[k] >= speckCeiling;
             allSkipped = allSkipped && (skipped[k] || k >= run.count);
         }
-        if (allSkipped)
+        if (allSkipped) {
+            for (int k = 0; k < run.count; ++k)
+                HoldToFullScale(pixels + k * step, channels);
             return;
+        }
         float lightValues[PixelRun::Lanes];
         float darkValues[PixelRun::Lanes];
         lightSampler.Sample(run.xs, run.ys, lightValues);
         darkSampler.Sample(run.xs, run.ys, darkValues);
         for (int k = 0; k < run.count; ++k) {
-            if (skipped[k])
+            if (skipped[k]) {
+                HoldToFullScale(pixels + k * step, channels);
                 continue;
+            }
             const float light = ClampUnit((lightValues[k] - L[k]) * contrast);
             const float dark = ClampUnit((darkValues[k] - L[k]) * contrast);
             LightenAndDarken(pixels + k * step, channels, light, dark);

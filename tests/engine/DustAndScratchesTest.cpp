@@ -4,10 +4,12 @@
 #include "core/render/RenderAbortException.h"
 #include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/DustNoise.h"
+#include "tests/engine/ScalarNoisePath.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -105,9 +107,9 @@ void ExpectPixels(const Image<T>& image, const std::vector<std::vector<int>>& ex
                 EXPECT_EQ(int(image.Address(x, y)[c]), expected[y - b.top][(x - b.left) * 3 + c]) << x << "," << y;
 }
 
+// Both the vectorised samplers and the point-by-point form of a processor without AVX2.
 TEST(DustAndScratches, MatchesTheReference)
 {
-    StepFixture<unsigned char> f;
     const struct
     {
         PixelRect bounds;
@@ -119,15 +121,22 @@ TEST(DustAndScratches, MatchesTheReference)
         {PixelRect(298, 0, 306, 6), 80, 70, 1.0, &Both8},
         {PixelRect(149, 0, 155, 4), 80, 70, 2.0, &Scale2},
     };
-    for (const auto& c : cases) {
-        auto image = Fixture<unsigned char>(c.bounds, 100, 255);
-        Render(f, DustMap(c.dust, c.scratches), c.scale, *image);
-        ExpectPixels(*image, *c.expected);
+    for (bool scalar : {false, true}) {
+        SCOPED_TRACE(scalar ? "point by point" : "vectorised where the processor allows");
+        std::optional<ScalarNoisePath> forced;
+        if (scalar)
+            forced.emplace();
+        StepFixture<unsigned char> f;
+        for (const auto& c : cases) {
+            auto image = Fixture<unsigned char>(c.bounds, 100, 255);
+            Render(f, DustMap(c.dust, c.scratches), c.scale, *image);
+            ExpectPixels(*image, *c.expected);
+        }
+        auto deep = Fixture<unsigned short>(PixelRect(298, 0, 306, 6), 12000, 32768);
+        StepFixture<unsigned short> deepRun;
+        Render(deepRun, DustMap(80, 70), 1.0, *deep);
+        ExpectPixels(*deep, Both16);
     }
-    auto deep = Fixture<unsigned short>(PixelRect(298, 0, 306, 6), 12000, 32768);
-    StepFixture<unsigned short> deepRun;
-    Render(deepRun, DustMap(80, 70), 1.0, *deep);
-    ExpectPixels(*deep, Both16);
 }
 
 TEST(DustAndScratches, NeutralLeavesTheImageAndReportsNothing)
@@ -179,6 +188,25 @@ TEST(DustAndScratches, SamplesStayInRangeAndAlphaIsKept)
                 EXPECT_LE(image.Address(x, y)[c], 32768);
             EXPECT_EQ(image.Address(x, y)[3], 1234);
         }
+}
+
+// Lightening and darkening limit an integer sample to full scale even by 0, so a 16-bit sample
+// above it comes out at most 32768 from either pass alone, also where no speck or scratch lies.
+TEST(DustAndScratches, SamplesAboveFullScaleAreHeldToIt)
+{
+    for (const ParameterMap& map : {DustMap(100, 0), DustMap(0, 100)}) {
+        StepFixture<unsigned short> f;
+        Image<unsigned short> image(PixelLayout::Make(0, 3, false), PixelRect(290, 0, 330, 20));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 290; x < 330; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.Address(x, y)[c] = static_cast<unsigned short>(32769 + 811 * (x + y + c) % 32767);
+        Render(f, map, 1.0, image);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 290; x < 330; ++x)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_LE(image.Address(x, y)[c], 32768) << x << "," << y;
+    }
 }
 
 TEST(DustNoise, OctavesFollowThePersistence)

@@ -103,4 +103,36 @@ TEST(DustNoiseSampler, RowWalksAndJumpsMatchTheSinglePointSample)
     }
 }
 
+// Runs walked forwards and backwards at angles that spread the eight points along one lattice
+// row, along one column or over both, as the rotated scratch layers do, near the table's wrap
+// (cells 4095 and 4096) and on both sides of zero: the strips of lattice points kept for runs
+// spread over a few cells must be laid out, reused and refilled bit for bit.
+TEST(DustNoiseSampler, RotatedWalksMatchTheSinglePointSample)
+{
+    const NoiseSettings stretched[] = {
+        {3000.0f, 3.0f, 0.5f, 11, 0.69f, 0}, {2.0f, 3000.0f, 0.5f, 12, 0.69f, 0}, {40.0f, 40.0f, 1.0f, 13, 0.4f, 0}};
+    const float angles[] = {0.0f, 0.3f, 1.5707964f, 2.2f, 3.1415927f, -1.1f};
+    const float origins[][2] = {{0.0f, 0.0f}, {-200.0f, -37.0f}, {8092.0f, 12188.0f}};
+    for (const NoiseSettings& s : stretched) {
+        DustNoise noise;
+        noise.Init(s.periodX, s.periodY, s.limit, s.seed, s.persistence, 1.0f, s.octaves);
+        DustNoiseSampler sampler(noise);
+        for (float angle : angles) {
+            const float sine = std::sin(angle);
+            const float cosine = std::cos(angle);
+            for (const auto& origin : origins)
+                for (int direction : {1, -1})
+                    for (int run = 0; run < 60; ++run) {
+                        float xs[Lanes], ys[Lanes];
+                        for (int k = 0; k < Lanes; ++k) {
+                            const float t = static_cast<float>(direction * (run * Lanes + k));
+                            xs[k] = origin[0] + cosine * t;
+                            ys[k] = origin[1] + sine * t;
+                        }
+                        ExpectSameAsSample(noise, sampler, xs, ys);
+                    }
+        }
+    }
+}
+
 } // namespace
