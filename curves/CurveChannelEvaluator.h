@@ -10,7 +10,8 @@ class CurveSet;
 
 // One channel of a curve set taken once for the evaluation of many values: its end points, its
 // segments and the tone steps that act. Valid while the set's points, segments and tone values
-// stay as they are; gives what CurveSet::Evaluate gives, bit for bit.
+// stay as they are; gives what CurveSet::Evaluate gives, bit for bit. The per-value functions are
+// always inlined: the pixel loops call them six times a pixel.
 class CurveChannelEvaluator
 {
 public:
@@ -18,7 +19,7 @@ public:
     CurveChannelEvaluator(const CurveSet& curves, int channel);
 
     // Curve value followed by the tone steps contrast, shadows, midtones, highlights.
-    float operator()(float x) const
+    [[gnu::always_inline]] float operator()(float x) const
     {
         using namespace ToneSteps;
         float y = Curve(x);
@@ -38,7 +39,7 @@ public:
     }
 
     // Curve value alone. A channel without points evaluates as the identity line.
-    float Curve(float x) const
+    [[gnu::always_inline]] float Curve(float x) const
     {
         if (!hasPoints) {
             return ToneSteps::ClampUnit(x);
@@ -56,7 +57,7 @@ private:
     // The first segment holding x answers, so at a shared knot the left one does; none gives 0.
     // With both ends of the segments ascending, the first segment ending at or after x is the only
     // one that can be that first; otherwise every segment is tried in turn.
-    float SegmentValue(float x) const
+    [[gnu::always_inline]] float SegmentValue(float x) const
     {
         const CurveSegment* s =
             segmentsAscend
