@@ -2,6 +2,7 @@
 
 #include "core/support/QMColor.h"
 #include "curves/CurveSpline.h"
+#include "curves/ToneSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +10,6 @@
 #include <iterator>
 
 namespace {
-
-// Clamps to [0, 1]; NaN, which no clamp can place, becomes 0.
-float ClampUnit(float y)
-{
-    if (!(y >= 0.0f)) {
-        return 0.0f;
-    }
-    return y > 1.0f ? 1.0f : y;
-}
 
 template <typename Action>
 void ForChosenChannels(int channel, Action action)
@@ -29,42 +21,6 @@ void ForChosenChannels(int channel, Action action)
     } else if (IsCurveChannel(channel)) {
         action(channel);
     }
-}
-
-float ApplyContrast(float y, float t)
-{
-    if (t > 0.0f) {
-        if (y < 0.5f) {
-            return y + t * (2.0f * y * y - y);
-        }
-        const float r = 1.0f - y;
-        return y + t * (r - 2.0f * r * r);
-    }
-    if (y < 0.5f) {
-        return y + (-t) * (std::sqrt(0.5f * y) - y);
-    }
-    return y + (-t) * (1.0f - std::sqrt(0.5f * (1.0f - y)) - y);
-}
-
-float Shape(const ToneParams& params, float u)
-{
-    return params.identity ? u : ClampUnit(params.Apply(u));
-}
-
-float ApplyShadows(float y, const ToneParams& params)
-{
-    const float u = 2.0f * y;
-    const float target = 0.5f * Shape(params, u);
-    const float w = y < 0.0f ? 0.0f : u * u * (3.0f - 2.0f * u);
-    return y + (target - y) * (1.0f - w);
-}
-
-float ApplyHighlights(float y, const ToneParams& params)
-{
-    const float u = 2.0f * y - 1.0f;
-    const float target = 0.5f + 0.5f * Shape(params, u);
-    const float w = y > 1.0f ? 1.0f : u * u * (3.0f - 2.0f * u);
-    return y + (target - y) * w;
 }
 
 // A colour component as the picks read it: its low eight bits, 0 to 255.
@@ -137,8 +93,8 @@ void CurveSet::GetData(CurveSetData& data) const
             if (n == CurveSetData::MaxPoints) {
                 break;
             }
-            data.points[c][2 * n] = ClampUnit(x);
-            data.points[c][2 * n + 1] = ClampUnit(y);
+            data.points[c][2 * n] = ToneSteps::ClampUnit(x);
+            data.points[c][2 * n + 1] = ToneSteps::ClampUnit(y);
             ++n;
         }
         if (n < 2) {
@@ -168,7 +124,7 @@ void CurveSet::SetData(const CurveSetData& data, int channel)
     });
 }
 
-float CurveSet::EvaluateCurve(int channel, float x)
+CurveChannelEvaluator CurveSet::ChannelEvaluator(int channel)
 {
     if (!segmentsValid) {
         for (int c = 0; c < ChannelCount; ++c) {
@@ -176,38 +132,17 @@ float CurveSet::EvaluateCurve(int channel, float x)
         }
         segmentsValid = true;
     }
-    const auto& points = channels[channel];
-    if (points.empty()) {
-        // A channel without points (from a malformed curve text) is the identity line.
-        return ClampUnit(x);
-    }
-    const auto& first = *points.begin();
-    const auto& last = *points.rbegin();
-    if (x <= first.first) {
-        return first.second;
-    }
-    if (x >= last.first) {
-        return last.second;
-    }
-    return SegmentValue(channel, x);
+    return CurveChannelEvaluator(*this, channel);
+}
+
+float CurveSet::EvaluateCurve(int channel, float x)
+{
+    return ChannelEvaluator(channel).Curve(x);
 }
 
 float CurveSet::Evaluate(int channel, float x)
 {
-    float y = EvaluateCurve(channel, x);
-    if (contrast[channel] != 0.0f) {
-        y = ClampUnit(ApplyContrast(y, contrast[channel]));
-    }
-    if (shadows[channel] != 0.0f && y < 0.5f) {
-        y = ClampUnit(ApplyShadows(y, shadowParams[channel]));
-    }
-    if (midtones[channel] != 0.0f && !midtoneParams[channel].identity) {
-        y = ClampUnit(midtoneParams[channel].Apply(y));
-    }
-    if (highlights[channel] != 0.0f && y > 0.5f) {
-        y = ClampUnit(ApplyHighlights(y, highlightParams[channel]));
-    }
-    return y;
+    return ChannelEvaluator(channel)(x);
 }
 
 bool CurveSet::IsActive() const
@@ -356,15 +291,4 @@ void CurveSet::SetToneValues(int channel, float midtone, float contrastValue, fl
     midtoneParams[channel] = MakeToneParams(midtone, MidtoneStrength(midtone));
     shadowParams[channel] = MakeToneParams(shadow, ShadowStrength(shadow));
     highlightParams[channel] = MakeToneParams(highlight, HighlightStrength(highlight));
-}
-
-// The first segment holding x answers, so at a shared knot the left one does.
-float CurveSet::SegmentValue(int channel, float x) const
-{
-    for (const CurveSegment& s : segments[channel]) {
-        if (s.x0 <= x && x <= s.x1) {
-            return ClampUnit(((s.c3 * x + s.c2) * x + s.c1) * x + s.c0);
-        }
-    }
-    return 0.0f;
 }

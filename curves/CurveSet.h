@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curves/CurveChannelEvaluator.h"
 #include "curves/CurveSegment.h"
 #include "curves/CurveSetData.h"
 #include "curves/ToneParams.h"
@@ -39,6 +40,9 @@ public:
     // Replaces the points and tone values of the channel (or all); keeps the selection.
     void SetData(const CurveSetData& data, int channel);
 
+    // The channel ready for evaluating many values, its segments built; valid until the next
+    // change of the set.
+    CurveChannelEvaluator ChannelEvaluator(int channel);
     // Curve value followed by the tone steps contrast, shadows, midtones, highlights.
     float Evaluate(int channel, float x);
     // Curve value alone. A channel without points evaluates as the identity line.
@@ -76,7 +80,6 @@ private:
     void ClearChannel(int channel);
     void InsertPoint(int channel, float x, float y);
     void SetToneValues(int channel, float midtone, float contrastValue, float shadow, float highlight);
-    float SegmentValue(int channel, float x) const;
     // The channels a black or white pick changes, each with its picked value 0 to 255.
     template <typename Action>
     void ForPickedChannels(const QMColor& colour, bool monochrome, Action action);

@@ -40,24 +40,28 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
 void MapColorSamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
                      Image<float>& working)
 {
-    ForEachWorkingPixel(working, abortTester, progress, [&curves](Pixel<float>& pixel) {
+    const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
+    const CurveChannelEvaluator red = curves.ChannelEvaluator(1);
+    const CurveChannelEvaluator green = curves.ChannelEvaluator(2);
+    const CurveChannelEvaluator blue = curves.ChannelEvaluator(3);
+    ForEachWorkingPixel(working, abortTester, progress, [&](Pixel<float>& pixel) {
         float& r = pixel.Color(0);
         float& g = pixel.Color(1);
         float& b = pixel.Color(2);
-        r = curves.Evaluate(1, r);
-        g = curves.Evaluate(2, g);
-        b = curves.Evaluate(3, b);
-        r = curves.Evaluate(0, r);
-        g = curves.Evaluate(0, g);
-        b = curves.Evaluate(0, b);
+        r = red(r);
+        g = green(g);
+        b = blue(b);
+        r = rgb(r);
+        g = rgb(g);
+        b = rgb(b);
     });
 }
 
 void MapGreySamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
                     Image<float>& working)
 {
-    ForEachWorkingPixel(working, abortTester, progress,
-                        [&curves](Pixel<float>& pixel) { pixel[0] = curves.Evaluate(0, pixel[0]); });
+    const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
+    ForEachWorkingPixel(working, abortTester, progress, [&rgb](Pixel<float>& pixel) { pixel[0] = rgb(pixel[0]); });
 }
 
 } // namespace

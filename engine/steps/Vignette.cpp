@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -124,6 +125,54 @@ float Falloff(float distance, float softness)
     return ClampUnit(f);
 }
 
+// Decides the falloff without the three powers where the distance lies clearly below or above the
+// band. The computed distance (u^e + v^e)^(1/e) stays within about 1e-6 relative of the true one
+// (three powers within 1 ulp each, the sum and 1/e rounded once), so a true distance beyond a
+// band edge by Margin relative gives the same falloff, 0 or 1, as the full computation. The true
+// distance lies in [m, 2^(1/e) m] with m = max(u, v), and is sqrt(u^2 + v^2), taken in double,
+// for the common e = 2. NaN and infinite u or v fail every test and take the full path.
+class FixedFalloff
+{
+public:
+    FixedFalloff(float exponent, float softness)
+        : circle(exponent == 2.0f)
+    {
+        constexpr double Margin = 1e-5;
+        const double inner = static_cast<double>(1.0f - softness) * (1.0 - Margin);
+        const double outer = static_cast<double>(1.0f + softness) * (1.0 + Margin);
+        // With a softness of 1 or more no distance lies below the band.
+        if (circle) {
+            innerLimit = inner > 0.0 ? inner * inner : -1.0;
+            outerLimit = outer * outer;
+        } else {
+            innerLimit = inner > 0.0 ? inner / std::pow(2.0, 1.0 / static_cast<double>(exponent)) : -1.0;
+            outerLimit = outer;
+        }
+    }
+
+    // The falloff, 0 or 1, when the bounds settle it; otherwise -1.
+    float operator()(float u, float v) const
+    {
+        // NaN when u or v is NaN, infinite when either is.
+        const double sum = static_cast<double>(u) + static_cast<double>(v);
+        const double measure =
+            circle ? static_cast<double>(u) * u + static_cast<double>(v) * v : static_cast<double>(std::max(u, v));
+        if (!(sum < Infinity))
+            return -1.0f;
+        if (measure < innerLimit)
+            return 0.0f;
+        if (measure > outerLimit)
+            return 1.0f;
+        return -1.0f;
+    }
+
+private:
+    static constexpr double Infinity = std::numeric_limits<double>::infinity();
+    bool circle;
+    double innerLimit; // of u^2 + v^2 for a circle, else of m
+    double outerLimit;
+};
+
 } // namespace
 
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
@@ -136,6 +185,7 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
     const float cx = static_cast<float>(parameters.centreX);
     const float cy = static_cast<float>(parameters.centreY);
     const float inverseExponent = 1.0f / o.exponent;
+    const FixedFalloff fixedFalloff(o.exponent, o.softness);
     constexpr int Lanes = NoiseFieldSampler::Lanes;
     NoiseFieldSampler samplerX(offsetX);
     NoiseFieldSampler samplerY(offsetY);
@@ -155,8 +205,10 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
                 const float dy = (static_cast<float>(y) + oy[i]) - cy;
                 const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
                 const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
-                const float distance = std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent);
-                const float f = Falloff(distance, o.softness);
+                float f = fixedFalloff(u, v);
+                if (f < 0.0f)
+                    f = Falloff(std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent),
+                                o.softness);
                 const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
                 for (int k = 0; k < colourSamples; ++k)
                     pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : darken(pixel[k], f, multiplier);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,43 @@ TEST(CurveSetTest, SegmentsFollowPointChangesOnTheNextEvaluation)
 
     curves.RemovePoint(1, 0.5f, true);
     EXPECT_FLOAT_EQ(curves.Evaluate(1, 0.25f), 0.25f);
+}
+
+TEST(CurveSetTest, TheFirstSegmentHoldingXAnswers)
+{
+    // Constant segments make the answering one visible: at a shared knot the left one answers,
+    // out of order the first listed does, in a gap none does (0). The points span [0, 1].
+    const CurveSegment low {0.0f, 0.5f, 0.2f};
+    const CurveSegment high {0.5f, 1.0f, 0.7f};
+    const CurveSegment gapLow {0.0f, 0.4f, 0.2f};
+    const CurveSegment gapHigh {0.6f, 1.0f, 0.7f};
+    const CurveSegment wide {0.0f, 1.0f, 0.9f};
+    struct Case
+    {
+        const char* name;
+        std::vector<CurveSegment> segments;
+        float x;
+        float expected;
+    };
+    const Case cases[] = {
+        {"left of the knot", {low, high}, 0.25f, 0.2f},
+        {"at the shared knot", {low, high}, 0.5f, 0.2f},
+        {"right of the knot", {low, high}, 0.75f, 0.7f},
+        {"out of order, at the knot", {high, low}, 0.5f, 0.7f},
+        {"out of order, left", {high, low}, 0.25f, 0.2f},
+        {"overlapping, first listed", {wide, low, high}, 0.75f, 0.9f},
+        {"overlapping, later one first", {low, wide, high}, 0.75f, 0.9f},
+        {"in a gap", {gapLow, gapHigh}, 0.5f, 0.0f},
+        {"beyond a gap", {gapLow, gapHigh}, 0.8f, 0.7f},
+        {"NaN", {low, high}, NAN, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CurveSet curves = CurvesThrough(0, {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+        curves.Evaluate(0, 0.5f);
+        curves.segments[0] = c.segments;
+        EXPECT_EQ(curves.EvaluateCurve(0, c.x), c.expected) << c.name;
+        EXPECT_EQ(curves.Evaluate(0, c.x), c.expected) << c.name;
+    }
 }
 
 TEST(CurveSetTest, IdentityCurvesEvaluateExactly)

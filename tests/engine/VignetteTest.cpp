@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -210,6 +211,53 @@ TEST(Vignette, DistortionFollowsTheSelectionInImagePixels)
             }
         }
         EXPECT_TRUE(displaced);
+    }
+}
+
+// The lightened black sample of the outline at offset (dx, dy) from the centre of a square
+// selection without distortion, in single precision as the vignette computes it: three powers
+// for the distance, the smooth falloff across the band and amount -100.
+float FullyLightenedBlack(float dx, float dy, float k, float exponent, float softness)
+{
+    const float u = std::fabs(dx * k);
+    const float v = std::fabs(dy * k);
+    const float d = std::pow(std::pow(u, exponent) + std::pow(v, exponent), 1.0f / exponent);
+    float f = 1.0f;
+    if (d < 1.0f - softness) {
+        f = 0.0f;
+    } else if (!(d > 1.0f + softness)) {
+        const float t = ((d - 1.0f) + softness) / (softness + softness);
+        f = std::clamp(t * t * (3.0f - t - t), 0.0f, 1.0f);
+    }
+    const float multiplier = ((1.0f - f) - 1.0f) * 1.0f + 1.0f;
+    return (0.0f - 1.0f) * multiplier + 1.0f;
+}
+
+TEST(Vignette, EveryPixelOfTheBandAndAroundItIsExact)
+{
+    // A square selection (no stretch) with the clear centre, the band and the corners beyond it,
+    // for the round outline and for squared corners (exponents 2, 4.22 and 8), each pixel to the bit.
+    constexpr int Side = 301;
+    const PixelRect selection(0, 0, Side, Side);
+    const float k = (1.0f / (-5.0f * 0.005f + 1.0f)) / (float(Side) * 0.5f);
+    for (int feather : {0, 20, 100}) {
+        const float f = static_cast<float>((feather * 0.01 - 1.0) * 0.99) * 0.4f + 0.4f;
+        const float softness = f * 0.98f + 0.02f;
+        for (int squareness : {0, -37, -100}) {
+            const float exponent = 2.0f + 6.0f * std::fabs(float(squareness) * 0.01f);
+            StepFixture<> fixture;
+            Configure(fixture, {-100, -5, squareness, feather}, selection, selection, 1.0);
+            auto image = FilledImage(Rgb, selection, {0.0f, 0.0f, 0.0f});
+            ApplyVignette(fixture.context, nullptr, *image);
+            for (int y = 0; y < Side; ++y) {
+                for (int x = 0; x < Side; ++x) {
+                    const float expected =
+                        FullyLightenedBlack(float(x - Side / 2), float(y - Side / 2), k, exponent, softness);
+                    ASSERT_EQ(image->Address(x, y)[0], expected)
+                        << "feather " << feather << ", squareness " << squareness << " at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 
