@@ -119,24 +119,20 @@ QMResult FinalRender<T>::Render()
     const QMResult prepared = Prepare();
     if (prepared != QMResult::Done)
         return prepared;
-    if (tiles.empty()) {
-        filter->StoreLastRenderParameters(parameters);
-        return QMResult::Done;
-    }
     ReserveTileBlocks();
     const bool overlap = pipeline.Stages().size() == 1;
     const int count = static_cast<int>(tiles.size());
-    std::unique_ptr<Tile> current = StartTile(0);
+    std::unique_ptr<Tile> current;
     for (int i = 0; i < count; ++i) {
+        if (!current)
+            current = StartTile(i);
         std::unique_ptr<Tile> next;
         if (overlap && i + 1 < count)
             next = StartTile(i + 1);
         const QMResult finished = FinishTile(*current);
         if (finished != QMResult::Done)
             return finished;
-        current.reset();
-        if (i + 1 < count)
-            current = next ? std::move(next) : StartTile(i + 1);
+        current = std::move(next);
     }
     filter->StoreLastRenderParameters(parameters);
     return QMResult::Done;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -157,7 +156,7 @@ public:
         const double sum = static_cast<double>(u) + static_cast<double>(v);
         const double measure =
             circle ? static_cast<double>(u) * u + static_cast<double>(v) * v : static_cast<double>(std::max(u, v));
-        if (!(sum < Infinity))
+        if (!std::isfinite(sum))
             return -1.0f;
         if (measure < innerLimit)
             return 0.0f;
@@ -167,7 +166,6 @@ public:
     }
 
 private:
-    static constexpr double Infinity = std::numeric_limits<double>::infinity();
     bool circle;
     double innerLimit; // of u^2 + v^2 for a circle, else of m
     double outerLimit;

@@ -7,15 +7,12 @@
 #include "dialog/PreviewView.h"
 #include "dialog/ThumbnailWidget.h"
 #include "dialog/ZoomLineEdit.h"
-#include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
-#include "filter/SettingReader.h"
 #include "preview/Preview.h"
 #include "tests/support/tools/PreviewShots.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -24,10 +21,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
-
-int qInitResources_velarix_gui();
 
 namespace {
 
@@ -45,22 +39,12 @@ void SendMouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButtons
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PHOTO OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    qInitResources_velarix_gui();
-    const QString output = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(output);
-
     StandaloneHostAdapter adapter;
-    adapter.SetFiles({QString::fromLocal8Bit(argv[1])});
-    if (!adapter.LoadImageAt(0, true))
-        return 1;
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, 1, CreateFilter), DeleteGeneralFilter);
-    ParameterMap look;
-    LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
-    run->SetParameters(look);
+    QString output;
+    int exitCode = 0;
+    const std::shared_ptr<IGeneralFilter> run = OpenPhotoWithEveryParameter(argc, argv, adapter, output, exitCode);
+    if (!run)
+        return exitCode;
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Preview view"));

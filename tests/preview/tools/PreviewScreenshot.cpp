@@ -3,44 +3,28 @@
 // screen: at fit zoom, and at 100 % with split mode 1.
 //   xvfb-run -a build/release/tests/preview-screenshot PHOTO OUTPUT_FOLDER
 #include "app/StandaloneHostAdapter.h"
-#include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
-#include "filter/SettingReader.h"
 #include "preview/Preview.h"
 #include "tests/support/tools/PreviewShots.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGraphicsView>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
-
-int qInitResources_velarix_gui();
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PHOTO OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    qInitResources_velarix_gui();
-    const QString output = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(output);
-
     StandaloneHostAdapter adapter;
-    adapter.SetFiles({QString::fromLocal8Bit(argv[1])});
-    if (!adapter.LoadImageAt(0, true))
-        return 1;
-    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, 1, CreateFilter), DeleteGeneralFilter);
-    ParameterMap look;
-    LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
-    run->SetParameters(look);
+    QString output;
+    int exitCode = 0;
+    const std::shared_ptr<IGeneralFilter> run = OpenPhotoWithEveryParameter(argc, argv, adapter, output, exitCode);
+    if (!run)
+        return exitCode;
 
     Preview scene(nullptr, &adapter);
     QGraphicsView view(&scene);

@@ -1,7 +1,12 @@
 #include "tests/support/tools/PreviewShots.h"
 
+#include "app/StandaloneHostAdapter.h"
+#include "engine/filters/CreateFilter.h"
+#include "filter/GeneralFilter.h"
+#include "filter/SettingReader.h"
 #include "preview/Preview.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QScreen>
@@ -9,6 +14,32 @@
 #include <QWidget>
 
 #include <cstdio>
+
+int qInitResources_velarix_gui();
+
+std::shared_ptr<IGeneralFilter> OpenPhotoWithEveryParameter(int argc, char** argv, StandaloneHostAdapter& adapter,
+                                                            QString& output, int& exitCode)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PHOTO OUTPUT_FOLDER\n", argv[0]);
+        exitCode = 2;
+        return nullptr;
+    }
+    qInitResources_velarix_gui();
+    output = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(output);
+
+    adapter.SetFiles({QString::fromLocal8Bit(argv[1])});
+    if (!adapter.LoadImageAt(0, true)) {
+        exitCode = 1;
+        return nullptr;
+    }
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, 1, CreateFilter), DeleteGeneralFilter);
+    ParameterMap look;
+    LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
+    run->SetParameters(look);
+    return run;
+}
 
 void ProcessEventsFor(int milliseconds)
 {
