@@ -3,9 +3,7 @@
 #include "tests/library/SettingsTreeFixture.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QMenu>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -44,23 +42,6 @@ protected:
         treePrompts.folderAnswer = exportFolder;
     }
 
-    void RunMenuEntry(const QString& entry)
-    {
-        QTimer::singleShot(0, [entry] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions())
-                if (action->text() == entry)
-                    action->trigger();
-            menu->close();
-        });
-        userTree->show();
-        userTree->expandAll();
-        const QPoint center = userTree->visualItemRect(Find(*userTree, "Sky über Sée")).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, center, userTree->viewport()->mapToGlobal(center));
-        QApplication::sendEvent(userTree->viewport(), &event);
-    }
-
     QString LastBox() const { return treePrompts.boxes.empty() ? QString() : treePrompts.boxes.back().text; }
 
     QString Destination() const { return exportFolder + "/Own__Sky über Sée.f1s"; }
@@ -71,7 +52,7 @@ protected:
 
 TEST_F(SettingExport, ChooserStartsInDocumentsThenInTheLastFolderOfTheFilter)
 {
-    RunMenuEntry("Export");
+    RunMenuEntry("Sky über Sée", "Export");
     EXPECT_EQ(treePrompts.chooserFolders,
               QStringList(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     EXPECT_EQ(Read(Destination()), Read(source));
@@ -80,7 +61,7 @@ TEST_F(SettingExport, ChooserStartsInDocumentsThenInTheLastFolderOfTheFilter)
     EXPECT_EQ(treePrompts.boxes.back().caption, "Velarix 3");
 
     treePrompts.folderAnswer.clear();
-    RunMenuEntry("Export");
+    RunMenuEntry("Sky über Sée", "Export");
     EXPECT_EQ(treePrompts.chooserFolders.last(), exportFolder);
     QSettings settings;
     EXPECT_EQ(settings.value("FilterDialog/ColorFilm/Export Folder").toString(), exportFolder);
@@ -95,14 +76,14 @@ TEST_F(SettingExport, ReplaceDeclinedOrAFailedCopyKeepsTheDestination)
     existing.close();
 
     treePrompts.answer = QMessageBox::No;
-    RunMenuEntry("Export");
+    RunMenuEntry("Sky über Sée", "Export");
     EXPECT_EQ(LastBox(),
               "'Sky über Sée' already exists. Would you like to replace it? This operation cannot be undone.");
     EXPECT_EQ(Read(Destination()), QByteArray("old bytes"));
 
     treePrompts.answer = QMessageBox::Yes;
     userTree->UseFileWriter(std::make_unique<FailingWriter>());
-    RunMenuEntry("Export");
+    RunMenuEntry("Sky über Sée", "Export");
     EXPECT_EQ(LastBox(), "The setting file could not be exported.");
     EXPECT_EQ(treePrompts.boxes.back().icon, QMessageBox::Warning);
     EXPECT_EQ(Read(Destination()), QByteArray("old bytes"));
@@ -112,7 +93,7 @@ TEST_F(SettingExport, ReplaceDeclinedOrAFailedCopyKeepsTheDestination)
 TEST_F(SettingExport, RemovedSettingFileCannotBeExported)
 {
     QFile::remove(source);
-    RunMenuEntry("Export");
+    RunMenuEntry("Sky über Sée", "Export");
     EXPECT_EQ(LastBox(), "The setting file could not be exported.");
     EXPECT_FALSE(QFile::exists(Destination()));
 }
@@ -154,7 +135,7 @@ protected:
     void SendAndWait()
     {
         QSignalSpy finished(userTree->findChild<MailSender*>(), &MailSender::Finished);
-        RunMenuEntry("Send By E-Mail");
+        RunMenuEntry("Sky über Sée", "Send By E-Mail");
         if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(5000));
         }

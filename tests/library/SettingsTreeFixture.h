@@ -8,9 +8,12 @@
 #include "library/SettingsTreeWidget.h"
 #include "tests/library/LibraryFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +103,26 @@ protected:
     {
         const QList<QTreeWidgetItem*> found = tree.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // Runs a context-menu entry on the named user setting.
+    void RunMenuEntry(const QString& name, const QString& entry)
+    {
+        QTimer::singleShot(0, [entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text() == entry)
+                    action->trigger();
+            menu->close();
+        });
+        userTree->show();
+        userTree->expandAll();
+        const QRect rect = userTree->visualItemRect(Find(*userTree, name));
+        ASSERT_TRUE(rect.isValid()) << name.toStdString();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                                userTree->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(userTree->viewport(), &event);
     }
 
     int CurrentMarker() const { return CurrentGeneralFilter->GetParameterMap().value(KeyCFsb).toInt(); }

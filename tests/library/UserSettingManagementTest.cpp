@@ -5,9 +5,7 @@
 #include "tests/library/SettingsTreeFixture.h"
 
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -55,26 +53,6 @@ protected:
             edit.accept();
             return edit.result();
         };
-    }
-
-    // Runs a context-menu entry on the named user setting.
-    void RunMenuEntry(const QString& name, const QString& entry)
-    {
-        QTimer::singleShot(0, [entry] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* action : menu->actions())
-                if (action->text() == entry)
-                    action->trigger();
-            menu->close();
-        });
-        userTree->show();
-        userTree->expandAll();
-        const QRect rect = userTree->visualItemRect(Find(*userTree, name));
-        ASSERT_TRUE(rect.isValid()) << name.toStdString();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
-                                userTree->viewport()->mapToGlobal(rect.center()));
-        QApplication::sendEvent(userTree->viewport(), &event);
     }
 
     QStringList BoxTexts() const
