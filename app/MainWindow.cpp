@@ -136,7 +136,8 @@ void MainWindow::OnBrowseClicked()
     QSettings settings;
     const QString folder = settings.value("BrowseDir", QString()).toString();
     const QStringList chosen = UserPrompts::Current().ChooseFilesToOpen(
-        this, QStringLiteral("Open File"), folder, QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg)"));
+        this, QStringLiteral("Open File"), folder,
+        QStringLiteral("TIFF Images(*.tif *.tiff *jpg *jpeg *.TIF *.TIFF *JPG *JPEG)"));
     if (chosen.isEmpty())
         return;
     settings.setValue("BrowseDir", QFileInfo(chosen.first()).absolutePath());

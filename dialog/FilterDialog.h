@@ -155,6 +155,7 @@ private:
     void SetSteppingImages(bool on);
     // Stops the preview and loads the next image that loads; false when none does.
     bool StepToNextImage();
+    // Hands the address to the desktop; a warning names shown when it cannot be opened.
     void OpenPage(const QUrl& address, const QString& shown);
     bool Offers(SettingsLibrary::Service service) const;
     bool IsTextEntry(const QObject* receiver) const;

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
@@ -176,7 +177,9 @@ void FilterDialog::Help()
 
 void FilterDialog::OpenPage(const QUrl& address, const QString& shown)
 {
-    if (!QDesktopServices::openUrl(address))
+    // The desktop's opener may take a missing file and only then fail where no one sees it.
+    const bool there = !address.isLocalFile() || QFileInfo(address.toLocalFile()).isFile();
+    if (!there || !QDesktopServices::openUrl(address))
         UserPrompts::Current().Warning(this, ProductName(), tr("Unable to open '%1'.").arg(shown));
 }
 

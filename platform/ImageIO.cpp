@@ -24,7 +24,8 @@ QString LowerSuffix(const QString& path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-// The decoder is chosen by the file's first bytes, whatever its suffix.
+// The decoder is chosen by the file's first bytes, whatever its suffix. Nothing when the file
+// cannot be opened or read or is empty; a file with other bytes throws code 0.
 std::optional<int> SniffFormat(const QString& path)
 {
     QFile file(path);
@@ -36,7 +37,9 @@ std::optional<int> SniffFormat(const QString& path)
         return 1;
     if (head.startsWith("\xFF\xD8\xFF"))
         return 2;
-    return std::nullopt;
+    if (head.isEmpty())
+        return std::nullopt;
+    throw ImageIOException(0);
 }
 
 int TiffCompressionToWrite(int32_t compressionRead)
@@ -68,8 +71,8 @@ void ImageIO::Load(const QString& path)
     xmpRead = ReadXmp(path, metadata);
 }
 
-// A file that is missing, unreadable, empty or not an image is tried again until the retry period
-// has passed, sleeping between tries.
+// A file that is missing, unreadable or empty is tried again until the retry period has passed,
+// sleeping between tries; one that holds other bytes than an image is refused at once.
 ImageIO::Format ImageIO::OpenDecoder(const QString& path) const
 {
     using Clock = std::chrono::steady_clock;

@@ -20,7 +20,7 @@ const char* TextForCode(int code)
         return QT_TRANSLATE_NOOP("QObject", "Unsupported bit depth.");
     case 6:
         return QT_TRANSLATE_NOOP(
-            "QObject", "Image Compression not supported on this version of Windows. Please update WIC library");
+            "QObject", "Image Compression not supported by this version of the TIFF library. Please update libtiff");
     case 7:
         return QT_TRANSLATE_NOOP("QObject",
                                  "Unable to write image. Please make sure it is not open in another application.");

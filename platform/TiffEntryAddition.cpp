@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <map>
 
@@ -44,21 +45,30 @@ size_t FirstDirectory(const std::vector<unsigned char>& file)
     return directory;
 }
 
+// The bytes an entry's value takes by its field type and count; 0 for an unknown type.
+size_t ValueSize(const TiffEntry& entry)
+{
+    static constexpr std::array<size_t, 13> typeSizes = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    return entry.type < typeSizes.size() ? typeSizes[entry.type] * entry.count : 0;
+}
+
 // The entry with its value inside it, or appended to the file with the entry pointing there.
+// The value holds at least the size its type and count call for, which is not 0.
 RawEntry MakeEntry(std::vector<unsigned char>& file, const TiffEntry& entry)
 {
     RawEntry raw {};
     std::memcpy(raw.data(), &entry.tag, 2);
     std::memcpy(raw.data() + 2, &entry.type, 2);
     std::memcpy(raw.data() + 4, &entry.count, 4);
-    if (entry.value.size() <= 4) {
-        std::memcpy(raw.data() + 8, entry.value.data(), entry.value.size());
+    const size_t size = ValueSize(entry);
+    if (size <= 4) {
+        std::memcpy(raw.data() + 8, entry.value.data(), size);
         return raw;
     }
     AlignToWord(file);
     const uint32_t offset = uint32_t(file.size());
     std::memcpy(raw.data() + 8, &offset, 4);
-    file.insert(file.end(), entry.value.begin(), entry.value.end());
+    file.insert(file.end(), entry.value.begin(), entry.value.begin() + std::ptrdiff_t(size));
     return raw;
 }
 } // namespace
@@ -76,9 +86,11 @@ void AddTiffEntries(std::vector<unsigned char>& file, const std::vector<TiffEntr
         all[ReadAt<uint16_t>(file, directory + 2 + 12 * i)] = raw;
     }
     const uint32_t next = ReadAt<uint32_t>(file, directory + 2 + 12 * count);
-    for (const TiffEntry& entry : entries)
-        if (!all.contains(entry.tag))
+    for (const TiffEntry& entry : entries) {
+        const size_t size = ValueSize(entry);
+        if (!all.contains(entry.tag) && size > 0 && entry.value.size() >= size)
             all[entry.tag] = MakeEntry(file, entry);
+    }
 
     AlignToWord(file);
     const uint32_t moved = uint32_t(file.size());

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, DragWithoutUrlsIsRefused)
 
 TEST_F(MainWindowTest, AddFilesRemembersTheFolderOfTheFirstChosenFile)
 {
-    const QString filter = "TIFF Images(*.tif *.tiff *jpg *jpeg)";
+    const QString filter = "TIFF Images(*.tif *.tiff *jpg *jpeg *.TIF *.TIFF *JPG *JPEG)";
     prompts.chosenFiles = {"/shoot/day1/DSC_0001.JPG", "/shoot/day2/b.tif"};
     Find<QPushButton>("Add Files...")->click();
     prompts.chosenFiles = {};

@@ -5,16 +5,36 @@
 #include "tests/dialog/DialogFixture.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
-// Receives the addresses the dialog opens.
+QString ManualPath()
+{
+    return GetCommonDataFolder() + "/Quillmark/Velarix 3/Velarix 3 Manual.pdf";
+}
+
+// Receives the addresses the dialog opens, answering that each was opened, as the desktop's
+// opener does before it has looked at the file.
 class UrlCatcher : public QObject
 {
     Q_OBJECT
 
 public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"file", "http"})
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"file", "http"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
     QStringList opened;
 
 public slots:
@@ -23,10 +43,13 @@ public slots:
 
 TEST_F(DialogTest, TheManualAndTheWebPagesReachTheDesktopsHandlers)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ManualPath()).path()));
+    QFile manual(ManualPath());
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    RecordingPrompts prompts;
     PageDialog& shown = OpenDialog();
     UrlCatcher catcher;
-    for (const char* scheme : {"file", "http"})
-        QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
 
     for (void (FilterDialog::*command)() :
          {&FilterDialog::Help, &FilterDialog::OnHelpMenuVideoTutorials, &FilterDialog::OnHelpMenuQuillmarkHomePage,
@@ -34,25 +57,31 @@ TEST_F(DialogTest, TheManualAndTheWebPagesReachTheDesktopsHandlers)
           &FilterDialog::OnHelpMenuSupportWebPage})
         (shown.*command)();
 
-    for (const char* scheme : {"file", "http"})
-        QDesktopServices::unsetUrlHandler(scheme);
+    manual.remove();
     EXPECT_EQ(catcher.opened,
-              QStringList(
-                  {QUrl::fromLocalFile(GetCommonDataFolder() + "/Quillmark/Velarix 3/Velarix 3 Manual.pdf").toString(),
-                   "http://www.quillmark.example/velarix/velarix_tutorials.aspx", "http://www.quillmark.example/",
-                   "http://www.quillmark.example/velarix", "http://forums.quillmark.example/",
-                   "http://www.quillmark.example/support"}));
+              QStringList({QUrl::fromLocalFile(ManualPath()).toString(),
+                           "http://www.quillmark.example/velarix/velarix_tutorials.aspx",
+                           "http://www.quillmark.example/", "http://www.quillmark.example/velarix",
+                           "http://forums.quillmark.example/", "http://www.quillmark.example/support"}));
+    EXPECT_TRUE(prompts.events.isEmpty()) << prompts.events.join('\n').toStdString();
 }
 
-TEST_F(DialogTest, AManualThatCannotBeOpenedIsNamedInAWarning)
+TEST_F(DialogTest, AManualThatIsNotThereIsNamedInAWarningAndNotHandedOn)
 {
-    RecordingPrompts prompts;
-    PageDialog& shown = OpenDialog();
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in its place" : "missing");
+        if (folder)
+            ASSERT_TRUE(QDir().mkpath(ManualPath()));
+        RecordingPrompts prompts;
+        PageDialog& shown = OpenDialog();
+        UrlCatcher catcher;
 
-    shown.Help();
+        shown.Help();
 
-    const QString path = GetCommonDataFolder() + "/Quillmark/Velarix 3/Velarix 3 Manual.pdf";
-    EXPECT_EQ(prompts.events, QStringList({"warning: Velarix 3 | Unable to open '" + path + "'."}));
+        EXPECT_EQ(prompts.events, QStringList({"warning: Velarix 3 | Unable to open '" + ManualPath() + "'."}));
+        EXPECT_TRUE(catcher.opened.isEmpty());
+        QDir().rmdir(ManualPath());
+    }
 }
 
 } // namespace

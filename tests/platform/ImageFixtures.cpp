@@ -302,7 +302,9 @@ void WriteJpegColorSpaceFixture(const QString& path, J_COLOR_SPACE space, int co
     std::free(out);
 }
 
-void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value)
+namespace {
+// Overwrites the first bytes of the value field of a first-directory entry of a little-endian TIFF.
+void PatchTiffEntryValue(const QString& path, uint16_t tag, uint32_t value, int byteCount)
 {
     QByteArray bytes = FileBytes(path);
     ASSERT_TRUE(bytes.startsWith(QByteArray("II*\0", 4)));
@@ -312,13 +314,24 @@ void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value)
     for (uint16_t e = 0; e < count; ++e) {
         const qsizetype entry = ifd + 2 + 12 * e;
         if (at16(entry) == tag) {
-            bytes[entry + 8] = char(value & 0xff);
-            bytes[entry + 9] = char(value >> 8);
+            for (int b = 0; b < byteCount; ++b)
+                bytes[entry + 8 + b] = char(value >> (8 * b) & 0xff);
             WriteBytes(path, bytes);
             return;
         }
     }
     FAIL() << "tag not found";
+}
+} // namespace
+
+void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value)
+{
+    PatchTiffEntryValue(path, tag, value, 2);
+}
+
+void PatchTiffValueOffset(const QString& path, uint16_t tag, uint32_t offset)
+{
+    PatchTiffEntryValue(path, tag, offset, 4);
 }
 
 void PatchJpegSize(const QString& path, uint16_t width, uint16_t height)

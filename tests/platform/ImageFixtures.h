@@ -80,6 +80,9 @@ void WriteJpegColorSpaceFixture(const QString& path, J_COLOR_SPACE space, int co
 // Overwrites the value of a SHORT tag of the first directory of a little-endian TIFF.
 void PatchTiffShortTag(const QString& path, uint16_t tag, uint16_t value);
 
+// Points the value of a first-directory entry of a little-endian TIFF elsewhere.
+void PatchTiffValueOffset(const QString& path, uint16_t tag, uint32_t offset);
+
 // Overwrites the frame size of the first start-of-frame marker of a JPEG.
 void PatchJpegSize(const QString& path, uint16_t width, uint16_t height);
 

@@ -5,11 +5,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 const QString Corrupt = "The image may be corrupt.";
@@ -45,9 +50,14 @@ std::vector<BadInput> BadInputs()
     return {
         {"SuffixPng", "photo.png", tiff(none), CodeText(0)},
         {"NoSuffix", "photo", tiff(none), CodeText(0)},
+        // Missing, empty or not to be opened: perhaps still being written by another program.
         {"Missing", "missing.tif", nullptr, CodeText(1)},
         {"Empty", "empty.tif", [](const QString& p) { WriteBytes(p, {}); }, CodeText(1)},
-        {"Text", "text.jpg", [](const QString& p) { WriteBytes(p, "not an image"); }, CodeText(1)},
+        {"Folder", "folder.tif", [](const QString& p) { QDir().mkdir(p); }, CodeText(1)},
+        // Readable bytes without the signature of a TIFF or JPEG.
+        {"Text", "photo.tif", [](const QString& p) { WriteBytes(p, "not an image"); }, CodeText(0)},
+        {"TwoBytes", "two.jpg", [](const QString& p) { WriteBytes(p, "II"); }, CodeText(0)},
+        {"Png", "png.tif", [](const QString& p) { WriteBytes(p, QByteArray("\x89PNG\r\n\x1a\n", 8)); }, CodeText(0)},
         {"TiffHeaderOnly", "header.tif", [](const QString& p) { WriteBytes(p, QByteArray("II*\0\x08\0\0\0", 8)); },
          Corrupt},
         {"TruncatedTiff", "cut.tif",
@@ -152,6 +162,57 @@ TEST(ImageIOLoad, ReducedResolutionPageIsNoSecondPage)
     ImageIO io(std::chrono::milliseconds(0));
     io.Load(path);
     EXPECT_EQ(io.image->bounds, PixelRect(0, 0, 7, 5));
+}
+
+// Counts, through the kernel, how often a file is opened while the counter lives. Closes are
+// watched too: the kernel merges an event into an equal one just before it.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString& path)
+        : descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (descriptor < 0 ||
+            inotify_add_watch(descriptor, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE) < 0)
+            throw std::runtime_error("inotify");
+    }
+    ~OpenCounter() { close(descriptor); }
+
+    // The opens not counted before.
+    int Count()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(descriptor, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int descriptor;
+};
+
+TEST(ImageIOLoad, AFileThatIsNoImageIsRefusedAtTheFirstLook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    WriteBytes(path, "Dear diary,\n");
+    OpenCounter opens(path);
+
+    ImageIO io; // with the retry period of a file that cannot be read yet
+    try {
+        io.Load(path);
+        FAIL() << "loaded";
+    } catch (const ImageIOException& e) {
+        EXPECT_EQ(e.message, CodeText(0));
+    }
+    EXPECT_EQ(opens.Count(), 1);
 }
 
 TEST(ImageIOLoad, MissingFileIsRetriedForTwoSecondsByDefault)

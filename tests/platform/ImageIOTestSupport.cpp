@@ -39,7 +39,7 @@ QString CodeText(int code)
     case 5:
         return "Unsupported bit depth.";
     case 6:
-        return "Image Compression not supported on this version of Windows. Please update WIC library";
+        return "Image Compression not supported by this version of the TIFF library. Please update libtiff";
     case 7:
         return "Unable to write image. Please make sure it is not open in another application.";
     }

@@ -178,4 +178,30 @@ TEST(TiffTags, NeutralSaveKeepsTheTagsOfTheFirstDirectoryThatStillHold)
         EXPECT_EQ(again.image->bounds, PixelRect(0, 0, 16, 16));
     }
 }
+
+TEST(TiffTags, AKeptTagWhoseValueCannotBeReadIsLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    TiffFixture fixture;
+    fixture.descriptiveTags = true;
+    WriteTiffFixture(path, fixture);
+    AddFirstDirectoryTags(path);
+    PatchTiffValueOffset(path, TIFFTAG_PRIMARYCHROMATICITIES, 0x7ffffff0);
+    ASSERT_EQ(ExifText(path, "Exif.Image.PrimaryChromaticities"), "");
+    const std::string whitePoint = ExifText(path, "Exif.Image.WhitePoint");
+
+    ImageIO io(std::chrono::milliseconds(0));
+    io.Load(path);
+    io.result = CopyOfBuffer(*io.image);
+    io.Save(path);
+
+    EXPECT_EQ(ExifText(path, "Exif.Image.PrimaryChromaticities"), "<missing>");
+    EXPECT_EQ(ExifText(path, "Exif.Image.WhitePoint"), whitePoint);
+    EXPECT_EQ(ExifText(path, "Exif.Image.Make"), "Maker");
+    const TiffContent saved = ReadTiffContent(path);
+    ASSERT_EQ(saved.samples.size(), 7u * 5u * 3u);
+    for (uint32_t i = 0; i < saved.samples.size(); ++i)
+        ASSERT_EQ(saved.samples[i], FixtureSample(i / 3 % 7, i / 21, i % 3, 8)) << i;
+}
 } // namespace
