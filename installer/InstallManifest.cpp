@@ -105,6 +105,11 @@ bool InstallManifest::HoldsEntriesIn(const QString& folder) const
     return std::any_of(files.cbegin(), files.cend(), inside) || std::any_of(folders.cbegin(), folders.cend(), inside);
 }
 
+QStringList InstallManifest::ListedFolders() const
+{
+    return QStringList(folders.cbegin(), folders.cend());
+}
+
 void InstallManifest::Remove() const
 {
     QFile::remove(path);

@@ -29,6 +29,8 @@ public:
     bool ListsFolder(const QString& path) const;
     // True when the manifest lists the folder or an entry directly inside it.
     bool HoldsEntriesIn(const QString& folder) const;
+    // The folders the installer created.
+    QStringList ListedFolders() const;
 
     // Deletes the manifest's file; the entries read stay known to this object.
     void Remove() const;

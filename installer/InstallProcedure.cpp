@@ -5,9 +5,9 @@
 #include "installer/PayloadExtraction.h"
 #include "installer/ProductDesktopEntry.h"
 #include "installer/ZipArchive.h"
+#include "system/ErrorCodes.h"
 #include "system/FileDeletion.h"
 #include "system/FileTypeAssociation.h"
-#include "system/Folders.h"
 #include "system/Registry.h"
 #include "system/Resources.h"
 
@@ -33,16 +33,11 @@ std::function<void()> ProgressTicks(InstallSession& session, IInstallProgressEve
     };
 }
 
-QString ProductProgramFolder()
-{
-    return GetProgramFilesFolder() + QStringLiteral("/Quillmark/") + InstalledProduct;
-}
-
 // Places the standalone program and records its folder when the program file was written.
 int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, bool* wroteFile,
                       InstallManifest& manifest)
 {
-    const QString folder = ProductProgramFolder();
+    const QString folder = ProductProgramFolder(InstalledProduct);
     manifest.CreatePath(folder);
     const int result =
         ExtractPayload(QStringLiteral("ZIP_FILE_STANDALONE64"), session, folder, sink, wroteFile, false, &manifest);
@@ -58,7 +53,7 @@ int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, 
 int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
     const bool keyExisted = !EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey).isEmpty();
-    const QString folder = GetProgramFilesFolder() + QStringLiteral("/Quillmark/Sortwick");
+    const QString folder = SortwickFolder();
     const bool folderExisted = QFileInfo(folder).isDir();
     manifest.CreatePath(folder);
     const int result =
@@ -77,24 +72,29 @@ int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, In
 // Replaces the factory settings and places the manual.
 int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
-    const QString folder = GetCommonAppDataFolder() + QStringLiteral("/Quillmark/") + InstalledProduct;
+    const QString folder = ProductDataFolder(InstalledProduct);
     ClearSettingFolders(folder);
     manifest.CreatePath(folder);
     ExtractPayload(QStringLiteral("ZIP_FILE_SETTINGS"), session, folder, sink, nullptr, true, &manifest);
     return ExtractPayload(QStringLiteral("ZIP_FILE_PDF_MANUAL"), session, folder, sink, nullptr, false, &manifest);
 }
 
-// Places the uninstaller beside the program and writes the uninstall entry.
+// Places the uninstaller beside the program and, once it is in place, writes the uninstall entry
+// that starts it. A run stopped before, or an uninstaller that could not be placed, leaves none.
 int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
-    const QString folder = ProductProgramFolder();
+    const QString folder = ProductProgramFolder(InstalledProduct);
     manifest.CreatePath(folder);
+    const int itemsBefore = session.itemCounter;
     if (const int result =
             ExtractPayload(QStringLiteral("ZIP_FILE_UNINSTALL"), session, folder, sink, nullptr, false, &manifest);
         result != 0)
         return result;
-    const QString key = UninstallKey + '\\' + UninstallEntryName(InstalledProduct);
+    // Only when the payload's entry was handled is the current item the uninstaller's name.
     const QString uninstaller = folder + '/' + session.currentItem;
+    if (session.cancel || session.itemCounter == itemsBefore || !QFileInfo(uninstaller).isFile())
+        return ErrorFileNotFound;
+    const QString key = UninstallKey + '\\' + UninstallEntryName(InstalledProduct);
     WriteMachineString(key, QStringLiteral("DisplayName"), UninstallEntryName(InstalledProduct));
     WriteMachineString(key, QStringLiteral("UninstallString"),
                        '"' + uninstaller + QStringLiteral("\" \"") + InstalledProduct + '"');

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The records and names that the install and the uninstall share.
+// The records, names and folders that the install and the uninstall share.
 
 // The product that the installer installs.
 inline const QString InstalledProduct = QStringLiteral("Velarix 3");
@@ -19,3 +19,16 @@ inline const QString SortwickComponentKey = QStringLiteral("Software\\Quillmark\
 // The machine key holding the uninstall entries, and a product's entry below it.
 inline const QString UninstallKey = QStringLiteral("Software\\Quillmark\\Uninstall");
 QString UninstallEntryName(const QString& product);
+
+// The file of a machine key "Software\<maker>\<name>[\...]" as the records store keeps it:
+// "<machine configuration folder>/<maker>/<name>.conf".
+QString MachineRecordsFile(const QString& key);
+
+// The folder of a product's program and uninstaller: "<program folder>/Quillmark/<product>".
+QString ProductProgramFolder(const QString& product);
+
+// The folder of a product's factory settings and manual: "<all-users data>/Quillmark/<product>".
+QString ProductDataFolder(const QString& product);
+
+// The router's folder: "<program folder>/Quillmark/Sortwick".
+QString SortwickFolder();

@@ -28,8 +28,8 @@ QHash<int, QString> InstallerStringTable()
         {StringConfirmUninstall, QStringLiteral("Are you sure you want to uninstall %s?")},
         {StringUninstallCompleted, QStringLiteral("Uninstall has completed. ")},
         {StringContinueInstallation, QStringLiteral("Do you want to continue installation?")},
-        {StringFailureNotice, QStringLiteral("There was a problem installing your software. Please close all plug-in "
-                                             "host applications and try again or ") +
+        {StringFailureNotice, QStringLiteral("There was a problem installing your software. Please close all programs "
+                                             "that use Quillmark software and try again or ") +
                                   SupportLink},
         {StringNotAllowedNotice, QStringLiteral("You must run the installer as root (for example with sudo) to install "
                                                 "this software. Please start it as root and try again or ") +

@@ -18,14 +18,9 @@ const QString ProgramIcon = QStringLiteral("quillmark-velarix3");
 constexpr QFileDevice::Permissions PublicFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-QString ApplicationsFolder()
-{
-    return GetCommonDataFolder() + QStringLiteral("/applications");
-}
-
 QString EntryPath()
 {
-    return ApplicationsFolder() + QStringLiteral("/quillmark-velarix3.desktop");
+    return DesktopEntryFolder() + QStringLiteral("/quillmark-velarix3.desktop");
 }
 
 QString IconPath()
@@ -70,11 +65,16 @@ QByteArray ProductIcon()
 
 void UpdateDesktopDatabase(const std::function<void()>& waiting = {})
 {
-    if (!RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting))
+    if (!RunDesktopTool(QStringLiteral("update-desktop-database"), DesktopEntryFolder(), waiting))
         std::fprintf(stderr, "update-desktop-database failed\n");
 }
 
 } // namespace
+
+QString DesktopEntryFolder()
+{
+    return GetCommonDataFolder() + QStringLiteral("/applications");
+}
 
 bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
                               const std::function<void()>& waiting)

@@ -9,6 +9,9 @@ class InstallManifest;
 // The standalone program's desktop entry "quillmark-velarix3.desktop" below the all-users data
 // folder, through which photo managers open TIFF and JPEG files with it, and its icon.
 
+// The folder of the all-users desktop entries, where the entry is written.
+QString DesktopEntryFolder();
+
 // Writes the entry for the program and the icon, records them and updates the desktop database,
 // calling waiting before the tool and every 50 ms while it runs; false when a file cannot be
 // written.

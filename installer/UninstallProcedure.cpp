@@ -2,15 +2,21 @@
 
 #include "installer/InstallManifest.h"
 #include "installer/InstallationKeys.h"
+#include "installer/InstalledLocation.h"
 #include "installer/ProductDesktopEntry.h"
 #include "system/ErrorCodes.h"
 #include "system/FileDeletion.h"
-#include "system/Folders.h"
+#include "system/FileTypeAssociation.h"
 #include "system/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +26,11 @@ void Report(const char* step, int result)
         std::fprintf(stderr, "%s: error %d\n", step, result);
 }
 
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 // A name that stands for one file-name component and one key name.
 bool IsPlainName(const QString& name)
 {
@@ -27,23 +38,38 @@ bool IsPlainName(const QString& name)
            !name.contains('\\') && !name.contains(QChar(0));
 }
 
-// Deletes a folder named by a record only when the installer created it.
-int DeleteRecordedTree(const QString& folder, const InstallManifest& manifest)
+// True when the folder, links resolved, is itself as the install names it.
+bool IsRealFolder(const QString& folder)
 {
-    if (!manifest.ListsFolder(folder)) {
-        std::fprintf(stderr, "%s was not created by the installer and stays\n", QFile::encodeName(folder).constData());
+    return InstalledLocation(folder) == QDir::cleanPath(folder);
+}
+
+// Deletes the folder a record names only when, links resolved, it is the folder the install uses
+// for it and the installer created that folder; otherwise names the record and leaves the folder.
+int DeleteRecordedFolder(const QString& recorded, const QString& installedFolder, const InstallManifest& manifest)
+{
+    if (!QFileInfo::exists(recorded))
+        return ErrorFileNotFound;
+    if (InstalledLocation(recorded) != QDir::cleanPath(installedFolder) || !manifest.ListsFolder(installedFolder)) {
+        std::fprintf(stderr, "The record names %s, which is not a folder the installer created; it stays\n",
+                     Native(recorded).constData());
         return ErrorAccessDenied;
     }
-    return DeleteFolderTree(folder);
+    return DeleteFolderTree(installedFolder);
 }
 
 // Deletes the manual by a plain delete, which keeps it while it is read-only, and empties the
-// factory setting folders.
+// factory setting folders: only in the real folder that the manifest lists as created or as
+// holding what the installer placed, never through a link.
 int RemoveManualAndSettings(const QString& product, const InstallManifest& manifest)
 {
-    const QString folder = GetCommonAppDataFolder() + QStringLiteral("/Quillmark/") + product;
-    if (!manifest.HoldsEntriesIn(folder))
+    const QString folder = ProductDataFolder(product);
+    if (!QFileInfo::exists(folder))
         return ErrorNotFound;
+    if (!IsRealFolder(folder) || !manifest.HoldsEntriesIn(folder)) {
+        std::fprintf(stderr, "%s is not the folder the installer filled; it stays\n", Native(folder).constData());
+        return ErrorAccessDenied;
+    }
     DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
     ClearSettingFolders(folder);
     return 0;
@@ -56,33 +82,81 @@ int RemoveStandalone(const QString& product, const InstallManifest& manifest)
         ReadRegistryValue(RegistryRoot::CurrentUser, ProductInstallationKey(product), StandalonePathValue);
     if (folder.isEmpty())
         return ErrorNotFound;
-    return DeleteRecordedTree(folder, manifest);
+    return DeleteRecordedFolder(folder, ProductProgramFolder(product), manifest);
 }
 
-// Deletes the router's folder when no other product lists it, and the product's value.
+// Deletes the machine records file of the key when the uninstall left it empty (0 bytes).
+void RemoveEmptiedRecordsFile(const QString& key)
+{
+    const QString file = MachineRecordsFile(key);
+    const QFileInfo info(file);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(file);
+}
+
+// Deletes the router's folder when no other product lists it, and with the folder the desktop
+// entry that starts it; then the product's value.
 int RemoveSortwick(const QString& product, const InstallManifest& manifest)
 {
     const QStringList values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
+    if (!values.contains(product))
+        return 0;
     int result = 0;
     if (values == QStringList {product}) {
-        result =
-            DeleteRecordedTree(ReadRegistryValue(RegistryRoot::LocalMachine, SortwickComponentKey, product), manifest);
+        result = DeleteRecordedFolder(ReadRegistryValue(RegistryRoot::LocalMachine, SortwickComponentKey, product),
+                                      SortwickFolder(), manifest);
+        if (!QFileInfo::exists(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
+            std::fprintf(stderr, "The router's desktop entry could not be removed completely\n");
         DeleteRegistryTree(SortwickComponentKey, QString(), RegistryRoot::LocalMachine);
     }
     DeleteRegistryValue(SortwickComponentKey, product, RegistryRoot::LocalMachine);
+    RemoveEmptiedRecordsFile(SortwickComponentKey);
     return result;
 }
 
-// Deletes the files listed as the product's shortcuts that the installer wrote.
+// True when the manifest lists the file and, links resolved, it lies directly in the folder of
+// the desktop entries, named without a ".." component.
+bool IsInstalledShortcut(const QString& path, const InstallManifest& manifest)
+{
+    const QString folder = QDir::cleanPath(DesktopEntryFolder());
+    return QDir::isAbsolutePath(path) && !path.split('/').contains(QStringLiteral("..")) && manifest.ListsFile(path) &&
+           QFileInfo(QDir::cleanPath(path)).path() == folder && QFileInfo(InstalledLocation(path)).path() == folder;
+}
+
+// Deletes the files listed as the product's shortcuts that the installer wrote as desktop entries;
+// any other is named and stays.
 int RemoveShortcuts(const QString& product, const InstallManifest& manifest)
 {
     const QString key = ProductInstallationKey(product) + QStringLiteral("\\shortcuts");
     for (const QString& name : EnumerateValueNames(RegistryRoot::CurrentUser, key)) {
         const QString path = ReadRegistryValue(RegistryRoot::CurrentUser, key, name);
-        if (manifest.ListsFile(path))
+        if (IsInstalledShortcut(path, manifest))
             DeleteSingleFile(path);
+        else
+            std::fprintf(stderr, "The shortcut %s is not a desktop entry the installer wrote; it stays\n",
+                         Native(path).constData());
     }
     return 0;
+}
+
+int RemoveUninstallEntry(const QString& product)
+{
+    const int result = DeleteRegistryTree(UninstallKey, UninstallEntryName(product), RegistryRoot::LocalMachine);
+    if (result == 0)
+        RemoveEmptiedRecordsFile(UninstallKey);
+    return result;
+}
+
+// Removes the folders the installer created that are empty now, inner ones first; a folder
+// reached through a link stays.
+void RemoveEmptyFolders(const InstallManifest& manifest)
+{
+    QStringList folders = manifest.ListedFolders();
+    std::sort(folders.begin(), folders.end(), std::greater<>());
+    for (const QString& folder : folders) {
+        if (IsRealFolder(folder))
+            ::rmdir(Native(folder).constData()); // only when empty
+    }
 }
 
 } // namespace
@@ -99,7 +173,7 @@ void UninstallProduct(const QString& productName)
     Report("Removing Sortwick", RemoveSortwick(productName, manifest));
     RemoveProductDesktopEntry(manifest);
     Report("Removing the shortcuts", RemoveShortcuts(productName, manifest));
-    Report("Removing the uninstall entry",
-           DeleteRegistryTree(UninstallKey, UninstallEntryName(productName), RegistryRoot::LocalMachine));
+    Report("Removing the uninstall entry", RemoveUninstallEntry(productName));
+    RemoveEmptyFolders(manifest);
     manifest.Remove();
 }

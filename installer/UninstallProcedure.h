@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// Removes what the installer placed for the product (e.g. "Velarix 3"): the factory settings,
-// the standalone program, the router while no other product lists it, the desktop entry and the
-// uninstall entry. The manual and the setting-file association stay.
+// Removes what the installer placed for the product (e.g. "Velarix 3"), as far as the install
+// manifest lists it: the factory settings and other setting and image files in the sub-folders of
+// the factory folder, "*.pdf" files there except read-only ones (the manual), the standalone
+// program's folder, the router's folder while no other product lists it and with it its desktop
+// entry and default-application line, the desktop entry, the uninstall entry, records files left
+// empty and the created folders left empty. The setting-file type stays.
 void UninstallProduct(const QString& productName);

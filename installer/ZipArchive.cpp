@@ -184,9 +184,9 @@ int ReadEntry(ZipArchive* archive, int index)
     unz_file_info64 info {};
     if (unzGetCurrentFileInfo64(archive->file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return ZipCorrupt;
-    QByteArray rawName(static_cast<qsizetype>(info.size_filename), '\0');
-    if (unzGetCurrentFileInfo64(archive->file, &info, rawName.data(), rawName.size() + 1, nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
+    // Room for the name and the terminating zero that minizip writes after it.
+    std::vector<char> rawName(info.size_filename + 1);
+    if (unzGetCurrentFileInfo64(archive->file, &info, rawName.data(), rawName.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
         return ZipCorrupt;
     std::vector<uchar> extraField;
     if (const int result = ReadLocalExtraField(archive, &extraField); result != ZipOk)
@@ -194,7 +194,7 @@ int ReadEntry(ZipArchive* archive, int index)
 
     ZipEntry entry;
     entry.index = index;
-    entry.name = SanitiseName(QString::fromUtf8(rawName));
+    entry.name = SanitiseName(QString::fromUtf8(rawName.data(), static_cast<qsizetype>(info.size_filename)));
     const int host = static_cast<int>(info.version >> 8 & 0xff);
     const auto external = static_cast<quint32>(info.external_fa);
     entry.attributes = AttributesFor(host, external);

@@ -82,17 +82,65 @@ QByteArray WithDefaultLine(const QByteArray& list)
     return lines.join('\n') + '\n';
 }
 
+// True for the setting type's line that names the program's desktop entry alone (a closing ";"
+// allowed).
+bool IsOwnDefaultLine(const QByteArray& line)
+{
+    const qsizetype equals = line.indexOf('=');
+    QByteArray value = line.mid(equals + 1).trimmed();
+    if (value.endsWith(';'))
+        value.chop(1);
+    return equals > 0 && line.left(equals).trimmed() == SettingMimeType.toUtf8() &&
+           value == SortwickDesktopFile.toUtf8();
+}
+
+// The lines of mimeapps.list without the own default line; every other line stays as it is.
+QByteArray WithoutDefaultLine(const QByteArray& list)
+{
+    QList<QByteArray> lines = list.split('\n');
+    bool inDefaults = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('['))
+            inDefaults = line == DefaultsSection.toUtf8();
+        if (inDefaults && IsOwnDefaultLine(line))
+            lines.removeAt(i);
+        else
+            ++i;
+    }
+    return lines.join('\n');
+}
+
+QString MimeAppsList()
+{
+    return GetMachineConfigFolder() + QStringLiteral("/mimeapps.list");
+}
+
+// Reads mimeapps.list into list: true also when there is none (list empty).
+bool ReadMimeAppsList(QByteArray* list)
+{
+    QFile current(MimeAppsList());
+    if (!current.exists())
+        return true;
+    if (!current.open(QIODevice::ReadOnly))
+        return false;
+    *list = current.readAll();
+    return true;
+}
+
 bool WriteDefaultLine()
 {
-    const QString path = GetMachineConfigFolder() + QStringLiteral("/mimeapps.list");
-    QFile current(path);
     QByteArray list;
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly))
-            return false;
-        list = current.readAll();
-    }
-    return WriteFile(path, WithDefaultLine(list));
+    return ReadMimeAppsList(&list) && WriteFile(MimeAppsList(), WithDefaultLine(list));
+}
+
+bool RemoveDefaultLine()
+{
+    QByteArray list;
+    if (!ReadMimeAppsList(&list))
+        return false;
+    const QByteArray rest = WithoutDefaultLine(list);
+    return rest == list || WriteFile(MimeAppsList(), rest);
 }
 
 } // namespace
@@ -111,6 +159,14 @@ bool FileTypeAssociation::Register(const std::function<void()>& waiting) const
     QFile::remove(packagePath);
     return WriteFile(entryPath, DesktopEntry().toUtf8()) && WriteIcons() && WriteFile(packagePath, MimePackage()) &&
            WriteDefaultLine() && RunDesktopTool(QStringLiteral("update-mime-database"), MimeFolder(), waiting) &&
+           RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting);
+}
+
+bool FileTypeAssociation::RemoveProgram(const std::function<void()>& waiting)
+{
+    const QString entryPath = ApplicationsFolder() + '/' + SortwickDesktopFile;
+    const bool entryGone = QFile::remove(entryPath) || !QFileInfo(entryPath).exists();
+    return entryGone && RemoveDefaultLine() &&
            RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting);
 }
 

@@ -21,6 +21,12 @@ public:
     // False when a file cannot be written or a tool fails; what was written until then stays.
     bool Register(const std::function<void()>& waiting = {}) const;
 
+    // For a program that is gone: deletes its desktop entry and the default-application line of
+    // mimeapps.list that names the entry (every other line stays), then updates the desktop
+    // database. The MIME type with its package and icons stays. False when a file cannot be
+    // changed or the tool fails.
+    static bool RemoveProgram(const std::function<void()>& waiting = {});
+
 private:
     // The desktop entry: the program path quoted for its Exec key, followed by a blank and %f.
     QString DesktopEntry() const;

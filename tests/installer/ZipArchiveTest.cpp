@@ -280,6 +280,29 @@ TEST(ZipArchive, NamesLeavingTheBaseFolderAreRefused)
     EXPECT_EQ(ReadFile(folder + "/base/etc/x"), "evil");
 }
 
+TEST(ZipArchive, EntryWithoutANameIsReadAndRefused)
+{
+    // One stored entry "data" whose name is 0 bytes long in both headers, written by hand.
+    const QByteArray bytes("PK\x03\x04\x0a\x00\x00\x00\x00\x00\x00\x00\x21\x00\x63\xf3\xf3\xad\x04\x00\x00\x00"
+                           "\x04\x00\x00\x00\x00\x00\x00\x00"
+                           "data"
+                           "PK\x01\x02\x1e\x03\x0a\x00\x00\x00\x00\x00\x00\x00\x21\x00\x63\xf3\xf3\xad\x04\x00"
+                           "\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xa4\x81"
+                           "\x00\x00\x00\x00"
+                           "PK\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00\x2e\x00\x00\x00\x22\x00\x00\x00\x00\x00",
+                           102);
+    const auto archive = Open(bytes);
+    ASSERT_TRUE(archive);
+    const QString folder = FreshFolder();
+    SetZipBaseFolder(folder + "/base", archive.get());
+    ZipEntry entry;
+    ASSERT_EQ(GetZipEntry(archive.get(), 0, &entry), ZipOk);
+    EXPECT_EQ(entry.name, "");
+    EXPECT_EQ(entry.uncompressedSize, 4u);
+    EXPECT_EQ(ExtractZipEntry(archive.get(), 0, entry.name), ZipCantCreateFile);
+    EXPECT_EQ(FilesUnder(folder), QStringList());
+}
+
 TEST(ZipArchive, ReadOnlyFileIsReplacedByALaterExtraction)
 {
     const QByteArray bytes = MakeZipArchive({ZipTestEntry("manual.pdf", "new", 3, 0100444u << 16)});

@@ -161,7 +161,8 @@ TEST_F(InstallerProgram, FailedFileIsPutToTheUserAndTheWizardEndsOnTheFailurePag
 {
     for (const bool goOn : {true, false}) {
         SCOPED_TRACE(goOn ? "Yes" : "No");
-        QDir(Path("opt/Quillmark")).removeRecursively();
+        for (const char* folder : {"opt", "config-dirs"})
+            QDir(Path(folder) + "/Quillmark").removeRecursively();
         ASSERT_TRUE(QDir().mkpath(Path(Program))); // a folder where the program file belongs
         prompts.prompts.clear();
         prompts.answers = {goOn ? QMessageBox::Yes : QMessageBox::No};
@@ -178,6 +179,9 @@ TEST_F(InstallerProgram, FailedFileIsPutToTheUserAndTheWizardEndsOnTheFailurePag
         // entry, only when the user goes on.
         EXPECT_FALSE(Exists(Sortwick));
         EXPECT_EQ(Exists(Uninstaller), goOn);
+        // The uninstall entry starts the uninstaller, and only one that is in place.
+        EXPECT_EQ(Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString"),
+                  goOn ? "\"" + Path(Uninstaller) + "\" \"Velarix 3\"" : QString());
     }
 }
 

@@ -188,8 +188,8 @@ TEST(InstallerWindow, RegistrationButtonAndSupportLinkOpenTheirAddresses)
     prompts.prompts.clear();
     ChangeState(wizard.model, wizard.states, InstallState::Failed);
     auto* notice = wizard.window->findChildren<QLabel*>("1024").first();
-    EXPECT_EQ(notice->text(), "There was a problem installing your software. Please close all plug-in host "
-                              "applications and try again or <A HREF=\"https://www.quillmark.example/support\">"
+    EXPECT_EQ(notice->text(), "There was a problem installing your software. Please close all programs that use "
+                              "Quillmark software and try again or <A HREF=\"https://www.quillmark.example/support\">"
                               "contact Quillmark for technical support.</A>");
     // A click on the link, then Enter with the link focused.
     QTest::mouseClick(notice, Qt::LeftButton, {}, WordPosition(notice, "technical"));

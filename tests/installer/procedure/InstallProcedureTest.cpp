@@ -288,4 +288,39 @@ TEST_F(InstallProcedure, ErrorAnsweredNoStopsBeforeTheNextEntryAndStillFinishes)
     EXPECT_TRUE(ManifestEntries('F').contains(Program));
 }
 
+TEST_F(InstallProcedure, UninstallEntryOnlyOnceTheUninstallerIsInPlace)
+{
+    const struct
+    {
+        const char* name;
+        // A folder in this file's place makes its entry fail; the user answers Yes or No.
+        QString blocked;
+        bool goOn;
+        bool entry;
+    } cases[] = {
+        {"program failed, stopped", Program, false, false},
+        {"program failed, went on", Program, true, true},
+        {"router failed, stopped", Sortwick, false, false},
+        {"uninstaller failed, stopped", Uninstaller, false, false},
+        {"uninstaller failed, went on", Uninstaller, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(QDir().mkpath(Path(c.blocked)));
+        InstallSession session;
+        RecordingSink sink(session);
+        sink.cancelOnError = !c.goOn;
+        RunInstall(session, &sink);
+        ASSERT_EQ(sink.errors.size(), 1);
+
+        const QString entry = "Quillmark Velarix 3/";
+        EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "UninstallString"),
+                  c.entry ? "\"" + Path(Uninstaller) + "\" \"Velarix 3\"" : QString());
+        EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "DisplayName"),
+                  c.entry ? "Quillmark Velarix 3" : QString());
+    }
+}
+
 } // namespace

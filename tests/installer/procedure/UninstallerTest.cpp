@@ -1,8 +1,12 @@
+#include "installer/InstallManifest.h"
 #include "installer/InstallProcedure.h"
+#include "installer/InstallationKeys.h"
+#include "installer/UninstallProcedure.h"
 
 #include "tests/installer/procedure/InstallRootsTest.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,21 +87,32 @@ QStringList Changes(const QMap<QString, QString>& from, const QMap<QString, QStr
 
 TEST_F(Uninstaller, RemovesWhatTheInstallerPlacedAndKeepsTheRest)
 {
+    const QByteArray ownDefaults = "[Default Applications]\ntext/plain=editor.desktop\n";
     const struct
     {
         bool sortwickFolderExisted;
-    } cases[] = {{false}, {true}};
+        bool manualAndOwnFileStay;
+    } cases[] = {{false, true}, {true, true}, {false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Sortwick folder existed " << c.sortwickFolderExisted);
+        SCOPED_TRACE(testing::Message() << "Sortwick folder existed " << c.sortwickFolderExisted
+                                        << ", manual and own file stay " << c.manualAndOwnFileStay);
         TearDown();
         SetUp();
         if (c.sortwickFolderExisted) {
             ASSERT_TRUE(QDir().mkpath(SortwickFolder()));
         }
+        QFile mimeApps(Path("config-dirs/mimeapps.list"));
+        ASSERT_TRUE(mimeApps.open(QIODevice::WriteOnly));
+        mimeApps.write(ownDefaults);
+        mimeApps.close();
         QFile userSetting(Path("data-dirs/Quillmark/Velarix 3/ColorFilm/Mine__Own.txt"));
         Install();
-        ASSERT_TRUE(userSetting.open(QIODevice::WriteOnly));
-        userSetting.close();
+        if (c.manualAndOwnFileStay) {
+            ASSERT_TRUE(userSetting.open(QIODevice::WriteOnly));
+            userSetting.close();
+        } else {
+            ASSERT_TRUE(QFile::remove(DataFolder() + "/Velarix 3 Manual.pdf"));
+        }
         const QString uninstallString = UninstallString();
         ASSERT_FALSE(uninstallString.isEmpty());
 
@@ -107,24 +122,40 @@ TEST_F(Uninstaller, RemovesWhatTheInstallerPlacedAndKeepsTheRest)
                                         "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete"}));
 
         // Gone: the program folder with the uninstaller, the factory settings, the desktop entry,
-        // the uninstall entry and the manifest.
+        // the uninstall entry with its emptied records file, the manifest and the created folders
+        // left empty.
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
         EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/BlackAndWhite"));
         EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
-        EXPECT_FALSE(QFileInfo::exists(ProductIcon()));
+        EXPECT_FALSE(QFileInfo::exists(Path("data-dirs/icons/hicolor/128x128")));
         EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
-        EXPECT_EQ(UninstallString(), "");
+        EXPECT_FALSE(QFileInfo::exists(Path("config-dirs/Quillmark/Uninstall.conf")));
         EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
-        // Kept: the read-only manual, the user's file, the association and the program's record.
-        EXPECT_TRUE(QFileInfo::exists(DataFolder() + "/Velarix 3 Manual.pdf"));
-        EXPECT_TRUE(QFileInfo::exists(userSetting.fileName()));
+        const QString nothing = QCryptographicHash::hash("", QCryptographicHash::Sha1).toHex();
+        for (const auto& [entry, description] : Snapshot().asKeyValueRange())
+            EXPECT_FALSE(entry.startsWith("config-") && description.endsWith(nothing))
+                << "empty records file " << entry.toStdString();
+        // Kept: the read-only manual with its folders, the user's file, the setting-file type, the
+        // program's record and the other default applications.
+        EXPECT_EQ(QFileInfo::exists(DataFolder() + "/Velarix 3 Manual.pdf"), c.manualAndOwnFileStay);
+        EXPECT_EQ(QFileInfo::exists(userSetting.fileName()), c.manualAndOwnFileStay);
+        EXPECT_EQ(QFileInfo::exists(Path("data-dirs/Quillmark")), c.manualAndOwnFileStay);
         EXPECT_TRUE(QFileInfo::exists(Path("data-dirs/mime/packages/quillmark-setting.xml")));
-        EXPECT_TRUE(QFileInfo::exists(Path("data-dirs/applications/quillmark-sortwick.desktop")));
         EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), ProgramFolder());
-        // The router stays while "Legacy" lists it.
+        // The router with its desktop entry and default line stays while "Legacy" lists it.
         EXPECT_EQ(QFileInfo::exists(SortwickFolder() + "/sortwick"), c.sortwickFolderExisted);
+        EXPECT_EQ(QFileInfo::exists(Path("opt/Quillmark")), c.sortwickFolderExisted);
+        EXPECT_EQ(QFileInfo::exists(Path("data-dirs/applications/quillmark-sortwick.desktop")),
+                  c.sortwickFolderExisted);
+        ASSERT_TRUE(mimeApps.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mimeApps.readAll(), c.sortwickFolderExisted
+                                          ? "[Default Applications]\napplication/x-quillmark-setting="
+                                            "quillmark-sortwick.desktop\ntext/plain=editor.desktop\n"
+                                          : ownDefaults);
+        mimeApps.close();
         EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Legacy"),
                   c.sortwickFolderExisted ? SortwickFolder() : QString());
+        EXPECT_EQ(QFileInfo::exists(Path("config-dirs/Quillmark/Shared Components.conf")), c.sortwickFolderExisted);
     }
 }
 
@@ -191,37 +222,62 @@ TEST_F(Uninstaller, AnotherUserIsRefused)
 
 TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItems)
 {
+    const QString program = "installation/StandalonePath64";
+    const QString router = "Sortwick/Velarix 3";
     const struct
     {
         const char* name;
-        QString standalonePath;
+        QString recordKey;
+        QString folder;
+        // Whether "Legacy" also lists the router's folder; the program folder goes.
+        bool legacy;
+        bool programGoes;
     } cases[] = {
-        {"/usr", "/usr"}, {"the home folder", "home"}, {"a folder outside the manifest", "opt/Quillmark/Other"}};
+        {"/usr", program, "/usr", true, false},
+        {"the home folder", program, "home", true, false},
+        {"a folder outside the manifest", program, "opt/Quillmark/Other", true, false},
+        {"the factory folder", program, "data-dirs/Quillmark/Velarix 3", true, false},
+        {"the router's folder", program, "opt/Quillmark/Sortwick", true, false},
+        {"the maker's folder", program, "opt/Quillmark", true, false},
+        {"the program folder through a link", program, "home/program-link", true, true},
+        {"the router's record naming the factory folder", router, "data-dirs/Quillmark/Velarix 3", false, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Install();
-        const QString folder = c.standalonePath.startsWith('/') ? c.standalonePath : Path(c.standalonePath);
+        const QString folder = c.folder.startsWith('/') ? c.folder : Path(c.folder);
         QDir().mkpath(Path("opt/Quillmark/Other"));
         QFile(Path("opt/Quillmark/Other/keep")).open(QIODevice::WriteOnly);
         QFile(Path("home/keep")).open(QIODevice::WriteOnly);
-        QSettings(Path("config-home/Quillmark/Velarix 3.conf"), QSettings::IniFormat)
-            .setValue("installation/StandalonePath64", folder);
+        QFile::link(ProgramFolder(), Path("home/program-link"));
+        {
+            QSettings user(Path("config-home/Quillmark/Velarix 3.conf"), QSettings::IniFormat);
+            QSettings machine(Path("config-dirs/Quillmark/Shared Components.conf"), QSettings::IniFormat);
+            (c.recordKey == program ? user : machine).setValue(c.recordKey, folder);
+            if (c.legacy)
+                machine.setValue("Sortwick/Legacy", SortwickFolder());
+        }
         const QMap<QString, QString> before = Snapshot();
 
         EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 0);
-        // The program stays with its folder, which the record no longer names.
-        EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "/quillmark-velarix3"));
+        // The program stays with its folder unless the record names that folder; the manual and
+        // the router stay.
+        EXPECT_EQ(QFileInfo::exists(ProgramFolder() + "/quillmark-velarix3"), !c.programGoes);
+        EXPECT_TRUE(QFileInfo::exists(DataFolder() + "/Velarix 3 Manual.pdf"));
+        EXPECT_TRUE(QFileInfo::exists(SortwickFolder() + "/sortwick"));
         EXPECT_TRUE(QFileInfo::exists(Path("opt/Quillmark/Other/keep")));
         EXPECT_TRUE(QFileInfo::exists(Path("home/keep")));
+        EXPECT_TRUE(QFileInfo(Path("home/program-link")).isSymLink());
         EXPECT_TRUE(QFileInfo::exists("/usr/bin"));
         for (const QString& changed : Changes(before, Snapshot())) {
-            const bool installedItem =
-                changed.startsWith("opt/Quillmark/Sortwick") || changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
-                changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
-                changed == "data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png" ||
-                changed == "data-dirs/applications/mimeinfo.cache" || changed.startsWith("config-dirs/Quillmark/");
+            const bool installedItem = (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
+                                       changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
+                                       changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
+                                       changed.startsWith("data-dirs/icons/hicolor/128x128") ||
+                                       changed == "data-dirs/applications/mimeinfo.cache" ||
+                                       changed.startsWith("config-dirs/Quillmark/");
             EXPECT_TRUE(installedItem) << changed.toStdString();
         }
     }
@@ -238,6 +294,85 @@ TEST_F(Uninstaller, LinkInsideAnInstalledFolderGoesAlone)
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
     EXPECT_FALSE(QFileInfo(DataFolder() + "/ColorFilm/linked.f1s").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(Path("outside/folder/keep")));
+}
+
+TEST_F(Uninstaller, FactoryFolderPatternsActNeverThroughALink)
+{
+    // Someone's own files in "home/Velarix 3", which a link puts in the factory folder's place or
+    // inside it.
+    const QStringList ownFiles = {"a.pdf", "Pictures/x.jpg", "Pictures/y.png", "ColorFilm/Mine.f1s"};
+    const struct
+    {
+        const char* name;
+        QString link;
+        QString target;
+    } cases[] = {
+        {"the factory folder", "data-dirs/Quillmark/Velarix 3", "home/Velarix 3"},
+        {"the maker's data folder", "data-dirs/Quillmark", "home"},
+        {"a sub-folder", "data-dirs/Quillmark/Velarix 3/Pictures", "home/Velarix 3/Pictures"},
+        {"a manual", "data-dirs/Quillmark/Velarix 3/linked.pdf", "home/Velarix 3/a.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install();
+        const QString own = Path("home/Velarix 3");
+        for (const QString& file : ownFiles) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(own + "/" + file).path()));
+            ASSERT_TRUE(QFile(own + "/" + file).open(QIODevice::WriteOnly));
+        }
+        if (QFileInfo(Path(c.link)).isDir()) {
+            ASSERT_TRUE(QDir(Path(c.link)).removeRecursively());
+        }
+        ASSERT_TRUE(QFile::link(Path(c.target), Path(c.link)));
+
+        UninstallProduct(InstalledProduct);
+        for (const QString& file : ownFiles)
+            EXPECT_TRUE(QFileInfo::exists(own + "/" + file)) << file.toStdString();
+    }
+}
+
+TEST_F(Uninstaller, ShortcutsGoOnlyFromTheDesktopEntryFolderAndTheManifest)
+{
+    const QString applications = Path("data-dirs/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    ASSERT_TRUE(QDir().mkpath(Path("home")));
+    const struct
+    {
+        const char* name;
+        QString path;
+        bool listed;
+        bool deleted;
+    } cases[] = {
+        {"a listed desktop entry", applications + "/listed.desktop", true, true},
+        {"an unlisted desktop entry", applications + "/unlisted.desktop", false, false},
+        {"a listed file elsewhere", Path("etc/passwd"), true, false},
+        {"a path that leaves the folder", applications + "/../../home/up.jpg", true, false},
+        {"a path that leaves and comes back", applications + "/../applications/back.desktop", true, false},
+        {"a link to a file elsewhere", applications + "/link.desktop", true, false},
+    };
+    const QString linkTarget = Path("home/target.jpg");
+    QSettings records(Path("config-home/Quillmark/Velarix 3.conf"), QSettings::IniFormat);
+    InstallManifest manifest(InstalledProduct);
+    for (const auto& c : cases) {
+        if (c.path.endsWith("link.desktop")) {
+            ASSERT_TRUE(QFile(linkTarget).open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QFile::link(linkTarget, c.path));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).path()));
+            ASSERT_TRUE(QFile(c.path).open(QIODevice::WriteOnly));
+        }
+        records.setValue("installation/shortcuts/" + QString(c.name), c.path);
+        if (c.listed)
+            manifest.AddFile(c.path);
+    }
+    records.sync();
+
+    UninstallProduct(InstalledProduct);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo(c.path).exists() || QFileInfo(c.path).isSymLink(), !c.deleted) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(linkTarget));
 }
 
 } // namespace
