@@ -11,6 +11,7 @@
 #include "engine/filters/CreateFilter.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
+#include "identity/ProductNames.h"
 #include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
 
@@ -39,7 +40,7 @@ void ShowStartupFailure(int& argc, char** argv, const QString& text)
     std::unique_ptr<QApplication> fallback;
     if (!QApplication::instance())
         fallback = std::make_unique<QApplication>(argc, argv);
-    QMessageBox::critical(nullptr, "Quillmark", text, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, ProductNames::Maker(), text, QMessageBox::Ok);
 }
 
 // The settings library of the filter dialogs, installed while it lives.

@@ -2,6 +2,7 @@
 
 #include "filter/ProductIdentity.h"
 #include "gui/ProductWindowIcon.h"
+#include "identity/ProductNames.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -33,7 +34,7 @@ void InstallResourceFunctions()
 BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setOrganizationName("Quillmark");
+    setOrganizationName(ProductNames::Maker());
     setOrganizationDomain(MakerDomain());
     setApplicationName(ProductName());
     QDir::addSearchPath("AppData", ProductFolder(GetCommonDataFolder()));
@@ -70,7 +71,7 @@ void BaseGraphicsApplication::LoadStyleSheet()
 
 void BaseGraphicsApplication::LoadTranslation()
 {
-    const QString name = ProductFolder(GetCommonDataFolder()) + "/" + "Velarix 3" + "_" + QLocale().name();
+    const QString name = ProductFolder(GetCommonDataFolder()) + "/" + ProductNames::Product() + "_" + QLocale().name();
     if (translator.load(name))
         installTranslator(&translator);
 }

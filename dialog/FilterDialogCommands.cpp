@@ -11,6 +11,7 @@
 #include "filter/ProductIdentity.h"
 #include "filter/SettingReader.h"
 #include "gui/UserPrompts.h"
+#include "identity/ProductNames.h"
 #include "preview/Preview.h"
 
 #include <QComboBox>
@@ -228,8 +229,8 @@ void FilterDialog::OnHelpMenuAbout()
 void FilterDialog::UpdateWindowTitle()
 {
     const ParameterMap& current = CurrentMap();
-    QString title =
-        QStringLiteral("Quillmark %1 | %2").arg(ProductName(), FilterTypeName(run->GetFilter()->GetFilterType()));
+    QString title = QStringLiteral("%1 %2 | %3")
+                        .arg(ProductNames::Maker(), ProductName(), FilterTypeName(run->GetFilter()->GetFilterType()));
     for (int key : {KeySEca, KeySEna}) {
         const QString text = current.value(key).toString();
         if (!text.isEmpty())

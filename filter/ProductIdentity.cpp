@@ -1,10 +1,12 @@
 #include "filter/ProductIdentity.h"
 
+#include "identity/ProductNames.h"
+
 #include <QCoreApplication>
 
 QString ProductName()
 {
-    return QStringLiteral("Velarix 3");
+    return ProductNames::Product();
 }
 
 QString FilterTypeName(int filterType)
@@ -21,7 +23,7 @@ QString FilterTypeName(int filterType)
 
 QString ManualFileName()
 {
-    return QStringLiteral("Velarix 3 Manual.pdf");
+    return ProductNames::Product() + QStringLiteral(" Manual.pdf");
 }
 
 QString MakerDomain()
@@ -46,7 +48,7 @@ QString NeutralSettingCategory()
 
 QString ProductFolder(const QString& dataFolder)
 {
-    return dataFolder + QStringLiteral("/Quillmark/") + ProductName();
+    return dataFolder + '/' + ProductNames::Maker() + '/' + ProductName();
 }
 
 ResourceSet& ProductResources()

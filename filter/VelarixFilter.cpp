@@ -3,6 +3,7 @@
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "filter/ProductIdentity.h"
+#include "identity/ProductNames.h"
 
 #include <QMetaType>
 
@@ -11,7 +12,8 @@ QString VelarixFilter::GetPreviousVersionSettingsFolder() const
     const QString userData = GetUserDataFolder();
     if (userData.isEmpty())
         return QString();
-    return userData + QStringLiteral("/Quillmark/Velarix 2/") + GetClassName() + QStringLiteral("/");
+    return userData + '/' + ProductNames::Maker() + QStringLiteral("/Velarix 2/") + GetClassName() +
+           QStringLiteral("/");
 }
 
 bool VelarixFilter::ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const

@@ -1,5 +1,6 @@
 #include "installer/InstallManifest.h"
 
+#include "identity/ProductNames.h"
 #include "system/Folders.h"
 
 #include <QDir>
@@ -28,11 +29,17 @@ QString Clean(const QString& path)
     return QDir::cleanPath(path);
 }
 
+// "<machine configuration folder>/<maker>/<maker> <product>.manifest".
+QString ManifestPath(const QString& productName)
+{
+    const QString maker = ProductNames::Maker();
+    return GetMachineConfigFolder() + '/' + maker + '/' + maker + ' ' + productName + QStringLiteral(".manifest");
+}
+
 } // namespace
 
 InstallManifest::InstallManifest(const QString& productName)
-    : path(GetMachineConfigFolder() + QStringLiteral("/Quillmark/Quillmark ") + productName +
-           QStringLiteral(".manifest"))
+    : path(ManifestPath(productName))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "installer/InstallProcedure.h"
 
+#include "identity/ProductNames.h"
 #include "installer/InstallManifest.h"
 #include "installer/InstallationKeys.h"
 #include "installer/PayloadExtraction.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int StringInstallingFile = 149;
-const QString SettingFileDescription = QStringLiteral("Quillmark Setting File");
+const QString SettingFileDescription = ProductNames::Maker() + QStringLiteral(" Setting File");
 
 // Called while a desktop database tool runs: one step of progress and a tick, whose handling
 // keeps the progress page's window responsive. Nothing without a sink.
@@ -98,7 +99,7 @@ int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink,
     WriteMachineString(key, QStringLiteral("DisplayName"), UninstallEntryName(InstalledProduct));
     WriteMachineString(key, QStringLiteral("UninstallString"),
                        '"' + uninstaller + QStringLiteral("\" \"") + InstalledProduct + '"');
-    WriteMachineString(key, QStringLiteral("Publisher"), QStringLiteral("Quillmark"));
+    WriteMachineString(key, QStringLiteral("Publisher"), ProductNames::Maker());
     return WriteMachineString(key, QStringLiteral("DisplayIcon"), '"' + session.programPath + '"');
 }
 

@@ -6,12 +6,12 @@
 
 QString ProductInstallationKey(const QString& product)
 {
-    return QStringLiteral("Software\\Quillmark\\") + product + QStringLiteral("\\installation");
+    return QStringLiteral("Software\\") + ProductNames::Maker() + '\\' + product + QStringLiteral("\\installation");
 }
 
 QString UninstallEntryName(const QString& product)
 {
-    return QStringLiteral("Quillmark ") + product;
+    return ProductNames::Maker() + ' ' + product;
 }
 
 QString MachineRecordsFile(const QString& key)
@@ -22,15 +22,15 @@ QString MachineRecordsFile(const QString& key)
 
 QString ProductProgramFolder(const QString& product)
 {
-    return GetProgramFilesFolder() + QStringLiteral("/Quillmark/") + product;
+    return GetProgramFilesFolder() + '/' + ProductNames::Maker() + '/' + product;
 }
 
 QString ProductDataFolder(const QString& product)
 {
-    return GetCommonAppDataFolder() + QStringLiteral("/Quillmark/") + product;
+    return GetCommonAppDataFolder() + '/' + ProductNames::Maker() + '/' + product;
 }
 
 QString SortwickFolder()
 {
-    return GetProgramFilesFolder() + QStringLiteral("/Quillmark/Sortwick");
+    return GetProgramFilesFolder() + '/' + ProductNames::Maker() + '/' + ProductNames::Router();
 }

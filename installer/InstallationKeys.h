@@ -1,11 +1,13 @@
 #pragma once
 
+#include "identity/ProductNames.h"
+
 #include <QString>
 
 // The records, names and folders that the install and the uninstall share.
 
 // The product that the installer installs.
-inline const QString InstalledProduct = QStringLiteral("Velarix 3");
+inline const QString InstalledProduct = ProductNames::Product();
 
 // The user key of a product's installation records: "Software\Quillmark\<product>\installation".
 QString ProductInstallationKey(const QString& product);
@@ -14,10 +16,12 @@ QString ProductInstallationKey(const QString& product);
 inline const QString StandalonePathValue = QStringLiteral("StandalonePath64");
 
 // The machine key listing, per product, the router's folder.
-inline const QString SortwickComponentKey = QStringLiteral("Software\\Quillmark\\Shared Components\\Sortwick");
+inline const QString SortwickComponentKey = QStringLiteral("Software\\") + ProductNames::Maker() +
+                                            QStringLiteral("\\Shared Components\\") + ProductNames::Router();
 
 // The machine key holding the uninstall entries, and a product's entry below it.
-inline const QString UninstallKey = QStringLiteral("Software\\Quillmark\\Uninstall");
+inline const QString UninstallKey =
+    QStringLiteral("Software\\") + ProductNames::Maker() + QStringLiteral("\\Uninstall");
 QString UninstallEntryName(const QString& product);
 
 // The file of a machine key "Software\<maker>\<name>[\...]" as the records store keeps it:

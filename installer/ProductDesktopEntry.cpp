@@ -1,5 +1,6 @@
 #include "installer/ProductDesktopEntry.h"
 
+#include "identity/ProductNames.h"
 #include "installer/InstallManifest.h"
 #include "system/DesktopEntryValues.h"
 #include "system/DesktopTool.h"
@@ -33,12 +34,12 @@ QString EntryText(const QString& programPath)
 {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Name=Quillmark Velarix 3\n"
-                          "Exec=%1 %F\n"
-                          "Icon=%2\n"
+                          "Name=%1\n"
+                          "Exec=%2 %F\n"
+                          "Icon=%3\n"
                           "MimeType=image/tiff;image/jpeg;\n"
                           "Categories=Graphics;Photography;\n")
-        .arg(EscapedValue(QuotedExecArgument(programPath)), ProgramIcon);
+        .arg(ProductNames::MakerAndProduct(), EscapedValue(QuotedExecArgument(programPath)), ProgramIcon);
 }
 
 // Writes the file with mode 0644 and records it and the folders created for it.

@@ -1,5 +1,6 @@
 #include "platform/ImageMetadata.h"
 
+#include "identity/ProductNames.h"
 #include "platform/TiffEntryAddition.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 
 namespace {
 const char* const CreatorToolKey = "Xmp.xmp.CreatorTool";
-const char* const CreatorTool = "Quillmark Velarix 3";
 
 void InitializeExiv2()
 {
@@ -109,7 +109,7 @@ bool ReadXmp(const QString& path, Exiv2::XmpData& metadata)
     try {
         Exiv2::Image::AutoPtr image = OpenWithMetadata(path);
         metadata = image->xmpData();
-        metadata[CreatorToolKey] = CreatorTool;
+        metadata[CreatorToolKey] = ProductNames::MakerAndProduct().toStdString();
         return true;
     } catch (const Exiv2::AnyError&) {
         return false;

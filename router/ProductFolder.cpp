@@ -1,5 +1,6 @@
 #include "router/ProductFolder.h"
 
+#include "identity/ProductNames.h"
 #include "system/Folders.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@ ResultCode MakeProductFolder(const QString& set, const QString& filter, QString*
     QString path = GetUserDataFolder();
     if (path.isEmpty())
         return ResultCode::Failure;
-    for (const QString& level : {QStringLiteral("Quillmark"), set, filter}) {
+    for (const QString& level : {ProductNames::Maker(), set, filter}) {
         path += '/' + level;
         const QFileInfo entry(path);
         if (!entry.exists() && !entry.isSymLink() && !QDir().mkdir(path))

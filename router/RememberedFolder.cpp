@@ -1,10 +1,12 @@
 #include "router/RememberedFolder.h"
 
+#include "identity/ProductNames.h"
 #include "system/Registry.h"
 
 namespace {
 
-const QString Key = QStringLiteral("Software\\Quillmark\\Sortwick\\1.0");
+const QString Key =
+    QStringLiteral("Software\\") + ProductNames::Maker() + '\\' + ProductNames::Router() + QStringLiteral("\\1.0");
 const QString ValueName = QStringLiteral("Glimmerbox 4000 Folder");
 
 } // namespace

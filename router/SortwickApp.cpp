@@ -1,6 +1,7 @@
 #include "router/SortwickApp.h"
 
 #include "gui/UserPrompts.h"
+#include "identity/ProductNames.h"
 #include "router/CommandLineInfo.h"
 #include "router/FilePath.h"
 #include "router/RememberedFolder.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString SettingDocumentDescription = QStringLiteral("Quillmark Filter Setting Document");
+const QString SettingDocumentDescription = ProductNames::Maker() + QStringLiteral(" Filter Setting Document");
 const QString SiblingFolderPrompt = QStringLiteral("Please locate your Glimmerbox 4000 folder:");
 const QString SiblingSettingsFolder = QStringLiteral("Glimmerbox 4000 Settings");
 

@@ -1,5 +1,6 @@
 #include "router/SortwickStrings.h"
 
+#include "identity/ProductNames.h"
 #include "system/Resources.h"
 
 #include <QLocale>
@@ -20,7 +21,7 @@ QHash<int, QString> SortwickStringTable(bool japanese)
             {StringAlreadyExists, QStringLiteral(u"設定ファイル '%s' はすでに存在します。ファイルを置換えますか?")},
             {StringSameFolder,
              QStringLiteral(u"設定を読み込むことができません。ゼスフォルダ以外の対象フォルダを選択して下さい。")},
-            {StringTitle, QStringLiteral("Sortwick")},
+            {StringTitle, ProductNames::Router()},
         };
     }
     return {
@@ -36,7 +37,7 @@ QHash<int, QString> SortwickStringTable(bool japanese)
         {StringAlreadyExists, QStringLiteral("The setting file '%s' already exists.  Would you like to replace it?")},
         {StringSameFolder,
          QStringLiteral("Unable to import the setting.  The destination folder is the same as the source.")},
-        {StringTitle, QStringLiteral("Sortwick")},
+        {StringTitle, ProductNames::Router()},
     };
 }
 

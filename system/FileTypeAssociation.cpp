@@ -1,5 +1,6 @@
 #include "system/FileTypeAssociation.h"
 
+#include "identity/ProductNames.h"
 #include "system/DesktopEntryValues.h"
 #include "system/DesktopTool.h"
 #include "system/Folders.h"
@@ -174,12 +175,12 @@ QString FileTypeAssociation::DesktopEntry() const
 {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Name=Sortwick\n"
-                          "Exec=%1 %f\n"
-                          "MimeType=%2;\n"
-                          "Icon=%3\n"
+                          "Name=%1\n"
+                          "Exec=%2 %f\n"
+                          "MimeType=%3;\n"
+                          "Icon=%4\n"
                           "NoDisplay=true\n")
-        .arg(EscapedValue(QuotedExecArgument(programPath)), SettingMimeType, ProgramIcon);
+        .arg(ProductNames::Router(), EscapedValue(QuotedExecArgument(programPath)), SettingMimeType, ProgramIcon);
 }
 
 QByteArray FileTypeAssociation::MimePackage() const

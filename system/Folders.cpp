@@ -1,5 +1,7 @@
 #include "system/Folders.h"
 
+#include "identity/ProductNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -97,8 +99,8 @@ void SetWindows64BitForTesting(bool is64Bit)
 
 QStringList InstallRoots()
 {
-    return {GetProgramFilesFolder() + QStringLiteral("/Quillmark"),
-            GetCommonDataFolder() + QStringLiteral("/Quillmark")};
+    const QString makerFolder = '/' + ProductNames::Maker();
+    return {GetProgramFilesFolder() + makerFolder, GetCommonDataFolder() + makerFolder};
 }
 
 bool CanChangeSystemFolders()

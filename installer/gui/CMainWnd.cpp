@@ -1,11 +1,13 @@
 #include "installer/gui/CMainWnd.h"
 
 #include "gui/UserPrompts.h"
+#include "identity/ProductNames.h"
 #include "installer/BillOfMaterials.h"
 #include "installer/InstallModel.h"
 #include "installer/InstallState.h"
 #include "installer/InstallStateControllerImpl.h"
 #include "installer/InstallStateRules.h"
+#include "installer/InstallationKeys.h"
 #include "installer/InstallerStrings.h"
 #include "installer/UninstallProcedure.h"
 #include "installer/gui/ApplyAnchor.h"
@@ -34,7 +36,6 @@ constexpr int ClientWidth = 600;
 constexpr int ClientHeight = 450;
 constexpr int LogoSize = 128;
 constexpr int HeaderFontPixels = 18;
-const QString ProductName = QStringLiteral("Velarix 3");
 
 AnchorRecord BottomRight(int right, int bottom)
 {
@@ -74,8 +75,7 @@ CMainWnd::CMainWnd(MessageLoop& messageLoop, InstallModel& model, InstallStateCo
     headerAnchor = AnchorRecord::TopLeftRight(7, 135, 7);
 
     setWindowIcon(QIcon(QStringLiteral(":/TYPE_ICON/101")));
-    setWindowTitle(QStringLiteral("Quillmark ") + ProductName + QLatin1Char(' ') +
-                   LoadResourceString(StringInstallation));
+    setWindowTitle(ProductNames::MakerAndProduct() + QLatin1Char(' ') + LoadResourceString(StringInstallation));
     setFixedSize(ClientWidth, ClientHeight);
     CentreOnScreen();
 
@@ -173,11 +173,11 @@ void CMainWnd::ConfirmUninstall()
 {
     const QString caption = QStringLiteral("Uninstall");
     UserPrompts& prompts = UserPrompts::Current();
-    if (prompts.ShowBox(this, caption, FormatInstallerString(StringConfirmUninstall, ProductName),
+    if (prompts.ShowBox(this, caption, FormatInstallerString(StringConfirmUninstall, InstalledProduct),
                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::NoButton) != QMessageBox::Yes)
         return;
-    UninstallProduct(ProductName);
+    UninstallProduct(InstalledProduct);
     prompts.ShowBox(this, caption, LoadResourceString(StringUninstallCompleted), QMessageBox::Information,
                     QMessageBox::Ok, QMessageBox::NoButton);
 }

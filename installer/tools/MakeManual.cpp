@@ -1,6 +1,8 @@
 // velarix3-mkmanual SOURCE.html OUTPUT.pdf
 // Lays the manual's HTML out on A4 pages and writes it as PDF (run with QT_QPA_PLATFORM=offscreen).
 
+#include "identity/ProductNames.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -25,8 +27,8 @@ int main(int argc, char** argv)
     document.setHtml(QString::fromUtf8(source.readAll()));
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setTitle(QStringLiteral("Velarix 3 Manual"));
-    writer.setCreator(QStringLiteral("Quillmark"));
+    writer.setTitle(ProductNames::Product() + QStringLiteral(" Manual"));
+    writer.setCreator(ProductNames::Maker());
     document.print(&writer);
     return QFile::exists(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }
