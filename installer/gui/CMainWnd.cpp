@@ -1,6 +1,7 @@
 #include "installer/gui/CMainWnd.h"
 
 #include "gui/UserPrompts.h"
+#include "gui/WindowFit.h"
 #include "installer/BillOfMaterials.h"
 #include "installer/InstallModel.h"
 #include "installer/InstallState.h"
@@ -78,6 +79,7 @@ CMainWnd::CMainWnd(MessageLoop& messageLoop, InstallModel& model, InstallStateCo
                    LoadResourceString(StringInstallation));
     setFixedSize(ClientWidth, ClientHeight);
     CentreOnScreen();
+    FitWindowWhenShown(*this);
 
     const QFont messageFont = GetMessageFont();
     next->setObjectName(QStringLiteral("next"));
