@@ -8,6 +8,8 @@ VerticalScrollArea::VerticalScrollArea(QWidget* contents)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setWidget(contents);
+    // The keyboard goes from control to control as before; the area follows the focus.
+    setFocusPolicy(Qt::NoFocus);
     // The tab's own background shows through.
     viewport()->setAutoFillBackground(false);
     contents->setAutoFillBackground(false);
