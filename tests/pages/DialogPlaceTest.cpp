@@ -7,7 +7,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <ostream>
 #include <string>
+
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
+}
 
 namespace {
 
@@ -106,7 +112,7 @@ TEST_F(DialogPlace, WithNothingStoredEachFilmOpensAt800By600At100WithAllOfEveryT
     }
 }
 
-TEST_F(DialogPlace, AStoredGeometryOverTheScreensEdgeStaysOnTheScreenWithAllOfEveryTabReachable)
+TEST_F(DialogPlace, AStoredGeometryOverTheScreensEdgeGoesToItsTopLeftShrunkWithAllOfEveryTabReachable)
 {
     for (const Film& film : Films) {
         SCOPED_TRACE(film.name);
