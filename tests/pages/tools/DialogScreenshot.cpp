@@ -11,12 +11,11 @@
 #include "filter/GeneralFilter.h"
 #include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
+#include "tests/support/tools/PreviewShots.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QLayout>
-#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,20 +29,6 @@
 #include <memory>
 
 namespace {
-
-void ProcessEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool SaveScreen(QWidget& widget, const QString& path)
-{
-    const bool saved = widget.screen()->grabWindow(0).save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-    return saved;
-}
 
 QString Size(QSize size)
 {
