@@ -5,6 +5,7 @@
 #include "core/support/SafeConversions.h"
 #include "filter/GeneralFilter.h"
 #include "gui/UserPrompts.h"
+#include "gui/WindowFit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ MainWindow::MainWindow(StandaloneHostAdapter* hostAdapter)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAcceptDrops(true);
     setWindowTitle(BaseGraphicsApplication::ProductName());
+    FitWindowWhenShown(*this);
     stateMachine.start();
 }
 

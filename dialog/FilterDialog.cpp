@@ -370,6 +370,7 @@ void FilterDialog::ForceReloadOfImages()
 void FilterDialog::ShowOriginal(bool show)
 {
     originalShown = show;
+    originalItem->setChecked(show);
     preview->setShowOriginal(show);
     previewView->setOriginalHeld(show);
 }

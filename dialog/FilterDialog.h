@@ -20,6 +20,7 @@ class IHostAdapter;
 class ParameterControl;
 class Preview;
 class PreviewView;
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -130,6 +131,10 @@ private:
     void BuildSettingsTab();
     void CreateActions();
     QToolBar* CreateToolBar();
+    // Toolbar items whose overflow-menu entry clicks the button, or chooses from the box's entries
+    // (shown with the given texts, else the box's own).
+    void AddToolButtonItem(QToolBar* toolBar, QAbstractButton* button, const QString& text);
+    void AddBoxItem(QToolBar* toolBar, QComboBox* box, const QString& text, const QStringList& entryTexts);
     QComboBox* CreateZoomBox();
     QComboBox* CreateSplitModeBox();
     QMenu* CreateHelpMenu();
@@ -197,6 +202,8 @@ private:
     ZoomLineEdit* zoomField = nullptr;
     QComboBox* splitModeBox = nullptr;
     QComboBox* zoomBox = nullptr;
+    // The Original button's entry in the toolbar's overflow menu, checked while the original shows.
+    QAction* originalItem = nullptr;
     bool loading = false;
     UndoStack undoStack;
     bool undoInProgress = false;

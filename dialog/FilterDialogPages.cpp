@@ -2,6 +2,7 @@
 #include "controls/IntSliderControl.h"
 #include "core/host/IHostAdapter.h"
 #include "dialog/FilterDialog.h"
+#include "dialog/VerticalScrollArea.h"
 #include "filter/GeneralFilter.h"
 #include "filter/VelarixFilter.h"
 
@@ -16,7 +17,8 @@ QWidget* FilterDialog::AddTabPage(const QString& title)
     auto* layout = new QVBoxLayout(page);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->setContentsMargins(5, 5, 5, 5);
-    controlTabs->addTab(page, title);
+    // A tab taller than the dialog scrolls.
+    controlTabs->addTab(new VerticalScrollArea(page), title);
     return page;
 }
 

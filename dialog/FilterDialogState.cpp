@@ -5,6 +5,7 @@
 #include "dialog/FilterDialog.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SettingWriter.h"
+#include "gui/WindowFit.h"
 
 #include <QComboBox>
 #include <QDataStream>
@@ -85,11 +86,12 @@ void FilterDialog::RestoreGeometry()
     move(100, 100);
     QSettings settings;
     settings.beginGroup(FilterDialogGroup);
-    if (settings.contains(QStringLiteral("screens")) &&
-        !StoredScreensFit(settings.value(QStringLiteral("screens")).toByteArray()))
-        return;
-    if (settings.contains(QStringLiteral("geometry")))
+    const bool screensFit = !settings.contains(QStringLiteral("screens")) ||
+                            StoredScreensFit(settings.value(QStringLiteral("screens")).toByteArray());
+    if (screensFit && settings.contains(QStringLiteral("geometry")))
         restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    // Once shown, with its frame, the dialog lies within its screen.
+    FitWindowWhenShown(*this);
 }
 
 void FilterDialog::SaveState(bool withLastUsed)

@@ -1,5 +1,6 @@
 #include "dialog/CustomButton.h"
 #include "dialog/FilterDialog.h"
+#include "dialog/ToolBarItemAction.h"
 #include "dialog/ZoomLineEdit.h"
 #include "filter/ProductIdentity.h"
 
@@ -74,7 +75,8 @@ void FilterDialog::CreateActions()
 QToolBar* FilterDialog::CreateToolBar()
 {
     auto* toolBar = new QToolBar(tr("ToolBar"));
-    toolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its items, the toolbar lists the rest in its overflow menu.
+    toolBar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     handButton = new CustomButton(nullptr);
     handButton->setIcon(
@@ -84,7 +86,7 @@ QToolBar* FilterDialog::CreateToolBar()
     handButton->setToolTip(tr("Switches to the Move tool; moves the image within the preview window."));
     handButton->setFocusPolicy(Qt::NoFocus);
     connect(handButton, &CustomButton::clicked, this, &FilterDialog::setHandDrag);
-    toolBar->addWidget(handButton);
+    AddToolButtonItem(toolBar, handButton, tr("Move Tool"));
 
     zoomButton = new CustomButton(nullptr);
     zoomButton->setIcon(ToolIcon(QStringLiteral(":/icons/magnifying_glass_24_normal.png"),
@@ -94,21 +96,26 @@ QToolBar* FilterDialog::CreateToolBar()
     zoomButton->setToolTip(tr("Switches to the Zoom tool; zooms in or out of the preview window."));
     zoomButton->setFocusPolicy(Qt::NoFocus);
     connect(zoomButton, &CustomButton::clicked, this, &FilterDialog::setZoomTool);
-    toolBar->addWidget(zoomButton);
+    AddToolButtonItem(toolBar, zoomButton, tr("Zoom Tool"));
 
     toolBar->addSeparator();
     toolBar->addAction(actualPixelsAction);
     toolBar->addAction(fitAction);
-    toolBar->addWidget(CreateZoomBox());
+    AddBoxItem(toolBar, CreateZoomBox(), tr("Zoom"), {});
     toolBar->addSeparator();
-    toolBar->addWidget(CreateSplitModeBox());
+    AddBoxItem(toolBar, CreateSplitModeBox(), tr("Split Mode"),
+               {tr("No Split"), tr("Split Horizontally"), tr("Split Vertically")});
 
     auto* originalButton = new QToolButton(this);
     originalButton->setText(tr("Original"));
     originalButton->setToolTip(tr("Press to show original image"));
     connect(originalButton, &QToolButton::pressed, this, &FilterDialog::originalPressed);
     connect(originalButton, &QToolButton::released, this, &FilterDialog::originalReleased);
-    toolBar->addWidget(originalButton);
+    // A menu entry cannot be held down: in the overflow menu it turns the original on and off.
+    originalItem = new ToolBarItemAction(originalButton, originalButton->text(), this);
+    originalItem->setCheckable(true);
+    connect(originalItem, &QAction::triggered, this, &FilterDialog::ShowOriginal);
+    toolBar->addAction(originalItem);
     toolBar->addSeparator();
 
     auto* helpButton = new QToolButton(nullptr);
@@ -121,10 +128,39 @@ QToolBar* FilterDialog::CreateToolBar()
     helpButton->setMenu(CreateHelpMenu());
     helpButton->setStyleSheet(QStringLiteral("QToolButton#toolbarHelpButton {padding-left:9px;padding-right:9px;"
                                              "padding-top:3px;padding-bottom:3px;}"));
-    toolBar->addWidget(helpButton);
+    auto* helpItem = new ToolBarItemAction(helpButton, helpButton->menu()->title(), this);
+    helpItem->setIcon(helpButton->icon());
+    helpItem->setMenu(helpButton->menu());
+    toolBar->addAction(helpItem);
 
     toolBar->setIconSize(QSize(24, 24));
     return toolBar;
+}
+
+void FilterDialog::AddToolButtonItem(QToolBar* toolBar, QAbstractButton* button, const QString& text)
+{
+    auto* item = new ToolBarItemAction(button, text, this);
+    item->setIcon(button->icon());
+    item->setCheckable(button->isCheckable());
+    item->setChecked(button->isChecked());
+    connect(button, &QAbstractButton::toggled, item, &QAction::setChecked);
+    connect(item, &QAction::triggered, button, &QAbstractButton::click);
+    toolBar->addAction(item);
+}
+
+void FilterDialog::AddBoxItem(QToolBar* toolBar, QComboBox* box, const QString& text, const QStringList& entryTexts)
+{
+    auto* item = new ToolBarItemAction(box, text, this);
+    auto* entries = new QMenu(text, this);
+    for (int i = 0; i < box->count(); ++i) {
+        // Chosen here as if chosen in the box.
+        entries->addAction(box->itemIcon(i), entryTexts.value(i, box->itemText(i)), box, [box, i] {
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        });
+    }
+    item->setMenu(entries);
+    toolBar->addAction(item);
 }
 
 QComboBox* FilterDialog::CreateZoomBox()

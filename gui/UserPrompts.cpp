@@ -2,6 +2,7 @@
 
 #include "gui/BatchLogDialog.h"
 #include "gui/ScriptedPrompts.h"
+#include "gui/WindowFit.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -28,6 +29,7 @@ QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& 
     QMessageBox box(icon, caption, text, buttons, owner);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    FitWindowWhenShown(box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -37,6 +39,7 @@ QString UserPrompts::ChooseFolder(QWidget* owner, const QString& title, const QS
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    FitWindowWhenShown(dialog);
     // The folder is selected inside its parent, so that accepting at once chooses it.
     const QFileInfo preselected(folder);
     if (!folder.isEmpty() && preselected.isDir()) {
@@ -60,6 +63,7 @@ void UserPrompts::Information(QWidget* parent, const QString& title, const QStri
 
 int UserPrompts::RunDialog(QDialog& dialog)
 {
+    FitWindowWhenShown(dialog);
     return dialog.exec();
 }
 
@@ -82,6 +86,7 @@ bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& 
 void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
 {
     auto* dialog = new BatchLogDialog(parent, title, log);
+    FitWindowWhenShown(*dialog);
     dialog->exec();
 }
 
@@ -94,6 +99,7 @@ QStringList UserPrompts::ChooseFilesToOpen(QWidget* parent, const QString& capti
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    FitWindowWhenShown(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

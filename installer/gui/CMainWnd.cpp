@@ -1,6 +1,7 @@
 #include "installer/gui/CMainWnd.h"
 
 #include "gui/UserPrompts.h"
+#include "gui/WindowFit.h"
 #include "identity/ProductNames.h"
 #include "installer/BillOfMaterials.h"
 #include "installer/InstallModel.h"
@@ -78,6 +79,7 @@ CMainWnd::CMainWnd(MessageLoop& messageLoop, InstallModel& model, InstallStateCo
     setWindowTitle(ProductNames::MakerAndProduct() + QLatin1Char(' ') + LoadResourceString(StringInstallation));
     setFixedSize(ClientWidth, ClientHeight);
     CentreOnScreen();
+    FitWindowWhenShown(*this);
 
     const QFont messageFont = GetMessageFont();
     next->setObjectName(QStringLiteral("next"));

@@ -60,6 +60,16 @@ TEST_F(MainWindowTest, EachStateSetsItsWidgets)
     expectState({false, false, true, false}, "final");
 }
 
+// The small offscreen screen "B" is 800 x 500 at (1024, 0).
+TEST_F(MainWindowTest, AWindowTooLargeForItsScreenOpensInItsAvailableArea)
+{
+    window.resize(900, 700);
+    window.move(1100, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.frameGeometry(), QRect(1024, 0, 800, 500));
+}
+
 TEST_F(MainWindowTest, FilesArriveInOrderFromEverySource)
 {
     const QString dropped = UnloadableFile("dropped.txt");

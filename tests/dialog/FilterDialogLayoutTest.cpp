@@ -3,13 +3,18 @@
 #include "dialog/PreviewView.h"
 #include "dialog/ZoomLineEdit.h"
 #include "filter/VelarixFilter.h"
+#include "preview/Preview.h"
 #include "tests/dialog/DialogFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -51,7 +56,10 @@ TEST_F(DialogTest, OneImageGivesOkAndCancelAFramedWindowAndTheSettingsTabFirst)
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), "Settings");
     EXPECT_EQ(tabs->tabText(1), "Page");
-    EXPECT_EQ(tabs->widget(1)->objectName(), "TabPage");
+    // The page scrolls inside its tab.
+    auto* pageArea = qobject_cast<QScrollArea*>(tabs->widget(1));
+    ASSERT_NE(pageArea, nullptr);
+    EXPECT_EQ(pageArea->widget()->objectName(), "TabPage");
     EXPECT_EQ(shown.windowTitle(), "Quillmark Velarix 3 | Color Film");
 }
 
@@ -95,6 +103,80 @@ TEST_F(DialogTest, ToolbarHoldsTheToolsZoomBoxSplitBoxOriginalAndHelpWithTheHand
               QStringList({"Filter Help...", "Video Tutorials...", "-", "Quillmark Home Page...",
                            "Velarix 3 Home Page...", "Quillmark Forums...", "Support...", "Newsloft Messages...", "-",
                            "Preferences...", "About Velarix 3..."}));
+}
+
+// The entry of the menu with the text, or null.
+QAction* Entry(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The toolbar's narrowest: only the first item has room, the rest is in the overflow menu.
+TEST_F(DialogTest, ANarrowToolbarOffersWhatItHasNoRoomForInItsOverflowMenu)
+{
+    PageDialog& shown = OpenDialog();
+    auto* toolBar = shown.findChild<QToolBar*>();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    toolBar->setFixedWidth(toolBar->minimumSizeHint().width());
+    QCoreApplication::processEvents();
+    auto* overflow = toolBar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible() && overflow->isEnabled());
+    const QMenu& menu = *overflow->menu();
+    EXPECT_EQ(MenuEntries(menu),
+              QStringList({"Zoom Tool", "-", "1:1", "Fit", "Zoom", "-", "Split Mode", "Original", "-", "Help"}));
+
+    Entry(menu, "Zoom Tool")->trigger();
+    EXPECT_EQ(shown.View()->ChosenTool(), PreviewView::ZoomInMode);
+    EXPECT_TRUE(Entry(menu, "Zoom Tool")->isChecked());
+    EXPECT_TRUE(shown.findChildren<CustomButton*>()[1]->isChecked());
+
+    Entry(*Entry(menu, "Zoom")->menu(), "200%")->trigger();
+    EXPECT_EQ(shown.Scene()->GetZoom(), 2.0);
+
+    QMenu* splitModes = Entry(menu, "Split Mode")->menu();
+    EXPECT_EQ(MenuEntries(*splitModes), QStringList({"No Split", "Split Horizontally", "Split Vertically"}));
+    splitModes->actions()[2]->trigger();
+    EXPECT_EQ(shown.Scene()->GetSplitMode(), 2);
+
+    // A menu entry cannot be held: it turns the original on and off, and shows whether it is on.
+    Entry(menu, "Original")->trigger();
+    EXPECT_TRUE(shown.IsOriginalShown());
+    Entry(menu, "Original")->trigger();
+    EXPECT_FALSE(shown.IsOriginalShown());
+    shown.originalPressed();
+    EXPECT_TRUE(Entry(menu, "Original")->isChecked());
+    shown.originalReleased();
+    EXPECT_FALSE(Entry(menu, "Original")->isChecked());
+
+    EXPECT_EQ(Entry(menu, "Help")->menu(), shown.findChild<QToolButton*>("toolbarHelpButton")->menu());
+}
+
+// A page lower than its tab scrolls; it keeps its width with the scroll bar beside it.
+TEST_F(DialogTest, AFilterPageScrollsInsideItsTabAndIsNeverCutOffAtTheSide)
+{
+    PageDialog& shown = OpenDialog();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    auto* tabs = shown.findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    auto* area = qobject_cast<QScrollArea*>(tabs->widget(1));
+    ASSERT_NE(area, nullptr);
+    QWidget* page = area->widget();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    shown.resize(shown.width(), shown.minimumSizeHint().height());
+    QCoreApplication::processEvents();
+
+    EXPECT_LT(area->viewport()->height(), page->minimumSizeHint().height());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(page->width(), page->minimumSizeHint().width());
+    EXPECT_EQ(page->width(), area->viewport()->width());
 }
 
 TEST_F(DialogTest, PageHelpersRegisterTheirControlsAndTheCommonOnes)

@@ -10,6 +10,7 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QAbstractSpinBox>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -52,6 +53,8 @@ protected:
     ParameterMap& CurrentMap() { return CurrentGeneralFilter->GetParameterMap(); }
     ParameterControl* Control(int key) { return dialog->ControlForKey(key); }
     QTabWidget* Tabs() { return dialog->findChild<QTabWidget*>(); }
+    // The page of a filter tab, which scrolls inside its tab.
+    QWidget* Page(int index) { return qobject_cast<QScrollArea*>(Tabs()->widget(index))->widget(); }
 
     QStringList TabTitles()
     {

@@ -275,7 +275,7 @@ protected:
     {
         QList<Placed> placed;
         for (int i = 1; i < Tabs()->count(); ++i)
-            Walk(Tabs()->widget(i)->layout(), Tabs()->tabText(i), QString(), false, placed);
+            Walk(Page(i)->layout(), Tabs()->tabText(i), QString(), false, placed);
         return placed;
     }
 
@@ -335,8 +335,8 @@ TEST_F(PageTables, ColorFilmWithStripTab)
     EXPECT_EQ(inRows, 6);
     EXPECT_EQ(sliders, 18);
     EXPECT_TRUE(strips[1].inRow && strips[2].inRow && !strips[3].inRow);
-    EXPECT_EQ(Tabs()->widget(3)->layout()->contentsMargins(), QMargins(1, 1, 1, 1));
-    EXPECT_EQ(Tabs()->widget(2)->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    EXPECT_EQ(Page(3)->layout()->contentsMargins(), QMargins(1, 1, 1, 1));
+    EXPECT_EQ(Page(2)->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
 }
 
 TEST_F(PageTables, BlackAndWhiteWhateverTheStoreHolds)

@@ -17,6 +17,11 @@ QString HomeFile(const QString& name);
 // the Qt application object exists.
 void SetUpTestHome();
 
+// Points Qt at its offscreen platform with two screens side by side: "A", 1024 x 768 at (0, 0),
+// the primary one, and "B", 800 x 500 at (1024, 0). Called after SetUpTestHome, which holds the
+// screens' description.
+void UseOffscreenScreens();
+
 // Removes the temporary home; called once when all tests have run.
 void RemoveTestHome();
 

@@ -1,7 +1,8 @@
 // GoogleTest main for every test program: a private home folder per process and a Qt
 // application object named like the product, so a default QSettings lands in the test home.
-// Programs that build the program's own application object get no application here; programs
-// for a real display keep the platform of their environment.
+// Qt draws offscreen on two screens of different sizes. Programs that build the program's own
+// application object get no application here; programs for a real display keep the platform of
+// their environment.
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,12 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-#include <cstdlib>
-
 int main(int argc, char** argv)
 {
-#ifndef VELARIX_TEST_REAL_DISPLAY
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-#endif
     velarix::test::SetUpTestHome();
+#ifndef VELARIX_TEST_REAL_DISPLAY
+    velarix::test::UseOffscreenScreens();
+#endif
     int result = 0;
     {
         TestApplication::setOrganizationName("Quillmark");
