@@ -3,11 +3,16 @@
 #include "tests/installer/procedure/InstallRootsTest.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+
+#include <map>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -44,6 +49,21 @@ QByteArray Contents(const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// Every entry below folder by its relative path: "folder", or a file's content digest.
+std::map<std::string, std::string> Tree(const QString& folder)
+{
+    std::map<std::string, std::string> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries[QDir(folder).relativeFilePath(path).toStdString()] =
+            QFileInfo(path).isDir()
+                ? "folder"
+                : QCryptographicHash::hash(Contents(path), QCryptographicHash::Sha1).toHex().toStdString();
+    }
+    return entries;
 }
 
 // Each entry gives its started and finished events, then the installation ends.
@@ -158,6 +178,16 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
     EXPECT_EQ(exitCode, 0) << validation.toStdString();
     EXPECT_TRUE(RunTool("gio", {"mime", "image/tiff"}, &exitCode).contains("quillmark-velarix3.desktop"));
     EXPECT_EQ(Contents(ProductIcon()).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+}
+
+TEST_F(InstallProcedure, TheBuildDataFolderHoldsTheFactoryFolderAsInstalled)
+{
+    InstallSession session;
+    RunInstall(session, nullptr);
+    const std::map<std::string, std::string> installed = Tree(DataFolder());
+    ASSERT_TRUE(installed.contains("Velarix 3 Manual.pdf"));
+    ASSERT_TRUE(installed.contains("ColorFilm/__Neutral.f1s"));
+    EXPECT_EQ(Tree(VELARIX_BUILD_DATA_FOLDER "/Quillmark/Velarix 3"), installed);
 }
 
 TEST_F(InstallProcedure, WithoutSinkInstallsTheSame)
