@@ -119,6 +119,7 @@ QString FileTypeAssociation::DesktopEntry() const
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Sortwick\n"
+                          "Comment=File Quillmark setting files into the settings folder of their product\n"
                           "Exec=%1 %f\n"
                           "MimeType=%2;\n"
                           "Icon=%3\n"

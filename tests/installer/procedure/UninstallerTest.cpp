@@ -111,7 +111,8 @@ TEST_F(Uninstaller, RemovesWhatTheInstallerPlacedAndKeepsTheRest)
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
         EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/BlackAndWhite"));
         EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
-        EXPECT_FALSE(QFileInfo::exists(ProductIcon()));
+        for (const int size : ProductIconSizes)
+            EXPECT_FALSE(QFileInfo::exists(ProductIcon(size))) << size;
         EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
         EXPECT_EQ(UninstallString(), "");
         EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
@@ -220,7 +221,7 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
             const bool installedItem =
                 changed.startsWith("opt/Quillmark/Sortwick") || changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
                 changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
-                changed == "data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png" ||
+                (changed.startsWith("data-dirs/icons/hicolor/") && changed.endsWith("/apps/quillmark-velarix3.png")) ||
                 changed == "data-dirs/applications/mimeinfo.cache" || changed.startsWith("config-dirs/Quillmark/");
             EXPECT_TRUE(installedItem) << changed.toStdString();
         }
