@@ -10,12 +10,15 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
 const QString ProgramIcon = QStringLiteral("quillmark-velarix3");
+// The sizes at which the product icon is drawn and installed.
+constexpr int IconSizes[] = {16, 32, 48, 64, 128};
 constexpr QFileDevice::Permissions PublicFileMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
@@ -24,9 +27,9 @@ QString EntryPath()
     return DesktopEntryFolder() + QStringLiteral("/quillmark-velarix3.desktop");
 }
 
-QString IconPath()
+QString IconPath(int size)
 {
-    return GetCommonDataFolder() + QStringLiteral("/icons/hicolor/128x128/apps/") + ProgramIcon +
+    return GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + ProgramIcon +
            QStringLiteral(".png");
 }
 
@@ -35,6 +38,8 @@ QString EntryText(const QString& programPath)
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
+                          "Comment=Give photos the look of color or black and white film\n"
+                          "Keywords=photo;film;grain;black and white;toning;vignette;halation;\n"
                           "Exec=%2 %F\n"
                           "Icon=%3\n"
                           "MimeType=image/tiff;image/jpeg;\n"
@@ -55,13 +60,26 @@ bool WritePublicFile(const QString& path, const QByteArray& bytes, InstallManife
     return true;
 }
 
-QByteArray ProductIcon()
+// The product icon drawn at size pixels, as the installer carries it.
+QByteArray ProductIcon(int size)
 {
     const uchar* data = nullptr;
-    qint64 size = 0;
-    if (LoadResourceData(QStringLiteral("PRODUCT_ICON"), ProgramIcon + QStringLiteral(".png"), &data, &size) != 0)
+    qint64 length = 0;
+    const QString name = QStringLiteral("%1/").arg(size) + ProgramIcon + QStringLiteral(".png");
+    if (LoadResourceData(QStringLiteral("PRODUCT_ICON"), name, &data, &length) != 0)
         return {};
-    return QByteArray(reinterpret_cast<const char*>(data), size);
+    return QByteArray(reinterpret_cast<const char*>(data), length);
+}
+
+// Writes the product icon at every size into the icon theme; false when one cannot be written.
+bool WriteIcons(InstallManifest& manifest)
+{
+    for (const int size : IconSizes) {
+        const QByteArray icon = ProductIcon(size);
+        if (icon.isEmpty() || !WritePublicFile(IconPath(size), icon, manifest))
+            return false;
+    }
+    return true;
 }
 
 void UpdateDesktopDatabase(const std::function<void()>& waiting = {})
@@ -80,16 +98,18 @@ QString DesktopEntryFolder()
 bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
                               const std::function<void()>& waiting)
 {
-    const QByteArray icon = ProductIcon();
-    const bool written = !icon.isEmpty() && WritePublicFile(IconPath(), icon, manifest) &&
-                         WritePublicFile(EntryPath(), EntryText(programPath).toUtf8(), manifest);
+    const bool written =
+        WriteIcons(manifest) && WritePublicFile(EntryPath(), EntryText(programPath).toUtf8(), manifest);
     UpdateDesktopDatabase(waiting);
     return written;
 }
 
 void RemoveProductDesktopEntry(const InstallManifest& manifest)
 {
-    for (const QString& path : {EntryPath(), IconPath()}) {
+    QStringList paths = {EntryPath()};
+    for (const int size : IconSizes)
+        paths.append(IconPath(size));
+    for (const QString& path : paths) {
         if (manifest.ListsFile(path) && QFileInfo::exists(path) && DeleteSingleFile(path) != 0)
             std::fprintf(stderr, "Cannot delete %s\n", QFile::encodeName(path).constData());
     }

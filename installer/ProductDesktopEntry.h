@@ -7,16 +7,17 @@
 class InstallManifest;
 
 // The standalone program's desktop entry "quillmark-velarix3.desktop" below the all-users data
-// folder, through which photo managers open TIFF and JPEG files with it, and its icon.
+// folder, through which photo managers open TIFF and JPEG files with it, and its icon at the sizes
+// 16, 32, 48, 64 and 128 of the icon theme.
 
 // The folder of the all-users desktop entries, where the entry is written.
 QString DesktopEntryFolder();
 
-// Writes the entry for the program and the icon, records them and updates the desktop database,
+// Writes the entry for the program and the icons, records them and updates the desktop database,
 // calling waiting before the tool and every 50 ms while it runs; false when a file cannot be
 // written.
 bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
                               const std::function<void()>& waiting);
 
-// Deletes the entry and the icon when the manifest lists them and updates the desktop database.
+// Deletes the entry and each icon when the manifest lists them and updates the desktop database.
 void RemoveProductDesktopEntry(const InstallManifest& manifest);

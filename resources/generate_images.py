@@ -223,7 +223,7 @@ def shadow_corner(x, y):
 
 def main():
     icon = film_mark((200, 120, 40), (120, 60, 20))
-    for size in (16, 24, 48, 128):
+    for size in (16, 24, 32, 48, 64, 128):
         write_png(os.path.join(HERE, "icons", "velarix_%d.png" % size), size, size, icon(size, size))
 
     for size in (16, 32, 48):

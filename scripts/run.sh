@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program with the given image files.
+# Installs what is missing, builds, and starts the program with the given image files. The
+# build's data folder comes first among the all-users data folders, so the program finds the
+# factory settings and the manual there as an installed program finds them; the desktop's own
+# folders follow it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-program="$root/build/release/app/quillmark-velarix3"
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "Built the libraries and tests in build/release; the program itself is not built yet."
+export XDG_DATA_DIRS="$root/build/release/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+exec "$root/build/release/app/quillmark-velarix3" "$@"

@@ -176,6 +176,7 @@ QString FileTypeAssociation::DesktopEntry() const
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
+                          "Comment=File Quillmark setting files into the settings folder of their product\n"
                           "Exec=%2 %f\n"
                           "MimeType=%3;\n"
                           "Icon=%4\n"

@@ -46,6 +46,19 @@ protected:
 
     int RunSortwick(const QStringList& arguments) { return Run(VELARIX_SORTWICK, arguments, environment); }
 
+    // What desktop-file-validate says of a desktop entry (errors, warnings and hints), with its
+    // exit code when it fails: empty for a clean entry.
+    QString Validation(const QString& entry) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("desktop-file-validate", {entry});
+        EXPECT_TRUE(process.waitForFinished(RunMilliseconds));
+        const QString messages = QString::fromUtf8(process.readAll());
+        return process.exitCode() == 0 ? messages : messages + QString("exit %1").arg(process.exitCode());
+    }
+
     QStringList LogLines() const
     {
         QStringList lines = QString::fromUtf8(ReadBytes(folder + "/prompts.log")).split('\n');
@@ -95,6 +108,7 @@ TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
     EXPECT_EQ(ReadBytes(entry), "[Desktop Entry]\n"
                                 "Type=Application\n"
                                 "Name=Sortwick\n"
+                                "Comment=File Quillmark setting files into the settings folder of their product\n"
                                 "Exec=\"" VELARIX_SORTWICK "\" %f\n"
                                 "MimeType=application/x-quillmark-setting;\n"
                                 "Icon=quillmark-sortwick\n"
@@ -118,7 +132,7 @@ TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
     ASSERT_EQ(RunSortwick({}), 0);
     EXPECT_EQ(Association(), once);
 
-    EXPECT_EQ(Run("desktop-file-validate", {entry}, environment), 0);
+    EXPECT_EQ(Validation(entry), "");
     QProcess query;
     query.setProcessEnvironment(environment);
     query.start("xdg-mime", {"query", "default", "application/x-quillmark-setting"});
@@ -133,9 +147,7 @@ TEST_F(SortwickProgramTest, OpeningASettingOnTheDesktopRoutesItThroughAProgramIn
     QFile::remove(installed);
     ASSERT_TRUE(QFile::copy(VELARIX_SORTWICK, installed));
     ASSERT_EQ(Run(installed, {}, environment), 0);
-    EXPECT_EQ(
-        Run("desktop-file-validate", {GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"}, environment),
-        0);
+    EXPECT_EQ(Validation(GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"), "");
 
     ASSERT_TRUE(QDir().mkpath(folder + "/My Settings"));
     const QString source = WriteProductSetting(folder + "/My Settings/Warm Portrait.f1s", "BlackAndWhite");

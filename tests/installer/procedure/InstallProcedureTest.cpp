@@ -3,11 +3,18 @@
 #include "tests/installer/procedure/InstallRootsTest.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QSize>
+#include <QtEndian>
+
+#include <map>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -44,6 +51,30 @@ QByteArray Contents(const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// Every entry below folder by its relative path: "folder", or a file's content digest.
+std::map<std::string, std::string> Tree(const QString& folder)
+{
+    std::map<std::string, std::string> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries[QDir(folder).relativeFilePath(path).toStdString()] =
+            QFileInfo(path).isDir()
+                ? "folder"
+                : QCryptographicHash::hash(Contents(path), QCryptographicHash::Sha1).toHex().toStdString();
+    }
+    return entries;
+}
+
+// The width and height in a PNG picture's header.
+QSize PngSize(const QByteArray& png)
+{
+    if (png.size() < 24)
+        return {};
+    const auto* header = reinterpret_cast<const uchar*>(png.constData());
+    return QSize(qFromBigEndian<quint32>(header + 16), qFromBigEndian<quint32>(header + 20));
 }
 
 // Each entry gives its started and finished events, then the installation ends.
@@ -105,10 +136,11 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
                                     {Sortwick, "755"},
                                     {Manual, "444"},
                                     {QDir(root).relativeFilePath(DesktopEntry()), "644"},
-                                    {QDir(root).relativeFilePath(ProductIcon()), "644"},
                                     {QDir(root).relativeFilePath(ManifestPath()), "644"}};
     for (const QString& setting : settings)
         files.insert("data-dirs/Quillmark/Velarix 3/" + setting, "644");
+    for (const int size : ProductIconSizes)
+        files.insert(QDir(root).relativeFilePath(ProductIcon(size)), "644");
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         EXPECT_EQ(Mode(Path(it.key())), it.value()) << it.key().toStdString();
 
@@ -124,6 +156,8 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
                            "data-dirs/Quillmark/Velarix 3",
                            "data-dirs/Quillmark/Velarix 3/BlackAndWhite",
                            "data-dirs/Quillmark/Velarix 3/ColorFilm",
+                           "data-dirs/icons/hicolor/64x64",
+                           "data-dirs/icons/hicolor/64x64/apps",
                            "data-dirs/icons/hicolor/128x128",
                            "data-dirs/icons/hicolor/128x128/apps"};
     folders.sort();
@@ -148,16 +182,34 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
     EXPECT_TRUE(Contents(Path("data-dirs/applications/quillmark-sortwick.desktop"))
                     .contains("Exec=\"" + Path(Sortwick).toUtf8() + "\" %f"));
 
-    // The desktop entry, valid and offered for TIFF files.
-    EXPECT_EQ(Contents(DesktopEntry()), "[Desktop Entry]\nType=Application\nName=Quillmark Velarix 3\nExec=\"" +
+    // The desktop entry, valid without a warning or hint and offered for TIFF files.
+    EXPECT_EQ(Contents(DesktopEntry()), "[Desktop Entry]\nType=Application\nName=Quillmark Velarix 3\n"
+                                        "Comment=Give photos the look of color or black and white film\n"
+                                        "Keywords=photo;film;grain;black and white;toning;vignette;halation;\n"
+                                        "Exec=\"" +
                                             Path(Program).toUtf8() +
                                             "\" %F\nIcon=quillmark-velarix3\nMimeType=image/tiff;image/jpeg;\n"
                                             "Categories=Graphics;Photography;\n");
     int exitCode = -1;
-    const QString validation = RunTool("desktop-file-validate", {DesktopEntry()}, &exitCode);
-    EXPECT_EQ(exitCode, 0) << validation.toStdString();
+    EXPECT_EQ(RunTool("desktop-file-validate", {DesktopEntry()}, &exitCode), "");
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(RunTool("gio", {"mime", "image/tiff"}, &exitCode).contains("quillmark-velarix3.desktop"));
-    EXPECT_EQ(Contents(ProductIcon()).left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+    // Each icon is a PNG picture of its own size.
+    for (const int size : ProductIconSizes) {
+        const QByteArray icon = Contents(ProductIcon(size));
+        EXPECT_EQ(icon.left(16), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16)) << size;
+        EXPECT_EQ(PngSize(icon), QSize(size, size));
+    }
+}
+
+TEST_F(InstallProcedure, TheBuildDataFolderHoldsTheFactoryFolderAsInstalled)
+{
+    InstallSession session;
+    RunInstall(session, nullptr);
+    const std::map<std::string, std::string> installed = Tree(DataFolder());
+    ASSERT_TRUE(installed.contains("Velarix 3 Manual.pdf"));
+    ASSERT_TRUE(installed.contains("ColorFilm/__Neutral.f1s"));
+    EXPECT_EQ(Tree(VELARIX_BUILD_DATA_FOLDER "/Quillmark/Velarix 3"), installed);
 }
 
 TEST_F(InstallProcedure, WithoutSinkInstallsTheSame)

@@ -26,7 +26,12 @@ protected:
     QString SortwickFolder() const { return Path("opt/Quillmark/Sortwick"); }
     QString DataFolder() const { return Path("data-dirs/Quillmark/Velarix 3"); }
     QString DesktopEntry() const { return Path("data-dirs/applications/quillmark-velarix3.desktop"); }
-    QString ProductIcon() const { return Path("data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png"); }
+    // The product icon of the given size in the icon theme.
+    QString ProductIcon(int size = 128) const
+    {
+        return Path(QString("data-dirs/icons/hicolor/%1x%1/apps/quillmark-velarix3.png").arg(size));
+    }
+    static constexpr int ProductIconSizes[] = {16, 32, 48, 64, 128};
     QString ManifestPath() const { return Path("config-dirs/Quillmark/Quillmark Velarix 3.manifest"); }
 
     // Every entry below the root by its relative path: the kind, the permission bits and the

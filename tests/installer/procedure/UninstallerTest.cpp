@@ -127,6 +127,8 @@ TEST_F(Uninstaller, RemovesWhatTheInstallerPlacedAndKeepsTheRest)
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
         EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/BlackAndWhite"));
         EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
+        for (const int size : ProductIconSizes)
+            EXPECT_FALSE(QFileInfo::exists(ProductIcon(size))) << size;
         EXPECT_FALSE(QFileInfo::exists(Path("data-dirs/icons/hicolor/128x128")));
         EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
         EXPECT_FALSE(QFileInfo::exists(Path("config-dirs/Quillmark/Uninstall.conf")));
@@ -272,12 +274,12 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
         EXPECT_TRUE(QFileInfo(Path("home/program-link")).isSymLink());
         EXPECT_TRUE(QFileInfo::exists("/usr/bin"));
         for (const QString& changed : Changes(before, Snapshot())) {
-            const bool installedItem = (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
-                                       changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
-                                       changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
-                                       changed.startsWith("data-dirs/icons/hicolor/128x128") ||
-                                       changed == "data-dirs/applications/mimeinfo.cache" ||
-                                       changed.startsWith("config-dirs/Quillmark/");
+            const bool installedItem =
+                (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
+                changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
+                changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
+                (changed.startsWith("data-dirs/icons/hicolor/") && changed.endsWith("/apps/quillmark-velarix3.png")) ||
+                changed == "data-dirs/applications/mimeinfo.cache" || changed.startsWith("config-dirs/Quillmark/");
             EXPECT_TRUE(installedItem) << changed.toStdString();
         }
     }
