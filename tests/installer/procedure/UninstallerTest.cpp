@@ -273,13 +273,22 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
         EXPECT_TRUE(QFileInfo::exists(Path("home/keep")));
         EXPECT_TRUE(QFileInfo(Path("home/program-link")).isSymLink());
         EXPECT_TRUE(QFileInfo::exists("/usr/bin"));
+        // A product icon, or a size folder or its apps folder that the install created for one.
+        const auto productIconItem = [](const QString& changed) {
+            for (const int size : ProductIconSizes) {
+                const QString folder = QString("data-dirs/icons/hicolor/%1x%1").arg(size);
+                if (changed == folder || changed == folder + "/apps" ||
+                    changed == folder + "/apps/quillmark-velarix3.png")
+                    return true;
+            }
+            return false;
+        };
         for (const QString& changed : Changes(before, Snapshot())) {
-            const bool installedItem =
-                (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
-                changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
-                changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
-                (changed.startsWith("data-dirs/icons/hicolor/") && changed.endsWith("/apps/quillmark-velarix3.png")) ||
-                changed == "data-dirs/applications/mimeinfo.cache" || changed.startsWith("config-dirs/Quillmark/");
+            const bool installedItem = (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
+                                       changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
+                                       changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
+                                       productIconItem(changed) || changed == "data-dirs/applications/mimeinfo.cache" ||
+                                       changed.startsWith("config-dirs/Quillmark/");
             EXPECT_TRUE(installedItem) << changed.toStdString();
         }
     }
