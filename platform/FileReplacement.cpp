@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 
 #include "platform/ImageIOException.h"
+#include "platform/SaveLeftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,11 +34,6 @@ QString WritableFile(const QString& path)
 QString FolderOf(const QString& file)
 {
     return QFileInfo(file).absolutePath();
-}
-
-QString HiddenPrefix(const QString& file)
-{
-    return "." + QFileInfo(file).fileName() + ".";
 }
 
 // The target's owner and group where the process may give them (as root), else its group where
@@ -73,8 +69,9 @@ void SyncFolder(const QString& folder)
 
 FileReplacement::FileReplacement(const QString& path)
     : target(WritableFile(path))
-    , newFile(FolderOf(target), HiddenPrefix(target))
+    , newFile(FolderOf(target), SaveFilePrefix(target))
 {
+    RemoveSaveLeftovers(target);
 }
 
 FileIdentity FileReplacement::Commit(const std::optional<FileIdentity>& expected)

@@ -14,7 +14,8 @@ class FileReplacement
 {
 public:
     // Refuses a target that does not exist or cannot be written, and one without any write
-    // permission bit whoever saves, then creates the new file in the target's folder.
+    // permission bit whoever saves, then creates the new file in the target's folder and removes
+    // what killed saves of the target left there (RemoveSaveLeftovers).
     explicit FileReplacement(const QString& target);
 
     const QString& TargetPath() const { return target; }

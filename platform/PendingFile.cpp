@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -35,13 +36,16 @@ PendingFile::PendingFile(const QString& folder, const QString& prefix)
     if (fd >= 0) {
         unnamed = true;
         path = QStringLiteral("/proc/self/fd/%1").arg(fd);
-        return;
+    } else {
+        QByteArray pattern = Native(folder + '/' + prefix + "XXXXXX");
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw ImageIOException(7);
+        path = QFile::decodeName(pattern);
     }
-    QByteArray pattern = Native(folder + '/' + prefix + "XXXXXX");
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw ImageIOException(7);
-    path = QFile::decodeName(pattern);
+    // Nobody else has opened the file yet, so the lock is granted at once; a file system without
+    // flock leaves the file unlocked.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 PendingFile::~PendingFile()

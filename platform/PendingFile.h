@@ -4,8 +4,10 @@
 
 // A file written in a folder that gets its name only once it is complete. Where the file system
 // allows it the file has no name until then, so nothing of it is left when the process dies;
-// elsewhere it has a unique name from the start (the prefix followed by six random characters)
-// and is removed when it is dropped. Created with mode 0600.
+// elsewhere it has a unique name from the start (the prefix followed by six random letters and
+// digits) and is removed when it is dropped. Created with mode 0600 and locked at once with an
+// exclusive flock (an unnamed file before it gets its name) until it is dropped, so a file of its
+// name that another process can lock is no longer being written.
 class PendingFile
 {
 public:

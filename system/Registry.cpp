@@ -2,11 +2,12 @@
 
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/RecordsFile.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -18,16 +19,47 @@ QString RecordsBase(RegistryRoot root)
     return GetMachineConfigFolder();
 }
 
-// The key's file opened with the key's group current; none for a key of another form.
-std::unique_ptr<QSettings> OpenKey(RegistryRoot root, const QString& key)
+// A key's file and its group in that file.
+struct RecordsKey
+{
+    RecordsFile file;
+    QString group;
+};
+
+// None for a key of another form.
+std::optional<RecordsKey> FindKey(RegistryRoot root, const QString& key)
 {
     const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
     if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
-        return nullptr;
+        return std::nullopt;
     const QString file = RecordsBase(root) + '/' + parts[1] + '/' + parts[2] + QStringLiteral(".conf");
-    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    settings->beginGroup(parts.mid(3).join('/'));
-    return settings;
+    return RecordsKey {RecordsFile(file), parts.mid(3).join('/')};
+}
+
+// The key's records as its file holds them now, the key's group current; none for a key of another
+// form or a file that cannot be read.
+std::unique_ptr<RecordsCopy> ReadKey(RegistryRoot root, const QString& key)
+{
+    const std::optional<RecordsKey> found = FindKey(root, key);
+    std::unique_ptr<RecordsCopy> records = found ? found->file.Read() : nullptr;
+    if (records)
+        records->Settings().beginGroup(found->group);
+    return records;
+}
+
+// Changes the key's records in one step of its file (RecordsFile::Change), the key's group current
+// for `change`; 87 for a key of another form.
+int ChangeKey(RegistryRoot root, const QString& key, bool createMissing, const std::function<int(QSettings&)>& change)
+{
+    const std::optional<RecordsKey> found = FindKey(root, key);
+    if (!found)
+        return ErrorInvalidParameter;
+    return found->file.Change(
+        [&](QSettings& settings) {
+            settings.beginGroup(found->group);
+            return change(settings);
+        },
+        createMissing);
 }
 
 bool IsValidValueName(const QString& name)
@@ -48,41 +80,36 @@ void RemoveValueOnly(QSettings& settings, const QString& valueName)
         settings.setValue(name, value);
 }
 
-int Commit(QSettings& settings)
-{
-    settings.sync();
-    return settings.status() == QSettings::NoError ? 0 : ErrorAccessDenied;
-}
-
 } // namespace
 
 QString ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName)
 {
-    const auto settings = OpenKey(root, key);
-    if (!settings || !IsValidValueName(valueName))
+    if (!IsValidValueName(valueName))
         return QString();
-    return settings->value(valueName).toString();
+    const auto records = ReadKey(root, key);
+    return records ? records->Settings().value(valueName).toString() : QString();
 }
 
 QStringList EnumerateValueNames(RegistryRoot root, const QString& key)
 {
-    const auto settings = OpenKey(root, key);
-    return settings ? settings->childKeys() : QStringList();
+    const auto records = ReadKey(root, key);
+    return records ? records->Settings().childKeys() : QStringList();
 }
 
 QStringList EnumerateUserSubkeys(const QString& key)
 {
-    const auto settings = OpenKey(RegistryRoot::CurrentUser, key);
-    return settings ? settings->childGroups() : QStringList();
+    const auto records = ReadKey(RegistryRoot::CurrentUser, key);
+    return records ? records->Settings().childGroups() : QStringList();
 }
 
 int WriteRegistryString(const QString& key, const QString& valueName, RegistryRoot root, const QString& text)
 {
-    const auto settings = OpenKey(root, key);
-    if (!settings || !IsValidValueName(valueName))
+    if (!IsValidValueName(valueName))
         return ErrorInvalidParameter;
-    settings->setValue(valueName, text);
-    return Commit(*settings);
+    return ChangeKey(root, key, true, [&](QSettings& settings) {
+        settings.setValue(valueName, text);
+        return 0;
+    });
 }
 
 int WriteMachineString(const QString& key, const QString& valueName, const QString& text)
@@ -92,28 +119,30 @@ int WriteMachineString(const QString& key, const QString& valueName, const QStri
 
 void DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root)
 {
-    const auto settings = OpenKey(root, key);
-    if (!settings || !IsValidValueName(valueName) || !settings->contains(valueName))
+    if (!IsValidValueName(valueName))
         return;
-    RemoveValueOnly(*settings, valueName);
-    Commit(*settings);
+    ChangeKey(root, key, false, [&](QSettings& settings) {
+        if (!settings.contains(valueName))
+            return ErrorFileNotFound;
+        RemoveValueOnly(settings, valueName);
+        return 0;
+    });
 }
 
 int DeleteRegistryTree(const QString& key, const QString& subkeyName, RegistryRoot root)
 {
-    const auto settings = OpenKey(root, key);
-    if (!settings)
-        return ErrorInvalidParameter;
-    if (settings->allKeys().isEmpty())
-        return ErrorFileNotFound;
-    const QString subkey = subkeyName.split('\\', Qt::SkipEmptyParts).join('/');
-    if (!subkey.isEmpty()) {
-        settings->beginGroup(subkey);
-        if (settings->allKeys().isEmpty())
+    return ChangeKey(root, key, false, [&](QSettings& settings) {
+        if (settings.allKeys().isEmpty())
             return ErrorFileNotFound;
-    }
-    // Key by key: removing the group as a whole would also remove a value of the group's name.
-    for (const QString& name : settings->allKeys())
-        settings->remove(name);
-    return Commit(*settings);
+        const QString subkey = subkeyName.split('\\', Qt::SkipEmptyParts).join('/');
+        if (!subkey.isEmpty()) {
+            settings.beginGroup(subkey);
+            if (settings.allKeys().isEmpty())
+                return ErrorFileNotFound;
+        }
+        // Key by key: removing the group as a whole would also remove a value of the group's name.
+        for (const QString& name : settings.allKeys())
+            settings.remove(name);
+        return 0;
+    });
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -301,6 +303,9 @@ TEST(ImageIOSave, KeepsTheOwnerAndGroupOfThePhoto)
     EXPECT_EQ(status.st_mode & 07777, 0664u);
 }
 
+// The name of a file that a killed save of photo.tif leaves beside it.
+const QRegularExpression LeftoverForm("^\\.photo\\.tif\\.velarix-save-[A-Za-z0-9]{6}$");
+
 // Saves the photo that the parent loaded, after telling it through the pipe; killed on the way.
 [[noreturn]] void SaveInChild(ImageIO& io, const QString& photo, const QString& temporaryFolder, int saving)
 {
@@ -370,10 +375,55 @@ TEST(ImageIOSave, KilledInTheMiddleLeavesThePhotoWholeAndNothingBeside)
         const QByteArray now = FileBytes(photo);
         EXPECT_TRUE(now == original || now == saved);
         interrupted += now == original ? 1 : 0;
-        EXPECT_EQ(QDir(photos.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+        // A kill between naming the finished file and renaming it over the photo leaves that file;
+        // the next save removes it, so there is never more than one.
+        const QStringList beside = QDir(photos.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(beside.contains("photo.tif"));
+        const QStringList leftovers = beside.filter(LeftoverForm);
+        EXPECT_LE(leftovers.size(), 1);
+        EXPECT_EQ(beside.size(), 1 + leftovers.size()) << beside.join(' ').toStdString();
         const QStringList left = QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.isEmpty() || left == QStringList {"quillmark_tmp_image.tif"}) << left.join(' ').toStdString();
     }
     EXPECT_GT(interrupted, 0);
+
+    WriteBytes(photo, original);
+    Loaded(photo)->Save(photo);
+    EXPECT_EQ(FileBytes(photo), saved);
+    EXPECT_EQ(QDir(photos.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+}
+
+TEST(ImageIOSave, RemovesOnlyLeftoversOfItsOwnFormThatNoSaveHolds)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.tif");
+    WriteTiffFixture(photo, TiffFixture());
+    const QStringList staying = {
+        ".photo.tif.velarix-save-Held01", // a save that is still writing holds it
+        ".photo.tif.Ab12Cd",              // a copy or sync tool's file in progress
+        ".photo.tif.velarix-save-Ab12C",
+        ".photo.tif.velarix-save-Ab12Cd7",
+        ".photo.tif.velarix-save-Ab-2Cd",
+        ".other.tif.velarix-save-Ab12Cd",
+        "photo.tif.velarix-save-Ab12Cd",
+    };
+    const QString leftover = ".photo.tif.velarix-save-Ab12Cd";
+    for (const QString& name : staying + QStringList {leftover, "target"})
+        WriteBytes(dir.filePath(name), "x");
+    const QString link = ".photo.tif.velarix-save-Link01";
+    ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath(link)));
+    const int held = ::open(QFile::encodeName(dir.filePath(staying[0])).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const QStringList all = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    auto io = Loaded(photo);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), all);
+    io->Save(photo);
+    ::close(held);
+
+    QStringList expected = all;
+    expected.removeOne(leftover);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
 }
 } // namespace

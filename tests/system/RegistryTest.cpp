@@ -2,12 +2,16 @@
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +23,25 @@ QString UserBase()
 QString MachineBase()
 {
     return velarix::test::HomeFile("config-dirs");
+}
+
+// Replaces the file whole, as another program's write does, with the same contents but `from`
+// turned into `to` (of the same length), and gives the new file the old one's time: a reader that
+// trusts size and time to tell versions apart takes it for the old one.
+void ReplaceKeepingSizeAndTime(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray contents = old.readAll();
+    ASSERT_TRUE(contents.contains(from));
+    const QDateTime time = QFileInfo(path).lastModified();
+    QFile replacement(path + ".new");
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    ASSERT_EQ(replacement.write(QByteArray(contents).replace(from, to)), contents.size());
+    ASSERT_TRUE(replacement.flush());
+    ASSERT_TRUE(replacement.setFileTime(time, QFileDevice::FileModificationTime));
+    replacement.close();
+    ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
 }
 
 TEST(Registry, StringsRoundTripUnderEitherRoot)
@@ -204,6 +227,42 @@ TEST(Registry, ConcurrentWritersLoseNothing)
                       QString(prefix) + " text " + QString::number(i));
         }
     }
+}
+
+TEST(Registry, ReadsAndWritesTakeTheFileAsItIsNowWhateverItsSizeAndTime)
+{
+    const QString key = "Software\\Quillmark\\Replaced\\values";
+    const QString path = UserBase() + "/Quillmark/Replaced.conf";
+    ASSERT_EQ(WriteRegistryString(key, "a", RegistryRoot::CurrentUser, "1"), 0);
+    ASSERT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a"), "1");
+
+    ReplaceKeepingSizeAndTime(path, "a=1", "a=2");
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a"), "2");
+    ReplaceKeepingSizeAndTime(path, "a=2", "a=3");
+    ASSERT_EQ(WriteRegistryString(key, "b", RegistryRoot::CurrentUser, "x"), 0);
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a"), "3");
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "b"), "x");
+}
+
+TEST(Registry, AChangeWaitsForTheFilesLockAndReadsTheFileOnlyThen)
+{
+    const QString key = "Software\\Quillmark\\Locked\\values";
+    const QString path = UserBase() + "/Quillmark/Locked.conf";
+    ASSERT_EQ(WriteRegistryString(key, "first", RegistryRoot::CurrentUser, "1"), 0);
+    // The lock that QSettings takes for the file: the program's own writes hold the same one.
+    QLockFile lock(path + ".lock");
+    ASSERT_TRUE(lock.lock());
+    QProcess writer;
+    writer.start(VELARIX_SYSTEM_PROBE, {"write", key, "probe", "1"});
+    ASSERT_TRUE(writer.waitForStarted(60000));
+    EXPECT_FALSE(writer.waitForFinished(1000)) << "wrote while the lock was held";
+
+    ReplaceKeepingSizeAndTime(path, "first=1", "first=2");
+    lock.unlock();
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "first"), "2");
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "probe0"), "probe text 0");
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The hidden files that saves of a photo write beside it: "." + the photo's name + ".velarix-save-"
+// + six letters or digits (PendingFile). The saving process holds an exclusive lock on its file
+// until the file has replaced the photo; a process killed between giving the finished file its
+// hidden name and renaming it over the photo leaves the file behind, unlocked.
+
+// The fixed part of the hidden files' names for the photo at path.
+QString SaveFilePrefix(const QString& photo);
+
+// Removes the files of exactly that form beside the photo that can be locked at once: those no
+// living save is writing. Files of other forms, of other owners or behind symbolic links stay.
+void RemoveSaveLeftovers(const QString& photo);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "system/RecordsCopy.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One records file that several processes read and change. A read takes the file as it is at
+// that moment (the file is only ever replaced whole). A change holds the lock that QSettings
+// itself takes for the file, from before it reads the file until the changed file has replaced
+// it, so no other change, ours or one made through QSettings, falls between the two.
+class RecordsFile
+{
+public:
+    explicit RecordsFile(QString path);
+
+    // The file's records as it holds them now, empty when it is missing; none when they cannot be
+    // read.
+    std::unique_ptr<RecordsCopy> Read() const;
+
+    // Reads the file under the lock, applies `change` to its records and, when `change` returns
+    // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file when
+    // `createMissing` is not set, 5 when the file cannot be read, locked or written.
+    int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
+
+private:
+    QString path;
+};
