@@ -3,7 +3,7 @@
 // image). Reports megapixels per second.
 #include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ColorGrain.h"
 #include "engine/steps/Focus.h"
 

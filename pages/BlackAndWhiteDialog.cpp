@@ -1,7 +1,7 @@
 #include "pages/BlackAndWhiteDialog.h"
 
 #include "controls/ChannelMixerControl.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"
 #include "pages/FilterPageTabs.h"

@@ -4,7 +4,7 @@
 #include "controls/ToneCurveControl.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/parameters/PreferenceKeys.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"

@@ -4,7 +4,7 @@
 #include "controls/RandomSeedControl.h"
 #include "controls/ToneCurveControl.h"
 #include "dialog/FilterDialog.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "pages/ControlRow.h"
 #include "preview/Preview.h"
 

@@ -5,9 +5,9 @@
 #include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 #include "core/support/RandomGenerator.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/ColorGrainField.h"
 #include "engine/noise/ColorGrainSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/AlphaPremultiplication.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"

@@ -1,9 +1,9 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"

@@ -2,8 +2,8 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/filters/FilmParameterKeys.h"
-#include "engine/pipelines/FilmTileTransfer.h"
+#include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/FilmTileTransfer.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"

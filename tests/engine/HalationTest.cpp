@@ -1,7 +1,7 @@
 #include "engine/steps/Halation.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/Focus.h"
 #include "tests/engine/StepFixture.h"
 

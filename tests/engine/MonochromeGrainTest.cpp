@@ -1,8 +1,8 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/FBMField.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "engine/filters/FilmParameterTable.h"
+#include "engine/parameters/FilmParameterTable.h"
 
 #include "core/host/ColorModels.h"
 #include "core/support/QMColor.h"
 #include "core/support/SafeConversions.h"
 #include "curves/CurveSet.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 
 #include <QMetaType>
 
