@@ -4,9 +4,6 @@
 #include "core/image/PixelRect.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/render/RenderContext.h"
-#include "core/render/RenderStage.h"
-
-#include <memory>
 
 // What the film pipelines share in cutting a render into tiles and tasks.
 
@@ -27,24 +24,4 @@ PixelRect FilmWorkingRect(const PixelRect& piece, int margin, const RenderContex
     if (context.maskAtRenderScale)
         rect.Intersect(context.maskAtRenderScale->Bounds());
     return rect;
-}
-
-// One Task per near-square piece of the destination tile, in the order of the pieces; a task of a
-// non-empty piece gets a view of the destination over its piece. Without a destination tile,
-// one task without a view.
-template <typename Task, typename T>
-typename RenderStage<T>::TaskList CreateFilmTasks(RenderStage<T>* stage, unsigned taskCount, RenderContext<T>& context)
-{
-    typename RenderStage<T>::TaskList tasks;
-    if (!context.destinationTile) {
-        tasks.push_back(std::make_shared<Task>(stage, &context, nullptr));
-        return tasks;
-    }
-    for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), taskCount)) {
-        std::shared_ptr<Image<T>> view;
-        if (!piece.IsEmpty())
-            view = std::make_shared<Image<T>>(*context.destinationTile, piece);
-        tasks.push_back(std::make_shared<Task>(stage, &context, std::move(view)));
-    }
-    return tasks;
 }
