@@ -1,5 +1,7 @@
 #include "filter/ProductIdentity.h"
 
+#include "filter/FilmKind.h"
+
 #include <QCoreApplication>
 
 QString ProductName()
@@ -9,14 +11,9 @@ QString ProductName()
 
 QString FilterTypeName(int filterType)
 {
-    switch (filterType) {
-    case 1:
-        return QStringLiteral("Color Film");
-    case 0:
-        return QStringLiteral("Black and White Film");
-    default:
-        return QCoreApplication::translate("QObject", "Unknown");
-    }
+    if (const FilmKind* film = FindFilmKind(filterType))
+        return QString::fromLatin1(film->title);
+    return QCoreApplication::translate("QObject", "Unknown");
 }
 
 QString ManualFileName()
