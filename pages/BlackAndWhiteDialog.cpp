@@ -2,6 +2,7 @@
 
 #include "controls/ChannelMixerControl.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterTable.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"
 #include "pages/FilterPageTabs.h"
@@ -17,10 +18,10 @@ void BlackAndWhiteDialog::CreateControls()
 {
     AddColorTab();
     AddToneTab(*this, Context);
-    AddFocusTab(*this, Context);
-    AddGrainTab(*this, Context, false);
+    AddFocusTab(*this, Context, BlackAndWhiteParameters());
+    AddGrainTab(*this, Context, BlackAndWhiteParameters(), false);
     AddIrTab();
-    AddAgeTab(*this, Context);
+    AddAgeTab(*this, Context, BlackAndWhiteParameters());
 }
 
 void BlackAndWhiteDialog::AddColorTab()

@@ -5,6 +5,7 @@
 #include "core/parameters/ParameterGetters.h"
 #include "core/parameters/PreferenceKeys.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterTable.h"
 #include "filter/GeneralFilter.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"
@@ -62,9 +63,9 @@ void ColorFilmDialog::CreateControls()
     BindChannelKeys(AddToneTab(*this, Context));
     if (ShowsStripTab())
         AddStripsTab();
-    AddFocusTab(*this, Context);
-    AddGrainTab(*this, Context, true);
-    AddAgeTab(*this, Context);
+    AddFocusTab(*this, Context, ColorFilmParameters());
+    AddGrainTab(*this, Context, ColorFilmParameters(), true);
+    AddAgeTab(*this, Context, ColorFilmParameters());
 }
 
 void ColorFilmDialog::AddColorTab()
