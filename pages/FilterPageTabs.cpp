@@ -8,29 +8,6 @@
 #include "pages/ControlRow.h"
 #include "preview/Preview.h"
 
-namespace {
-
-// The rows with the ranges of their keys' rows in the film's table.
-QList<ControlRow> Ranged(QList<ControlRow> rows, const QList<FilterParameter>& table)
-{
-    for (ControlRow& row : rows) {
-        if (const FilterParameter* parameter = FindParameterRow(table, row.key)) {
-            row.minimum = parameter->range.minimum;
-            row.maximum = parameter->range.maximum;
-        }
-    }
-    return rows;
-}
-
-// Makes and places the rows' controls in the group, their ranges from the film's table.
-void AddTableRows(FilterDialog& dialog, QGroupBox* group, const QList<ControlRow>& rows, const char* context,
-                  const QList<FilterParameter>& table)
-{
-    AddRowsToGroup(dialog, group, Ranged(rows, table), context);
-}
-
-} // namespace
-
 ToneCurveControl* AddToneTab(FilterDialog& dialog, const char* context)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Tone"));
@@ -43,32 +20,32 @@ ToneCurveControl* AddToneTab(FilterDialog& dialog, const char* context)
 void AddFocusTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Focus"));
-    AddTableRows(dialog, dialog.AddGroupBox(PageText(context, "Sharpen"), page),
-                 {
-                     {ControlRow::DoubleSlider, KeyCFsa, "Amount", "Amount to apply unsharp masking"},
-                     {ControlRow::DoubleSlider, KeyCFsr, "Radius",
-                      "Radius for unsharp masking (relative to image size, rather than in pixels)"},
-                     {ControlRow::DoubleSlider, KeyCFst, "Threshold", "Threshold for unsharp masking"},
-                     {ControlRow::Checkbox, KeyCFsl, "Sharpen Brightness Only",
-                      "Preserve color by sharpening only the brightness channel"},
-                 },
-                 context, table);
-    AddTableRows(dialog, dialog.AddGroupBox(PageText(context, "Blur"), page),
-                 {
-                     {ControlRow::IntSlider, KeyCFbo, "Opacity", "Visibility of the blurring effect"},
-                     {ControlRow::DoubleSlider, KeyCFbr, "Radius",
-                      "Distance that features are smeared (relative to image size, rather than in pixels)"},
-                     {ControlRow::IntSlider, KeyCFlb, "Lens Warp",
-                      "Amount the lens blurs the edges of the image relative to the center"},
-                 },
-                 context, table);
+    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Sharpen"), page),
+                   {
+                       {ControlRow::DoubleSlider, KeyCFsa, "Amount", "Amount to apply unsharp masking"},
+                       {ControlRow::DoubleSlider, KeyCFsr, "Radius",
+                        "Radius for unsharp masking (relative to image size, rather than in pixels)"},
+                       {ControlRow::DoubleSlider, KeyCFst, "Threshold", "Threshold for unsharp masking"},
+                       {ControlRow::Checkbox, KeyCFsl, "Sharpen Brightness Only",
+                        "Preserve color by sharpening only the brightness channel"},
+                   },
+                   context, table);
+    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Blur"), page),
+                   {
+                       {ControlRow::IntSlider, KeyCFbo, "Opacity", "Visibility of the blurring effect"},
+                       {ControlRow::DoubleSlider, KeyCFbr, "Radius",
+                        "Distance that features are smeared (relative to image size, rather than in pixels)"},
+                       {ControlRow::IntSlider, KeyCFlb, "Lens Warp",
+                        "Amount the lens blurs the edges of the image relative to the center"},
+                   },
+                   context, table);
 }
 
 void AddGrainTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table,
                  bool withColorVariation)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Grain"));
-    AddTableRows(
+    AddRowsToGroup(
         dialog, dialog.AddGroupBox(PageText(context, "Amount"), page),
         {
             {ControlRow::DoubleSlider, KeyCGst, "Overall Grain Strength", "Affects grain visibility in all areas"},
@@ -84,13 +61,13 @@ void AddGrainTab(FilterDialog& dialog, const char* context, const QList<FilterPa
                             "Controls how much hue and saturation change"};
     type << ControlRow {ControlRow::DoubleSlider, KeyBWpu, "Push Processing",
                         "Increases contrast and grain.  Slightly loses detail."};
-    AddTableRows(dialog, dialog.AddGroupBox(PageText(context, "Type"), page), type, context, table);
+    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Type"), page), type, context, table);
 
     QGroupBox* size = dialog.AddGroupBox(PageText(context, "Size"), page);
-    AddTableRows(dialog, size,
-                 {{ControlRow::Checkbox, KeyCGau, "Automatic",
-                   "When on, grain size is determined from the film format and image size"}},
-                 context, table);
+    AddRowsToGroup(dialog, size,
+                   {{ControlRow::Checkbox, KeyCGau, "Automatic",
+                     "When on, grain size is determined from the film format and image size"}},
+                   context, table);
     auto* format = new ListBoxControl(
         KeyCGff, PageText(context, "Film Format:"),
         PageText(context, "Size of the film being simulated (larger format results in smaller grain)"));
@@ -98,20 +75,20 @@ void AddGrainTab(FilterDialog& dialog, const char* context, const QList<FilterPa
     format->AddItem(ValuefiF2, PageText(context, "120 (56mm tall)"));
     format->AddItem(ValuefiF3, PageText(context, "4x5 inches"));
     dialog.AddControlToGroup(format, size);
-    AddTableRows(dialog, size,
-                 {
-                     {ControlRow::DoubleSlider, KeyCGsr, "Relative",
-                      "Nudges the grain size that is determined from film format and image size"},
-                     {ControlRow::DoubleSlider, KeyCGsa, "Absolute Grain Size (Pixels)",
-                      "Diameter of the density variations (independent of film format or image size)"},
-                 },
-                 context, table);
+    AddRowsToGroup(dialog, size,
+                   {
+                       {ControlRow::DoubleSlider, KeyCGsr, "Relative",
+                        "Nudges the grain size that is determined from film format and image size"},
+                       {ControlRow::DoubleSlider, KeyCGsa, "Absolute Grain Size (Pixels)",
+                        "Diameter of the density variations (independent of film format or image size)"},
+                   },
+                   context, table);
 }
 
 void AddAgeTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Age"));
-    AddTableRows(
+    AddRowsToGroup(
         dialog, dialog.AddGroupBox(PageText(context, "Vignette"), page),
         {
             {ControlRow::IntSlider, KeyVXva, "Amount",
@@ -127,7 +104,7 @@ void AddAgeTab(FilterDialog& dialog, const char* context, const QList<FilterPara
             {ControlRow::IntSlider, KeyVXds, "Distortion Lump Size", "Distortion Lump Size"},
         },
         context, table);
-    AddTableRows(
+    AddRowsToGroup(
         dialog, dialog.AddGroupBox(PageText(context, "Dust and Scratches"), page),
         {
             {ControlRow::IntSlider, KeyDSst, "Dust Amount", "Add dust particles to the image for an aged look"},
