@@ -5,7 +5,8 @@
 #include "core/image/SingleChannelImage.h"
 #include "core/render/RenderContext.h"
 
-// What the film pipelines share in cutting a render into tiles and tasks.
+// What the film pipeline and the films' tasks share: the tile edge, the seed value and the area
+// a task works on.
 
 // The square-tile edge of final rendering: baseEdge + trunc(2000 x clamp(factor x 0.01, 0, 1)),
 // factor the "Favor Speed Factor" preference.
