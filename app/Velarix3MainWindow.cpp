@@ -6,15 +6,14 @@
 Velarix3MainWindow::Velarix3MainWindow(StandaloneHostAdapter* hostAdapter)
     : MainWindow(hostAdapter)
 {
-    blackAndWhiteButton = AddFilterButton(tr("Black and White"));
-    colorFilmButton = AddFilterButton(tr("Color Film"));
-    connect(blackAndWhiteButton, &QPushButton::clicked, this, &Velarix3MainWindow::OnBlackAndWhiteSelected);
-    connect(colorFilmButton, &QPushButton::clicked, this, &Velarix3MainWindow::OnColorFilmSelected);
+    blackAndWhiteButton = AddFilterButton(FilmType::BlackAndWhite, &Velarix3MainWindow::OnBlackAndWhiteSelected);
+    colorFilmButton = AddFilterButton(FilmType::ColorFilm, &Velarix3MainWindow::OnColorFilmSelected);
 }
 
-QPushButton* Velarix3MainWindow::AddFilterButton(const QString& text)
+QPushButton* Velarix3MainWindow::AddFilterButton(FilmType film, void (Velarix3MainWindow::*slot)())
 {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(tr(FilmKindOf(film).buttonLabel));
+    connect(button, &QPushButton::clicked, this, slot);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setMinimumSize(150, 0);
     ContentLayout()->addWidget(button, 0, Qt::AlignHCenter);

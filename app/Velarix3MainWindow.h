@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "filter/FilmKind.h"
 
 class QPushButton;
 
@@ -16,11 +17,12 @@ public:
     QPushButton* ColorFilmButton() const { return colorFilmButton; }
 
 public slots:
-    void OnColorFilmSelected() { RunFilter(1); }
-    void OnBlackAndWhiteSelected() { RunFilter(0); }
+    void OnColorFilmSelected() { RunFilter(FilmKindOf(FilmType::ColorFilm).TypeNumber()); }
+    void OnBlackAndWhiteSelected() { RunFilter(FilmKindOf(FilmType::BlackAndWhite).TypeNumber()); }
 
 private:
-    QPushButton* AddFilterButton(const QString& text);
+    // The film's button, labelled from the film's row and connected to the slot.
+    QPushButton* AddFilterButton(FilmType film, void (Velarix3MainWindow::*slot)());
 
     QPushButton* blackAndWhiteButton;
     QPushButton* colorFilmButton;

@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "curves/CurveSet.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/IGeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "platform/ImageFileProperties.h"

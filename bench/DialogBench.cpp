@@ -15,7 +15,7 @@
 #include "controls/ParameterControl.h"
 #include "dialog/FilterDialog.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"

@@ -4,7 +4,7 @@
 #include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
 #include "core/render/ProgressUpdateSink.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/DustAndScratches.h"
 
 namespace {

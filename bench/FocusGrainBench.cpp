@@ -3,7 +3,7 @@
 // image). Reports megapixels per second.
 #include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ColorGrain.h"
 #include "engine/steps/Focus.h"
 
@@ -41,6 +41,7 @@ void RunStep(benchmark::State& state, Step step)
     context.parameters = &parameters;
     context.abortTester = &never;
     context.selectionBoundsAtRenderScale = PhotoBounds;
+    context.imageBounds = PhotoBounds;
     Image<float> image(PixelLayout::Make(0, 3, false), PixelRect(0, 0, Size, Size));
     for (auto _ : state) {
         state.PauseTiming();
@@ -56,14 +57,14 @@ void RunStep(benchmark::State& state, Step step)
 void Focus(benchmark::State& state)
 {
     RunStep(state, [](const RenderContext<unsigned short>& context, Image<float>& image) {
-        ApplyFocusWithHostValues(context, 8.0f, PhotoBounds, nullptr, nullptr, image, true);
+        ApplyFocusWithBlurRadius(context, 8.0f, nullptr, nullptr, image, true);
     });
 }
 
 void ColorGrain(benchmark::State& state)
 {
     RunStep(state, [](const RenderContext<unsigned short>& context, Image<float>& image) {
-        ApplyColorGrainWithHostValues(context, nullptr, image, 417, PhotoBounds, 0, image.Bounds());
+        ApplyColorGrain(context, nullptr, image, 417, image.Bounds());
     });
 }
 

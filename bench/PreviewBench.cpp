@@ -7,7 +7,7 @@
 #include "app/StandaloneHostAdapter.h"
 #include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "preview/Preview.h"
 

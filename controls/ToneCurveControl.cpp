@@ -9,6 +9,7 @@
 #include "controls/IntSliderControl.h"
 #include "core/support/QMColor.h"
 #include "curves/ToneCurveKeys.h"
+#include "filter/FilmKind.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SafeFileWriter.h"
@@ -36,10 +37,13 @@ enum SliderKey
 
 const QString CurveFileExtension = QStringLiteral(".f1c");
 
-bool IsBlackAndWhiteRun()
+// Whether the current run's film has grey images.
+bool IsMonochromeRun()
 {
-    return CurrentGeneralFilter && CurrentGeneralFilter->GetFilter() &&
-           CurrentGeneralFilter->GetFilter()->GetFilterType() == 0;
+    if (!CurrentGeneralFilter || !CurrentGeneralFilter->GetFilter())
+        return false;
+    const FilmKind* film = FindFilmKind(CurrentGeneralFilter->GetFilter()->GetFilterType());
+    return film && film->monochrome;
 }
 
 // The channel of a curve key, or -1.
@@ -60,7 +64,7 @@ QString CurveFileFilter()
 
 ToneCurveControl::ToneCurveControl(QWidget*)
     : ParameterControl(KeyCErg)
-    , monochrome(IsBlackAndWhiteRun())
+    , monochrome(IsMonochromeRun())
     , fileWriter(std::make_unique<SafeFileWriter>())
 {
     auto* mainLayout = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "filter/ProductIdentity.h"
 
+#include "filter/FilmKind.h"
 #include "identity/ProductNames.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,9 @@ QString ProductName()
 
 QString FilterTypeName(int filterType)
 {
-    switch (filterType) {
-    case 1:
-        return QStringLiteral("Color Film");
-    case 0:
-        return QStringLiteral("Black and White Film");
-    default:
-        return QCoreApplication::translate("QObject", "Unknown");
-    }
+    if (const FilmKind* film = FindFilmKind(filterType))
+        return QString::fromLatin1(film->title);
+    return QCoreApplication::translate("QObject", "Unknown");
 }
 
 QString ManualFileName()

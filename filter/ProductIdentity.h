@@ -10,8 +10,8 @@
 // "Velarix 3".
 QString ProductName();
 
-// "Color Film" for 1, "Black and White Film" for 0 (neither translated), the translated
-// "Unknown" for any other type.
+// The film's title, "Color Film" for 1 and "Black and White Film" for 0 (neither translated), the
+// translated "Unknown" for any other type.
 QString FilterTypeName(int filterType);
 
 // "Velarix 3 Manual.pdf": the manual's file name in the product folder of the all-users data folder.

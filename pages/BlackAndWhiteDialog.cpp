@@ -1,7 +1,8 @@
 #include "pages/BlackAndWhiteDialog.h"
 
 #include "controls/ChannelMixerControl.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterTable.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"
 #include "pages/FilterPageTabs.h"
@@ -17,10 +18,10 @@ void BlackAndWhiteDialog::CreateControls()
 {
     AddColorTab();
     AddToneTab(*this, Context);
-    AddFocusTab(*this, Context);
-    AddGrainTab(*this, Context, false);
+    AddFocusTab(*this, Context, BlackAndWhiteParameters());
+    AddGrainTab(*this, Context, BlackAndWhiteParameters(), false);
     AddIrTab();
-    AddAgeTab(*this, Context);
+    AddAgeTab(*this, Context, BlackAndWhiteParameters());
 }
 
 void BlackAndWhiteDialog::AddColorTab()
@@ -31,14 +32,14 @@ void BlackAndWhiteDialog::AddColorTab()
     const char* positionTip = "A low value puts this ink in the shadows.  A high value puts it in the highlights.";
     AddRowsToGroup(*this, AddGroupBox(PageText(Context, "Colorization"), page),
                    {
-                       {ControlRow::IntSlider, KeyBW1s, "Ink 1 Strength", "Amount of the first ink to use", 0, 100},
-                       {ControlRow::IntSlider, KeyBW1p, "Ink 1 Position (Shadow/Highlight)", positionTip, 0, 100},
+                       {ControlRow::IntSlider, KeyBW1s, "Ink 1 Strength", "Amount of the first ink to use"},
+                       {ControlRow::IntSlider, KeyBW1p, "Ink 1 Position (Shadow/Highlight)", positionTip},
                        {ControlRow::Color, KeyBW1c, "Ink 1 Color:", "First toning ink"},
-                       {ControlRow::IntSlider, KeyBW2s, "Ink 2 Strength", "Amount of the second ink to use", 0, 100},
-                       {ControlRow::IntSlider, KeyBW2p, "Ink 2 Position (Shadow/Highlight)", positionTip, 0, 100},
+                       {ControlRow::IntSlider, KeyBW2s, "Ink 2 Strength", "Amount of the second ink to use"},
+                       {ControlRow::IntSlider, KeyBW2p, "Ink 2 Position (Shadow/Highlight)", positionTip},
                        {ControlRow::Color, KeyBW2c, "Ink 2 Color:", "Second toning ink"},
                    },
-                   Context);
+                   Context, BlackAndWhiteParameters());
 }
 
 void BlackAndWhiteDialog::AddIrTab()
@@ -47,11 +48,11 @@ void BlackAndWhiteDialog::AddIrTab()
         *this, AddTabPage(PageText(Context, "IR")),
         {
             {ControlRow::IntSlider, KeyIRco, "Color Contrast",
-             "Darken blues (like skies) and brighten greens (like plants)", 0, 100},
-            {ControlRow::IntSlider, KeyIRho, "Halation Opacity", "Visibility of the glow around bright areas", 0, 100},
-            {ControlRow::DoubleSlider, KeyIRhg, "Halation Spread", "Size of the glow around bright areas", 1.0, 100.0},
+             "Darken blues (like skies) and brighten greens (like plants)"},
+            {ControlRow::IntSlider, KeyIRho, "Halation Opacity", "Visibility of the glow around bright areas"},
+            {ControlRow::DoubleSlider, KeyIRhg, "Halation Spread", "Size of the glow around bright areas"},
         },
-        Context);
+        Context, BlackAndWhiteParameters());
 }
 
 void BlackAndWhiteDialog::UpdateDependentControls(int key, QVariant value)

@@ -4,7 +4,8 @@
 #include "controls/ToneCurveControl.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/parameters/PreferenceKeys.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterTable.h"
 #include "filter/GeneralFilter.h"
 #include "pages/ControlRow.h"
 #include "pages/DependencyRules.h"
@@ -45,12 +46,12 @@ const Strip Strips[] = {
 QList<ControlRow> ColorRangeRows(const Strip& strip)
 {
     return {
-        {ControlRow::IntSlider, strip.reds, "Reds", "Reds Help", -200, 200},
-        {ControlRow::IntSlider, strip.yellows, "Yellows", "Colors Help", -200, 200},
-        {ControlRow::IntSlider, strip.greens, "Greens", "Colors Help", -200, 200},
-        {ControlRow::IntSlider, strip.cyans, "Cyans", "Colors Help", -200, 200},
-        {ControlRow::IntSlider, strip.blues, "Blues", "Colors Help", -200, 200},
-        {ControlRow::IntSlider, strip.magentas, "Magentas", "Colors Help", -200, 200},
+        {ControlRow::IntSlider, strip.reds, "Reds", "Reds Help"},
+        {ControlRow::IntSlider, strip.yellows, "Yellows", "Colors Help"},
+        {ControlRow::IntSlider, strip.greens, "Greens", "Colors Help"},
+        {ControlRow::IntSlider, strip.cyans, "Cyans", "Colors Help"},
+        {ControlRow::IntSlider, strip.blues, "Blues", "Colors Help"},
+        {ControlRow::IntSlider, strip.magentas, "Magentas", "Colors Help"},
     };
 }
 
@@ -62,9 +63,9 @@ void ColorFilmDialog::CreateControls()
     BindChannelKeys(AddToneTab(*this, Context));
     if (ShowsStripTab())
         AddStripsTab();
-    AddFocusTab(*this, Context);
-    AddGrainTab(*this, Context, true);
-    AddAgeTab(*this, Context);
+    AddFocusTab(*this, Context, ColorFilmParameters());
+    AddGrainTab(*this, Context, ColorFilmParameters(), true);
+    AddAgeTab(*this, Context, ColorFilmParameters());
 }
 
 void ColorFilmDialog::AddColorTab()
@@ -74,24 +75,22 @@ void ColorFilmDialog::AddColorTab()
     AddRowsToGroup(
         *this, AddGroupBox(PageText(Context, "Color Filter"), page),
         {
-            {ControlRow::IntSlider, KeyCFfd, "Density", "Higher values make the filter color the light more intensely",
-             0, 100},
+            {ControlRow::IntSlider, KeyCFfd, "Density", "Higher values make the filter color the light more intensely"},
             {ControlRow::Color, KeyCFfc, "Color:", "Color of a simulated filter in front of the lens"},
             {ControlRow::IntSlider, KeyCFwa, "Cooling/Warming",
-             "Positive values warm the image, negative values cool it (independent of color filtering above))", -100,
-             100},
+             "Positive values warm the image, negative values cool it (independent of color filtering above))"},
             {ControlRow::Checkbox, KeyCFpb, "Preserve Luminosity",
              "Prevents luminosity changes due to color filtering or cooling/warming"},
         },
-        Context);
+        Context, ColorFilmParameters());
     AddRowsToGroup(*this, AddGroupBox(PageText(Context, "Saturation"), page),
                    {
-                       {ControlRow::IntSlider, KeyCFsb, "Master", "Amount to increase/decrease saturation", -100, 100},
-                       {ControlRow::IntSlider, KeyCSbr, "Red", "Amount to saturate red areas", -100, 100},
-                       {ControlRow::IntSlider, KeyCSbg, "Green", "Amount to saturate green areas", -100, 100},
-                       {ControlRow::IntSlider, KeyCSbb, "Blue", "Amount to saturate blue areas", -100, 100},
+                       {ControlRow::IntSlider, KeyCFsb, "Master", "Amount to increase/decrease saturation"},
+                       {ControlRow::IntSlider, KeyCSbr, "Red", "Amount to saturate red areas"},
+                       {ControlRow::IntSlider, KeyCSbg, "Green", "Amount to saturate green areas"},
+                       {ControlRow::IntSlider, KeyCSbb, "Blue", "Amount to saturate blue areas"},
                    },
-                   Context);
+                   Context, ColorFilmParameters());
 }
 
 void ColorFilmDialog::BindChannelKeys(ToneCurveControl* curves)
@@ -119,6 +118,7 @@ bool ColorFilmDialog::ShowsStripTab() const
 
 void ColorFilmDialog::AddStripsTab()
 {
+    const QList<FilterParameter>& table = ColorFilmParameters();
     QWidget* page = AddTabPage(PageText(Context, "Strips"));
     page->layout()->setContentsMargins(1, 1, 1, 1);
     auto* colorSystem =
@@ -127,17 +127,17 @@ void ColorFilmDialog::AddStripsTab()
     colorSystem->AddItem(ValueCGsu, PageText(Context, "Subtractive"));
     AddControlToPage(colorSystem, page);
     for (const Strip& strip : Strips) {
-        ParameterControl* enable =
-            MakeControl({ControlRow::Checkbox, strip.enableKey, strip.enableLabel, "Dye Color Help Help"}, Context);
+        ParameterControl* enable = MakeControl(
+            {ControlRow::Checkbox, strip.enableKey, strip.enableLabel, "Dye Color Help Help"}, Context, table);
         ParameterControl* dye =
-            MakeControl({ControlRow::Color, strip.dyeKey, strip.dyeLabel, "Dye Color Help"}, Context);
+            MakeControl({ControlRow::Color, strip.dyeKey, strip.dyeLabel, "Dye Color Help"}, Context, table);
         auto* row = new QHBoxLayout;
         row->addWidget(enable);
         row->addWidget(dye);
         RegisterControl(enable);
         RegisterControl(dye);
         static_cast<QBoxLayout*>(page->layout())->addLayout(row);
-        AddRowsToPage(*this, page, ColorRangeRows(strip), Context);
+        AddRowsToPage(*this, page, ColorRangeRows(strip), Context, table);
     }
 }
 

@@ -13,15 +13,17 @@ QString PageText(const char* context, const char* text)
     return QCoreApplication::translate(context, text);
 }
 
-ParameterControl* MakeControl(const ControlRow& row, const char* context)
+ParameterControl* MakeControl(const ControlRow& row, const char* context, const QList<FilterParameter>& table)
 {
     const QString label = PageText(context, row.label);
     const QString toolTip = PageText(context, row.toolTip);
+    const FilterParameter* parameter = FindParameterRow(table, row.key);
+    const FilterParameter::Range range = parameter ? parameter->range : FilterParameter::Range {};
     switch (row.kind) {
     case ControlRow::IntSlider:
-        return new IntSliderControl(row.key, label, toolTip, int(row.minimum), int(row.maximum));
+        return new IntSliderControl(row.key, label, toolTip, int(range.minimum), int(range.maximum));
     case ControlRow::DoubleSlider:
-        return new DoubleSliderControl(row.key, label, toolTip, row.minimum, row.maximum);
+        return new DoubleSliderControl(row.key, label, toolTip, range.minimum, range.maximum);
     case ControlRow::Checkbox:
         return new CheckboxControl(row.key, label, toolTip);
     case ControlRow::Color:
@@ -30,14 +32,16 @@ ParameterControl* MakeControl(const ControlRow& row, const char* context)
     return nullptr;
 }
 
-void AddRowsToGroup(FilterDialog& dialog, QGroupBox* group, const QList<ControlRow>& rows, const char* context)
+void AddRowsToGroup(FilterDialog& dialog, QGroupBox* group, const QList<ControlRow>& rows, const char* context,
+                    const QList<FilterParameter>& table)
 {
     for (const ControlRow& row : rows)
-        dialog.AddControlToGroup(MakeControl(row, context), group);
+        dialog.AddControlToGroup(MakeControl(row, context, table), group);
 }
 
-void AddRowsToPage(FilterDialog& dialog, QWidget* page, const QList<ControlRow>& rows, const char* context)
+void AddRowsToPage(FilterDialog& dialog, QWidget* page, const QList<ControlRow>& rows, const char* context,
+                   const QList<FilterParameter>& table)
 {
     for (const ControlRow& row : rows)
-        dialog.AddControlToPage(MakeControl(row, context), page);
+        dialog.AddControlToPage(MakeControl(row, context, table), page);
 }

@@ -3,7 +3,7 @@
 #include "controls/ParameterControl.h"
 #include "core/parameters/ParameterGetters.h"
 #include "dialog/FilterDialog.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 
 #include <QApplication>

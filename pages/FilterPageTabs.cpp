@@ -4,7 +4,7 @@
 #include "controls/RandomSeedControl.h"
 #include "controls/ToneCurveControl.h"
 #include "dialog/FilterDialog.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "pages/ControlRow.h"
 #include "preview/Preview.h"
 
@@ -17,64 +17,57 @@ ToneCurveControl* AddToneTab(FilterDialog& dialog, const char* context)
     return curves;
 }
 
-void AddFocusTab(FilterDialog& dialog, const char* context)
+void AddFocusTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Focus"));
     AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Sharpen"), page),
                    {
-                       {ControlRow::DoubleSlider, KeyCFsa, "Amount", "Amount to apply unsharp masking", 0.0, 100.0},
+                       {ControlRow::DoubleSlider, KeyCFsa, "Amount", "Amount to apply unsharp masking"},
                        {ControlRow::DoubleSlider, KeyCFsr, "Radius",
-                        "Radius for unsharp masking (relative to image size, rather than in pixels)", 1.0, 100.0},
-                       {ControlRow::DoubleSlider, KeyCFst, "Threshold", "Threshold for unsharp masking", 0.0, 100.0},
+                        "Radius for unsharp masking (relative to image size, rather than in pixels)"},
+                       {ControlRow::DoubleSlider, KeyCFst, "Threshold", "Threshold for unsharp masking"},
                        {ControlRow::Checkbox, KeyCFsl, "Sharpen Brightness Only",
                         "Preserve color by sharpening only the brightness channel"},
                    },
-                   context);
-    AddRowsToGroup(
-        dialog, dialog.AddGroupBox(PageText(context, "Blur"), page),
-        {
-            {ControlRow::IntSlider, KeyCFbo, "Opacity", "Visibility of the blurring effect", 0, 100},
-            {ControlRow::DoubleSlider, KeyCFbr, "Radius",
-             "Distance that features are smeared (relative to image size, rather than in pixels)", 1.0, 100.0},
-            {ControlRow::IntSlider, KeyCFlb, "Lens Warp",
-             "Amount the lens blurs the edges of the image relative to the center", 0, 100},
-        },
-        context);
+                   context, table);
+    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Blur"), page),
+                   {
+                       {ControlRow::IntSlider, KeyCFbo, "Opacity", "Visibility of the blurring effect"},
+                       {ControlRow::DoubleSlider, KeyCFbr, "Radius",
+                        "Distance that features are smeared (relative to image size, rather than in pixels)"},
+                       {ControlRow::IntSlider, KeyCFlb, "Lens Warp",
+                        "Amount the lens blurs the edges of the image relative to the center"},
+                   },
+                   context, table);
 }
 
-void AddGrainTab(FilterDialog& dialog, const char* context, bool withColorVariation)
+void AddGrainTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table,
+                 bool withColorVariation)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Grain"));
     AddRowsToGroup(
         dialog, dialog.AddGroupBox(PageText(context, "Amount"), page),
         {
-            {ControlRow::DoubleSlider, KeyCGst, "Overall Grain Strength", "Affects grain visibility in all areas", 0.0,
-             200.0},
-            {ControlRow::DoubleSlider, KeyCGsh, "Shadow", "Visibility of density variations in shadows", 0.0, 100.0},
-            {ControlRow::DoubleSlider, KeyCGmi, "Midtone", "Visibility of density variations in midtones", 0.0, 100.0},
-            {ControlRow::DoubleSlider, KeyCGhi, "Highlight", "Visibility of density variations in highlights", 0.0,
-             100.0},
+            {ControlRow::DoubleSlider, KeyCGst, "Overall Grain Strength", "Affects grain visibility in all areas"},
+            {ControlRow::DoubleSlider, KeyCGsh, "Shadow", "Visibility of density variations in shadows"},
+            {ControlRow::DoubleSlider, KeyCGmi, "Midtone", "Visibility of density variations in midtones"},
+            {ControlRow::DoubleSlider, KeyCGhi, "Highlight", "Visibility of density variations in highlights"},
         },
-        context);
+        context, table);
 
-    QList<ControlRow> type {
-        {ControlRow::IntSlider, KeyCGgo, "Roughness", "Controls the sharpness of grain edges", 0, 100}};
+    QList<ControlRow> type {{ControlRow::IntSlider, KeyCGgo, "Roughness", "Controls the sharpness of grain edges"}};
     if (withColorVariation)
-        type << ControlRow {
-            ControlRow::IntSlider, KeyCGgc, "Color Variation", "Controls how much hue and saturation change", 0, 100};
-    type << ControlRow {ControlRow::DoubleSlider,
-                        KeyBWpu,
-                        "Push Processing",
-                        "Increases contrast and grain.  Slightly loses detail.",
-                        0.0,
-                        3.0};
-    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Type"), page), type, context);
+        type << ControlRow {ControlRow::IntSlider, KeyCGgc, "Color Variation",
+                            "Controls how much hue and saturation change"};
+    type << ControlRow {ControlRow::DoubleSlider, KeyBWpu, "Push Processing",
+                        "Increases contrast and grain.  Slightly loses detail."};
+    AddRowsToGroup(dialog, dialog.AddGroupBox(PageText(context, "Type"), page), type, context, table);
 
     QGroupBox* size = dialog.AddGroupBox(PageText(context, "Size"), page);
     AddRowsToGroup(dialog, size,
                    {{ControlRow::Checkbox, KeyCGau, "Automatic",
                      "When on, grain size is determined from the film format and image size"}},
-                   context);
+                   context, table);
     auto* format = new ListBoxControl(
         KeyCGff, PageText(context, "Film Format:"),
         PageText(context, "Size of the film being simulated (larger format results in smaller grain)"));
@@ -85,14 +78,14 @@ void AddGrainTab(FilterDialog& dialog, const char* context, bool withColorVariat
     AddRowsToGroup(dialog, size,
                    {
                        {ControlRow::DoubleSlider, KeyCGsr, "Relative",
-                        "Nudges the grain size that is determined from film format and image size", 0.2, 5.0},
+                        "Nudges the grain size that is determined from film format and image size"},
                        {ControlRow::DoubleSlider, KeyCGsa, "Absolute Grain Size (Pixels)",
-                        "Diameter of the density variations (independent of film format or image size)", 1.0, 15.0},
+                        "Diameter of the density variations (independent of film format or image size)"},
                    },
-                   context);
+                   context, table);
 }
 
-void AddAgeTab(FilterDialog& dialog, const char* context)
+void AddAgeTab(FilterDialog& dialog, const char* context, const QList<FilterParameter>& table)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Age"));
     AddRowsToGroup(
@@ -100,28 +93,26 @@ void AddAgeTab(FilterDialog& dialog, const char* context)
         {
             {ControlRow::IntSlider, KeyVXva, "Amount",
              "Intensity of vignette. If you set the value to 0, the vignette will disappear. Negative values create a "
-             "white vignette, positive values create a black vignette.",
-             -100, 100},
+             "white vignette, positive values create a black vignette."},
             {ControlRow::IntSlider, KeyVXvs, "Size",
-             "The radius of the vignette. Negative values shrink the vignette, positive values enlarge it.", -100, 100},
+             "The radius of the vignette. Negative values shrink the vignette, positive values enlarge it."},
             {ControlRow::IntSlider, KeyVXrn, "Roundness",
-             "Controls the shape of the vignette. Negative values make it square, positive values make it circular.",
-             -100, 100},
-            {ControlRow::IntSlider, KeyVXvf, "Softness", "Controls how abruptly the image fades out.", 0, 100},
+             "Controls the shape of the vignette. Negative values make it square, positive values make it circular."},
+            {ControlRow::IntSlider, KeyVXvf, "Softness", "Controls how abruptly the image fades out."},
             {ControlRow::IntSlider, KeyVXda, "Distortion Amount",
-             "Randomly displace the edge of the vignette for a more handmade look.", 0, 100},
-            {ControlRow::IntSlider, KeyVXds, "Distortion Lump Size", "Distortion Lump Size", 1, 100},
+             "Randomly displace the edge of the vignette for a more handmade look."},
+            {ControlRow::IntSlider, KeyVXds, "Distortion Lump Size", "Distortion Lump Size"},
         },
-        context);
+        context, table);
     AddRowsToGroup(
         dialog, dialog.AddGroupBox(PageText(context, "Dust and Scratches"), page),
         {
-            {ControlRow::IntSlider, KeyDSst, "Dust Amount", "Add dust particles to the image for an aged look", 0, 100},
+            {ControlRow::IntSlider, KeyDSst, "Dust Amount", "Add dust particles to the image for an aged look"},
             {ControlRow::IntSlider, KeyDSsi, "Dust/Scratch Size",
-             "Controls the size and spacing of the dust and scratches", 1, 100},
-            {ControlRow::IntSlider, KeyDSss, "Scratch Amount", "Add scratches to the image for an aged look", 0, 100},
-            {ControlRow::IntSlider, KeyDSsl, "Scratch Length", "Average length of the scratches", 0, 100},
+             "Controls the size and spacing of the dust and scratches"},
+            {ControlRow::IntSlider, KeyDSss, "Scratch Amount", "Add scratches to the image for an aged look"},
+            {ControlRow::IntSlider, KeyDSsl, "Scratch Length", "Average length of the scratches"},
         },
-        context);
+        context, table);
     dialog.AddControlToPage(new RandomSeedControl(KeyRndS), page);
 }

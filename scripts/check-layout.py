@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a source includes a project folder that its row of CONTRIBUTING.md's layout table forbids.
+"""Fails when a source includes a project folder that its row of CONTRIBUTING.md's layout table forbids, or,
+inside a folder that the floor table splits into floors, a floor of the same folder that its own floor's row
+forbids.
 
 A folder whose contents say "every folder may include it" may be included from every row."""
 import re
@@ -9,29 +11,44 @@ from pathlib import Path
 
 root = Path(__file__).resolve().parent.parent
 row = re.compile(r"^\| `([a-z]+)/` \|(.*)\| ([^|]*) \|\s*$")
+floor_row = re.compile(r"^\| `([a-z]+/[a-z]+)/` \|(.*)\|([^|]*)\|\s*$")
 open_to_all = "every folder may include it"
-include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/')
+include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/(?:([a-z]+)/)?')
 unchecked = {"tests", "bench"}
 
 
-def allowed_folders():
+def read_table(pattern):
+    """The table's rows as folder to allowed folders, and the folders open to all."""
     table = {}
     shared = set()
     for line in (root / "CONTRIBUTING.md").read_text().splitlines():
-        match = row.match(line)
+        match = pattern.match(line)
         if match:
             folder, contents, allowed = match.groups()
-            table[folder] = {word.strip() for word in allowed.split(",")}
+            table[folder] = {word.strip() for word in allowed.split(",") if word.strip()}
             if open_to_all in contents:
                 shared.add(folder)
     return table, shared
 
 
+def floor_faults(source, number, target, subfolder, floors):
+    """The floor rule for one include of a source that lies in a folder with floors."""
+    own = "/".join(source.split("/")[:2])
+    if target != source.split("/", 1)[0] or not subfolder:
+        return []
+    wanted = f"{target}/{subfolder}"
+    if wanted == own or wanted not in floors or subfolder in floors[own]:
+        return []
+    return [f"{source}:{number}: {own}/ may not include {wanted}/"]
+
+
 def main():
-    table, shared = allowed_folders()
+    table, shared = read_table(row)
+    floors, _ = read_table(floor_row)
     if "core" not in table:
         sys.exit("check-layout: no layout table found in CONTRIBUTING.md")
     everything = set(table)
+    floored = {floor.split("/")[0] for floor in floors}
     sources = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
                              capture_output=True, text=True).stdout.split()
     faults = []
@@ -42,6 +59,9 @@ def main():
         if folder not in table:
             faults.append(f"{source}: folder {folder}/ has no row in the layout table")
             continue
+        if folder in floored and "/".join(source.split("/")[:2]) not in floors:
+            faults.append(f"{source}: lies on no floor of the floor table")
+            continue
         allowed = table[folder]
         if "everything below" in allowed:
             names = list(table)
@@ -50,9 +70,11 @@ def main():
             match = include.match(line)
             if not match:
                 continue
-            target = match.group(1)
+            target, subfolder = match.groups()
             if target in everything and target != folder and target not in allowed | shared:
                 faults.append(f"{source}:{number}: {folder}/ may not include {target}/")
+            if folder in floored:
+                faults += floor_faults(source, number, target, subfolder, floors)
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0

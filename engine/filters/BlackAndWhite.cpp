@@ -1,7 +1,7 @@
 #include "engine/filters/BlackAndWhite.h"
 
-#include "engine/filters/FilmParameterTable.h"
-#include "engine/filters/PreviousVersionFilmValues.h"
+#include "engine/parameters/FilmParameterTable.h"
+#include "engine/parameters/PreviousVersionFilmValues.h"
 
 const QList<FilterParameter>& BlackAndWhite::GetParameterTable() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
+#include "filter/FilmKind.h"
 #include "filter/VelarixFilter.h"
 
 // The Black and White filter: 42 parameters of its own and a render pipeline per sample type.
@@ -9,7 +10,7 @@ class BlackAndWhite : public VelarixFilter
 public:
     int Capability6() const override { return 1; }
     const char* GetFilterId() const override { return "Quillmark Velarix 3 Black and White"; }
-    QString GetClassName() const override { return QStringLiteral("BlackAndWhite"); }
+    QString GetClassName() const override { return QString::fromLatin1(FilmKindOf(FilmType::BlackAndWhite).className); }
     const QList<FilterParameter>& GetParameterTable() const override;
     void UpgradePreviousVersionValues(ParameterMap* map) const override;
     RenderPipeline<unsigned char>& GetPipeline8Bit() override { return pipeline8Bit; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pipelines/ColorFilmRenderPipeline.h"
+#include "filter/FilmKind.h"
 #include "filter/VelarixFilter.h"
 
 // The Color Film filter: 70 parameters of its own and a render pipeline per sample type.
@@ -8,7 +9,7 @@ class ColorFilm : public VelarixFilter
 {
 public:
     const char* GetFilterId() const override { return "Quillmark Velarix 3 Color Film"; }
-    QString GetClassName() const override { return QStringLiteral("ColorFilm"); }
+    QString GetClassName() const override { return QString::fromLatin1(FilmKindOf(FilmType::ColorFilm).className); }
     const QList<FilterParameter>& GetParameterTable() const override;
     void UpgradePreviousVersionValues(ParameterMap* map) const override;
     RenderPipeline<unsigned char>& GetPipeline8Bit() override { return pipeline8Bit; }

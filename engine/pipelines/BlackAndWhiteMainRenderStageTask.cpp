@@ -4,8 +4,6 @@
 #include "core/image/SingleChannelImage.h"
 #include "core/render/ProgressRange.h"
 #include "core/support/QMColor.h"
-#include "engine/pipelines/BlackAndWhiteMainRenderStage.h"
-#include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 #include "engine/pipelines/FilmRenderTiles.h"
 #include "engine/steps/DustAndScratches.h"
 #include "engine/steps/Focus.h"
@@ -55,8 +53,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     ProgressRange toning(sink, 0.8, 0.9);
     ProgressRange dust(sink, 0.9, 1.0);
 
-    const PixelRect& imageBounds = context.imageBounds;
-    const int margin = ComputeFocusMargin(map, imageBounds);
+    const int margin = ComputeFocusMargin(map, context.imageBounds);
     const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
     const auto workingImage =
         ThreadImageOver(ThreadImage::Working, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
@@ -66,14 +63,11 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     // Grey values are seldom the values of tile samples.
     ApplyVignette(context, &vignette, working, false);
     ApplyPushAndCurves(context, &curves, working);
-    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &blur, &sharpen, working,
-                             false);
+    ApplyFocus(context, &blur, &sharpen, working, false);
     ClampGreyWithAlpha(working);
-    const auto* stage = static_cast<const BlackAndWhiteMainRenderStage<T>*>(this->stage);
     // Toning reads only the destination's part of the working image.
-    ApplyMonochromeGrain(context, &grain, working, stage->Pipeline().SeedValue(), context.imageIndex, imageBounds,
-                         destination.Bounds().Intersected(rect));
-    ApplyToning(context, &toning, working, destination, context.hostAppliesIntensity);
+    ApplyMonochromeGrain(context, &grain, working, this->seedValue, destination.Bounds().Intersected(rect));
+    ApplyToning(context, &toning, working, destination);
     ApplyDustAndScratches(context, &dust, destination);
     if (context.maskAtRenderScale)
         ApplySelectionMask(destination.Bounds(), *context.sourceTile, *context.maskAtRenderScale, destination);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/render/TileRenderStageTask.h"
+#include "engine/pipelines/FilmRenderStageTask.h"
 
 // One piece of a Black and White tile: the source converted to a grey working image grown by the
 // focus margin, the film steps run on it, the toned result written into the destination piece
 // with the output intensity, then dust and scratches and the selection mask.
 template <typename T>
-class BlackAndWhiteMainRenderStageTask : public TileRenderStageTask<T>
+class BlackAndWhiteMainRenderStageTask : public FilmRenderStageTask<T>
 {
 public:
-    using TileRenderStageTask<T>::TileRenderStageTask;
+    using FilmRenderStageTask<T>::FilmRenderStageTask;
 
     void Run() override;
 };

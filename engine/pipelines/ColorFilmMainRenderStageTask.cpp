@@ -5,16 +5,14 @@
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
 #include "core/render/ProgressRange.h"
-#include "engine/filters/FilmParameterKeys.h"
-#include "engine/pipelines/ColorFilmMainRenderStage.h"
-#include "engine/pipelines/ColorFilmRenderPipeline.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/pipelines/FilmRenderTiles.h"
-#include "engine/pipelines/FilmTileTransfer.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/ColorAdjustments.h"
 #include "engine/steps/ColorGrain.h"
 #include "engine/steps/DustAndScratches.h"
 #include "engine/steps/DyeStrips.h"
+#include "engine/steps/FilmTileTransfer.h"
 #include "engine/steps/Focus.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/ThreadImageBlocks.h"
@@ -73,8 +71,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     CopyImageRect(destination, source, source.Bounds());
     ColorFilmProgress progress(this->progressSink.get(), map);
 
-    const PixelRect& imageBounds = context.imageBounds;
-    const int margin = ComputeFocusMargin(map, imageBounds);
+    const int margin = ComputeFocusMargin(map, context.imageBounds);
     const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
 
     const auto workingImage = ThreadImageOver(ThreadImage::Working, destination.Layout(), workingRect);
@@ -84,14 +81,11 @@ void ColorFilmMainRenderStageTask<T>::Run()
     ApplyDyeStrips(context, &progress.ranges[1], working);
     ApplyToneCurves(context, &progress.ranges[2], working);
     ApplyColorAdjustments(context, &progress.ranges[3], working);
-    ApplyFocusWithHostValues(context, ComputeBlurRadius(map, imageBounds), imageBounds, &progress.ranges[4],
-                             &progress.ranges[5], working, true);
+    ApplyFocus(context, &progress.ranges[4], &progress.ranges[5], working, true);
     ClampColorSamples(working);
     // Only the destination's part of the working image is written back.
     const PixelRect written = destination.Bounds().Intersected(workingRect);
-    const auto* stage = static_cast<const ColorFilmMainRenderStage<T>*>(this->stage);
-    ApplyColorGrainWithHostValues(context, &progress.ranges[6], working, stage->Pipeline()->SeedValue(), imageBounds,
-                                  context.imageIndex, written);
+    ApplyColorGrain(context, &progress.ranges[6], working, this->seedValue, written);
 
     // A step that stopped quietly on a cancel must not let its half-done piece be written back.
     context.abortTester->TestAbort();

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/render/TileRenderStageTask.h"
+#include "engine/pipelines/FilmRenderStageTask.h"
 
 // Carries one piece of one tile through the Color Film steps on a float working image that
 // reaches the focus margin beyond the piece, writes it back blended by the intensity, lays dust
 // and scratches over it and merges it with the source through the selection mask.
 template <typename T>
-class ColorFilmMainRenderStageTask : public TileRenderStageTask<T>
+class ColorFilmMainRenderStageTask : public FilmRenderStageTask<T>
 {
 public:
-    using TileRenderStageTask<T>::TileRenderStageTask;
+    using FilmRenderStageTask<T>::FilmRenderStageTask;
 
     void Run() override;
 };

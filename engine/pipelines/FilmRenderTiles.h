@@ -4,11 +4,9 @@
 #include "core/image/PixelRect.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/render/RenderContext.h"
-#include "core/render/RenderStage.h"
 
-#include <memory>
-
-// What the film pipelines share in cutting a render into tiles and tasks.
+// What the film pipeline and the films' tasks share: the tile edge, the seed value and the area
+// a task works on.
 
 // The square-tile edge of final rendering: baseEdge + trunc(2000 x clamp(factor x 0.01, 0, 1)),
 // factor the "Favor Speed Factor" preference.
@@ -27,24 +25,4 @@ PixelRect FilmWorkingRect(const PixelRect& piece, int margin, const RenderContex
     if (context.maskAtRenderScale)
         rect.Intersect(context.maskAtRenderScale->Bounds());
     return rect;
-}
-
-// One Task per near-square piece of the destination tile, in the order of the pieces; a task of a
-// non-empty piece gets a view of the destination over its piece. Without a destination tile,
-// one task without a view.
-template <typename Task, typename T>
-typename RenderStage<T>::TaskList CreateFilmTasks(RenderStage<T>* stage, unsigned taskCount, RenderContext<T>& context)
-{
-    typename RenderStage<T>::TaskList tasks;
-    if (!context.destinationTile) {
-        tasks.push_back(std::make_shared<Task>(stage, &context, nullptr));
-        return tasks;
-    }
-    for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), taskCount)) {
-        std::shared_ptr<Image<T>> view;
-        if (!piece.IsEmpty())
-            view = std::make_shared<Image<T>>(*context.destinationTile, piece);
-        tasks.push_back(std::make_shared<Task>(stage, &context, std::move(view)));
-    }
-    return tasks;
 }

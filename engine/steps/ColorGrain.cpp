@@ -5,9 +5,9 @@
 #include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 #include "core/support/RandomGenerator.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/ColorGrainField.h"
 #include "engine/noise/ColorGrainSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"
 
@@ -167,20 +167,18 @@ int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
 } // namespace
 
 template <typename T>
-void ApplyColorGrainWithHostValues(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                                   int seedValue, const PixelRect& hostImageBounds, int imageIndex,
-                                   const PixelRect& kept)
+void ApplyColorGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
+                     int seedValue, const PixelRect& kept)
 {
-    const GrainSettings grain(*context.parameters, context.scale, hostImageBounds);
+    const GrainSettings grain(*context.parameters, context.scale, context.imageBounds);
     if (grain.IsNeutral())
         return;
-    const std::uint32_t s0 = static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex);
+    const std::uint32_t s0 = static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(context.imageIndex);
     ApplyGrain(grain, *context.abortTester, progress, working, kept, OffsetSeed(s0, 31), OffsetSeed(s0, 101));
 }
 
-template void ApplyColorGrainWithHostValues(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&,
-                                            int, const PixelRect&, int, const PixelRect&);
-template void ApplyColorGrainWithHostValues(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&,
-                                            int, const PixelRect&, int, const PixelRect&);
-template void ApplyColorGrainWithHostValues(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int,
-                                            const PixelRect&, int, const PixelRect&);
+template void ApplyColorGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, int,
+                              const PixelRect&);
+template void ApplyColorGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, int,
+                              const PixelRect&);
+template void ApplyColorGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int, const PixelRect&);

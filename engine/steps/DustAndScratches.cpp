@@ -5,9 +5,9 @@
 #include "core/render/ProgressRange.h"
 #include "core/support/RandomGenerator.h"
 #include "core/support/SafeConversions.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/DustNoise.h"
 #include "engine/noise/DustNoiseSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/SampleScale.h"
 

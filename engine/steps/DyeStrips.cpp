@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
 

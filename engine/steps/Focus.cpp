@@ -2,7 +2,7 @@
 
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/AlphaPremultiplication.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FocusMargin.h"
@@ -136,19 +136,31 @@ void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurPro
 } // namespace
 
 template <typename T>
-void ApplyFocusWithHostValues(const RenderContext<T>& context, float blurRadius, const PixelRect& hostImageBounds,
-                              ProgressUpdateSink* blurProgress, ProgressUpdateSink* sharpenProgress,
-                              Image<float>& working, bool colorImage)
+void ApplyFocusWithBlurRadius(const RenderContext<T>& context, float blurRadius, ProgressUpdateSink* blurProgress,
+                              ProgressUpdateSink* sharpenProgress, Image<float>& working, bool colorImage)
 {
     const FocusInputs in {*context.parameters, *context.abortTester,
                           context.scale,       context.selectionBoundsAtRenderScale,
-                          blurRadius,          hostImageBounds};
+                          blurRadius,          context.imageBounds};
     ApplyFocusToWorkingImage(in, blurProgress, sharpenProgress, working, colorImage);
 }
 
-template void ApplyFocusWithHostValues(const RenderContext<unsigned char>&, float, const PixelRect&,
-                                       ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&, bool);
-template void ApplyFocusWithHostValues(const RenderContext<unsigned short>&, float, const PixelRect&,
-                                       ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&, bool);
-template void ApplyFocusWithHostValues(const RenderContext<float>&, float, const PixelRect&, ProgressUpdateSink*,
+template <typename T>
+void ApplyFocus(const RenderContext<T>& context, ProgressUpdateSink* blurProgress, ProgressUpdateSink* sharpenProgress,
+                Image<float>& working, bool colorImage)
+{
+    ApplyFocusWithBlurRadius(context, ComputeBlurRadius(*context.parameters, context.imageBounds), blurProgress,
+                             sharpenProgress, working, colorImage);
+}
+
+template void ApplyFocus(const RenderContext<unsigned char>&, ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&,
+                         bool);
+template void ApplyFocus(const RenderContext<unsigned short>&, ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&,
+                         bool);
+template void ApplyFocus(const RenderContext<float>&, ProgressUpdateSink*, ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyFocusWithBlurRadius(const RenderContext<unsigned char>&, float, ProgressUpdateSink*,
                                        ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyFocusWithBlurRadius(const RenderContext<unsigned short>&, float, ProgressUpdateSink*,
+                                       ProgressUpdateSink*, Image<float>&, bool);
+template void ApplyFocusWithBlurRadius(const RenderContext<float>&, float, ProgressUpdateSink*, ProgressUpdateSink*,
+                                       Image<float>&, bool);

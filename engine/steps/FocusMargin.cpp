@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/SafeConversions.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/Halation.h"
 

@@ -3,7 +3,7 @@
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 

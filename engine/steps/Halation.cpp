@@ -2,7 +2,7 @@
 
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
 #include "engine/steps/SampleScale.h"
 

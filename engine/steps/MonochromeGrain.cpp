@@ -1,9 +1,9 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -118,18 +118,20 @@ void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const M
 
 template <typename T>
 void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                          int seedValue, int imageIndex, const PixelRect& imageBounds, const PixelRect& kept)
+                          int seedValue, const PixelRect& kept)
 {
-    const MonochromeGrainSettings settings = DeriveMonochromeGrain(*context.parameters, imageBounds, context.scale);
+    const MonochromeGrainSettings settings =
+        DeriveMonochromeGrain(*context.parameters, context.imageBounds, context.scale);
     if (settings.IsNeutral())
         return;
-    const int seed = static_cast<int>(static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(imageIndex));
+    const int seed =
+        static_cast<int>(static_cast<std::uint32_t>(seedValue) + static_cast<std::uint32_t>(context.imageIndex));
     RenderMonochromeGrain(working, kept, settings, seed, *context.abortTester, progress);
 }
 
-template void ApplyMonochromeGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&, const PixelRect&);
-template void ApplyMonochromeGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&, const PixelRect&);
-template void ApplyMonochromeGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int, int,
-                                   const PixelRect&, const PixelRect&);
+template void ApplyMonochromeGrain(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&, int,
+                                   const PixelRect&);
+template void ApplyMonochromeGrain(const RenderContext<unsigned short>&, ProgressUpdateSink*, Image<float>&, int,
+                                   const PixelRect&);
+template void ApplyMonochromeGrain(const RenderContext<float>&, ProgressUpdateSink*, Image<float>&, int,
+                                   const PixelRect&);

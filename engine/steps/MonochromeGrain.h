@@ -34,9 +34,9 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
 void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const MonochromeGrainSettings& settings,
                            int seed, const AbortTester& abortTester, ProgressUpdateSink* progress);
 
-// The grain step of Black and White: seeded with the pipeline's seed value plus the image index,
-// sized by the image bounds, on the pixels inside kept (the part of working that is used
-// afterwards). Returns at once without progress when every tone amount is 0.
+// The grain step of Black and White: seeded with the pipeline's seed value plus the context's
+// image index, sized by the context's image bounds, on the pixels inside kept (the part of working
+// that is used afterwards). Returns at once without progress when every tone amount is 0.
 template <typename T>
 void ApplyMonochromeGrain(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working,
-                          int seedValue, int imageIndex, const PixelRect& imageBounds, const PixelRect& kept);
+                          int seedValue, const PixelRect& kept);

@@ -1,7 +1,7 @@
 #include "engine/steps/ToneCurves.h"
 
 #include "core/parameters/ParameterGetters.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
 #include <cmath>

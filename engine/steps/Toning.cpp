@@ -2,8 +2,8 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
-#include "engine/filters/FilmParameterKeys.h"
-#include "engine/pipelines/FilmTileTransfer.h"
+#include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/FilmTileTransfer.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
@@ -117,10 +117,10 @@ float InkBand(float F, float p)
 
 template <typename T>
 void ApplyToning(const RenderContext<T>& context, ProgressUpdateSink* progress, const Image<float>& working,
-                 Image<T>& destination, bool hostAppliesIntensity)
+                 Image<T>& destination)
 {
     const ParameterMap& map = *context.parameters;
-    const float a = OutputIntensity(map, hostAppliesIntensity);
+    const float a = OutputIntensity(map, context.hostAppliesIntensity);
     const PixelRect rect = destination.Bounds().Intersected(working.Bounds());
     if (destination.layoutCode == QMColor::Gray)
         StoreGrey(rect, *context.abortTester, progress, working, destination, a);
@@ -129,7 +129,7 @@ void ApplyToning(const RenderContext<T>& context, ProgressUpdateSink* progress, 
 }
 
 template void ApplyToning(const RenderContext<unsigned char>&, ProgressUpdateSink*, const Image<float>&,
-                          Image<unsigned char>&, bool);
+                          Image<unsigned char>&);
 template void ApplyToning(const RenderContext<unsigned short>&, ProgressUpdateSink*, const Image<float>&,
-                          Image<unsigned short>&, bool);
-template void ApplyToning(const RenderContext<float>&, ProgressUpdateSink*, const Image<float>&, Image<float>&, bool);
+                          Image<unsigned short>&);
+template void ApplyToning(const RenderContext<float>&, ProgressUpdateSink*, const Image<float>&, Image<float>&);

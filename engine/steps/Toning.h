@@ -11,9 +11,9 @@ class ProgressUpdateSink;
 float InkBand(float F, float p);
 
 // Colours the grey working image with up to two inks and writes the result into destination,
-// blended with the source pixels it holds by the output intensity (full when the host applies
-// the intensity itself). A grey destination receives the grey values, blended the same way.
+// blended with the source pixels it holds by the output intensity (full when the context says the
+// host applies the intensity itself). A grey destination receives the grey values, blended the same way.
 // Only colour samples are written; alpha keeps the source's.
 template <typename T>
 void ApplyToning(const RenderContext<T>& context, ProgressUpdateSink* progress, const Image<float>& working,
-                 Image<T>& destination, bool hostAppliesIntensity);
+                 Image<T>& destination);

@@ -2,9 +2,9 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/NoiseField.h"
 #include "engine/noise/NoiseFieldSampler.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/VignetteDarkening.h"
 

@@ -1,7 +1,7 @@
 // The batch with real files and the Color Film filter: every file is rendered with its own stored
 // parameters and saved over itself with its metadata.
 #include "app/ApplicationMain.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"

@@ -1,6 +1,6 @@
 #include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"

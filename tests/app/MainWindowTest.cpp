@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
@@ -109,6 +110,19 @@ TEST_F(MainWindowTest, DragWithoutUrlsIsRefused)
     enter.setAccepted(false);
     QCoreApplication::sendEvent(&window, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// The film buttons close the window's column: "Black and White" above "Color Film".
+TEST_F(MainWindowTest, FilmButtonsCloseTheColumnInTheirOrder)
+{
+    QLayout* column = window.centralWidget()->layout();
+    const int count = column->count();
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(column->itemAt(count - 2)->widget(), window.BlackAndWhiteButton());
+    EXPECT_EQ(column->itemAt(count - 1)->widget(), window.ColorFilmButton());
+    EXPECT_EQ(window.BlackAndWhiteButton()->text(), "Black and White");
+    EXPECT_EQ(window.ColorFilmButton()->text(), "Color Film");
+    EXPECT_EQ(window.ColorFilmButton()->minimumSize(), QSize(150, 0));
 }
 
 TEST_F(MainWindowTest, AddFilesRemembersTheFolderOfTheFirstChosenFile)

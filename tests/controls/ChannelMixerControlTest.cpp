@@ -1,7 +1,7 @@
 #include "controls/ChannelMixerControl.h"
 #include "controls/CustomSlider.h"
 #include "controls/IntSpinBox.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "controls/ListBoxControl.h"
 #include "controls/RandomSeedControl.h"
 #include "core/parameters/FourCharCode.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/controls/ControlsFixture.h"
 
 #include <QAbstractItemView>

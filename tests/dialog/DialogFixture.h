@@ -6,7 +6,7 @@
 #include "dialog/FilterDialog.h"
 #include "dialog/RedrawClock.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "tests/dialog/FakeSettingsLibrary.h"

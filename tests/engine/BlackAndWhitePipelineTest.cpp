@@ -4,7 +4,7 @@
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/PreferenceKeys.h"
 #include "engine/filters/BlackAndWhite.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"

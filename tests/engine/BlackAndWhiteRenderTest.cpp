@@ -4,7 +4,7 @@
 #include "core/render/FinalRenderingAbort.h"
 #include "engine/filters/BlackAndWhite.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/pipelines/BlackAndWhiteRenderPipeline.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"

@@ -4,7 +4,7 @@
 #include "engine/pipelines/ColorFilmRenderPipeline.h"
 
 #include "engine/filters/ColorFilm.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"
 

@@ -4,7 +4,7 @@
 #include "core/render/RenderWithHost.h"
 #include "engine/filters/ColorFilm.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FocusMargin.h"
 #include "filter/GeneralFilter.h"
 #include "tests/engine/StepFixture.h"

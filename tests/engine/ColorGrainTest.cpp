@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"
@@ -78,7 +78,9 @@ protected:
     void RunKeeping(Image<float>& image, const PixelRect& kept, int imageIndex = ImageIndex,
                     const PixelRect& host = HostImage)
     {
-        ApplyColorGrainWithHostValues(context, &sink, image, Seed, host, imageIndex, kept);
+        context.imageBounds = host;
+        context.imageIndex = imageIndex;
+        ApplyColorGrain(context, &sink, image, Seed, kept);
     }
 
     // The grain of the current settings on the fixture.

@@ -2,8 +2,8 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/DustNoise.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/ScalarNoisePath.h"
 #include "tests/engine/StepFixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/filters/FilmParameterTable.h"
+#include "engine/parameters/FilmParameterTable.h"
 
 #include "core/parameters/FourCharCode.h"
 

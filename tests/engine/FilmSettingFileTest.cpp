@@ -1,6 +1,6 @@
 #include "core/parameters/MetaKeys.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SettingReader.h"

@@ -2,7 +2,7 @@
 
 #include "core/parameters/FourCharCode.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/FloatImageSamples.h"
 #include "tests/engine/TestAbortTester.h"
@@ -42,11 +42,12 @@ protected:
     {
         context.parameters = &parameters;
         context.abortTester = &never;
+        context.imageBounds = HostImage;
     }
 
     void Run(Image<float>& image, bool colorImage, float blurRadius = 0.0f)
     {
-        ApplyFocusWithHostValues(context, blurRadius, HostImage, &blurSink, &sharpenSink, image, colorImage);
+        ApplyFocusWithBlurRadius(context, blurRadius, &blurSink, &sharpenSink, image, colorImage);
     }
 
     ParameterMap parameters;

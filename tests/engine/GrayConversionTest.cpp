@@ -1,7 +1,7 @@
 #include "engine/steps/GrayConversion.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"
 

@@ -1,7 +1,7 @@
 #include "engine/steps/Halation.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/Focus.h"
 #include "tests/engine/StepFixture.h"
 
@@ -128,7 +128,8 @@ TEST(Halation, FocusStepGlowsGreyImagesOnly)
     for (const bool colour : {false, true}) {
         HalationRun run(100, 20.0);
         auto working = Uniform(GreyAlpha, 0.8f, 1.0f);
-        ApplyFocusWithHostValues(run.context, 0.0f, Host, &run.sink, nullptr, *working, colour);
+        run.context.imageBounds = Host;
+        ApplyFocus(run.context, &run.sink, nullptr, *working, colour);
         ExpectGreys(*working, colour ? 0.8f : 0.9f, 2e-6f);
     }
 }

@@ -1,8 +1,8 @@
 #include "engine/steps/MonochromeGrain.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/FBMField.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,9 @@ struct GrainRun : StepFixture<float>
 
     void RunKeeping(Image<float>& working, const PixelRect& kept, int seedValue = 7, int imageIndex = 3)
     {
-        ApplyMonochromeGrain(context, &sink, working, seedValue, imageIndex, PixelRect(0, 0, 300, 200), kept);
+        context.imageBounds = PixelRect(0, 0, 300, 200);
+        context.imageIndex = imageIndex;
+        ApplyMonochromeGrain(context, &sink, working, seedValue, kept);
     }
 };
 

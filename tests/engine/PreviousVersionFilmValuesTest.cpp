@@ -1,6 +1,6 @@
 // The upgrade of the previous version's film format and colour system codes.
 
-#include "engine/filters/PreviousVersionFilmValues.h"
+#include "engine/parameters/PreviousVersionFilmValues.h"
 
 #include "core/parameters/FourCharCode.h"
 #include "core/parameters/MetaKeys.h"

@@ -4,7 +4,7 @@
 #include "core/render/AbortTester.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderStage.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/core/RecordingSink.h"
 #include "tests/engine/TileImages.h"

@@ -1,6 +1,6 @@
 #include "engine/steps/ToneCurves.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>

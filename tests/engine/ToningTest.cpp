@@ -1,7 +1,7 @@
 #include "engine/steps/Toning.h"
 
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/engine/StepFixture.h"
 #include "tests/engine/TileImages.h"
@@ -50,7 +50,8 @@ struct ToningRun : StepFixture<T>
         const PixelRect rect(0, 0, static_cast<int>(grey.size()), 1);
         auto destination = MakeTile<T>(layout, rect, destinationSamples);
         auto working = MakeTile<float>(Grey, rect, grey);
-        ApplyToning(this->context, &this->sink, *working, *destination, hostAppliesIntensity);
+        this->context.hostAppliesIntensity = hostAppliesIntensity;
+        ApplyToning(this->context, &this->sink, *working, *destination);
         return TileSamples(*destination);
     }
 };
@@ -156,7 +157,7 @@ TEST(Toning, WritesOnlyTheOverlapWithProgressAndAbort)
     ToningRun<unsigned char> run(NoInk, NoInk, 100);
     auto destination = MakeTile<unsigned char>(Grey, PixelRect(0, 0, 3, 3), Bytes(9, 7));
     auto working = MakeTile<float>(Grey, PixelRect(1, 1, 5, 5), std::vector<float>(16, 1.0f));
-    ApplyToning(run.context, &run.sink, *working, *destination, false);
+    ApplyToning(run.context, &run.sink, *working, *destination);
     EXPECT_EQ(TileSamples(*destination), (Bytes {7, 7, 7, 7, 255, 255, 7, 255, 255}));
     EXPECT_EQ(run.sink.values, (std::vector<double> {0.5, 1.0}));
 
@@ -164,7 +165,7 @@ TEST(Toning, WritesOnlyTheOverlapWithProgressAndAbort)
     aborting.abortTester = CountingAbortTester(1);
     auto partial = MakeTile<unsigned char>(Rgb, PixelRect(0, 0, 1, 2), Bytes(6, 0));
     auto grey = MakeTile<float>(Grey, PixelRect(0, 0, 1, 2), {0.25f, 0.25f});
-    EXPECT_THROW(ApplyToning(aborting.context, nullptr, *grey, *partial, false), RenderAbortException);
+    EXPECT_THROW(ApplyToning(aborting.context, nullptr, *grey, *partial), RenderAbortException);
     EXPECT_EQ(TileSamples(*partial), (Bytes {81, 69, 57, 0, 0, 0}));
 }
 

@@ -1,7 +1,7 @@
 #include "engine/steps/Vignette.h"
 #include "core/render/RenderAbortException.h"
-#include "engine/filters/FilmParameterKeys.h"
 #include "engine/noise/NoiseField.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/GammaEncoder.h"
 #include "engine/steps/VignetteDarkening.h"
 #include "tests/engine/StepFixture.h"

@@ -2,7 +2,7 @@
 
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SettingWriter.h"
 #include "library/SettingsTreeWidget.h"

@@ -1,7 +1,7 @@
 // The rules that enable the controls whose effect depends on another parameter, one table of
 // cases a page, and the enabled states right after a fresh dialog opens with the neutral values.
-#include "engine/filters/FilmParameterKeys.h"
-#include "engine/filters/FilmParameterTable.h"
+#include "engine/parameters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterTable.h"
 #include "filter/VelarixFilter.h"
 #include "tests/pages/PageFixture.h"
 

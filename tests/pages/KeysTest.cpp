@@ -1,6 +1,6 @@
 // Keys on the filter pages: undo and redo from inside a parameter field, Return in a field, and
 // the tone-curve channel keys of the Color Film page.
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/pages/PageFixture.h"
 

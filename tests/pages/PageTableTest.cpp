@@ -1,7 +1,7 @@
 // The tabs, groups and controls of both filter pages against a table written from the pages'
 // own tables: order, control class, label, range, tooltip, group and tab of every key.
 #include "controls/ToneCurveControl.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/pages/PageFixture.h"
 

@@ -4,7 +4,7 @@
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterRegistry.h"
 #include "curves/CurveSet.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/VelarixFilter.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/ShownValues.h"

@@ -9,7 +9,7 @@
 #include "dialog/FilterDialog.h"
 #include "engine/filters/BlackAndWhite.h"
 #include "engine/filters/ColorFilm.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "filter/VelarixFilter.h"
 #include "preview/Preview.h"

@@ -4,7 +4,7 @@
 #include "app/StandaloneHostApplication.h"
 #include "app/Velarix3MainWindow.h"
 #include "dialog/FilterDialog.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/FilterDialogFactory.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"

@@ -11,7 +11,7 @@
 #include "controls/ToneCurveControl.h"
 #include "core/parameters/FourCharCode.h"
 #include "engine/filters/CreateFilter.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "tests/support/host/TestHostAdapter.h"

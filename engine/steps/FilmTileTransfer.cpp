@@ -1,4 +1,4 @@
-#include "engine/pipelines/FilmTileTransfer.h"
+#include "engine/steps/FilmTileTransfer.h"
 
 #include "core/parameters/ParameterGetters.h"
 #include "engine/steps/SampleScale.h"

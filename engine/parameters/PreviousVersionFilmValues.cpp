@@ -1,8 +1,8 @@
-#include "engine/filters/PreviousVersionFilmValues.h"
+#include "engine/parameters/PreviousVersionFilmValues.h"
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/parameters/ParameterMap.h"
-#include "engine/filters/FilmParameterKeys.h"
+#include "engine/parameters/FilmParameterKeys.h"
 
 namespace {
 
