@@ -4,14 +4,13 @@
 
 #include "core/host/ColorModels.h"
 #include "core/host/HostColor.h"
-#include "core/parameters/PreferenceKeys.h"
+#include "core/parameters/Preferences.h"
 #include "gui/UserPrompts.h"
 #include "platform/ImageIO.h"
 #include "platform/MonitorColorConversion.h"
 #include "platform/MonitorProfileProvider.h"
 
 #include <QApplication>
-#include <QSettings>
 
 #include <cstring>
 #include <vector>
@@ -90,7 +89,7 @@ void StandaloneHostAdapter::GetBackgroundColor(int& model, HostColor& colour)
 
 void StandaloneHostAdapter::ConvertToMonitorColors(Image<unsigned char>& image, unsigned char* output)
 {
-    const bool forceSrgb = QSettings().value(ForceSrgbDefaultColorSpaceKey, false).toBool();
+    const bool forceSrgb = Preferences().ForceSrgbDefaultColorSpace();
     const QByteArray target = forceSrgb ? QByteArray() : monitorProfiles->MonitorProfile();
     QByteArray source;
     if (imageFile && imageFile->profileSize != 0)

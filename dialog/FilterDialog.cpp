@@ -4,7 +4,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/parameters/ParameterGetters.h"
-#include "core/parameters/PreferenceKeys.h"
+#include "core/parameters/Preferences.h"
 #include "dialog/CustomButton.h"
 #include "dialog/PreviewView.h"
 #include "dialog/ThumbnailWidget.h"
@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -207,10 +206,7 @@ void FilterDialog::BuildSettingsTab()
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(5, 5, 5, 5);
     if (Offers(SettingsLibrary::Service::Import)) {
-        QSettings settings;
-        settings.beginGroup(FilterDialogGroup);
-        settings.beginGroup(run->GetFilter()->GetClassName());
-        if (!settings.value(UserSettingsImportedKey, false).toBool())
+        if (!Preferences().UserSettingsImported(run->GetFilter()->GetClassName()))
             QTimer::singleShot(ImportDelayMilliseconds, this, &FilterDialog::runUserSettingsImport);
     }
     if (!Offers(SettingsLibrary::Service::Trees))

@@ -1,6 +1,7 @@
 #include "library/NewsloftWidget.h"
 
 #include "core/parameters/PreferenceKeys.h"
+#include "core/parameters/Preferences.h"
 #include "filter/ProductIdentity.h"
 #include "gui/UserPrompts.h"
 #include "library/MessagingAddress.h"
@@ -82,9 +83,10 @@ NewsloftWidget::NewsloftWidget(int productNumber, QWidget* parent)
     lastViewTime = settings.value(LastMessageViewTimeKey, Epoch()).toDateTime();
     lastCheckTime = settings.value(LastMessageCheckTimeKey, Epoch()).toDateTime();
     lastNewMessageCount = settings.value(LastNewMessageCountKey, 0).toInt();
-    checkFrequency = settings.value(MessageCheckFrequencyKey, 1).toInt();
-    promptBeforeConnecting = settings.value(PromptBeforeConnectingKey, false).toBool();
     settings.endGroup();
+    const Preferences preferences;
+    checkFrequency = preferences.MessageCheckFrequency();
+    promptBeforeConnecting = preferences.PromptBeforeConnecting();
 
     network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     connect(network, &QNetworkAccessManager::finished, this, &NewsloftWidget::MessageCheckFinished);

@@ -2,12 +2,11 @@
 
 #include "controls/ColorControl.h"
 #include "controls/IntSpinBox.h"
-#include "core/parameters/PreferenceKeys.h"
-#include "core/support/QMColor.h"
+#include "core/parameters/Preferences.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
+#include "gui/QMColorConversion.h"
 #include "gui/UserPrompts.h"
-#include "library/FilterSettingsGroup.h"
 #include "library/PreviousVersionImport.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,13 +29,6 @@ namespace {
 constexpr int Color1Key = 1;
 constexpr int Color2Key = 2;
 constexpr int MatteColorKey = 3;
-
-const QString DefaultColor1 = QStringLiteral("RGB: 204 204 204 ");
-const QString DefaultColor2 = QStringLiteral("RGB: 255 255 255 ");
-const QString DefaultMatteColor = QStringLiteral("RGB: 0 255 255 ");
-constexpr int DefaultGridSize = 8;
-constexpr int DefaultFavorSpeedFactor = 50;
-constexpr int DefaultMessageCheckFrequency = 1;
 
 // The style list's entries.
 enum Style
@@ -59,11 +50,10 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QColor OpaqueColor(const QMColor& colour)
+// The class name of the current run's filter, which names its own group of the settings store.
+QString FilterClassName()
 {
-    unsigned char r, g, b;
-    colour.ToRgb8(r, g, b);
-    return QColor(r, g, b);
+    return CurrentGeneralFilter->GetFilter()->GetClassName();
 }
 
 // Fills the rectangle given by its first and last pixel, both included.
@@ -262,38 +252,31 @@ ColorControl* PreferencesDialog::MakeColorControl(int key, const QString& label,
 
 void PreferencesDialog::Load()
 {
-    QSettings settings;
-    speed->setValue(settings.value(FavorSpeedFactorKey, DefaultFavorSpeedFactor).toInt());
-    newLayer->setChecked(settings.value(DisableOutputOnNewLayerKey, false).toBool());
+    const Preferences preferences;
+    speed->setValue(preferences.FavorSpeedFactor());
+    newLayer->setChecked(preferences.DisableOutputOnNewLayer());
 
-    settings.beginGroup(NewsloftGroup);
-    frequency->setCurrentIndex(settings.value(MessageCheckFrequencyKey, DefaultMessageCheckFrequency).toInt());
-    prompt->setChecked(settings.value(PromptBeforeConnectingKey, false).toBool());
-    settings.endGroup();
+    frequency->setCurrentIndex(preferences.MessageCheckFrequency());
+    prompt->setChecked(preferences.PromptBeforeConnecting());
 
-    settings.beginGroup(FilterSettingsGroup());
-    progressive->setChecked(settings.value(UseProgressivePreviewKey, true).toBool());
-    importStatus->setText(settings.value(UserSettingsImportedKey, false).toBool()
+    progressive->setChecked(preferences.UseProgressivePreview(FilterClassName()));
+    importStatus->setText(preferences.UserSettingsImported(FilterClassName())
                               ? tr("Velarix 2 user settings have already been imported.\nPress this button if you "
                                    "want to do it again.")
                               : tr("Please press the button to import \nVelarix 2 user settings."));
-    settings.endGroup();
 
-    settings.beginGroup(FilterDialogGroup);
-    emit setBackgroundColor(MatteColorKey, settings.value(CustomMatteColorKey, DefaultMatteColor));
-    emit setBackgroundColor(Color1Key, settings.value(PreviewCheckerboardColor1Key, DefaultColor1));
-    emit setBackgroundColor(Color2Key, settings.value(PreviewCheckerboardColor2Key, DefaultColor2));
-    style->setCurrentIndex(settings.value(PreviewMatteKey, int(NoMatte)).toInt());
-    gridSize->setValue(settings.value(PreviewCheckerboardSizeKey, DefaultGridSize).toInt());
-    settings.endGroup();
+    emit setBackgroundColor(MatteColorKey, preferences.CustomMatteColor().ToText());
+    emit setBackgroundColor(Color1Key, preferences.PreviewCheckerboardColor1().ToText());
+    emit setBackgroundColor(Color2Key, preferences.PreviewCheckerboardColor2().ToText());
+    style->setCurrentIndex(preferences.PreviewMatte());
+    gridSize->setValue(preferences.PreviewCheckerboardSize());
 
     UpdateUI();
 }
 
 void PreferencesDialog::doUpdate()
 {
-    const QString importedKey = FilterSettingsGroup() + QLatin1Char('/') + UserSettingsImportedKey;
-    const bool alreadyImported = QSettings().value(importedKey, false).toBool();
+    const bool alreadyImported = Preferences().UserSettingsImported(FilterClassName());
     const Filter& filter = *CurrentGeneralFilter->GetFilter();
     ImportOutcome outcome;
     {
@@ -308,32 +291,23 @@ void PreferencesDialog::doUpdate()
         UserPrompts::Current().ShowBatchLog(this, ProductName(), report);
     if (!outcome.imported.isEmpty())
         emit newUserSettingsAdded();
-    QSettings().setValue(importedKey, true);
+    Preferences().SetUserSettingsImported(FilterClassName(), true);
 }
 
 void PreferencesDialog::OnOk()
 {
     {
-        QSettings settings;
-        settings.setValue(FavorSpeedFactorKey, speed->value());
-        settings.setValue(DisableOutputOnNewLayerKey, newLayer->isChecked());
-
-        settings.beginGroup(NewsloftGroup);
-        settings.setValue(MessageCheckFrequencyKey, frequency->currentIndex());
-        settings.setValue(PromptBeforeConnectingKey, prompt->isChecked());
-        settings.endGroup();
-
-        settings.beginGroup(FilterSettingsGroup());
-        settings.setValue(UseProgressivePreviewKey, progressive->isChecked());
-        settings.endGroup();
-
-        settings.beginGroup(FilterDialogGroup);
-        settings.setValue(CustomMatteColorKey, matteColor->GetColor().ToText());
-        settings.setValue(PreviewCheckerboardColor1Key, color1->GetColor().ToText());
-        settings.setValue(PreviewCheckerboardColor2Key, color2->GetColor().ToText());
-        settings.setValue(PreviewMatteKey, style->currentIndex());
-        settings.setValue(PreviewCheckerboardSizeKey, gridSize->value());
-        settings.endGroup();
+        Preferences preferences;
+        preferences.SetFavorSpeedFactor(speed->value());
+        preferences.SetDisableOutputOnNewLayer(newLayer->isChecked());
+        preferences.SetMessageCheckFrequency(frequency->currentIndex());
+        preferences.SetPromptBeforeConnecting(prompt->isChecked());
+        preferences.SetUseProgressivePreview(FilterClassName(), progressive->isChecked());
+        preferences.SetCustomMatteColor(matteColor->GetColor());
+        preferences.SetPreviewCheckerboardColor1(color1->GetColor());
+        preferences.SetPreviewCheckerboardColor2(color2->GetColor());
+        preferences.SetPreviewMatte(style->currentIndex());
+        preferences.SetPreviewCheckerboardSize(gridSize->value());
     }
     accept();
 }
@@ -346,15 +320,15 @@ void PreferencesDialog::FillBackgroundStyleImages()
     FillInclusive(base, 1, 1, 14, 14, Qt::white);
     FillInclusive(base, 2, 2, 13, 13, Qt::black);
 
-    QImage none = WithCentre(base, OpaqueColor(color1->GetColor()));
-    const QColor second = OpaqueColor(color2->GetColor());
+    QImage none = WithCentre(base, ToQColor(color1->GetColor()));
+    const QColor second = ToQColor(color2->GetColor());
     FillInclusive(none, 2, 2, 7, 7, second);
     FillInclusive(none, 8, 8, 13, 13, second);
 
     style->setItemIcon(BlackMatte, QPixmap::fromImage(base));
     style->setItemIcon(GrayMatte, QPixmap::fromImage(WithCentre(base, QColor(Qt::gray))));
     style->setItemIcon(WhiteMatte, QPixmap::fromImage(WithCentre(base, Qt::white)));
-    style->setItemIcon(CustomMatte, QPixmap::fromImage(WithCentre(base, OpaqueColor(matteColor->GetColor()))));
+    style->setItemIcon(CustomMatte, QPixmap::fromImage(WithCentre(base, ToQColor(matteColor->GetColor()))));
     style->setItemIcon(NoMatte, QPixmap::fromImage(none));
 }
 
@@ -367,8 +341,8 @@ void PreferencesDialog::UpdateUI()
 
 void PreferencesDialog::ResetCheckerboardToDefaults()
 {
-    emit setBackgroundColor(Color1Key, DefaultColor1);
-    emit setBackgroundColor(Color2Key, DefaultColor2);
-    gridSize->setValue(DefaultGridSize);
+    emit setBackgroundColor(Color1Key, DefaultPreviewCheckerboardColor1);
+    emit setBackgroundColor(Color2Key, DefaultPreviewCheckerboardColor2);
+    gridSize->setValue(DefaultPreviewCheckerboardSize);
     UpdateUI();
 }

@@ -3,11 +3,11 @@
 #include "core/host/IHostAdapter.h"
 #include "core/image/PixelLayout.h"
 #include "core/image/PixelRect.h"
-#include "core/parameters/PreferenceKeys.h"
+#include "core/parameters/Preferences.h"
 #include "core/render/RenderAbortException.h"
-#include "core/support/QMColor.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
+#include "gui/QMColorConversion.h"
 #include "gui/UserPrompts.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QRegion>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,15 +28,6 @@ constexpr double MaximumZoom = 32.0;
 constexpr int ActivityMilliseconds = 500;
 const QColor Background(191, 191, 191);
 constexpr int ShadowGreys[14] = {144, 151, 157, 163, 168, 173, 177, 180, 183, 185, 187, 188, 189, 190};
-
-QColor SettingColour(const QSettings& settings, const QString& key, const QString& fallback)
-{
-    QMColor colour;
-    colour.FromText(settings.value(key, fallback).toString());
-    unsigned char r, g, b;
-    colour.ToRgb8(r, g, b);
-    return QColor(r, g, b);
-}
 
 // The union of two rectangles given by inclusive corners.
 QRegion CornerRegion(QPoint a0, QPoint a1, QPoint b0, QPoint b1)
@@ -281,14 +271,12 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
 
 QBrush Preview::MatteBrush(const QRectF& visible) const
 {
-    QSettings settings;
-    settings.beginGroup(FilterDialogGroup);
-    switch (settings.value(PreviewMatteKey, 0).toInt()) {
+    const Preferences preferences;
+    switch (preferences.PreviewMatte()) {
     case 0: {
-        const int s = settings.value(PreviewCheckerboardSizeKey, 8).toInt();
-        const QColor first = SettingColour(settings, PreviewCheckerboardColor1Key, QStringLiteral("RGB: 204 204 204 "));
-        const QColor second =
-            SettingColour(settings, PreviewCheckerboardColor2Key, QStringLiteral("RGB: 255 255 255  "));
+        const int s = preferences.PreviewCheckerboardSize();
+        const QColor first = ToQColor(preferences.PreviewCheckerboardColor1());
+        const QColor second = ToQColor(preferences.PreviewCheckerboardColor2());
         QImage tile(2 * s, 2 * s, QImage::Format_RGB32);
         tile.fill(first);
         QPainter tilePainter(&tile);
@@ -307,7 +295,7 @@ QBrush Preview::MatteBrush(const QRectF& visible) const
     case 3:
         return QBrush(Qt::white);
     case 4:
-        return QBrush(SettingColour(settings, CustomMatteColorKey, QStringLiteral("RGB: 0 255 255 ")));
+        return QBrush(ToQColor(preferences.CustomMatteColor()));
     default:
         return QBrush(Background);
     }

@@ -1,13 +1,12 @@
 #include "preview/TileRenderer.h"
 
 #include "core/host/IHostAdapter.h"
-#include "core/parameters/PreferenceKeys.h"
+#include "core/parameters/Preferences.h"
 #include "core/render/QMResult.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <cmath>
 #include <new>
@@ -15,14 +14,6 @@
 namespace {
 
 constexpr int RetryMilliseconds = 5;
-
-bool ReadProgressivePreference()
-{
-    QSettings settings;
-    settings.beginGroup(FilterDialogGroup);
-    settings.beginGroup(CurrentGeneralFilter->GetFilter()->GetClassName());
-    return settings.value(UseProgressivePreviewKey, true).toBool();
-}
 
 // Offset and requested span of one axis: a scaled side that fits is centred and requested whole;
 // a larger one starts at 0 and only its visible part is requested.
@@ -61,7 +52,7 @@ TileRenderer::~TileRenderer() = default;
 QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect,
                                  double zoom)
 {
-    progressive = ReadProgressivePreference() && zoom < 2.0;
+    progressive = Preferences().UseProgressivePreview(CurrentGeneralFilter->GetFilter()->GetClassName()) && zoom < 2.0;
     const QRectF visible = exposed.intersected(sceneRect);
     const int viewportWidth = static_cast<int>(viewportRect.width());
     const int viewportHeight = static_cast<int>(viewportRect.height());

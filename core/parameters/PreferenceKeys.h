@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Names of the program's preferences in the settings store. Each reader opens a fresh QSettings
-// when it needs a value, so what the preferences dialog writes acts at the reader's next use.
+// Names of the program's preferences in the settings store. The preferences of the preferences
+// dialog and the preview are read and written through Preferences, with their defaults.
 
 // Groups: the message check's, and the filter dialog's (whose subgroup per filter class holds the
 // values each filter keeps for itself).
@@ -31,5 +31,5 @@ inline const QString UseProgressivePreviewKey = QStringLiteral("Use Progressive 
 inline const QString UserSettingsImportedKey = QStringLiteral("User Settings Imported");
 inline const QString ExportFolderKey = QStringLiteral("Export Folder");
 
-// Balance of memory and speed of the final render, 0 to 100 as stored; 50 when absent or unreadable.
+// Balance of memory and speed of the final render, read from a fresh store (Preferences::FavorSpeedFactor).
 int ReadFavorSpeedFactor();
