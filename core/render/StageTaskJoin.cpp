@@ -14,11 +14,11 @@ StageTaskJoin::~StageTaskJoin()
 
 void StageTaskJoin::TaskEnded(QMResult result)
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard lock(mutex);
     ReduceRenderResult(reduced, result);
     if (--remaining > 0)
         return;
-    ended.wakeAll();
+    ended.notify_all();
     try {
         // Queued to the loop's thread; the destructor, which waits for this lock, drops it if undelivered.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -29,13 +29,13 @@ void StageTaskJoin::TaskEnded(QMResult result)
 
 bool StageTaskJoin::AllEnded() const
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard lock(mutex);
     return remaining == 0;
 }
 
 QMResult StageTaskJoin::Result() const
 {
-    QMutexLocker lock(&mutex);
+    const std::lock_guard lock(mutex);
     return reduced;
 }
 
@@ -52,7 +52,6 @@ void StageTaskJoin::RunEventPass(int milliseconds)
 
 void StageTaskJoin::WaitForAll()
 {
-    QMutexLocker lock(&mutex);
-    while (remaining > 0)
-        ended.wait(&mutex);
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [this] { return remaining == 0; });
 }

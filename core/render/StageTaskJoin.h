@@ -3,8 +3,9 @@
 #include "core/render/QMResult.h"
 
 #include <QEventLoop>
-#include <QMutex>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 // Joins the tasks of one render stage that run on the thread pool. Each task reports its result
 // once it is done with everything of the stage's; the results are reduced as they come. The
@@ -34,8 +35,8 @@ public:
     void WaitForAll();
 
 private:
-    mutable QMutex mutex;
-    QWaitCondition ended;
+    mutable std::mutex mutex;
+    std::condition_variable ended;
     int remaining;
     QMResult reduced = QMResult::Done;
     QEventLoop loop; // the passes' loop, quit from the last report
