@@ -1,7 +1,9 @@
 // A batch of four 24-megapixel (6000 x 4000) 16-bit uncompressed TIFF files through Color Film with a
 // typical look (tone curve, warming, saturation, grain, vignette, sharpening): load, render and
 // save of each file as the program's batch does it. LoadAndSave times the file work alone.
-// Reports seconds per file, megapixels per second and the process's peak resident memory.
+// Reports seconds per file, megapixels per second and the process's peak resident memory. The batch
+// fixes the grain seed and its label holds the SHA-256 of each file it wrote, so that a faster
+// batch can be checked for equal output.
 #include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
 #include "filter/GeneralFilter.h"
@@ -31,6 +33,17 @@ QStringList FreshBatch()
     return paths;
 }
 
+// "photo0.tif=<SHA-256> photo1.tif=<SHA-256> ..." of the batch's files.
+std::string WrittenFileHashes()
+{
+    std::string hashes;
+    for (int i = 0; i < Files; ++i) {
+        const QString name = QString("photo%1.tif").arg(i);
+        hashes += (i > 0 ? " " : "") + name.toStdString() + "=" + FileSha256(BenchFolder().filePath(name));
+    }
+    return hashes;
+}
+
 double PeakResidentMegabytes()
 {
     rusage usage {};
@@ -55,12 +68,14 @@ void Batch(benchmark::State& state)
         // The other files' fresh maps keep the look in force.
         program.adapter.SetImageParameters(TypicalColorFilmLook());
         IGeneralFilter* run = CreateGeneralFilter(&program.adapter, 1, CreateFilter);
+        FixFilmSeed(7);
         state.ResumeTiming();
         const QMResult result = program.adapter.ProcessAllImages(run);
         state.PauseTiming();
         if (result != QMResult::Done || !program.adapter.Log().isEmpty())
             state.SkipWithError("the batch failed");
         DeleteGeneralFilter(run);
+        state.SetLabel(WrittenFileHashes());
         state.ResumeTiming();
     }
     ReportPerFile(state);

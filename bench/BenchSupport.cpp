@@ -2,7 +2,10 @@
 
 #include "core/parameters/ParameterMap.h"
 #include "curves/CurveSet.h"
+#include "engine/filters/BlackAndWhite.h"
+#include "engine/filters/ColorFilm.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "filter/GeneralFilter.h"
 #include "filter/IGeneralFilter.h"
 #include "filter/SettingReader.h"
 #include "platform/ImageFileProperties.h"
@@ -10,6 +13,7 @@
 #include "platform/RgbRaster.h"
 #include "platform/TiffCodec.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 QTemporaryDir& BenchFolder()
@@ -49,6 +53,46 @@ bool LoadBenchSetting(IGeneralFilter& run, const QString& fileName)
     ParameterMap setting;
     LoadSettingFile(QStringLiteral(VELARIX_BENCH_DATA "/") + fileName, &setting);
     return !setting.isEmpty() && run.SetParameters(setting) == QMResult::Done;
+}
+
+void FixFilmSeed(int seed)
+{
+    Filter* filter = CurrentGeneralFilter->GetFilter().get();
+    if (auto* film = dynamic_cast<ColorFilm*>(filter)) {
+        film->ColorFilmPipeline8Bit().SetSeedValueForTesting(seed);
+        film->ColorFilmPipeline16Bit().SetSeedValueForTesting(seed);
+    } else if (auto* blackAndWhite = dynamic_cast<BlackAndWhite*>(filter)) {
+        blackAndWhite->BlackAndWhitePipeline8Bit().SetSeedValueForTesting(seed);
+        blackAndWhite->BlackAndWhitePipeline16Bit().SetSeedValueForTesting(seed);
+    }
+}
+
+std::string SampleSha256(int width, int height, int samplesPerPixel, int bytesPerChannel,
+                         const std::function<int(int x, int y, int k)>& sample)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray row;
+    for (int y = 0; y < height; ++y) {
+        row.clear();
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < samplesPerPixel; ++k) {
+                const int v = sample(x, y, k);
+                row.append(char(v & 0xff));
+                if (bytesPerChannel == 2)
+                    row.append(char(v >> 8));
+            }
+        hash.addData(row);
+    }
+    return hash.result().toHex().toStdString();
+}
+
+std::string FileSha256(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex().toStdString();
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <type_traits>
 
 class IGeneralFilter;
@@ -41,6 +43,18 @@ QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compress
 // Hands the parameters of the setting file of that name next to the benchmarks to the run; false when
 // the file holds none or the run refuses them.
 bool LoadBenchSetting(IGeneralFilter& run, const QString& fileName);
+
+// Fixes the grain seed of the current run's film filter, which otherwise follows the clock, so that
+// equal renders give equal output.
+void FixFilmSeed(int seed);
+
+// The SHA-256 in hex of an image's samples read through sample(x, y, k), in row-major order, 16-bit
+// samples little-endian.
+std::string SampleSha256(int width, int height, int samplesPerPixel, int bytesPerChannel,
+                         const std::function<int(int x, int y, int k)>& sample);
+
+// The SHA-256 in hex of a file's bytes; empty when it cannot be read.
+std::string FileSha256(const QString& path);
 
 // A typical Color Film look: tone curve, warming, saturation, grain, vignette and sharpening.
 ParameterMap TypicalColorFilmLook();

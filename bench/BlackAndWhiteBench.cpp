@@ -2,7 +2,8 @@
 // 8-bit and 16-bit, every step active (the look stored in BlackAndWhiteLook.f1s next to this
 // file), through the filter interface and the final driver on the in-memory test host. Tasks per
 // tile follow the processors the process may run on: run under `taskset -c 0` for one.
-// Reports megapixels per second.
+// Reports megapixels per second; with the grain seed fixed, the label is the SHA-256 of the rendered
+// samples, so that a faster render can be checked for equal output.
 #include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/steps/FocusMargin.h"
@@ -28,6 +29,7 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
         state.SkipWithError("the look's setting file cannot be read");
         return;
     }
+    FixFilmSeed(7);
     const int margin = ComputeFocusMargin(CurrentGeneralFilter->GetParameterMap(), PhotoBounds);
 
     for (auto _ : state) {
@@ -40,6 +42,8 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
         benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["tasks"] = QThread::idealThreadCount();
     state.counters["margin"] = margin;
+    state.SetLabel(SampleSha256(PhotoWidth, PhotoHeight, 3, bytesPerChannel,
+                                [&](int x, int y, int k) { return host.ResultSample(x, y, k); }));
 }
 
 void Render8Bit(benchmark::State& state)

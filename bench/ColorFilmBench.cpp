@@ -1,7 +1,8 @@
 // Final render of a generated 6000 x 4000 image (8-bit and 16-bit RGB) through the Color Film
 // filter run and the final driver, with the settings stored next to this file: every per-pixel
 // step, every parameter (focus margin 27 on this image) and a heavy blur. Reports megapixels per
-// second; for medians add --benchmark_repetitions=3.
+// second; for medians add --benchmark_repetitions=3. The grain seed is fixed and the label is the
+// SHA-256 of the rendered samples, so that a faster render can be checked for equal output.
 //
 // The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
 // single task. For the one-core figures run the OneTask cases pinned to one processor:
@@ -17,6 +18,8 @@
 
 namespace {
 
+constexpr int BenchSeed = 7;
+
 // Renders the generated image once per iteration with the setting file's values over the
 // filter's neutral ones; taskCount 0 means one task per processor thread.
 void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned taskCount)
@@ -30,6 +33,7 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
         state.SkipWithError("setting file not readable");
         return;
     }
+    FixFilmSeed(BenchSeed);
     SetRenderTaskCountForTesting(taskCount);
     for (auto _ : state) {
         if (run->Render() != 0)
@@ -38,6 +42,8 @@ void RenderColorFilm(benchmark::State& state, const char* settingFile, unsigned 
     SetRenderTaskCountForTesting(0);
     state.counters["MP/s"] = benchmark::Counter(
         PhotoWidth * PhotoHeight * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(SampleSha256(PhotoWidth, PhotoHeight, 3, bytesPerChannel,
+                                [&](int x, int y, int k) { return host.ResultSample(x, y, k); }));
 }
 
 void Register(const char* name, const char* settingFile, unsigned taskCount)

@@ -13,13 +13,10 @@
 #include "core/render/ProgressRange.h"
 #include "core/render/RenderStageTaskProgress.h"
 #include "core/render/RenderableFilter.h"
+#include "core/render/StageTaskJoin.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -100,17 +97,13 @@ private:
 template <typename T>
 struct FinalRender<T>::Tile
 {
-    ~Tile()
-    {
-        // The tasks read the context and the images: they must end before these go.
-        done.waitForFinished();
-    }
-
     PixelRect rect;
     RenderContext<T> context;
     TaskList tasks;
-    QFuture<QList<QFuture<QMResult>>> done;
     QMResult started = QMResult::Done; // what starting the first stage gave
+    // Last, so that it goes first: its destructor waits for the tasks, which read the context and
+    // the images and must end before these go.
+    std::unique_ptr<StageTaskJoin> join;
 };
 
 template <typename T>
@@ -229,7 +222,8 @@ std::unique_ptr<typename FinalRender<T>::Tile> FinalRender<T>::StartTile(int ind
 }
 
 // Fetches the stage's source over the tile's destination and starts its tasks on the pool, each
-// on its own so that they queue behind any tasks still running.
+// on its own so that they queue behind any tasks still running. The tile's tasks of the stage
+// before have ended.
 template <typename T>
 QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
 {
@@ -252,14 +246,22 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
     tile.tasks = renderStage.CreateTasks(taskCount, tileContext);
     for (const auto& task : tile.tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-    QList<QFuture<QMResult>> runs;
+    tile.join = std::make_unique<StageTaskJoin>(static_cast<int>(tile.tasks.size()));
+    StageTaskJoin& join = *tile.join;
+    size_t started = 0;
     try {
-        for (const auto& task : tile.tasks)
-            runs.append(QtConcurrent::run(QThreadPool::globalInstance(), ProcessTask<T>(), task));
-        tile.done = QtFuture::whenAll(runs.begin(), runs.end());
+        for (; started < tile.tasks.size(); ++started) {
+            // The task is released before its end is reported, so that the driver's thread,
+            // which holds the tile's tasks, is the one to destroy it.
+            QThreadPool::globalInstance()->start([task = tile.tasks[started], &join]() mutable {
+                const QMResult result = ProcessTask<T>()(std::move(task));
+                join.TaskEnded(result);
+            });
+        }
     } catch (...) {
-        for (QFuture<QMResult>& started : runs)
-            started.waitForFinished();
+        for (; started < tile.tasks.size(); ++started)
+            join.TaskEnded(QMResult::Failed);
+        join.WaitForAll();
         throw;
     }
     return QMResult::Done;
@@ -308,25 +310,16 @@ template <typename T>
 QMResult FinalRender<T>::WaitForStage(Tile& tile, size_t stage)
 {
     ProgressRange range = StageRange(stage);
-    QFutureWatcher<QList<QFuture<QMResult>>> watcher;
-    QEventLoop loop;
-    QTimer pass;
-    pass.setSingleShot(true);
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&pass, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watcher.setFuture(tile.done);
-    while (!tile.done.isFinished()) {
-        pass.start(EventPassMilliseconds);
-        loop.exec(QEventLoop::AllEvents);
+    StageTaskJoin& join = *tile.join;
+    while (!join.AllEnded()) {
+        join.RunEventPass(EventPassMilliseconds);
         if (host.IsAbortRequested())
             SetFinalRenderingAborted();
         range.Update(SlowestTaskProgress(tile.tasks));
         host.ReportProgress(progress->Fraction());
     }
 
-    QMResult result = QMResult::Done;
-    for (const QFuture<QMResult>& task : tile.done.result())
-        ReduceRenderResult(result, task.result());
+    const QMResult result = join.Result();
     tile.tasks.clear();
     tile.context.sourceTile.reset();
     return result;

@@ -11,8 +11,10 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -478,6 +480,68 @@ TEST(RenderWithHost, ARenderStartedWhileAnotherWaitsFailsAtOnce)
     EXPECT_EQ(RenderWithHost(host, run).Code(), 0);
     EXPECT_EQ(nestedResult, -1);
     EXPECT_TRUE(nestedHost.Calls().empty());
+}
+
+// Other work on the global pool while it lives: the pool gets four times as many threads as there
+// are processors, so that its threads are often interrupted, and busy jobs keep some of them
+// running. Stops its jobs and restores the pool's size when it goes.
+class PoolLoad
+{
+public:
+    explicit PoolLoad(int busyJobs)
+        : jobs(busyJobs)
+        , threads(pool->maxThreadCount())
+    {
+        pool->setMaxThreadCount(4 * threads);
+        for (int i = 0; i < jobs; ++i)
+            pool->start([this] {
+                unsigned sum = 0;
+                while (!stop)
+                    for (unsigned k = 0; k < 1000; ++k)
+                        sum = sum * 31 + k;
+                result = sum;
+                stopped.release();
+            });
+    }
+    ~PoolLoad()
+    {
+        stop = true;
+        stopped.acquire(jobs);
+        pool->setMaxThreadCount(threads);
+    }
+
+private:
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int jobs;
+    int threads;
+    std::atomic<bool> stop = false;
+    std::atomic<unsigned> result = 0;
+    QSemaphore stopped;
+};
+
+TEST(RenderWithHost, ManySmallRendersBesideOtherPoolWorkEndCleanly)
+{
+    // Twelve tiles of 32 quick tasks per render: tasks end while the next ones are still being
+    // queued. Each stage inverts the host's source again.
+    PoolLoad load(4);
+    for (const int stages : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << stages << " stages");
+        for (int render = 0; render < 300; ++render) {
+            TestHostAdapter host(64, 48, 1, 3);
+            host.FillSource([](int x, int y, int k) { return SourceValue(1, x, y, k); });
+            TestRun run;
+            for (int s = 0; s < stages; ++s)
+                run.filter->pipeline8.Add(InvertPiece<unsigned char>, 1.0, 32);
+
+            ASSERT_EQ(RenderWithHost(host, run).Code(), 0) << "render " << render;
+            ASSERT_EQ(host.WrittenRects().size(), 12u);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(host.ResultSample(x, y, k), 255 - SourceValue(1, x, y, k))
+                            << "render " << render << " at " << x << ", " << y;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#include "core/render/StageTaskJoin.h"
+
+#include <QTimer>
+
+StageTaskJoin::StageTaskJoin(int count)
+    : remaining(count)
+{
+}
+
+StageTaskJoin::~StageTaskJoin()
+{
+    WaitForAll();
+}
+
+void StageTaskJoin::TaskEnded(QMResult result)
+{
+    const std::lock_guard lock(mutex);
+    ReduceRenderResult(reduced, result);
+    if (--remaining > 0)
+        return;
+    ended.notify_all();
+    try {
+        // Queued to the loop's thread; the destructor, which waits for this lock, drops it if undelivered.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    } catch (...) {
+        // Without the wake-up the pass still ends when its time is up.
+    }
+}
+
+bool StageTaskJoin::AllEnded() const
+{
+    const std::lock_guard lock(mutex);
+    return remaining == 0;
+}
+
+QMResult StageTaskJoin::Result() const
+{
+    const std::lock_guard lock(mutex);
+    return reduced;
+}
+
+void StageTaskJoin::RunEventPass(int milliseconds)
+{
+    if (AllEnded())
+        return;
+    QTimer pass;
+    pass.setSingleShot(true);
+    QObject::connect(&pass, &QTimer::timeout, &loop, &QEventLoop::quit);
+    pass.start(milliseconds);
+    loop.exec(QEventLoop::AllEvents);
+}
+
+void StageTaskJoin::WaitForAll()
+{
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [this] { return remaining == 0; });
+}
