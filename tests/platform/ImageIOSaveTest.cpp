@@ -15,6 +15,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -83,6 +84,33 @@ TEST(ImageIOSave, SixteenBitSamplesAreScaledToFullRange)
     io->Save(path);
     const TiffContent saved = ReadTiffContent(path);
     EXPECT_EQ(saved.samples, (std::vector<uint32_t> {65535, 32768, 2, 0, 65535, 65535}));
+}
+
+// Every sample value, full scale and above it included, is written as (v * 65535 + 16384) >> 15,
+// clamped to 65535.
+TEST(ImageIOSave, EverySixteenBitValueIsScaledByTheFormula)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("every.tif");
+    WriteTiffFixture(path, [] {
+        TiffFixture f;
+        f.bits = 16;
+        f.width = 1024;
+        f.height = 64;
+        return f;
+    }());
+    auto io = Loaded(path);
+    std::vector<uint16_t> every(65536);
+    for (uint32_t v = 0; v < every.size(); ++v)
+        every[v] = uint16_t(v);
+    io->result = Buffer16(1024, 64, every);
+    io->Save(path);
+    const TiffContent saved = ReadTiffContent(path);
+    ASSERT_EQ(saved.samples.size(), size_t(1024) * 64 * 3);
+    for (size_t i = 0; i < saved.samples.size(); ++i) {
+        const uint64_t v = i % 65536;
+        ASSERT_EQ(saved.samples[i], std::min<uint64_t>((v * 65535 + 16384) >> 15, 65535)) << v;
+    }
 }
 
 TEST(ImageIOSave, JpegKeepsMetadataAndEqualsDirectQuality90Encode)
