@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -292,9 +294,11 @@ void WriteRawStrips(OutputFile& file, const RgbRowSource& source, uint32_t rowsP
 }
 
 // Compressed strips are made in parallel and appended in order, in buffers that go round between
-// the workers and the writer.
+// the workers and the writer. The head is written before the first strip, while the next strips
+// are already being compressed.
 void WriteCompressedStrips(OutputFile& file, const RgbRowSource& source, int compression, uint32_t rowsPerStrip,
-                           std::vector<uint64_t>& offsets, std::vector<uint64_t>& counts)
+                           const std::function<void()>& writeHead, std::vector<uint64_t>& offsets,
+                           std::vector<uint64_t>& counts)
 {
     const uint32_t width = source.Width();
     const uint32_t height = source.Height();
@@ -317,6 +321,8 @@ void WriteCompressedStrips(OutputFile& file, const RgbRowSource& source, int com
             return stored;
         },
         [&](uint32_t s, std::vector<unsigned char>& strip) {
+            if (s == 0)
+                writeHead();
             offsets[s] = file.Size();
             counts[s] = strip.size();
             file.Append(strip.data(), strip.size());
@@ -382,26 +388,31 @@ void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
     const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(1) << 20) / rowBytes, 1, height));
     const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    std::vector<unsigned char> head = StandIn(bytesPerSample, compression, properties);
-    addMetadata(head);
-    TiffDirectoryPatch directory(head);
-    if (head.size() % 2 != 0)
-        head.push_back(0);
-
     OutputFile file(path);
-    file.Append(head.data(), head.size());
+    std::vector<unsigned char> head;
+    std::optional<TiffDirectoryPatch> directory;
+    const auto writeHead = [&] {
+        head = StandIn(bytesPerSample, compression, properties);
+        addMetadata(head);
+        directory.emplace(head);
+        if (head.size() % 2 != 0)
+            head.push_back(0);
+        file.Append(head.data(), head.size());
+    };
     std::vector<uint64_t> offsets(strips);
     std::vector<uint64_t> counts(strips);
-    if (compression == COMPRESSION_NONE)
+    if (compression == COMPRESSION_NONE) {
+        writeHead();
         WriteRawStrips(file, source, rowsPerStrip, offsets, counts);
-    else
-        WriteCompressedStrips(file, source, compression, rowsPerStrip, offsets, counts);
+    } else {
+        WriteCompressedStrips(file, source, compression, rowsPerStrip, writeHead, offsets, counts);
+    }
 
-    directory.SetNumber(TIFFTAG_IMAGEWIDTH, width);
-    directory.SetNumber(TIFFTAG_IMAGELENGTH, height);
-    directory.SetNumber(TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    directory.SetLongs(TIFFTAG_STRIPOFFSETS, offsets, file);
-    directory.SetLongs(TIFFTAG_STRIPBYTECOUNTS, counts, file);
+    directory->SetNumber(TIFFTAG_IMAGEWIDTH, width);
+    directory->SetNumber(TIFFTAG_IMAGELENGTH, height);
+    directory->SetNumber(TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    directory->SetLongs(TIFFTAG_STRIPOFFSETS, offsets, file);
+    directory->SetLongs(TIFFTAG_STRIPBYTECOUNTS, counts, file);
     file.WriteAt(0, head.data(), head.size());
     file.Close();
 }
