@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -187,6 +188,38 @@ TEST(ImageIOSave, FollowsLinksKeepsPermissionsAndLeavesTheTemporaryCopy)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(FileBytes(QDir::tempPath() + "/quillmark_tmp_image.tif"), original);
     EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.TIF"});
+}
+
+// What another program left under the temporary copy's name is replaced, but never opened: a pipe
+// there would block a reader until a writer comes.
+TEST(ImageIOSave, TemporaryCopyReplacesAPipeOrALinkWithoutOpeningThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    const QString other = dir.filePath("other.tif");
+    const QString copy = QDir::tempPath() + "/quillmark_tmp_image.tif";
+    WriteTiffFixture(path, TiffFixture());
+    WriteBytes(other, "other file");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link");
+        const QByteArray original = FileBytes(path);
+        QFile::remove(copy);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(other, copy));
+        auto io = Loaded(path);
+        auto saving = std::async(std::launch::async, [&] { io->Save(path); });
+        if (saving.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ::close(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NONBLOCK));
+            saving.wait();
+            FAIL() << "the save waited at the pipe";
+        }
+        saving.get();
+        EXPECT_FALSE(QFileInfo(copy).isSymLink());
+        EXPECT_EQ(FileBytes(copy), original);
+        EXPECT_EQ(FileBytes(other), "other file");
+    }
 }
 
 // A failed save leaves the original byte for byte and no stray file beside it.
