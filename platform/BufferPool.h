@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-// Byte buffers handed out and given back by several threads at once, so that pieces of work that
+// Byte buffers handed out and given back by several threads at once, so that jobs that
 // follow each other use the same memory again instead of allocating, faulting in and freeing it
 // every time.
 class BufferPool
