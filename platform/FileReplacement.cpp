@@ -1,13 +1,11 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/CloseInBackground.h"
 #include "platform/ImageIOException.h"
 #include "platform/SaveLeftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,19 +40,6 @@ void TakeOwnership(int fd, const struct stat& target)
 {
     if (::fchown(fd, target.st_uid, target.st_gid) != 0)
         (void)::fchown(fd, uid_t(-1), target.st_gid);
-}
-
-// The last descriptor of a replaced file frees its blocks and cached pages when it is closed: done
-// on a thread of its own where one can be started, so the save does not wait for it.
-void CloseInBackground(int fd)
-{
-    if (fd < 0)
-        return;
-    try {
-        std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-        ::close(fd);
-    }
 }
 
 void SyncFolder(const QString& folder)

@@ -1,13 +1,31 @@
 #include "platform/ImageBufferRowSource.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
-// 0 to 32768 onto 0 to 65535: (v * 65535 + 16384) >> 15, larger values clamped to full scale.
-uint16_t SampleToFile(uint32_t v)
+// (v * 65535 + 16384) >> 15 in unsigned 32-bit arithmetic, larger values clamped to full scale:
+// worked out, 2v up to 16384, 2v - 1 above it, and 65535 above 32768.
+uint16_t SampleToFile(uint16_t v)
 {
-    return uint16_t(std::min<uint32_t>((v * 65535u + 16384u) >> 15, 65535u));
+    return v > 32768 ? 65535 : uint16_t(2 * v - (v > 16384 ? 1 : 0));
+}
+
+// Samples converted in groups of a fixed size, which the compiler turns into vector code.
+constexpr size_t Group = 16;
+
+void SamplesToFile(const uint16_t* __restrict from, unsigned char* __restrict to, size_t count)
+{
+    size_t i = 0;
+    for (; i + Group <= count; i += Group) {
+        uint16_t group[Group];
+        for (size_t k = 0; k < Group; ++k)
+            group[k] = SampleToFile(from[i + k]);
+        std::memcpy(to + 2 * i, group, sizeof group);
+    }
+    for (; i < count; ++i) {
+        const uint16_t v = SampleToFile(from[i]);
+        std::memcpy(to + 2 * i, &v, 2);
+    }
 }
 } // namespace
 
@@ -25,9 +43,10 @@ void ImageBufferRowSource::LoadRow(uint32_t y, unsigned char* row) const
         return;
     }
     const auto* samples = reinterpret_cast<const uint16_t*>(from);
+    if (buffer.samplesPerPixel == 3) {
+        SamplesToFile(samples, row, size_t(width) * 3);
+        return;
+    }
     for (uint32_t x = 0; x < width; ++x, samples += buffer.samplesPerPixel, row += 6)
-        for (int s = 0; s < 3; ++s) {
-            const uint16_t v = SampleToFile(samples[s]);
-            std::memcpy(row + 2 * s, &v, 2);
-        }
+        SamplesToFile(samples, row, 3);
 }

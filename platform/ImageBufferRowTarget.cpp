@@ -8,10 +8,29 @@
 #include <new>
 
 namespace {
-// 0 to 65535 onto 0 to 32768: floor((v * 32768 + 32768) / 65535).
-uint16_t SampleFromFile(uint32_t v)
+// floor((v * 32768 + 32768) / 65535), worked out: v / 2 rounded up, and 32768 for 65534 as well.
+uint16_t SampleFromFile(uint16_t v)
 {
-    return uint16_t((v * 32768u + 32768u) / 65535u);
+    return uint16_t(((uint32_t(v) + 1) >> 1) + (v == 65534 ? 1 : 0));
+}
+
+// Samples converted in groups of a fixed size, which the compiler turns into vector code.
+constexpr size_t Group = 16;
+
+void SamplesFromFile(const unsigned char* __restrict from, uint16_t* __restrict to, size_t count)
+{
+    size_t i = 0;
+    for (; i + Group <= count; i += Group) {
+        uint16_t group[Group];
+        std::memcpy(group, from + 2 * i, sizeof group);
+        for (size_t k = 0; k < Group; ++k)
+            to[i + k] = SampleFromFile(group[k]);
+    }
+    for (; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, from + 2 * i, 2);
+        to[i] = SampleFromFile(v);
+    }
 }
 } // namespace
 
@@ -30,10 +49,5 @@ void ImageBufferRowTarget::StoreRow(uint32_t y, const unsigned char* row) const
         std::memcpy(to, row, samples);
         return;
     }
-    auto* toSamples = reinterpret_cast<uint16_t*>(to);
-    for (size_t i = 0; i < samples; ++i) {
-        uint16_t v;
-        std::memcpy(&v, row + 2 * i, 2);
-        toSamples[i] = SampleFromFile(v);
-    }
+    SamplesFromFile(row, reinterpret_cast<uint16_t*>(to), samples);
 }

@@ -118,6 +118,8 @@ void ImageIO::Save(const QString& path)
 
 // Encodes into a new file beside the target, with the metadata blocks of a private copy of the
 // target, and swaps the new file in only when all of it succeeded; answers what the target is then.
+// The copy is made when the encoder asks for the metadata, which a TIFF encoder does while it
+// already compresses the pixels.
 FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) const
 {
     const Format format = FormatFromPath(path);
@@ -125,10 +127,15 @@ FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& pa
         throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
     const ImageBufferRowSource source(pixels);
     FileReplacement replacement(path);
-    MetadataSourceCopy copy(replacement.TargetPath());
+    std::optional<MetadataSourceCopy> copy;
     // Like a failed block copy of the platform, a file exiv2 cannot handle is saved without blocks.
     const MetadataAdder addMetadata = [&](std::vector<unsigned char>& file) {
-        CopyMetadataBlocks(copy.Path(), file, xmpRead ? &metadata : nullptr);
+        copy.emplace(replacement.TargetPath());
+        CopyMetadataBlocks(copy->Path(), file, xmpRead ? &metadata : nullptr);
+    };
+    const auto leaveCopy = [&] {
+        if (copy)
+            copy->LeaveAs(LowerSuffix(path));
     };
     try {
         if (format == Format::Tiff)
@@ -136,10 +143,10 @@ FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& pa
         else
             WriteJpeg(replacement.NewPath(), source, Properties(), addMetadata);
         const FileIdentity written = replacement.Commit(knownFile);
-        copy.LeaveAs(LowerSuffix(path));
+        leaveCopy();
         return written;
     } catch (...) {
-        copy.LeaveAs(LowerSuffix(path));
+        leaveCopy();
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/MetadataSourceCopy.h"
 
+#include "platform/CloseInBackground.h"
 #include "platform/ImageIOException.h"
 
 #include <QDir>
@@ -61,7 +62,13 @@ MetadataSourceCopy::MetadataSourceCopy(const QString& source)
         throw ImageIOException(7);
 }
 
+// The copy of an earlier save that the name held is freed in the background: a descriptor that
+// only refers to it (nothing at the name is opened for reading or writing, nor a link followed)
+// keeps it while it loses its name, and its last close is what frees it.
 void MetadataSourceCopy::LeaveAs(const QString& suffix)
 {
-    file.TakeName(QDir::tempPath() + "/quillmark_tmp_image." + suffix);
+    const QString name = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
+    const int former = ::open(QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    file.TakeName(name);
+    CloseInBackground(former);
 }

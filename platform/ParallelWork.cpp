@@ -1,5 +1,7 @@
 #include "platform/ParallelWork.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -35,7 +37,7 @@ void RunThreads(int count, const std::function<void()>& body)
 
 int WorkerCount()
 {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, QThread::idealThreadCount());
 }
 
 void RunOnWorkers(uint32_t items, const std::function<void()>& work)

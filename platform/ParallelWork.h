@@ -7,7 +7,8 @@
 // Small helpers that spread the blocks of an image file over the processor's cores. An exception
 // thrown by any piece of work stops the rest and is thrown again on the calling thread.
 
-// How many threads the helpers use: the cores present, at least 1.
+// How many threads the helpers use: the processors this process may run on (its CPU affinity), as
+// for the render pool, at least 1.
 int WorkerCount();
 
 // Runs work on as many threads as there are items to share, at most WorkerCount(), and waits for

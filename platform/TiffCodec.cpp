@@ -1,5 +1,6 @@
 #include "platform/TiffCodec.h"
 
+#include "platform/BufferPool.h"
 #include "platform/ImageIOException.h"
 #include "platform/OutputFile.h"
 #include "platform/ParallelWork.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -241,22 +244,28 @@ std::vector<unsigned char> StandIn(int bytesPerSample, int compression, const Im
     return bytes;
 }
 
-// One strip compressed by libtiff on its own, as its writer would store it in a whole file.
-std::vector<unsigned char> CompressStrip(std::vector<unsigned char>& raw, uint32_t width, uint32_t rows,
-                                         int bytesPerSample, int compression)
+// One strip compressed by libtiff on its own, as its writer would store it in a whole file: the
+// stored bytes are left in bytes.
+void CompressStrip(std::vector<unsigned char>& raw, uint32_t width, uint32_t rows, int bytesPerSample, int compression,
+                   std::vector<unsigned char>& bytes)
 {
-    std::vector<unsigned char> bytes;
-    TiffHandle file(bytes, "w");
-    if (!file.tif)
-        ThrowWriteError();
-    SetLayoutTags(file.tif, width, rows, bytesPerSample, compression, rows);
-    if (TIFFWriteEncodedStrip(file.tif, 0, raw.data(), tmsize_t(raw.size())) != tmsize_t(raw.size()) || file.failed)
-        ThrowWriteError();
-    const uint64_t offset = TIFFGetStrileOffset(file.tif, 0);
-    const uint64_t count = TIFFGetStrileByteCount(file.tif, 0);
+    bytes.clear();
+    uint64_t offset = 0;
+    uint64_t count = 0;
+    {
+        TiffHandle file(bytes, "w");
+        if (!file.tif)
+            ThrowWriteError();
+        SetLayoutTags(file.tif, width, rows, bytesPerSample, compression, rows);
+        if (TIFFWriteEncodedStrip(file.tif, 0, raw.data(), tmsize_t(raw.size())) != tmsize_t(raw.size()) || file.failed)
+            ThrowWriteError();
+        offset = TIFFGetStrileOffset(file.tif, 0);
+        count = TIFFGetStrileByteCount(file.tif, 0);
+    }
     if (offset + count > bytes.size())
         ThrowWriteError();
-    return std::vector<unsigned char>(bytes.begin() + ptrdiff_t(offset), bytes.begin() + ptrdiff_t(offset + count));
+    std::memmove(bytes.data(), bytes.data() + offset, size_t(count));
+    bytes.resize(size_t(count));
 }
 
 // Uncompressed strips have known places: every thread fills whole strips in a buffer of its own
@@ -284,28 +293,40 @@ void WriteRawStrips(OutputFile& file, const RgbRowSource& source, uint32_t rowsP
     });
 }
 
-// Compressed strips are made in parallel and appended in order.
+// Compressed strips are made in parallel and appended in order, in buffers that go round between
+// the workers and the writer. The head is written before the first strip, while the next strips
+// are already being compressed.
 void WriteCompressedStrips(OutputFile& file, const RgbRowSource& source, int compression, uint32_t rowsPerStrip,
-                           std::vector<uint64_t>& offsets, std::vector<uint64_t>& counts)
+                           const std::function<void()>& writeHead, std::vector<uint64_t>& offsets,
+                           std::vector<uint64_t>& counts)
 {
     const uint32_t width = source.Width();
     const uint32_t height = source.Height();
     const int bytesPerSample = source.BytesPerSample();
     const size_t rowBytes = size_t(width) * 3 * size_t(bytesPerSample);
+    BufferPool rawStrips;
+    BufferPool storedStrips;
     ProduceInOrder(
         uint32_t(offsets.size()),
         [&](uint32_t s) {
             const uint32_t top = s * rowsPerStrip;
             const uint32_t rows = std::min(rowsPerStrip, height - top);
-            std::vector<unsigned char> raw(rowBytes * rows);
+            std::vector<unsigned char> raw = rawStrips.Take();
+            raw.resize(rowBytes * rows);
             for (uint32_t r = 0; r < rows; ++r)
                 source.LoadRow(top + r, raw.data() + rowBytes * r);
-            return CompressStrip(raw, width, rows, bytesPerSample, compression);
+            std::vector<unsigned char> stored = storedStrips.Take();
+            CompressStrip(raw, width, rows, bytesPerSample, compression, stored);
+            rawStrips.Give(std::move(raw));
+            return stored;
         },
         [&](uint32_t s, std::vector<unsigned char>& strip) {
+            if (s == 0)
+                writeHead();
             offsets[s] = file.Size();
             counts[s] = strip.size();
             file.Append(strip.data(), strip.size());
+            storedStrips.Give(std::move(strip));
         });
 }
 } // namespace
@@ -367,26 +388,31 @@ void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
     const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(1) << 20) / rowBytes, 1, height));
     const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    std::vector<unsigned char> head = StandIn(bytesPerSample, compression, properties);
-    addMetadata(head);
-    TiffDirectoryPatch directory(head);
-    if (head.size() % 2 != 0)
-        head.push_back(0);
-
     OutputFile file(path);
-    file.Append(head.data(), head.size());
+    std::vector<unsigned char> head;
+    std::optional<TiffDirectoryPatch> directory;
+    const auto writeHead = [&] {
+        head = StandIn(bytesPerSample, compression, properties);
+        addMetadata(head);
+        directory.emplace(head);
+        if (head.size() % 2 != 0)
+            head.push_back(0);
+        file.Append(head.data(), head.size());
+    };
     std::vector<uint64_t> offsets(strips);
     std::vector<uint64_t> counts(strips);
-    if (compression == COMPRESSION_NONE)
+    if (compression == COMPRESSION_NONE) {
+        writeHead();
         WriteRawStrips(file, source, rowsPerStrip, offsets, counts);
-    else
-        WriteCompressedStrips(file, source, compression, rowsPerStrip, offsets, counts);
+    } else {
+        WriteCompressedStrips(file, source, compression, rowsPerStrip, writeHead, offsets, counts);
+    }
 
-    directory.SetNumber(TIFFTAG_IMAGEWIDTH, width);
-    directory.SetNumber(TIFFTAG_IMAGELENGTH, height);
-    directory.SetNumber(TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    directory.SetLongs(TIFFTAG_STRIPOFFSETS, offsets, file);
-    directory.SetLongs(TIFFTAG_STRIPBYTECOUNTS, counts, file);
+    directory->SetNumber(TIFFTAG_IMAGEWIDTH, width);
+    directory->SetNumber(TIFFTAG_IMAGELENGTH, height);
+    directory->SetNumber(TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    directory->SetLongs(TIFFTAG_STRIPOFFSETS, offsets, file);
+    directory->SetLongs(TIFFTAG_STRIPBYTECOUNTS, counts, file);
     file.WriteAt(0, head.data(), head.size());
     file.Close();
 }

@@ -70,14 +70,20 @@ tmsize_t TiffHandle::MemoryRead(thandle_t self, void* to, tmsize_t size)
     return tmsize_t(count);
 }
 
+// Bytes past the end are appended rather than written over zeros first; a gap left by a seek past
+// the end reads as zeros.
 tmsize_t TiffHandle::MemoryWrite(thandle_t self, void* from, tmsize_t size)
 {
     auto* handle = static_cast<TiffHandle*>(self);
-    const uint64_t end = handle->position + uint64_t(size);
-    if (end > handle->memory->size())
-        handle->memory->resize(end);
-    std::memcpy(handle->memory->data() + handle->position, from, size_t(size));
-    handle->position = end;
+    std::vector<unsigned char>& memory = *handle->memory;
+    const auto* bytes = static_cast<const unsigned char*>(from);
+    if (handle->position > memory.size())
+        memory.resize(handle->position);
+    const size_t inside = std::min<uint64_t>(uint64_t(size), memory.size() - handle->position);
+    if (inside > 0)
+        std::memcpy(memory.data() + handle->position, bytes, inside);
+    memory.insert(memory.end(), bytes + inside, bytes + size);
+    handle->position += uint64_t(size);
     return size;
 }
 

@@ -12,7 +12,7 @@
 uint32_t FixtureSample(uint32_t x, uint32_t y, uint32_t c, int bits)
 {
     const uint32_t max = uint32_t((uint64_t(1) << bits) - 1);
-    static const uint32_t ends[] = {0, 1, 2, max - 1, max};
+    const uint32_t ends[] = {0, 1, 2, max - 1, max};
     const uint32_t i = (x + 3 * y + 5 * c);
     if (i % 4 == 0)
         return ends[(i / 4) % 5];

@@ -16,11 +16,13 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -85,6 +87,33 @@ TEST(ImageIOSave, SixteenBitSamplesAreScaledToFullRange)
     io->Save(path);
     const TiffContent saved = ReadTiffContent(path);
     EXPECT_EQ(saved.samples, (std::vector<uint32_t> {65535, 32768, 2, 0, 65535, 65535}));
+}
+
+// Every sample value, full scale and above it included, is written as (v * 65535 + 16384) >> 15,
+// clamped to 65535.
+TEST(ImageIOSave, EverySixteenBitValueIsScaledByTheFormula)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("every.tif");
+    WriteTiffFixture(path, [] {
+        TiffFixture f;
+        f.bits = 16;
+        f.width = 1024;
+        f.height = 64;
+        return f;
+    }());
+    auto io = Loaded(path);
+    std::vector<uint16_t> every(65536);
+    for (uint32_t v = 0; v < every.size(); ++v)
+        every[v] = uint16_t(v);
+    io->result = Buffer16(1024, 64, every);
+    io->Save(path);
+    const TiffContent saved = ReadTiffContent(path);
+    ASSERT_EQ(saved.samples.size(), size_t(1024) * 64 * 3);
+    for (size_t i = 0; i < saved.samples.size(); ++i) {
+        const uint64_t v = i % 65536;
+        ASSERT_EQ(saved.samples[i], std::min<uint64_t>((v * 65535 + 16384) >> 15, 65535)) << v;
+    }
 }
 
 TEST(ImageIOSave, JpegKeepsMetadataAndEqualsDirectQuality90Encode)
@@ -161,6 +190,38 @@ TEST(ImageIOSave, FollowsLinksKeepsPermissionsAndLeavesTheTemporaryCopy)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(FileBytes(QDir::tempPath() + "/quillmark_tmp_image.tif"), original);
     EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.TIF"});
+}
+
+// What another program left under the temporary copy's name is replaced, but never opened: a pipe
+// there would block a reader until a writer comes.
+TEST(ImageIOSave, TemporaryCopyReplacesAPipeOrALinkWithoutOpeningThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    const QString other = dir.filePath("other.tif");
+    const QString copy = QDir::tempPath() + "/quillmark_tmp_image.tif";
+    WriteTiffFixture(path, TiffFixture());
+    WriteBytes(other, "other file");
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link");
+        const QByteArray original = FileBytes(path);
+        QFile::remove(copy);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(other, copy));
+        auto io = Loaded(path);
+        auto saving = std::async(std::launch::async, [&] { io->Save(path); });
+        if (saving.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ::close(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NONBLOCK));
+            saving.wait();
+            FAIL() << "the save waited at the pipe";
+        }
+        saving.get();
+        EXPECT_FALSE(QFileInfo(copy).isSymLink());
+        EXPECT_EQ(FileBytes(copy), original);
+        EXPECT_EQ(FileBytes(other), "other file");
+    }
 }
 
 // A failed save leaves the original byte for byte and no stray file beside it.

@@ -3,6 +3,7 @@
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
@@ -123,6 +124,41 @@ TEST_P(TiffRoundTrip, KeepsPixelsCompressionResolutionProfileAndMetadata)
         for (int x = 0; x < 19; ++x)
             for (int s = 0; s < 3; ++s)
                 ASSERT_EQ(Sample(*again.image, x, y, s), Sample(image, x, y, s));
+}
+
+// Every 16-bit file value, in strips that the load shares among its threads, loads as
+// floor((v * 32768 + 32768) / 65535).
+TEST(TiffLoad, EverySixteenBitValueIsScaledByTheFormula)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("every.tif");
+    const uint32_t width = 1024;
+    const uint32_t height = 64;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    std::vector<uint16_t> row(width * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t i = 0; i < width * 3; ++i)
+            row[i] = uint16_t((y * width * 3 + i) % 65536);
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+    TIFFClose(tif);
+
+    ImageIO io(std::chrono::milliseconds(0));
+    io.Load(path);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (uint32_t c = 0; c < 3; ++c) {
+                const uint32_t v = ((y * width + x) * 3 + c) % 65536;
+                ASSERT_EQ(Sample(*io.image, int(x), int(y), int(c)), Expected16(v)) << v;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(

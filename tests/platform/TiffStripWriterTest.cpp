@@ -1,6 +1,7 @@
 #include "platform/ParallelWork.h"
 #include "platform/RgbRaster.h"
 #include "platform/TiffCodec.h"
+#include "tests/platform/CpuAffinity.h"
 #include "tests/platform/ImageFixtures.h"
 
 #include <QFile>
@@ -137,6 +138,29 @@ TEST_P(TiffStripWriter, StoresTheStripsAndTagsOfLibtiffsOwnWriter)
     for (uint32_t y = 0; y < 1300; ++y)
         for (uint32_t i = 0; i < 900; ++i)
             ASSERT_EQ(content.samples[size_t(y) * 900 + i], FixtureSample(i / 3, y, i % 3, c.bits)) << y << "," << i;
+}
+
+// One worker makes the strips one after the other in buffers of earlier strips: 4700 rows give
+// nine strips of 16 bits (the last of 44 rows) and five of 8 bits (the last of 40 rows).
+TEST_P(TiffStripWriter, OneWorkerStoresTheStripsOfLibtiffsOwnWriter)
+{
+    const WriterCase& c = GetParam();
+    QTemporaryDir dir;
+    const RgbRaster raster = Pattern(300, 4700, c.bits);
+    ImageFileProperties properties;
+    properties.iccProfile = IccFixture();
+    const QString parallel = dir.filePath("parallel.tif");
+    const QString plain = dir.filePath("plain.tif");
+    QFile(parallel).open(QIODevice::WriteOnly);
+    {
+        const CpuAffinity one(1);
+        WriteTiff(parallel, raster, c.compression, properties, [](std::vector<unsigned char>&) {});
+    }
+    WritePlain(plain, raster, c.compression, c.bits == 16 ? 582 : 1165, properties);
+
+    const StoredTiff got = ReadStored(parallel);
+    ASSERT_EQ(got.strips.size(), c.bits == 16 ? 9u : 5u);
+    EXPECT_TRUE(got.strips == ReadStored(plain).strips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressions, TiffStripWriter,
