@@ -4,6 +4,7 @@
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "preview/Preview.h"
+#include "tests/dialog/FakeClock.h"
 #include "tests/preview/ValueFilter.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
@@ -24,8 +25,8 @@ int qCleanupResources_velarix_gui();
 using velarix::test::WaitUntil;
 
 // A value-filter run (every rendered sample 10) over a flat (50, 100, 150) image without a name,
-// its preview scene and the view, shown at the given size after its first fit, with the hand tool
-// chosen.
+// its preview scene and the view on the test's clock, shown at the given size after its first fit,
+// with the hand tool chosen.
 struct ViewRun
 {
     ViewRun(int width, int height, QSize viewSize)
@@ -37,6 +38,7 @@ struct ViewRun
         run.reset(CreateGeneralFilter(&host, 1, MakeValueFilter), DeleteGeneralFilter);
         scene = std::make_unique<Preview>(nullptr, &host);
         view = std::make_unique<PreviewView>(&host, scene.get(), nullptr);
+        view->SetClock(&clock);
         view->resize(viewSize);
         view->show();
         view->useHandDrag();
@@ -84,6 +86,7 @@ struct ViewRun
 
     TestHostAdapter host;
     std::shared_ptr<IGeneralFilter> run;
+    FakeClock clock;
     std::unique_ptr<Preview> scene;
     std::unique_ptr<PreviewView> view;
     std::unique_ptr<QSignalSpy> geometry;
