@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
