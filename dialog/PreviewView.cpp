@@ -74,8 +74,13 @@ PreviewView::PreviewView(IHostAdapter*, Preview* scene, QWidget* parent)
     ScheduleStartZoom();
     setFocusPolicy(Qt::NoFocus);
     connect(&bandTimer, &QTimer::timeout, preview, [this] { preview->update(); });
-    dashClock.start();
-    nextDashStep = -DashStepMilliseconds;
+    SetClock(&steadyClock);
+}
+
+void PreviewView::SetClock(const RedrawClock* newClock)
+{
+    clock = newClock;
+    nextDashStep = clock->NowMilliseconds() - DashStepMilliseconds;
 }
 
 void PreviewView::ResetForNewImage()
@@ -314,9 +319,10 @@ void PreviewView::paintEvent(QPaintEvent* event)
 
 void PreviewView::DrawBand()
 {
-    if (dashClock.elapsed() >= nextDashStep) {
+    const qint64 now = clock->NowMilliseconds();
+    if (now >= nextDashStep) {
         dashPhase = (dashPhase + 1) % DashPhases;
-        nextDashStep = dashClock.elapsed() + DashStepMilliseconds;
+        nextDashStep = now + DashStepMilliseconds;
     }
     bandEnd = viewport()->mapFromGlobal(QCursor::pos());
     const auto [topLeft, bottomRight] = BandRectangle();
@@ -349,9 +355,10 @@ void PreviewView::wheelEvent(QWheelEvent* event)
     if (delta == 0)
         return;
     const QPoint pointer = event->position().toPoint();
-    if (!wheelClock.isValid() || wheelClock.elapsed() > WheelRunMilliseconds)
+    const qint64 now = clock->NowMilliseconds();
+    if (!lastWheelTime || now - *lastWheelTime > WheelRunMilliseconds)
         wheelAnchor = mapToScene(pointer);
-    wheelClock.restart();
+    lastWheelTime = now;
     const QPointF centre = mapToScene((viewport()->width() - 1) / 2, (viewport()->height() - 1) / 2);
     SetZoom(CurrentZoom() * (delta < 0 ? WheelOutFactor : WheelInFactor));
     const QPointF underPointer = mapToScene(pointer);

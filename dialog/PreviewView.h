@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dialog/RedrawClock.h"
 #include "dialog/RedrawReason.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QPoint>
 #include <QPointF>
 #include <QTimer>
+
+#include <optional>
 
 class IHostAdapter;
 class Preview;
@@ -32,6 +34,9 @@ public:
     };
 
     PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* parent);
+
+    // Replaces the steady clock of the wheel runs and the band's dashes; not owned.
+    void SetClock(const RedrawClock* clock);
 
     // The menu run by a right click; not owned.
     void setContextMenu(QMenu* menu) { contextMenu = menu; }
@@ -92,7 +97,9 @@ private:
 
     Preview* preview;
     bool originalHeld = false;
-    QElapsedTimer wheelClock;
+    RedrawClock steadyClock;
+    const RedrawClock* clock = &steadyClock;
+    std::optional<qint64> lastWheelTime;
     QPointF wheelAnchor;
     QPoint bandStart;
     QPoint bandEnd;
@@ -102,6 +109,5 @@ private:
     QMenu* contextMenu = nullptr;
     QTimer bandTimer;
     int dashPhase = 0;
-    QElapsedTimer dashClock;
     qint64 nextDashStep = 0;
 };

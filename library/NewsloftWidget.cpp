@@ -131,7 +131,7 @@ NewsloftWidget::~NewsloftWidget()
 void NewsloftWidget::CheckForMessages()
 {
     const qint64 interval = CheckInterval(checkFrequency);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock();
     if (now < lastCheckTime)
         lastCheckTime = Epoch();
     if (now < lastViewTime)
@@ -172,7 +172,7 @@ QUrl NewsloftWidget::AddressWithDate(const QString& page) const
 void NewsloftWidget::OpenNewsloftWebPage(QString)
 {
     UserPrompts::Current().OpenWebAddress(AddressWithDate(MessagesPage));
-    lastViewTime = QDateTime::currentDateTime();
+    lastViewTime = clock();
     hide();
 }
 
@@ -180,7 +180,7 @@ void NewsloftWidget::MessageCheckFinished(QNetworkReply* reply)
 {
     if (reply->error() == QNetworkReply::NoError) {
         if (const std::optional<int> count = MessageCount(TextUpToZeroByte(reply->readAll()))) {
-            lastCheckTime = QDateTime::currentDateTime();
+            lastCheckTime = clock();
             lastNewMessageCount = *count;
             if (lastNewMessageCount > 0)
                 show();

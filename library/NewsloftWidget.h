@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -17,9 +19,15 @@ class NewsloftWidget : public MessageNotifierBase
     Q_OBJECT
 
 public:
+    // The local date and time now.
+    using Clock = std::function<QDateTime()>;
+
     // productNumber identifies the product to the messaging service.
     explicit NewsloftWidget(int productNumber, QWidget* parent = nullptr);
     ~NewsloftWidget() override;
+
+    // Replaces the system clock that the check, the view and the answer read; tests set their own.
+    void SetClock(Clock clock) { this->clock = std::move(clock); }
 
     // Sends the check request when one is due (and the user agrees, when asked); shows the
     // notifier for messages found earlier and not viewed since.
@@ -39,6 +47,7 @@ private:
     bool MayConnect();
 
     QNetworkAccessManager* network;
+    Clock clock = [] { return QDateTime::currentDateTime(); };
     QDateTime lastViewTime;
     QDateTime lastCheckTime;
     int lastNewMessageCount = 0;

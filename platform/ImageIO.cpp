@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 namespace {
 QString LowerSuffix(const QString& path)
@@ -75,15 +74,15 @@ void ImageIO::Load(const QString& path)
 // sleeping between tries; one that holds other bytes than an image is refused at once.
 ImageIO::Format ImageIO::OpenDecoder(const QString& path) const
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + openRetryPeriod;
+    using Clock = RetryClock::Clock;
+    const Clock::time_point deadline = retryClock->Now() + openRetryPeriod;
     for (;;) {
         if (const std::optional<int> format = SniffFormat(path))
             return Format(*format);
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = retryClock->Now();
         if (now >= deadline)
             throw ImageIOException(1);
-        std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(50)));
+        retryClock->Sleep(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(50)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/image/QMImageBuffer.h"
 #include "platform/FileIdentity.h"
+#include "platform/RetryClock.h"
 
 #include <QString>
 
@@ -23,6 +24,9 @@ class ImageIO
 public:
     // openRetryPeriod: how long a file that cannot be opened as an image is tried again.
     explicit ImageIO(std::chrono::milliseconds openRetryPeriod = std::chrono::seconds(2));
+
+    // The clock of the retry period, the steady clock unless set; not owned.
+    void SetRetryClock(const RetryClock& clock) { retryClock = &clock; }
 
     void Load(const QString& path);
     // Writes result to path and releases it. The file is replaced only when everything succeeded
@@ -53,6 +57,7 @@ private:
     ImageFileProperties Properties() const;
 
     std::chrono::milliseconds openRetryPeriod;
+    const RetryClock* retryClock = &RetryClock::Steady();
     bool xmpRead = false;
     // The file as it was loaded or last saved: a save refuses to replace any other.
     std::optional<FileIdentity> knownFile;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,7 @@ Preview::Preview(QObject* parent, IHostAdapter* hostAdapter)
     connect(&renderer, &TileRenderer::renderingError, this, &Preview::showError);
     connect(&renderer, &TileRenderer::FullResCompleted, this, &Preview::allDone);
     connect(&renderer, &TileRenderer::forcePipelineRerun, this, &Preview::forwardRerunRequest);
-    activityClock.start();
+    activityClock.Start();
     cornerBottomRight = QImage(QStringLiteral(":/corner.png"));
     cornerTopLeft = cornerBottomRight.mirrored(true, true);
     cornerTopRight = cornerBottomRight.mirrored(false, true);
@@ -134,7 +135,7 @@ void Preview::RunFilterStep1()
         return;
     }
     progress = 0.0;
-    activityClock.restart();
+    activityClock.Reset();
     QTimer::singleShot(100, this, [this] { update(); });
     RunGuarded([this] { renderer.Step1(); });
 }
@@ -146,9 +147,15 @@ void Preview::RunFilterStep2()
         QTimer::singleShot(1, this, &Preview::RunFilterStep1);
         return;
     }
-    activityClock.restart();
+    activityClock.Reset();
     RunGuarded([this] { renderer.Step2(); });
     QTimer::singleShot(100, this, [this] { update(); });
+}
+
+void Preview::SetActivityClock(Stopwatch clock)
+{
+    activityClock = std::move(clock);
+    activityClock.Start();
 }
 
 void Preview::abortRendering()
@@ -261,7 +268,7 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
         }
     }
 
-    if (renderer.IsRendering() || activityClock.elapsed() < ActivityMilliseconds)
+    if (renderer.IsRendering() || activityClock.ElapsedMilliseconds() < ActivityMilliseconds)
         DrawProgressBar(painter);
     DrawName(painter, viewport, imageBottom);
 
@@ -331,7 +338,7 @@ void Preview::DrawDropShadow(QPainter& painter, int x, int y, int w, int h)
 void Preview::DrawProgressBar(QPainter& painter)
 {
     if (renderer.IsRendering()) {
-        activityClock.restart();
+        activityClock.Reset();
         progress = std::max(0.05, renderer.GetProgress());
         QTimer::singleShot(200, this, [this] { update(); });
     } else {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/parameters/ParameterMap.h"
+#include "core/support/Stopwatch.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/TileRenderer.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QGraphicsScene>
 #include <QImage>
@@ -44,6 +44,8 @@ public:
     SPLITMODE GetSplitMode() const { return splitMode; }
     bool IsInErrorState() const { return errorState; }
     TileRenderer& Renderer() { return renderer; }
+    // Replaces the steady clock that keeps the progress bar on screen after rendering, and starts it.
+    void SetActivityClock(Stopwatch clock);
 
 signals:
     void CurrentRectangleChanged(QRectF Footprint);
@@ -82,7 +84,7 @@ private:
     double zoom = 0.0;
     bool geometryChanged = true;
     bool showOriginal = false;
-    QElapsedTimer activityClock;
+    Stopwatch activityClock;
     TileRenderer renderer;
     QPoint imagePosition;
     bool viewportSet = false;

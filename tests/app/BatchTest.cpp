@@ -2,6 +2,7 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>

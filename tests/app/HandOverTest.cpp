@@ -4,20 +4,18 @@
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QSharedMemory>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 // The test process plays one copy of the program with its own window; the program itself,
 // started as a separate process, plays the others. All share this process's temporary folder.
 namespace {
-
-constexpr int ProcessTimeoutMs = 30000;
 
 QString WorkFolder()
 {
@@ -34,7 +32,7 @@ std::unique_ptr<QProcess> StartProgram(const QStringList& arguments)
     process->setWorkingDirectory(WorkFolder());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();
-    EXPECT_TRUE(process->waitForStarted(ProcessTimeoutMs));
+    EXPECT_TRUE(process->waitForStarted(velarix::test::WaitLimitMilliseconds));
     return process;
 }
 
@@ -42,7 +40,7 @@ std::unique_ptr<QProcess> StartProgram(const QStringList& arguments)
 int RunProgram(const QStringList& arguments)
 {
     auto process = StartProgram(arguments);
-    EXPECT_TRUE(process->waitForFinished(ProcessTimeoutMs));
+    EXPECT_TRUE(process->waitForFinished(velarix::test::WaitLimitMilliseconds));
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1000;
 }
 
@@ -77,7 +75,7 @@ protected:
 
     bool WaitForList(int size)
     {
-        return QTest::qWaitFor([&] { return window.GetFileNames().size() == size; }, ProcessTimeoutMs);
+        return velarix::test::WaitUntil([&] { return window.GetFileNames().size() == size; });
     }
 
     RecordingPrompts prompts;
@@ -112,7 +110,8 @@ TEST_F(HandOverTest, ListThatWouldOverflowTheSegmentIsDropped)
     EXPECT_EQ(RunProgram(huge), 0);
     EXPECT_EQ(RunProgram({"/photos/after.tif"}), 0);
     ASSERT_TRUE(WaitForList(1));
-    QTest::qWait(100);
+    // Ending the collection takes whatever still waits in the segment.
+    handOver.End();
     EXPECT_EQ(window.GetFileNames(), QStringList {"/photos/after.tif"});
 }
 
@@ -123,20 +122,22 @@ TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
     window.ColorFilmButton()->click();
     ASSERT_FALSE(handOver.HasSegment());
 
-    // A copy started now finds nobody collecting: it shows its own window and keeps running.
+    // A copy started now finds nobody collecting: it collects for itself, shows its own window and
+    // keeps running.
     auto copy = StartProgram({"/photos/late.tif"});
-    EXPECT_FALSE(copy->waitForFinished(1500));
+    ASSERT_TRUE(velarix::test::WaitUntil(SegmentExists));
+    EXPECT_EQ(copy->state(), QProcess::Running);
     copy->kill();
-    copy->waitForFinished(ProcessTimeoutMs);
+    copy->waitForFinished(velarix::test::WaitLimitMilliseconds);
     EXPECT_EQ(window.GetFileNames().size(), 1);
 }
 
 TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)
 {
     auto first = StartProgram({});
-    ASSERT_TRUE(QTest::qWaitFor(SegmentExists, ProcessTimeoutMs));
+    ASSERT_TRUE(velarix::test::WaitUntil(SegmentExists));
     first->kill();
-    first->waitForFinished(ProcessTimeoutMs);
+    first->waitForFinished(velarix::test::WaitLimitMilliseconds);
     EXPECT_TRUE(SegmentExists());
 
     window.fileAdded("/photos/mine.txt");

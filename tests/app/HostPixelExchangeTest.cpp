@@ -6,10 +6,10 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/TestBuffer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,7 +155,7 @@ protected:
     {
         adapter.SetFiles({eightBit});
         ASSERT_TRUE(adapter.LoadImageAt(0, true));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return adapter.Pyramid().ReadyLevels() == 3; }));
+        ASSERT_TRUE(velarix::test::WaitUntil([&] { return adapter.Pyramid().ReadyLevels() == 3; }));
     }
 
     static std::shared_ptr<Image<unsigned char>> Resampled(const Image<unsigned char>& source, const PixelRect& tile,

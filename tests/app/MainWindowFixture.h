@@ -7,13 +7,13 @@
 #include "tests/app/AdapterWithWindow.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
             QObject::connect(&window, signal, [this, event] { prompts.events << event; });
         }
         // The machine enters its first state once events are processed.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Find<QPushButton>("Cancel")->isHidden(); }));
+        EXPECT_TRUE(velarix::test::WaitUntil([this] { return Find<QPushButton>("Cancel")->isHidden(); }));
     }
 
     // The progress widgets by their object names: batchLabel, batchBar, currentFileLabel, currentFileBar.

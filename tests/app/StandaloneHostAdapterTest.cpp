@@ -6,9 +6,9 @@
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(StandaloneHostAdapterTest, EightBitFileIsTheWorkingSourceAndFeedsThePyram
     EXPECT_EQ(source->Address(5, 7)[2], (5 * 3 + 7 * 2 + 2) % 256);
 
     // 64 x 80: max(1, floor(log2 64) - 4) = 2 levels.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.reloads == 1; }));
+    EXPECT_TRUE(velarix::test::WaitUntil([&] { return receiver.reloads == 1; }));
     EXPECT_EQ(adapter.Pyramid().ReadyLevels(), 2);
     adapter.DestroyImagePyramid();
     EXPECT_EQ(adapter.Pyramid().ReadyLevels(), 0);

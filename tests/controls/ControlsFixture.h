@@ -5,6 +5,7 @@
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "tests/controls/ControlTestDialog.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QAbstractSpinBox>
@@ -75,7 +76,7 @@ protected:
         dialog.AddControl(control);
         dialog.show();
         dialog.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, velarix::test::WaitLimitMilliseconds));
         QCoreApplication::processEvents(); // shows a control added to the visible dialog
         dialog.TakeLog();
         return control;

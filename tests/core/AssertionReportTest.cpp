@@ -1,4 +1,5 @@
 #include "core/support/AssertionReport.h"
+#include "tests/support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,12 +48,10 @@ protected:
 
     static void Report(int* answer = nullptr) { ReportAssertionFailure("src/Tile.cpp", 42, "Run", answer); }
 
-    // Runs the GUI thread's events until done is set or ten seconds have passed.
+    // Runs the GUI thread's events until done is set or the wait limit has passed.
     static void ProcessEventsUntil(const std::atomic<bool>& done)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        velarix::test::WaitUntil([&done] { return done.load(); });
     }
 
     // Reports from a worker thread while the GUI thread runs its events; returns once it is done.

@@ -1,5 +1,6 @@
 #include "core/resample/ImagePyramid.h"
 #include "tests/core/ResampleFixtures.h"
+#include "tests/support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -16,9 +17,11 @@ Level Source(int width, int height)
                                     [](int x, int y, int s) { return (x * 13 + y * 7 + s * 101) % 256; });
 }
 
-bool WaitForCompletion(QSignalSpy& spy)
+// Runs events until the pyramid has completed count times in all. A build whose levels end before
+// it returns completes before any wait begins, so the spy's count is watched, not its next signal.
+bool WaitForCompletions(const QSignalSpy& spy, int count)
 {
-    return spy.count() > 0 || spy.wait(20000);
+    return velarix::test::WaitUntil([&] { return spy.count() >= count; });
 }
 
 TEST(ImagePyramid, LevelCountsFollowTheShorterSide)
@@ -39,7 +42,7 @@ TEST(ImagePyramid, BuildsHalvedLevelsInTheBackground)
     // Only the source is ready: every request gets it.
     EXPECT_EQ(pyramid.LevelFor(PixelRect(0, 0, 400, 300)), source);
 
-    ASSERT_TRUE(WaitForCompletion(spy));
+    ASSERT_TRUE(WaitForCompletions(spy, 1));
     const std::vector<PixelRect> bounds = {PixelRect(0, 0, 3000, 2000), PixelRect(0, 0, 1500, 1000),
                                            PixelRect(0, 0, 750, 500),   PixelRect(0, 0, 375, 250),
                                            PixelRect(0, 0, 188, 125),   PixelRect(0, 0, 94, 63)};
@@ -82,7 +85,7 @@ TEST(ImagePyramid, SmallSourcesCompleteInsideBuild)
         ImagePyramid pyramid;
         QSignalSpy spy(&pyramid, &ImagePyramid::PyramidCompleted);
         ASSERT_EQ(pyramid.Build(Source(c.width, c.height)), QMResult::Done);
-        ASSERT_TRUE(WaitForCompletion(spy));
+        ASSERT_TRUE(WaitForCompletions(spy, 1));
         ASSERT_EQ(pyramid.LevelTotal(), static_cast<int>(c.bounds.size()));
         EXPECT_EQ(pyramid.ReadyLevels(), pyramid.LevelTotal());
         for (size_t i = 0; i < c.bounds.size(); ++i)
@@ -129,7 +132,7 @@ TEST(ImagePyramid, RepeatedBuildAndCancelEndsWithOneGoodPyramid)
     EXPECT_EQ(spy.count(), completed);
 
     ASSERT_EQ(pyramid.Build(source), QMResult::Done);
-    ASSERT_TRUE(spy.wait(20000));
+    ASSERT_TRUE(WaitForCompletions(spy, completed + 1));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), completed + 1);
@@ -163,7 +166,7 @@ TEST(ImagePyramid, AFailedLevelEmptiesWithoutSignal)
 
     // The failure does not carry over into the next build.
     ASSERT_EQ(pyramid.Build(Source(300, 200)), QMResult::Done);
-    ASSERT_TRUE(spy.wait(20000));
+    ASSERT_TRUE(WaitForCompletions(spy, 1));
     EXPECT_EQ(pyramid.ReadyLevels(), 3);
     pyramid.Cancel();
 }

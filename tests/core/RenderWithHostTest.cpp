@@ -8,6 +8,7 @@
 #include "core/render/RenderAbortException.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/TileRenderStageTask.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDeadlineTimer>
@@ -166,10 +167,11 @@ int SourceValue(int bytesPerChannel, int x, int y, int k)
     return bytesPerChannel == 1 ? (x * 7 + y * 13 + k * 29) % 256 : (x * 701 + y * 1301 + k * 2903) % 32769;
 }
 
-// Runs body until it answers true or five seconds pass; answers what body answered last.
+// Runs body until it answers true or the wait limit passes; answers what body answered last. Worker
+// threads wait with it, so it runs no events.
 bool WaitFor(const std::function<bool()>& body)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(velarix::test::WaitLimitMilliseconds);
     while (!deadline.hasExpired()) {
         if (body())
             return true;

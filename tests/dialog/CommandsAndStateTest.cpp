@@ -4,13 +4,13 @@
 #include "filter/SettingWriter.h"
 #include "preview/Preview.h"
 #include "tests/dialog/DialogFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -147,7 +147,7 @@ TEST_F(DialogTest, TheLibraryBuildsTreesAndNotifierAndRunsImportPreferencesAbout
     EXPECT_EQ(shown.findChild<QSplitter*>()->count(), 2);
     EXPECT_TRUE(EnabledMenuEntries(shown).isEmpty());
 
-    QTest::qWait(300);
+    ASSERT_TRUE(velarix::test::WaitUntil([&] { return !library.calls.filter("RunSilentImport").isEmpty(); }));
     EXPECT_EQ(library.calls.filter("RunSilentImport"), QStringList({"RunSilentImport userTree"}));
 
     QSignalSpy aborts(&shown, &FilterDialog::rerunFilterComingSoon);
@@ -166,7 +166,8 @@ TEST_F(DialogTest, NoImportOnceTheUserSettingsWereImported)
     QSettings().setValue("FilterDialog/ColorFilm/User Settings Imported", true);
     FakeSettingsLibrary library(FakeSettingsLibrary::Everything());
     OpenDialog();
-    QTest::qWait(300);
+    // The import would have been due 200 ms after the dialog was built.
+    ASSERT_TRUE(velarix::test::RunTimersDueWithin(400));
     EXPECT_TRUE(library.calls.filter("RunSilentImport").isEmpty());
 }
 

@@ -4,11 +4,11 @@
 #include "controls/IntSliderControl.h"
 #include "core/parameters/MetaKeys.h"
 #include "dialog/FilterDialog.h"
-#include "dialog/RedrawClock.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
+#include "tests/dialog/FakeClock.h"
 #include "tests/dialog/FakeSettingsLibrary.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -25,14 +25,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-// The redraw schedule's clock, moved by the test.
-class FakeClock : public RedrawClock
-{
-public:
-    qint64 NowMilliseconds() const override { return now; }
-    qint64 now = 100000;
-};
 
 // A filter dialog with one page: the vignette amount on a slider, the sharpening check box in a
 // group, and the common controls.

@@ -5,6 +5,7 @@
 #include "dialog/ZoomLineEdit.h"
 #include "preview/Preview.h"
 #include "tests/dialog/DialogFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QCheckBox>
 #include <QSpinBox>
@@ -20,10 +21,10 @@ protected:
         DialogTest::SetUp();
         OpenDialog().show();
         QApplication::setActiveWindow(dialog.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), velarix::test::WaitLimitMilliseconds));
         window = dialog->windowHandle();
-        // The first fit has happened.
-        QTest::qWait(20);
+        // The first fit, 1 ms after the view was built, has happened.
+        ASSERT_TRUE(velarix::test::RunTimersDueWithin(20));
     }
 
     void Key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)

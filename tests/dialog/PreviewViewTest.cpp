@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -119,13 +118,14 @@ TEST(PreviewView, WheelZoomsAboutTheImagePointUnderThePointer)
     ExpectSamePoint(r.SceneAt(pointer), anchor, r.Zoom());
     // Within 200 ms of the last event the first anchor holds, wherever the pointer is now.
     const QPoint moved(300, 200);
+    r.clock.now += 200;
     r.Wheel(moved, -120);
     EXPECT_DOUBLE_EQ(r.Zoom(), 0.5 * 1.1111111111111112 * 1.1111111111111112 * 0.9);
     ExpectSamePoint(r.SceneAt(moved), anchor, r.Zoom());
     EXPECT_GE(r.TakeGeometrySignals(), 3);
 
-    // After a pause the point under the pointer becomes the new anchor.
-    QTest::qWait(250);
+    // After a longer pause the point under the pointer becomes the new anchor.
+    r.clock.now += 201;
     const QPointF newAnchor = r.SceneAt(pointer);
     r.Wheel(pointer, -120);
     ExpectSamePoint(r.SceneAt(pointer), newAnchor, r.Zoom());
@@ -194,13 +194,12 @@ TEST(PreviewView, ZoomBandIsDrawnInMarchingBlackAndWhiteDashes)
     const QString first = topEdge();
     EXPECT_TRUE(first.contains(QStringLiteral("BBBBWWWW"))) << first.toStdString();
     EXPECT_FALSE(first.contains(QLatin1Char('-'))) << first.toStdString();
-    // One step a 100 ms, each moving the dashes one pixel along (more steps when the machine is slow).
-    QTest::qWait(150);
+    // One step a 100 ms, each moving the dashes one pixel along, however often the band is drawn.
+    r.clock.now += 99;
+    EXPECT_EQ(topEdge(), first);
+    r.clock.now += 1;
     const QString later = topEdge();
-    int shift = 1;
-    while (shift < 8 && later.mid(shift) != first.left(first.size() - shift))
-        ++shift;
-    EXPECT_LT(shift, 8) << first.toStdString() << " then " << later.toStdString();
+    EXPECT_EQ(later.mid(1), first.left(first.size() - 1)) << first.toStdString() << " then " << later.toStdString();
 
     r.LeftRelease(pointer);
     EXPECT_EQ(topEdge().count(QLatin1Char('B')), 0);

@@ -1,12 +1,13 @@
 #include "filter/SettingReader.h"
 #include "filter/SettingWriter.h"
+#include "tests/filter/AllocationCounter.h"
 #include "tests/filter/SettingFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -243,40 +244,51 @@ TEST_F(SettingReader, HeaderChecksVersionProductAndFilter)
     }
 }
 
-TEST_F(SettingReader, ManyLanguagesAreReadInTimeGrowingWithTheFile)
+namespace {
+
+// Writes a current setting with the given number of numbered languages followed by English.
+QString WriteManyLanguages(const QTemporaryDir& folder, int languages)
 {
-    const int languages = 20000;
     QString body;
     for (int i = 0; i < languages; ++i)
         body += QString(R"(<lang locale="x%1" name="Name %1" category="Category %1" desc="Text %1"/>)")
                     .arg(i, 5, 10, QChar('0'));
-    QTemporaryDir folder;
-    const QString path = folder.filePath("Many.f1s");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(CurrentDocument(body + English).toUtf8());
-    file.close();
+    const QString path = folder.filePath(QString("Many%1.f1s").arg(languages));
+    EXPECT_TRUE(WriteAll(path, CurrentDocument(body + English).toUtf8()));
+    return path;
+}
 
-    // A generous bound: a reading that grows linearly takes about a tenth of it, one that copies
-    // the language map per entry minutes. The address sanitizer slows the reading down severalfold.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 boundMs = 5000;
-#else
-    const qint64 boundMs = 1000;
-#endif
-    QElapsedTimer clock;
-    clock.start();
+} // namespace
+
+// The work of reading grows with the file, counted in allocations: a reading that copied the
+// language texts for every entry would make ten times as many per entry in a file ten times as long.
+TEST_F(SettingReader, ManyLanguagesAreReadWithWorkGrowingWithTheFile)
+{
+    QTemporaryDir folder;
+    const QString shorter = WriteManyLanguages(folder, 2000);
+    const QString longer = WriteManyLanguages(folder, 20000);
+    const auto allocationsPerEntry = [](int languages, const std::function<bool()>& read) {
+        const AllocationCounter counter;
+        EXPECT_TRUE(read());
+        return double(counter.Count()) / (languages + 1);
+    };
+
     ParameterMap map;
-    ASSERT_TRUE(LoadSettingFile(path, &map));
-    EXPECT_LT(clock.elapsed(), boundMs);
-    EXPECT_EQ(map.value(KeySEls).toMap().size(), languages + 1);
+    const double loadShorter = allocationsPerEntry(2000, [&] { return LoadSettingFile(shorter, &map); });
+    map.clear();
+    const double loadLonger = allocationsPerEntry(20000, [&] { return LoadSettingFile(longer, &map); });
+    EXPECT_LT(loadLonger, 1.5 * loadShorter);
+    EXPECT_EQ(map.value(KeySEls).toMap().size(), 20001);
     EXPECT_EQ(map.value(KeySEld).toMap().value("x19999").toString(), "Text 19999");
 
-    clock.restart();
     QString name;
     QString category;
     QString description;
-    ASSERT_TRUE(ReadSettingFileHeader(path, "ColorFilm", &name, &category, &description));
-    EXPECT_LT(clock.elapsed(), boundMs);
+    const auto readHeader = [&](const QString& path) {
+        return [&, path] { return ReadSettingFileHeader(path, "ColorFilm", &name, &category, &description); };
+    };
+    const double headerShorter = allocationsPerEntry(2000, readHeader(shorter));
+    const double headerLonger = allocationsPerEntry(20000, readHeader(longer));
+    EXPECT_LT(headerLonger, 1.5 * headerShorter);
     EXPECT_EQ(name, "Dusk");
 }

@@ -68,10 +68,11 @@ TEST(InstallerWindow, FixedWindowWithItsControlsInPlace)
     EXPECT_EQ(wizard.Find("header")->font().pixelSize(), 18);
     ExpectPlaces(wizard);
 
+    // The offscreen window system queues its answers in this process: one round of events takes them.
     wizard.window->showMinimized();
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     wizard.window->showNormal();
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     EXPECT_EQ(wizard.window->size(), QSize(600, 450));
     ExpectPlaces(wizard);
 }

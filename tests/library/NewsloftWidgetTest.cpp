@@ -1,6 +1,7 @@
 #include "library/NewsloftWidget.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/library/LocalHttpServer.h"
+#include "tests/support/Waiting.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -56,7 +57,12 @@ protected:
     static void Store(const QString& key, const QVariant& value) { QSettings().setValue("Newsloft/" + key, value); }
     static QVariant Stored(const QString& key) { return QSettings().value("Newsloft/" + key); }
 
-    void Make() { widget = std::make_unique<NewsloftWidget>(34); }
+    // A widget on the test's clock.
+    void Make()
+    {
+        widget = std::make_unique<NewsloftWidget>(34);
+        widget->SetClock([this] { return now; });
+    }
 
     bool RequestPending() const { return widget->findChild<QNetworkReply*>() != nullptr; }
 
@@ -65,13 +71,14 @@ protected:
     {
         QSignalSpy finished(widget->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         widget->CheckForMessages();
-        ASSERT_TRUE(finished.wait(5000));
+        ASSERT_TRUE(finished.wait(velarix::test::WaitLimitMilliseconds));
     }
 
     bool Shown() const { return !widget->isHidden(); }
 
     LocalHttpServer server;
     std::unique_ptr<NewsloftWidget> widget;
+    QDateTime now {QDate(2024, 3, 14), QTime(15, 9, 26, 535), Qt::LocalTime};
 };
 
 TEST_F(NewsloftTest, RequestCarriesTheViewTimeOf1970InTheLocalZone)
@@ -108,16 +115,15 @@ TEST_F(NewsloftTest, IntervalByFrequency)
         int frequency;
         qint64 interval;
     };
-    const QDateTime now = QDateTime::currentDateTime();
     for (const Case& c : {Case {0, Day}, Case {1, 7 * Day}, Case {2, 30 * Day}, Case {3, 180 * Day}, Case {9, Day}}) {
         Store("Message Check Frequency", c.frequency);
         // Whole seconds elapsed: the interval plus one is due, the interval itself not yet.
-        Store("Last Message Check Time", now.addMSecs(-(c.interval + 1) * 1000 - 200));
+        Store("Last Message Check Time", now.addSecs(-(c.interval + 1)));
         Make();
         widget->CheckForMessages();
         EXPECT_TRUE(RequestPending()) << c.frequency;
         widget.reset();
-        Store("Last Message Check Time", now.addMSecs(-c.interval * 1000 - 200));
+        Store("Last Message Check Time", now.addSecs(-c.interval));
         Make();
         widget->CheckForMessages();
         EXPECT_FALSE(RequestPending()) << c.frequency;
@@ -128,8 +134,8 @@ TEST_F(NewsloftTest, IntervalByFrequency)
 TEST_F(NewsloftTest, NeverSendsNothingButShowsUnviewedMessages)
 {
     Store("Message Check Frequency", 4);
-    Store("Last Message View Time", QDateTime::currentDateTime().addDays(-10));
-    Store("Last Message Check Time", QDateTime::currentDateTime().addDays(-5));
+    Store("Last Message View Time", now.addDays(-10));
+    Store("Last Message Check Time", now.addDays(-5));
     Store("Last New Message Count", 2);
     Make();
     widget->CheckForMessages();
@@ -140,8 +146,8 @@ TEST_F(NewsloftTest, NeverSendsNothingButShowsUnviewedMessages)
 
 TEST_F(NewsloftTest, FutureTimesAreResetAndTheCheckIsDue)
 {
-    Store("Last Message View Time", QDateTime::currentDateTime().addDays(3));
-    Store("Last Message Check Time", QDateTime::currentDateTime().addDays(2));
+    Store("Last Message View Time", now.addDays(3));
+    Store("Last Message Check Time", now.addDays(2));
     Make();
     CheckAndWaitForAnswer();
     EXPECT_EQ(server.requestLines.size(), 1);
@@ -155,7 +161,6 @@ TEST_F(NewsloftTest, PromptDeclinedPostponesTheCheck)
     Store("Prompt Before Connecting", true);
     prompts.answer = QMessageBox::No;
     Make();
-    const QDateTime before = QDateTime::currentDateTime();
     widget->CheckForMessages();
     EXPECT_FALSE(RequestPending());
     EXPECT_FALSE(Shown());
@@ -168,8 +173,7 @@ TEST_F(NewsloftTest, PromptDeclinedPostponesTheCheck)
     EXPECT_EQ(prompts.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(prompts.boxes[0].defaultButton, QMessageBox::No);
     widget.reset();
-    EXPECT_GE(Stored("Last Message Check Time").toDateTime().secsTo(before), -1);
-    EXPECT_LE(Stored("Last Message Check Time").toDateTime().secsTo(before), 0);
+    EXPECT_EQ(Stored("Last Message Check Time").toDateTime(), now);
 
     prompts.answer = QMessageBox::Yes;
     Store("Last Message Check Time", LocalEpoch());
@@ -205,7 +209,6 @@ TEST_F(NewsloftTest, Answers)
         server.requestLines.clear();
         server.Answer(c.status, c.body, c.headers);
         Make();
-        const QDateTime before = QDateTime::currentDateTime();
         CheckAndWaitForAnswer();
         EXPECT_EQ(Shown(), c.shown) << c.name;
         // Nothing is stored before the widget ends.
@@ -214,7 +217,7 @@ TEST_F(NewsloftTest, Answers)
         EXPECT_EQ(server.requestLines.size(), 1) << c.name;
         EXPECT_EQ(Stored("Last New Message Count").toInt(), c.count) << c.name;
         const QDateTime checked = Stored("Last Message Check Time").toDateTime();
-        EXPECT_EQ(c.update ? checked >= before.addSecs(-1) : checked == LocalEpoch(), true) << c.name;
+        EXPECT_EQ(checked, c.update ? now : LocalEpoch()) << c.name;
     }
 }
 
@@ -223,9 +226,10 @@ TEST_F(NewsloftTest, DestroyedWhileTheServerNeverAnswers)
     server.StaySilent();
     Make();
     widget->CheckForMessages();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.requestLines.isEmpty(); }, 5000));
+    ASSERT_TRUE(velarix::test::WaitUntil([this] { return !server.requestLines.isEmpty(); }));
     widget.reset();
-    QTest::qWait(50);
+    // What the aborted request left queued runs without the widget.
+    QCoreApplication::processEvents();
     EXPECT_EQ(Stored("Last Message Check Time").toDateTime(), LocalEpoch());
     EXPECT_EQ(Stored("Last New Message Count").toInt(), 0);
 }
@@ -236,7 +240,7 @@ TEST_F(NewsloftTest, OpeningTheMessagesPageHidesTheNotifier)
     QDesktopServices::setUrlHandler("http", &recorder, "Open");
     Store("Message Check Frequency", 4);
     Store("Last Message View Time", QDateTime::fromSecsSinceEpoch(1000000000));
-    Store("Last Message Check Time", QDateTime::currentDateTime().addDays(-1));
+    Store("Last Message Check Time", now.addDays(-1));
     Store("Last New Message Count", 1);
     Make();
     widget->CheckForMessages();
@@ -245,13 +249,12 @@ TEST_F(NewsloftTest, OpeningTheMessagesPageHidesTheNotifier)
         "http://" + server.Address() + "/quillmarkmessaging/ShowMessages.aspx?version=1.0&date=1000000000&34=0.0.0";
     EXPECT_EQ(widget->MessagesPageUrl(), page);
 
-    const QDateTime before = QDateTime::currentDateTime();
     emit widget->findChildren<QLabel*>().at(1)->linkActivated("ignored");
     QDesktopServices::unsetUrlHandler("http");
     EXPECT_EQ(recorder.opened, QStringList {page});
     EXPECT_FALSE(Shown());
     widget.reset();
-    EXPECT_GE(Stored("Last Message View Time").toDateTime(), before.addSecs(-1));
+    EXPECT_EQ(Stored("Last Message View Time").toDateTime(), now);
 
     // At the next dialog the notifier stays hidden.
     Make();

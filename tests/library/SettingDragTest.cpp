@@ -70,7 +70,7 @@ TEST_F(SettingDrag, FactorySettingOnEmptySpaceKeepsItsCategoryAndLanguages)
     ASSERT_TRUE(LoadSettingFile(copy, &map));
     EXPECT_EQ(map.value(KeySEls).toMap().value("de_DE").toString(), "Warme Haut");
     EXPECT_EQ(map.value(KeySElc).toMap().value("de_DE").toString(), "Bildnis");
-    QTRY_COMPARE(CurrentMarker(), 11);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentMarker() == 11; })) << CurrentMarker();
     EXPECT_TRUE(CurrentGeneralFilter->GetParameterMap().value(KeySEus).toBool());
     EXPECT_EQ(userTree->currentItem()->text(0), "Warm Skin");
     EXPECT_EQ(userTree->currentItem()->parent()->text(0), "Portrait");
@@ -86,7 +86,7 @@ TEST_F(SettingDrag, FactorySettingOnAnotherCategoryKeepsOnlyTheCurrentLanguage)
     EXPECT_EQ(map.value(KeySEls).toMap(), (QVariantMap {{"en_US", "Warm Skin"}}));
     EXPECT_EQ(map.value(KeySElc).toMap(), (QVariantMap {{"en_US", "Other"}}));
     EXPECT_EQ(map.value(KeySEld).toMap(), (QVariantMap {{"en_US", "Soft"}}));
-    QTRY_VERIFY(userTree->currentItem() && userTree->currentItem()->text(0) == "Warm Skin");
+    ASSERT_TRUE(WaitUntil([&] { return userTree->currentItem() && userTree->currentItem()->text(0) == "Warm Skin"; }));
     EXPECT_TRUE(factoryTree->selectedItems().isEmpty());
 }
 
@@ -95,7 +95,7 @@ TEST_F(SettingDrag, UserSettingMovesToAnotherCategoryOrTheTopLevel)
     ASSERT_TRUE(Drop(*userTree, "User*Own*Yours*" + yours, On("Other")));
     EXPECT_EQ(UserFiles(), QStringList({"Other__Theirs.f1s", "Other__Yours.f1s", "Top.f1s"}));
     EXPECT_EQ(Listing(*userTree), QStringList({"Top", "Other", "  Theirs", "  Yours"}));
-    QTRY_COMPARE(CurrentMarker(), 22);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentMarker() == 22; })) << CurrentMarker();
 
     ASSERT_TRUE(Drop(*userTree, "User*Other*Yours*" + userFolder + "/Other__Yours.f1s", EmptySpace()));
     EXPECT_EQ(UserFiles(), QStringList({"Other__Theirs.f1s", "Top.f1s", "Yours.f1s"}));

@@ -137,7 +137,7 @@ protected:
         QSignalSpy finished(userTree->findChild<MailSender*>(), &MailSender::Finished);
         RunMenuEntry("Sky über Sée", "Send By E-Mail");
         if (finished.isEmpty()) {
-            ASSERT_TRUE(finished.wait(5000));
+            ASSERT_TRUE(finished.wait(velarix::test::WaitLimitMilliseconds));
         }
     }
 

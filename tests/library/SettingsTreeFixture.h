@@ -7,6 +7,7 @@
 #include "filter/SettingWriter.h"
 #include "library/SettingsTreeWidget.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/Waiting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+using velarix::test::WaitUntil;
 
 // Prompts that also answer the folder chooser and run program dialogs through a handler.
 class TreePrompts : public RecordingPrompts

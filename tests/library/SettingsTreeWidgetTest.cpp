@@ -205,13 +205,13 @@ TEST_F(SettingsSelection, NextAndPreviousWalkEverySettingOfTheSelectedTreeWithou
 TEST_F(SettingsSelection, SelectLaterLoadsOrOnlySelects)
 {
     userTree->SelectSettingLater("Own", "Yours", true, false);
-    ASSERT_TRUE(userUndo->wait(1000));
+    ASSERT_TRUE(userUndo->wait(velarix::test::WaitLimitMilliseconds));
     EXPECT_EQ(CurrentName(*userTree), "Yours");
     EXPECT_TRUE(Find(*userTree, "Own")->isExpanded());
     EXPECT_EQ(CurrentMarker(), 22);
 
     factoryTree->SelectSettingLater("Dog", "Epsilon", false, false);
-    QTRY_COMPARE(CurrentName(*factoryTree), QString("Epsilon"));
+    ASSERT_TRUE(WaitUntil([&] { return CurrentName(*factoryTree) == "Epsilon"; }));
     EXPECT_EQ(CurrentMarker(), 22);
     EXPECT_EQ(factoryUndo->count(), 0);
     EXPECT_TRUE(userTree->selectedItems().isEmpty());
@@ -220,7 +220,7 @@ TEST_F(SettingsSelection, SelectLaterLoadsOrOnlySelects)
 TEST_F(SettingsSelection, SelectLaterWithDeselectScrollsAndClears)
 {
     factoryTree->SelectSettingLater("Dog", "Epsilon", true, true);
-    QTRY_COMPARE(CurrentMarker(), 15);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentMarker() == 15; })) << CurrentMarker();
     EXPECT_TRUE(Find(*factoryTree, "Dog")->isExpanded());
     EXPECT_TRUE(factoryTree->selectedItems().isEmpty());
     EXPECT_EQ(factoryTree->currentItem(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(SettingsSelection, SelectLaterOnTheSelectedSettingWritesItsTextsAndTheNex
     CurrentGeneralFilter->GetParameterMap().insert(KeyCFsb, 99);
 
     factoryTree->SelectSettingLater("Cat", "Gamma", false, false);
-    QTRY_COMPARE(Current(KeySEna), QString("Gamma"));
+    ASSERT_TRUE(WaitUntil([&] { return Current(KeySEna) == "Gamma"; }));
     EXPECT_EQ(Current(KeySEca), "Cat");
     EXPECT_EQ(CurrentMarker(), 99);
     EXPECT_EQ(factoryUndo->count(), 1);
@@ -248,7 +248,7 @@ TEST_F(SettingsSelection, SelectLaterOfAMissingSettingSelectsNothing)
 {
     factoryTree->SelectSettingLater("Dog", "Nobody", true, false);
     factoryTree->SelectSettingLater("", "Gamma", true, false); // the latest call wins; Gamma has a category
-    QTest::qWait(50);
+    ASSERT_TRUE(velarix::test::RunTimersDueWithin(50));
     EXPECT_EQ(factoryTree->currentItem(), nullptr);
     EXPECT_EQ(factoryUndo->count(), 0);
 }

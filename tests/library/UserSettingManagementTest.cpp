@@ -120,7 +120,7 @@ TEST_F(UserSettingManagement, SaveWritesTheCurrentParametersWithTrimmedDescripti
     EXPECT_EQ(saved.value(KeySEca).toString(), "B/W");
     EXPECT_EQ(Current(KeySEna), "Sky: blue?");
     EXPECT_EQ(loaded.count(), 0);
-    QTRY_VERIFY(userTree->currentItem() && userTree->currentItem()->text(0) == "Sky: blue?");
+    ASSERT_TRUE(WaitUntil([&] { return userTree->currentItem() && userTree->currentItem()->text(0) == "Sky: blue?"; }));
     EXPECT_EQ(Listing(*userTree), QStringList({"B/W", "  Sky: blue?", "Own", "  Yours"}));
     EXPECT_TRUE(factoryTree->selectedItems().isEmpty());
     EXPECT_EQ(CurrentMarker(), 41);
@@ -234,7 +234,7 @@ TEST_F(UserSettingManagement, EditingOnlyTheDescriptionKeepsTheFileAndAppliesIt)
     EXPECT_EQ(shownDescription, "Kept");
     EXPECT_TRUE(treePrompts.boxes.empty());
     EXPECT_EQ(Load(yoursPath).value(KeySEde).toString(), "Changed");
-    ASSERT_TRUE(undo.wait(1000));
+    ASSERT_TRUE(undo.wait(velarix::test::WaitLimitMilliseconds));
     EXPECT_EQ(CurrentMarker(), 22);
     EXPECT_EQ(Find(*userTree, "Yours")->toolTip(0), "Changed");
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files), QStringList("Own__Yours.f1s"));
@@ -247,7 +247,7 @@ TEST_F(UserSettingManagement, EditingTheNameMovesTheFile)
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files), QStringList("Theirs.f1s"));
     EXPECT_EQ(Load(userFolder + "/Theirs.f1s").value(KeyCFsb).toInt(), 22);
     EXPECT_EQ(Listing(*userTree), QStringList("Theirs"));
-    QTRY_COMPARE(CurrentMarker(), 22);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentMarker() == 22; })) << CurrentMarker();
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "tests/platform/ImageIOTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -215,20 +215,38 @@ TEST(ImageIOLoad, AFileThatIsNoImageIsRefusedAtTheFirstLook)
     EXPECT_EQ(opens.Count(), 1);
 }
 
+// A clock that moves only when the retry sleeps; it adds up the sleeps.
+class SleepCountingClock : public RetryClock
+{
+public:
+    Clock::time_point Now() const override { return now; }
+    void Sleep(Clock::duration duration) const override
+    {
+        now += duration;
+        slept += duration;
+        ++sleeps;
+    }
+
+    mutable Clock::time_point now = Clock::time_point(std::chrono::hours(1000));
+    mutable Clock::duration slept {};
+    mutable int sleeps = 0;
+};
+
 TEST(ImageIOLoad, MissingFileIsRetriedForTwoSecondsByDefault)
 {
     QTemporaryDir dir;
     ImageIO io;
-    QElapsedTimer timer;
-    timer.start();
+    SleepCountingClock clock;
+    io.SetRetryClock(clock);
     try {
         io.Load(dir.filePath("missing.jpg"));
         FAIL() << "loaded";
     } catch (const ImageIOException& e) {
         EXPECT_EQ(e.message, CodeText(1));
     }
-    EXPECT_GE(timer.elapsed(), 2000);
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Tried again and again, for exactly the period.
+    EXPECT_GT(clock.sleeps, 1);
+    EXPECT_EQ(clock.slept, std::chrono::seconds(2));
 }
 
 TEST(ImageIOException, CodesChooseTheirTexts)

@@ -5,15 +5,14 @@
 #include "filter/SettingReader.h"
 #include "preview/TileRenderer.h"
 #include "tests/preview/ValueFilter.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 // A filter run over an in-memory host whose pixels follow a fixed pattern.
@@ -42,17 +41,7 @@ struct PreviewRun
     std::shared_ptr<IGeneralFilter> run;
 };
 
-// Processes events until done() holds; false after 20 s.
-inline bool WaitUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using velarix::test::WaitUntil;
 
 // Sets "Use Progressive Preview" of the current filter.
 inline void SetProgressivePreference(bool on)

@@ -6,8 +6,8 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTest>
 
+#include <cstdint>
 #include <cstdlib>
 
 int qInitResources_velarix_gui();
@@ -47,7 +47,7 @@ bool Near(QRgb a, QRgb b, int tolerance = 1)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// A scene over a flat image in a plain view of the given size, without a frame.
+// A scene over a flat image in a plain view of the given size, without a frame, on the test's clock.
 class SceneView
 {
 public:
@@ -64,6 +64,7 @@ public:
         view.setScene(&scene);
         view.resize(viewSize);
         view.show();
+        scene.SetActivityClock(Stopwatch([this] { return now; }, 1000));
     }
 
     void Zoom(double zoom)
@@ -85,6 +86,7 @@ public:
     PreviewRun run;
     Preview scene;
     QGraphicsView view;
+    std::int64_t now = 0; // the scene's activity clock, in milliseconds
 };
 
 TEST(PreviewScene, SetZoomClampsAndAnnounces)
@@ -169,22 +171,27 @@ TEST(PreviewScene, ProgressBarShowsAtLeastFivePercentWhileRenderingAndGoesAfterw
     s.Zoom(1.0);
     s.Grab();
     SetProgressivePreference(true);
-    s.run.Set(KeyTestDelay, 300);
     // Bar: left 160, top 270, 80 x 6, radius 1; the grey fill starts at (161, 271).
+    ValueTaskHold hold;
     s.scene.RunFilterStep1();
     ASSERT_TRUE(s.scene.Renderer().IsRendering());
     QImage shown = s.Grab();
     EXPECT_EQ(shown.pixel(162, 273), QtGray);
     EXPECT_EQ(shown.pixel(236, 273), qRgb(0, 0, 0));
+    hold.Release();
     ASSERT_TRUE(WaitUntil([&] { return !s.scene.Renderer().IsRendering(); }));
 
-    // Complete: the fill reaches the right end while the bar is still shown.
+    // Complete: the fill reaches the right end while the bar is still shown, for 500 ms after the
+    // rendering was last seen running.
+    s.now += 10000;
     s.scene.RunFilterStep2();
     s.scene.allDone();
     shown = s.Grab();
     EXPECT_EQ(shown.pixel(236, 273), QtGray);
+    s.now += 499;
+    EXPECT_EQ(s.Grab().pixel(236, 273), QtGray);
 
-    QTest::qWait(700);
+    s.now += 1;
     shown = s.Grab();
     EXPECT_EQ(shown.pixel(162, 273), Grey191);
     EXPECT_EQ(shown.pixel(200, 273), Grey191);

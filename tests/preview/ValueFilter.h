@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -20,7 +21,27 @@ inline constexpr int KeyTestDelay = FourCharCode("TVdl");        // milliseconds
 inline constexpr int KeyTestFailure = FourCharCode("TVfl");      // -1 or -108 make every task fail so
 inline constexpr int KeyTestShrinkSource = FourCharCode("TVss"); // asks for one pixel less than the tile
 
-// A task that waits, testing the abort every millisecond, then writes the value into its piece.
+// Holds every value task before it writes, testing the abort every millisecond, from construction
+// until Release or destruction: a render stays in progress, without progress, for as long as a test
+// looks at it.
+class ValueTaskHold
+{
+public:
+    ValueTaskHold() { Held() = true; }
+    ~ValueTaskHold() { Release(); }
+    ValueTaskHold(const ValueTaskHold&) = delete;
+    ValueTaskHold& operator=(const ValueTaskHold&) = delete;
+
+    void Release() { Held() = false; }
+    static std::atomic<bool>& Held()
+    {
+        static std::atomic<bool> held {false};
+        return held;
+    }
+};
+
+// A task that waits, testing the abort every millisecond, while held and for its delay, then
+// writes the value into its piece.
 class ValueTask : public RenderStageTask<unsigned char>
 {
 public:
@@ -34,6 +55,10 @@ public:
     void Run() override
     {
         const ParameterMap& map = *context->parameters;
+        while (ValueTaskHold::Held()) {
+            context->abortTester->TestAbort();
+            QThread::msleep(1);
+        }
         for (int ms = map.value(KeyTestDelay).toInt(); ms > 0; --ms) {
             context->abortTester->TestAbort();
             QThread::msleep(1);

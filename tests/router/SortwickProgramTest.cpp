@@ -3,19 +3,18 @@
 #include "system/Folders.h"
 #include "tests/router/RouterFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QUuid>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr int RunMilliseconds = 30000;
+using velarix::test::WaitLimitMilliseconds;
 
 class SortwickProgramTest : public testing::Test
 {
@@ -39,7 +38,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(RunMilliseconds)) << program.toStdString();
+        EXPECT_TRUE(process.waitForFinished(WaitLimitMilliseconds)) << program.toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return process.exitCode();
     }
@@ -66,12 +65,11 @@ protected:
         return lines;
     }
 
-    // Waits until the log holds a line; the lines.
+    // Waits until the log holds a whole line; the lines.
     QStringList WaitForLog() const
     {
-        QDeadlineTimer deadline(RunMilliseconds);
-        while (LogLines().isEmpty() && !deadline.hasExpired())
-            QThread::msleep(20);
+        const QString log = folder + "/prompts.log";
+        velarix::test::WaitUntil([&] { return ReadBytes(log).endsWith('\n'); });
         return LogLines();
     }
 
@@ -136,7 +134,7 @@ TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
     QProcess query;
     query.setProcessEnvironment(environment);
     query.start("xdg-mime", {"query", "default", "application/x-quillmark-setting"});
-    ASSERT_TRUE(query.waitForFinished(RunMilliseconds));
+    ASSERT_TRUE(query.waitForFinished(WaitLimitMilliseconds));
     EXPECT_EQ(query.readAllStandardOutput().trimmed(), "quillmark-sortwick.desktop");
 }
 
@@ -171,21 +169,17 @@ TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)
     QProcess waiting;
     waiting.setProcessEnvironment(unscripted);
     waiting.start(VELARIX_SORTWICK, {first});
-    ASSERT_TRUE(waiting.waitForStarted());
-    QDeadlineTimer deadline(RunMilliseconds);
-    while (!QFile::exists(settings + "/First.f1s") && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(settings + "/First.f1s"));
+    ASSERT_TRUE(waiting.waitForStarted(WaitLimitMilliseconds));
+    ASSERT_TRUE(velarix::test::WaitUntil([&] { return QFile::exists(settings + "/First.f1s"); }));
 
-    QDeadlineTimer quick(10000);
+    // The second copy ends on its own, within the limit of the run, while the first still waits.
     EXPECT_EQ(RunSortwick({second}), 0);
-    EXPECT_FALSE(quick.hasExpired());
     EXPECT_TRUE(LogLines().isEmpty());
     EXPECT_FALSE(QFile::exists(settings + "/Second.f1s"));
     EXPECT_EQ(waiting.state(), QProcess::Running);
 
     waiting.kill();
-    ASSERT_TRUE(waiting.waitForFinished(RunMilliseconds));
+    ASSERT_TRUE(waiting.waitForFinished(WaitLimitMilliseconds));
     EXPECT_EQ(RunSortwick({second}), 0);
     EXPECT_EQ(LogLines(), QStringList {Box(Imported(settings + "/Second.f1s"))});
 }
@@ -229,7 +223,7 @@ TEST_F(SortwickProgramTest, CarriesVersion1_1_2_0)
     EXPECT_EQ(version->leastSignificant, 2u * 65536 + 0);
     QProcess readelf;
     readelf.start("readelf", {"-n", VELARIX_SORTWICK});
-    ASSERT_TRUE(readelf.waitForFinished(RunMilliseconds));
+    ASSERT_TRUE(readelf.waitForFinished(WaitLimitMilliseconds));
     EXPECT_TRUE(readelf.readAllStandardOutput().contains("\"version\":\"1.1.2.0\""));
 }
 

@@ -1,5 +1,6 @@
 #include "system/SingleInstanceLock.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,14 +20,14 @@ struct LockProbe
     ~LockProbe()
     {
         process.closeWriteChannel();
-        if (!process.waitForFinished(10000))
+        if (!process.waitForFinished(velarix::test::WaitLimitMilliseconds))
             process.kill();
         process.waitForFinished();
     }
 
     QString Answer()
     {
-        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
+        while (!process.canReadLine() && process.waitForReadyRead(velarix::test::WaitLimitMilliseconds)) {
         }
         return QString::fromLatin1(process.readLine()).trimmed();
     }
@@ -70,7 +71,7 @@ TEST(SingleInstanceLock, KilledHolderDoesNotBlockTheNextCopy)
     EXPECT_FALSE(SingleInstanceLock("killed").IsHeld());
 
     holder.process.kill(); // SIGKILL: no clean-up
-    ASSERT_TRUE(holder.process.waitForFinished(10000));
+    ASSERT_TRUE(holder.process.waitForFinished(velarix::test::WaitLimitMilliseconds));
     ASSERT_TRUE(QFile::exists(LockFilePath("killed")));
     EXPECT_EQ(LockProbe("killed").Answer(), "held");
 }

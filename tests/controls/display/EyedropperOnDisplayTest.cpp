@@ -8,12 +8,24 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
 namespace {
 
 constexpr int TestKey = FourCharCode("TSxd");
+
+// Waits until the screen shows the colour at the widget's point: the X server, another process, has
+// drawn the window.
+bool ScreenShows(const QWidget& widget, QPoint at, const QColor& colour)
+{
+    const QPoint global = widget.mapToGlobal(at);
+    return velarix::test::WaitUntil([&] {
+        const QImage shown = widget.screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+        return QColor(shown.pixel(0, 0)) == colour;
+    });
+}
 
 // A window painted in one known colour.
 class OneColour : public QWidget
@@ -29,8 +41,8 @@ TEST_F(ControlsTest, EyedropperTakesTheColourOfAWindowFromTheScreen)
     auto* control = Add(new ColorControl(TestKey, QStringLiteral("Tint"), QString(), true));
     OneColour window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200); // the X server has drawn the window
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, velarix::test::WaitLimitMilliseconds));
+    ASSERT_TRUE(ScreenShows(window, QPoint(60, 40), QColor(12, 200, 99)));
 
     QMenu* menu = control->findChild<QToolButton*>(QStringLiteral("colorControlButton"))->menu();
     menu->actions().first()->trigger();
@@ -48,8 +60,8 @@ TEST_F(ControlsTest, CurveEyedropperTakesThePreviewColourFromTheScreen)
     QGraphicsView preview(&scene);
     preview.setGeometry(300, 300, 120, 80);
     preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    QTest::qWait(200); // the X server has drawn the window
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, velarix::test::WaitLimitMilliseconds));
+    ASSERT_TRUE(ScreenShows(preview, QPoint(60, 40), QColor(70, 140, 210)));
 
     ColorPickButton button(nullptr, 0);
     QSignalSpy picked(&button, &ColorPickButton::colorSelected);
