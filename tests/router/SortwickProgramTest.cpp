@@ -53,7 +53,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start("desktop-file-validate", {entry});
-        EXPECT_TRUE(process.waitForFinished(RunMilliseconds));
+        EXPECT_TRUE(process.waitForFinished(WaitLimitMilliseconds));
         const QString messages = QString::fromUtf8(process.readAll());
         return process.exitCode() == 0 ? messages : messages + QString("exit %1").arg(process.exitCode());
     }
