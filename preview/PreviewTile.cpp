@@ -63,6 +63,14 @@ std::shared_ptr<Image<unsigned char>> GrayToRgb(const Image<unsigned char>& gray
     return rgb;
 }
 
+// A pixmap of the image's pixels, shown one image pixel per device pixel at the given ratio.
+QPixmap DevicePixmap(const QImage& image, double ratio)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 } // namespace
 
 PreviewTile::PreviewTile(double factor)
@@ -86,12 +94,13 @@ int PreviewTile::RoundingFactor() const
     return zoom >= 2.0 ? 1 : static_cast<int>(factor);
 }
 
-void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSize size, double newZoom)
+void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSize size, double newZoom, double ratio)
 {
     visibleRect = visible;
     requestedRect = requested;
     scaledSize = size;
     zoom = newZoom;
+    deviceRatio = ratio;
     ++generation;
 
     const PixelRect selection = SelectionBounds(CurrentHost());
@@ -416,7 +425,7 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
         host.ConvertToMonitorColors(*displayImage, buffer.data());
         const QImage view(buffer.data(), displayRect.Width(), displayRect.Height(), displayImage->buffer.rowBytes,
                           QImage::Format_ARGB32);
-        target = QPixmap::fromImage(view);
+        target = DevicePixmap(view, deviceRatio);
         return;
     }
     EnsureImage(monitorImage, working.Layout(), working.Bounds());
@@ -425,5 +434,5 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
     ResampleImage(*displayImage, *monitorImage, renderRegion, displayRegion, 5);
     const QImage view(static_cast<const uchar*>(displayImage->buffer.data), displayRect.Width(), displayRect.Height(),
                       displayImage->buffer.rowBytes, QImage::Format_RGB888);
-    target = QPixmap::fromImage(view);
+    target = DevicePixmap(view, deviceRatio);
 }

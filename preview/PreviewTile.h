@@ -41,8 +41,9 @@ public:
     ~PreviewTile() override;
 
     // New geometry: visible in image coordinates, requested in display coordinates, the display
-    // size of the whole image and the zoom. Makes source and result stale and cancels a pass.
-    void SetRegion(const QRectF& visible, const QRectF& requested, QSize scaledSize, double zoom);
+    // size of the whole image, the zoom and the device pixel ratio the pixmaps carry (display
+    // pixels are device pixels). Makes source and result stale and cancels a pass.
+    void SetRegion(const QRectF& visible, const QRectF& requested, QSize scaledSize, double zoom, double ratio = 1.0);
     // The unfiltered pixmap, fetched from the host when stale; null while the re-entry counter is in
     // use or when nothing of the image is requested. Throws std::bad_alloc, RenderAbortException or
     // RenderException when the fetch fails (the source then stays stale).
@@ -124,6 +125,7 @@ private:
     QRectF requestedRect;
     QSize scaledSize;
     double zoom = 0.0;
+    double deviceRatio = 1.0;
     bool sourceStale = true;
     bool resultStale = true;
     bool running = false;

@@ -59,7 +59,7 @@ TileRenderer::TileRenderer()
 TileRenderer::~TileRenderer() = default;
 
 QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect,
-                                 double zoom)
+                                 double zoom, double ratio)
 {
     progressive = ReadProgressivePreference() && zoom < 2.0;
     const QRectF visible = exposed.intersected(sceneRect);
@@ -77,8 +77,8 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
 
     lowResTile.Abort();
     fullResTile.Abort();
-    lowResTile.SetRegion(visible, requested, scaled, zoom);
-    fullResTile.SetRegion(visible, requested, scaled, zoom);
+    lowResTile.SetRegion(visible, requested, scaled, zoom, ratio);
+    fullResTile.SetRegion(visible, requested, scaled, zoom, ratio);
     return offset;
 }
 
