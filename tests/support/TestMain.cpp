@@ -1,12 +1,13 @@
 // GoogleTest main for every test program: a private home folder per process and a Qt
 // application object named like the product, so a default QSettings lands in the test home.
 // Programs that build the program's own application object get no application here; programs
-// for a real display keep the platform of their environment.
+// for a real display keep the platform of their environment; scaled programs show their widgets
+// on a screen of device pixel ratio 2.
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#if defined(VELARIX_TEST_GUI) || defined(VELARIX_TEST_REAL_DISPLAY)
+#if defined(VELARIX_TEST_GUI) || defined(VELARIX_TEST_SCALED) || defined(VELARIX_TEST_REAL_DISPLAY)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
 {
 #ifndef VELARIX_TEST_REAL_DISPLAY
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
+#ifdef VELARIX_TEST_SCALED
+    ::setenv("QT_SCALE_FACTOR", "2", 1);
 #endif
     velarix::test::SetUpTestHome();
     int result = 0;
