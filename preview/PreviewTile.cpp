@@ -89,9 +89,14 @@ PreviewTile::~PreviewTile()
     watcher.waitForFinished();
 }
 
+double PreviewTile::DeviceFactor(double ratio) const
+{
+    return factor > 1.0 ? factor * ratio : factor;
+}
+
 int PreviewTile::RoundingFactor() const
 {
-    return zoom >= 2.0 ? 1 : static_cast<int>(factor);
+    return zoom >= 2.0 ? 1 : static_cast<int>(DeviceFactor(deviceRatio));
 }
 
 void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSize size, double newZoom, double ratio)
@@ -104,12 +109,11 @@ void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSiz
     ++generation;
 
     const PixelRect selection = SelectionBounds(CurrentHost());
-    if (zoom >= 2.0 || (static_cast<int>(factor) == 1 && zoom > 1.0)) {
+    const int f = static_cast<int>(DeviceFactor(ratio));
+    if (zoom >= 2.0 || (f == 1 && zoom > 1.0))
         renderRegion = PixelRect(0, 0, selection.Width(), selection.Height());
-    } else {
-        const int f = static_cast<int>(factor);
+    else
         renderRegion = RegionOf(size.width() / f, size.height() / f);
-    }
     displayRegion = RegionOf(size.width(), size.height());
     sourceStale = true;
     resultStale = true;

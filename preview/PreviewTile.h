@@ -28,6 +28,10 @@ class IHostAdapter;
 // renders at a third of the displayed size; factor 1.0 at the displayed size, or at the image's own
 // resolution above zoom 1.0. Everything but the tasks runs on the GUI thread.
 //
+// Display pixels are device pixels. A factor above 1 counts logical pixels: on a screen of device
+// pixel ratio r factor 3.0 renders at a third of the displayed size divided by r, as many pixels as
+// at ratio 1, so that the first pass stays as quick.
+//
 // Image coordinates are pixels of the image at 100 %; display coordinates pixels of the whole image
 // scaled by the zoom; render space the whole image scaled to the render region.
 class PreviewTile : public QObject
@@ -39,6 +43,9 @@ public:
 
     explicit PreviewTile(double factor);
     ~PreviewTile() override;
+
+    // The factor in device pixels at the device pixel ratio.
+    double DeviceFactor(double ratio) const;
 
     // New geometry: visible in image coordinates, requested in display coordinates, the display
     // size of the whole image, the zoom and the device pixel ratio the pixmaps carry (display

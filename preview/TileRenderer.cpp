@@ -67,7 +67,7 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
     const int viewportHeight = static_cast<int>(viewportRect.height());
     PixelRect selection;
     CurrentGeneralFilter->GetHostAdapter()->GetSelectionBounds(selection);
-    const QSize scaled = GetScaledImageSize(selection, zoom, 3.0);
+    const QSize scaled = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
 
     QPoint offset;
     double x, y, width, height;

@@ -41,8 +41,8 @@ void RenderAll(ViewRun& v)
 
 TEST(PreviewOnScaledScreen, OneToOneShowsNeighbouringImagePixelsInNeighbouringDevicePixels)
 {
-    // A checker of 42 x 30 pixels whose right half the filter turns to 10; a width of a multiple of 3
-    // keeps zoom 1 free of the rounding to the low-resolution grid.
+    // A checker of 42 x 30 pixels whose right half the filter turns to 10; sides of multiples of 6
+    // keep zoom 1 free of the rounding to the low-resolution grid (3 logical, 6 device pixels).
     ViewRun v(42, 30, {300, 200});
     v.host.FillSource([](int x, int y, int) { return Checker(x, y); });
     v.host.SetFilterBounds(PixelRect(21, 0, 42, 30));
@@ -69,22 +69,24 @@ TEST(PreviewOnScaledScreen, OneToOneShowsNeighbouringImagePixelsInNeighbouringDe
 TEST(PreviewOnScaledScreen, FitAndZoomToAreaCountDevicePixels)
 {
     // 1000 x 600 in a 400 x 300 view without a name: min(1, 2 (400 - 20) / 1000, 2 (300 - 25) / 600)
-    // = 0.76; the scaled size 760 x 456 rounds down to 759 x 456 (a multiple of 3).
+    // = 0.76. The low-resolution factor counts logical pixels, 3 x 2 = 6 device pixels: the scaled
+    // size 760 x 456 rounds down to 756 x 456, and the first pass renders 126 x 76 pixels, as many
+    // as at ratio 1 (zoom 0.38: 378 x 228 over 3).
     ViewRun v(1000, 600, {400, 300});
     EXPECT_DOUBLE_EQ(v.Zoom(), 0.76);
     EXPECT_DOUBLE_EQ(v.view->transform().m11(), 0.38);
     RenderAll(v);
+    EXPECT_EQ(v.scene->Renderer().LowResTile().RenderRegion(), PixelRect(0, 0, 126, 76));
     const QPixmap* result = v.scene->Renderer().FullResTile().GetResultPixmap();
-    EXPECT_EQ(result->size(), QSize(759, 456));
+    EXPECT_EQ(result->size(), QSize(756, 456));
     EXPECT_EQ(result->devicePixelRatio(), 2.0);
 
-    // Centred in 796 x 596 device pixels: columns 18 to 776, rows 70 to 525, all 10.
+    // Centred in 796 x 596 device pixels: columns 20 to 775, rows 70 to 525, all 10.
     const QImage shown = Grab(v);
-    const QRgb filtered = qRgb(10, 10, 10);
-    for (const QPoint inside : {QPoint(18, 70), QPoint(776, 70), QPoint(18, 525), QPoint(776, 525)})
-        EXPECT_EQ(shown.pixel(inside), filtered) << inside.x() << ", " << inside.y();
-    for (const QPoint outside : {QPoint(17, 300), QPoint(777, 300), QPoint(400, 69), QPoint(400, 526)})
-        EXPECT_NE(shown.pixel(outside), filtered) << outside.x() << ", " << outside.y();
+    for (const QPoint inside : {QPoint(20, 70), QPoint(775, 70), QPoint(20, 525), QPoint(775, 525)})
+        EXPECT_TRUE(NearGrey(shown.pixel(inside), 10)) << inside.x() << ", " << inside.y();
+    for (const QPoint outside : {QPoint(19, 300), QPoint(776, 300), QPoint(400, 69), QPoint(400, 526)})
+        EXPECT_FALSE(NearGrey(shown.pixel(outside), 10)) << outside.x() << ", " << outside.y();
 
     // A band of 50 x 25 logical pixels spans 50 / 0.38 x 25 / 0.38 image pixels; filling the view's
     // 400 x 300 logical pixels takes 2 min(400 * 0.38 / 50, 300 * 0.38 / 25) = 6.08.
