@@ -147,7 +147,8 @@ TEST_F(DialogTest, TheLibraryBuildsTreesAndNotifierAndRunsImportPreferencesAbout
     EXPECT_EQ(shown.findChild<QSplitter*>()->count(), 2);
     EXPECT_TRUE(EnabledMenuEntries(shown).isEmpty());
 
-    QTest::qWait(300);
+    // The import follows the start after a delay; under load the delay's timer may fire late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !library.calls.filter("RunSilentImport").isEmpty(); }, 20000));
     EXPECT_EQ(library.calls.filter("RunSilentImport"), QStringList({"RunSilentImport userTree"}));
 
     QSignalSpy aborts(&shown, &FilterDialog::rerunFilterComingSoon);
