@@ -1,5 +1,6 @@
 // The live preview of a loaded 6000 x 4000 16-bit TIFF (its pyramid complete) through Color Film with
-// a typical look, in a 1600 x 1000 view at fit zoom and at 100 %, with the program's own host:
+// a typical look, in a 1600 x 1000 view at fit zoom and at 100 %, with the program's own host (in a
+// view of 3200 x 2000 device pixels with QT_SCALE_FACTOR=2):
 // - Step1: from RunFilterStep1 after a parameter change to the low-resolution result;
 // - Step2: from RunFilterStep2 to FullResCompleted;
 // - StopDuringFullPass: StopAndWait after a parameter change while the full-resolution pass runs.
@@ -50,10 +51,12 @@ public:
         view.setScene(scene.get());
         view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
         view.resize(ViewWidth, ViewHeight);
-        const double fitZoom = std::min(
-            {1.0, (ViewWidth - 20.0) / PhotoWidth, (ViewHeight - scene->GetNameHeight() - 25.0) / PhotoHeight});
+        // The zoom counts device pixels (QT_SCALE_FACTOR=2 measures a screen of device pixel ratio 2).
+        const double ratio = scene->DeviceRatio();
+        const double fitZoom = std::min({1.0, ratio * (ViewWidth - 20.0) / PhotoWidth,
+                                         ratio * (ViewHeight - scene->GetNameHeight() - 25.0) / PhotoHeight});
         scene->setZoom(fit ? fitZoom : 1.0);
-        view.setTransform(QTransform::fromScale(scene->GetZoom(), scene->GetZoom()));
+        view.setTransform(scene->ViewTransform());
         view.centerOn(PhotoWidth / 2.0, PhotoHeight / 2.0);
         view.viewport()->grab(); // the first drawing sets the viewport
         QObject::connect(&scene->Renderer().LowResTile(), &PreviewTile::processDone, [this] { ++lowResults; });

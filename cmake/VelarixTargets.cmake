@@ -25,10 +25,11 @@ function(velarix_library target)
   endif()
 endfunction()
 
-# velarix_tests(<folder under tests/> [GUI] DEPS <libs...>)
-# One GoogleTest program per folder, every *.cpp in it; each test runs under ctest.
+# velarix_tests(<folder under tests/> [GUI | SCALED | NO_APPLICATION] DEPS <libs...>)
+# One GoogleTest program per folder, every *.cpp in it; each test runs under ctest. SCALED programs
+# have widgets on a screen of device pixel ratio 2.
 function(velarix_tests folder)
-  cmake_parse_arguments(ARG "GUI;NO_APPLICATION" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SCALED;NO_APPLICATION" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -39,6 +40,8 @@ function(velarix_tests folder)
     target_link_libraries(${target} PRIVATE velarix_test_support_no_application ${ARG_DEPS})
   elseif(ARG_GUI)
     target_link_libraries(${target} PRIVATE velarix_test_support_gui ${ARG_DEPS})
+  elseif(ARG_SCALED)
+    target_link_libraries(${target} PRIVATE velarix_test_support_scaled ${ARG_DEPS})
   else()
     target_link_libraries(${target} PRIVATE velarix_test_support ${ARG_DEPS})
   endif()

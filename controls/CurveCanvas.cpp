@@ -7,7 +7,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
+#include <QPolygonF>
 #include <QToolTip>
 
 #include <algorithm>
@@ -24,10 +24,11 @@ float ClampUnit(float value)
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-// floor(value) clamped to [2, side - 2].
-int ChartPixel(float value, int side)
+// value rounded down to the device pixel grid of the ratio, clamped to [2, side - 2]; at ratio 1
+// floor(value).
+double ChartPixel(float value, int side, double ratio)
 {
-    return std::clamp(int(std::floor(value)), 2, side - 2);
+    return std::clamp(std::floor(value * ratio) / ratio, 2.0, double(side - 2));
 }
 
 } // namespace
@@ -54,11 +55,13 @@ QPointF CurveCanvas::CurveUnitsAt(QPoint editing) const
     return QPointF(ClampUnit(input), ClampUnit(output));
 }
 
-QPoint CurveCanvas::PixelOf(float input, float output) const
+QPointF CurveCanvas::PixelOf(float input, float output, double ratio) const
 {
     if (CanvasBar::IsFlipped())
-        return QPoint(ChartPixel(258.5f - 256.0f * input, width()), ChartPixel(256.0f * output + 2.5f, height()));
-    return QPoint(ChartPixel(256.0f * input + 2.5f, width()), ChartPixel(258.5f - 256.0f * output, height()));
+        return QPointF(ChartPixel(258.5f - 256.0f * input, width(), ratio),
+                       ChartPixel(256.0f * output + 2.5f, height(), ratio));
+    return QPointF(ChartPixel(256.0f * input + 2.5f, width(), ratio),
+                   ChartPixel(258.5f - 256.0f * output, height(), ratio));
 }
 
 bool CurveCanvas::Contains(QPoint position) const
@@ -321,11 +324,12 @@ void CurveCanvas::paintEvent(QPaintEvent*)
         painter.drawRect(64 * i + 2, 64 * i + 2, w - 5 - 64 * i, h - 5 - 64 * i);
     }
 
+    const double ratio = devicePixelRatioF();
     for (int drawn = 3; drawn >= 0; --drawn) {
         const bool shown = singleChannel ? drawn == 0 && channel == 0
                                          : drawn == channel || (channel == 0 && model->IsChannelActive(drawn));
         if (shown)
-            DrawChannel(painter, drawn);
+            DrawChannel(painter, drawn, ratio);
     }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -337,22 +341,22 @@ void CurveCanvas::paintEvent(QPaintEvent*)
 }
 
 // The curve of one channel; the edited one over the diagonal, with its tone curve dotted and its
-// points.
-void CurveCanvas::DrawChannel(QPainter& painter, int drawn)
+// points. Positions lie on the device pixel grid of the ratio.
+void CurveCanvas::DrawChannel(QPainter& painter, int drawn, double ratio)
 {
     const bool edited = drawn == channel;
     if (edited) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(LightGrey);
-        painter.drawLine(PixelOf(0.0f, 0.0f), PixelOf(1.0f, 1.0f));
+        painter.drawLine(QLineF(PixelOf(0.0f, 0.0f, ratio), PixelOf(1.0f, 1.0f, ratio)));
     }
     QPen pen(ChannelColours[drawn], edited ? 2 : 0);
     painter.setPen(pen);
     painter.setRenderHint(QPainter::Antialiasing, edited);
-    QPolygon curve(CurveSamples);
+    QPolygonF curve(CurveSamples);
     for (int j = 0; j < CurveSamples; ++j) {
         const float x = float(j) / 255.0f;
-        curve[j] = PixelOf(x, model->EvaluateCurve(drawn, x));
+        curve[j] = PixelOf(x, model->EvaluateCurve(drawn, x), ratio);
     }
     painter.drawPolyline(curve);
     if (!edited)
@@ -360,27 +364,27 @@ void CurveCanvas::DrawChannel(QPainter& painter, int drawn)
     if (model->HasToneValues(drawn)) {
         for (int j = 0; j < CurveSamples; ++j) {
             const float x = float(j) / 255.0f;
-            curve[j] = PixelOf(x, model->Evaluate(drawn, x));
+            curve[j] = PixelOf(x, model->Evaluate(drawn, x), ratio);
         }
         pen.setStyle(Qt::DotLine);
         painter.setPen(pen);
         painter.drawPolyline(curve);
     }
-    DrawPoints(painter);
+    DrawPoints(painter, ratio);
 }
 
-void CurveCanvas::DrawPoints(QPainter& painter)
+void CurveCanvas::DrawPoints(QPainter& painter, double ratio)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(Qt::black, 1));
     for (const auto& [x, y] : model->channels[channel]) {
-        const QPoint at = PixelOf(x, y);
+        const QPointF at = PixelOf(x, y, ratio);
         if (x == Selected()) {
             painter.setBrush(Qt::NoBrush);
-            painter.drawChord(QRect(at.x() - 5, at.y() - 5, 10, 10), 0, 360 * 16);
+            painter.drawChord(QRectF(at.x() - 5, at.y() - 5, 10, 10), 0, 360 * 16);
         } else {
             painter.setBrush(Qt::white);
-            painter.drawChord(QRect(at.x() - 3, at.y() - 3, 6, 6), 0, 360 * 16);
+            painter.drawChord(QRectF(at.x() - 3, at.y() - 3, 6, 6), 0, 360 * 16);
         }
     }
     painter.setBrush(Qt::NoBrush);

@@ -54,8 +54,8 @@ private:
     QPoint EditingPosition(QPoint position) const;
     // The curve units (input, output) at an editing position, with the drag offset.
     QPointF CurveUnitsAt(QPoint editing) const;
-    // The pixel of curve units (input, output).
-    QPoint PixelOf(float input, float output) const;
+    // The chart position of curve units (input, output), on the device pixel grid of the ratio.
+    QPointF PixelOf(float input, float output, double ratio) const;
     bool Contains(QPoint position) const;
     bool HasPointAt(float x) const;
     float Selected() const;
@@ -66,8 +66,8 @@ private:
     bool DragTo(QMouseEvent* event);
     void PushCursorPastPoint();
 
-    void DrawChannel(QPainter& painter, int drawn);
-    void DrawPoints(QPainter& painter);
+    void DrawChannel(QPainter& painter, int drawn, double ratio);
+    void DrawPoints(QPainter& painter, double ratio);
 
     int dragOffsetX = 0;
     int dragOffsetY = 0;

@@ -103,7 +103,7 @@ double PreviewView::CurrentZoom() const
 void PreviewView::SetZoom(double zoom)
 {
     preview->setZoom(zoom);
-    setTransform(QTransform::fromScale(CurrentZoom(), CurrentZoom()));
+    setTransform(preview->ViewTransform());
 }
 
 void PreviewView::ZoomIn()
@@ -118,11 +118,13 @@ void PreviewView::ZoomOut()
     emit geometryChanged(RedrawGeometryChanged);
 }
 
+// The zoom counts device pixels, the view's size and margins logical ones.
 void PreviewView::ZoomFit()
 {
     const QRectF image = preview->sceneRect();
-    SetZoom(std::min(
-        {1.0, (width() - 20.0) / image.width(), (height() - preview->GetNameHeight() - 25.0) / image.height()}));
+    const double ratio = preview->DeviceRatio();
+    SetZoom(std::min({1.0, ratio * (width() - 20.0) / image.width(),
+                      ratio * (height() - preview->GetNameHeight() - 25.0) / image.height()}));
     emit geometryChanged(RedrawGeometryChanged);
 }
 
@@ -147,7 +149,7 @@ void PreviewView::ZoomToArea(QPoint topLeft, QPoint bottomRight)
 {
     const QPointF s0 = mapToScene(topLeft);
     const QPointF s1 = mapToScene(bottomRight);
-    SetZoom(std::min(width() / (s1.x() - s0.x()), height() / (s1.y() - s0.y())));
+    SetZoom(preview->DeviceRatio() * std::min(width() / (s1.x() - s0.x()), height() / (s1.y() - s0.y())));
     centerOn(s0 + (s1 - s0) / 2);
 }
 

@@ -18,7 +18,8 @@ class QMenu;
 // steps, fit and one-to-one, the wheel zooming about the pointer, the hand tool (drag to scroll)
 // and the zoom tool (click or drag a band to zoom in, Alt to zoom out), the modifiers and the space
 // bar that switch the tool for a moment, and the left button that shows the unfiltered image while
-// held. Every zoom goes through the scene, whose zoom the view's transformation follows.
+// held. Every zoom goes through the scene, whose zoom (device pixels per image pixel) the view's
+// transformation follows.
 class PreviewView : public QGraphicsView
 {
     Q_OBJECT

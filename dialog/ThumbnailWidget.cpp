@@ -46,7 +46,9 @@ void ThumbnailWidget::NewImage()
 {
     built = true;
     try {
-        const PixelRect area(0, 0, contentsRect().width(), contentsRect().height());
+        const double ratio = devicePixelRatioF();
+        const QSize deviceSize = (QSizeF(contentsRect().size()) * ratio).toSize();
+        const PixelRect area(0, 0, deviceSize.width(), deviceSize.height());
         PixelRect bounds;
         host->GetSelectionBounds(bounds);
         auto newBackground = std::make_shared<Image<unsigned char>>(PixelLayout::Make(0, 3, false), area);
@@ -61,11 +63,13 @@ void ThumbnailWidget::NewImage()
         auto newPicture =
             std::make_shared<QImage>(static_cast<uchar*>(newBackground->buffer.data), area.Width(), area.Height(),
                                      newBackground->buffer.rowBytes, QImage::Format_RGB888);
+        newPicture->setDevicePixelRatio(ratio);
 
+        deviceRatio = ratio;
         imageBounds = bounds;
         thumbnailRectangle = thumbnail->Bounds();
         viewRectangle =
-            QRectF(thumbnailRectangle.left + contentsRect().left(), thumbnailRectangle.top + contentsRect().top(),
+            QRectF(thumbnailRectangle.left + ContentsOrigin().x(), thumbnailRectangle.top + ContentsOrigin().y(),
                    thumbnailRectangle.Width(), thumbnailRectangle.Height());
         picture = std::move(newPicture);
         background = std::move(newBackground);
@@ -132,7 +136,7 @@ void ThumbnailWidget::setCurrentRectangle(QRectF Footprint)
     QRectF shown(Footprint.x() * gx, Footprint.y() * gy, Footprint.width() * gx, Footprint.height() * gy);
     if (!(shown.width() > 0) || !(shown.height() > 0))
         shown.setSize(QSizeF(0, 0));
-    shown.translate(thumbnailRectangle.left + contentsRect().left(), thumbnailRectangle.top + contentsRect().top());
+    shown.translate(thumbnailRectangle.left + ContentsOrigin().x(), thumbnailRectangle.top + ContentsOrigin().y());
     viewRectangle = shown;
     update();
 }
@@ -147,12 +151,17 @@ void ThumbnailWidget::mouseMoveEvent(QMouseEvent* event)
     RecentreAt(event);
 }
 
+QPointF ThumbnailWidget::ContentsOrigin() const
+{
+    return QPointF(contentsRect().topLeft()) * deviceRatio;
+}
+
 void ThumbnailWidget::RecentreAt(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton) || thumbnailRectangle.IsEmpty())
         return;
     event->accept();
-    const QPoint at = event->position().toPoint() - contentsRect().topLeft();
+    const QPoint at = (event->position() * deviceRatio).toPoint() - ContentsOrigin().toPoint();
     const auto relative = [](int position, int start, int end) {
         return std::clamp(static_cast<double>(position - (start + end) / 2) / (end - start) + 0.5, 0.0, 1.0);
     };
@@ -186,10 +195,11 @@ void ThumbnailWidget::paintEvent(QPaintEvent* event)
 void ThumbnailWidget::DrawRedBox(QPainter& painter) const
 {
     const QRectF box = QRectF(contentsRect()).adjusted(1, 1, -1, -1);
-    const double left = std::clamp(viewRectangle.x(), box.left(), box.right());
-    const double right = std::clamp(viewRectangle.x() + viewRectangle.width(), box.left(), box.right());
-    const double top = std::clamp(viewRectangle.y(), box.top(), box.bottom());
-    const double bottom = std::clamp(viewRectangle.y() + viewRectangle.height(), box.top(), box.bottom());
+    const QRectF shown(viewRectangle.topLeft() / deviceRatio, viewRectangle.size() / deviceRatio);
+    const double left = std::clamp(shown.x(), box.left(), box.right());
+    const double right = std::clamp(shown.x() + shown.width(), box.left(), box.right());
+    const double top = std::clamp(shown.y(), box.top(), box.bottom());
+    const double bottom = std::clamp(shown.y() + shown.height(), box.top(), box.bottom());
     painter.setPen(QPen(RedBoxColour, 2));
     painter.drawLine(QPointF(left, top), QPointF(right, top));
     painter.drawLine(QPointF(right, top), QPointF(right, bottom));

@@ -12,7 +12,9 @@
 class IHostAdapter;
 
 // The navigator: the whole image scaled down to fit and centred on grey, with a red box around the
-// part the preview view shows. A left click or drag asks the view to centre on that point.
+// part the preview view shows. A left click or drag asks the view to centre on that point. The
+// picture is built for the screen's device pixels; the thumbnail and the box are held in device
+// pixels and converted to logical ones for painting.
 class ThumbnailWidget : public QFrame
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ private:
                                                          const PixelRect& area) const;
     static std::shared_ptr<Image<unsigned char>> OverWhite(const Image<unsigned char>& thumbnail);
     static void CopyIntoBackground(Image<unsigned char>& background, const Image<unsigned char>& thumbnail);
+    // The contents area's top-left corner in device pixels of the widget.
+    QPointF ContentsOrigin() const;
     void RecentreAt(QMouseEvent* event);
     void DrawRedBox(QPainter& painter) const;
 
@@ -52,4 +56,5 @@ private:
     PixelRect thumbnailRectangle;
     PixelRect imageBounds;
     bool built = false;
+    double deviceRatio = 1.0; // of the screen the picture was last built for
 };

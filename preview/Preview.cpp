@@ -36,6 +36,15 @@ QRegion CornerRegion(QPoint a0, QPoint a1, QPoint b0, QPoint b1)
     return QRegion(QRect(a0, a1)).united(QRegion(QRect(b0, b1)));
 }
 
+// A one-pixel line from one point to another along an axis, both ends included, filled as a
+// rectangle so that it covers whole pixels at any device pixel ratio.
+void FillLine(QPainter& painter, QPointF from, QPointF to, const QColor& colour)
+{
+    const QPointF topLeft(std::min(from.x(), to.x()), std::min(from.y(), to.y()));
+    const QPointF bottomRight(std::max(from.x(), to.x()) + 1, std::max(from.y(), to.y()) + 1);
+    painter.fillRect(QRectF(topLeft, bottomRight), colour);
+}
+
 } // namespace
 
 Preview::Preview(QObject* parent, IHostAdapter* hostAdapter)
@@ -226,9 +235,11 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
     QGraphicsView* view = views().value(0);
     if (!view)
         return;
+    const double ratio = DeviceRatio();
     const QRect viewport(0, 0, view->viewport()->width(), view->viewport()->height());
     if (geometryChanged) {
-        imagePosition = renderer.SetViewport(rect, sceneRect(), QRectF(viewport), zoom);
+        const QRectF deviceViewport(0, 0, viewport.width() * ratio, viewport.height() * ratio);
+        imagePosition = renderer.SetViewport(rect, sceneRect(), deviceViewport, zoom, ratio);
         viewportSet = true;
     }
 
@@ -238,35 +249,24 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
 
     PixelLayout layout;
     hostAdapter->GetPixelLayout(layout);
-    const QBrush matte = layout.hasAlpha ? MatteBrush(visible) : QBrush(Background);
+    const QBrush matte = layout.hasAlpha ? MatteBrush(visible, ratio) : QBrush(Background);
 
+    // The renderer places the image in device pixels; its pixmaps carry the ratio.
+    const QPointF position = QPointF(imagePosition) / ratio;
     QPixmap* image = showOriginal ? renderer.GetOriginalPixmap() : renderer.GetCurrentPixmap();
-    int imageBottom = imagePosition.y();
+    double imageBottom = position.y();
     if (image) {
-        const QRect area(imagePosition, image->size());
+        const QRectF area(position, image->deviceIndependentSize());
         if (layout.hasAlpha)
             painter.fillRect(area, matte);
-        painter.drawPixmap(imagePosition, *image);
-        DrawDropShadow(painter, area.x(), area.y(), area.width(), area.height());
-        imageBottom = imagePosition.y() + image->height();
+        painter.drawPixmap(position, *image);
+        const QRect shadowed = area.toAlignedRect();
+        DrawDropShadow(painter, shadowed.x(), shadowed.y(), shadowed.width(), shadowed.height());
+        imageBottom = area.bottom();
     }
 
-    if (splitMode != 0) {
-        if (QPixmap* original = renderer.GetSplitOriginalPixmap()) {
-            const int w = original->width();
-            const int h = original->height();
-            const int left = imagePosition.x();
-            const int top = imagePosition.y();
-            painter.setPen(QPen(Qt::gray));
-            if (splitMode == 1) {
-                painter.drawPixmap(left, top, *original, 0, 0, w, h / 2);
-                painter.drawLine(left, top + h / 2, left + w, top + h / 2);
-            } else if (splitMode == 2) {
-                painter.drawPixmap(left, top, *original, 0, 0, w / 2, h);
-                painter.drawLine(left + w / 2, top, left + w / 2, top + h);
-            }
-        }
-    }
+    if (splitMode != 0)
+        DrawSplit(painter, position, ratio);
 
     if (renderer.IsRendering() || activityClock.ElapsedMilliseconds() < ActivityMilliseconds)
         DrawProgressBar(painter);
@@ -276,7 +276,19 @@ void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
     geometryChanged = false;
 }
 
-QBrush Preview::MatteBrush(const QRectF& visible) const
+double Preview::DeviceRatio() const
+{
+    const QGraphicsView* view = views().value(0);
+    return view ? view->devicePixelRatioF() : 1.0;
+}
+
+QTransform Preview::ViewTransform() const
+{
+    const double scale = zoom / DeviceRatio();
+    return QTransform::fromScale(scale, scale);
+}
+
+QBrush Preview::MatteBrush(const QRectF& visible, double ratio) const
 {
     const Preferences preferences;
     switch (preferences.PreviewMatte()) {
@@ -291,8 +303,8 @@ QBrush Preview::MatteBrush(const QRectF& visible) const
         tilePainter.fillRect(0, s, s, s, second);
         tilePainter.end();
         QBrush brush(tile);
-        brush.setTransform(
-            QTransform::fromTranslate(static_cast<int>(visible.left() * zoom), static_cast<int>(visible.top() * zoom)));
+        brush.setTransform(QTransform::fromTranslate(static_cast<int>(visible.left() * zoom) / ratio,
+                                                     static_cast<int>(visible.top() * zoom) / ratio));
         return brush;
     }
     case 1:
@@ -314,11 +326,11 @@ void Preview::DrawDropShadow(QPainter& painter, int x, int y, int w, int h)
     if (shortest < 200)
         painter.setOpacity(std::clamp((shortest - 28) / 172.0, 0.0, 1.0));
     for (int i = 0; i < 14; ++i) {
-        painter.setPen(QColor(ShadowGreys[i], ShadowGreys[i], ShadowGreys[i]));
-        painter.drawLine(x + 15, y - 1 - i, x + w - 15, y - 1 - i);
-        painter.drawLine(x - 1 - i, y + 15, x - 1 - i, y + h - 15);
-        painter.drawLine(x + w + i, y + 15, x + w + i, y + h - 15);
-        painter.drawLine(x + 15, y + h + i, x + w - 15, y + h + i);
+        const QColor grey(ShadowGreys[i], ShadowGreys[i], ShadowGreys[i]);
+        FillLine(painter, {x + 15.0, y - 1.0 - i}, {x + w - 15.0, y - 1.0 - i}, grey);
+        FillLine(painter, {x - 1.0 - i, y + 15.0}, {x - 1.0 - i, y + h - 15.0}, grey);
+        FillLine(painter, {x + w + i + 0.0, y + 15.0}, {x + w + i + 0.0, y + h - 15.0}, grey);
+        FillLine(painter, {x + 15.0, y + h + i + 0.0}, {x + w - 15.0, y + h + i + 0.0}, grey);
     }
     painter.setClipRegion(
         CornerRegion({x + w, y + h - 14}, {x + w + 14, y + h + 15}, {x + w - 14, y + h}, {x + w + 15, y + h + 14}));
@@ -333,6 +345,27 @@ void Preview::DrawDropShadow(QPainter& painter, int x, int y, int w, int h)
     painter.drawImage(x + w - 15, y - 15, cornerTopRight);
     painter.setClipping(false);
     painter.setOpacity(1.0);
+}
+
+// The unfiltered image over the top or left half of the image, with a line along the split.
+void Preview::DrawSplit(QPainter& painter, QPointF position, double ratio)
+{
+    QPixmap* original = renderer.GetSplitOriginalPixmap();
+    if (!original)
+        return;
+    const int w = original->width();
+    const int h = original->height();
+    const double left = position.x();
+    const double top = position.y();
+    if (splitMode == 1) {
+        painter.drawPixmap(position, *original, QRectF(0, 0, w, h / 2));
+        const double split = top + (h / 2) / ratio;
+        FillLine(painter, {left, split}, {left + w / ratio, split}, Qt::gray);
+    } else if (splitMode == 2) {
+        painter.drawPixmap(position, *original, QRectF(0, 0, w / 2, h));
+        const double split = left + (w / 2) / ratio;
+        FillLine(painter, {split, top}, {split, top + h / ratio}, Qt::gray);
+    }
 }
 
 void Preview::DrawProgressBar(QPainter& painter)
@@ -360,7 +393,7 @@ void Preview::DrawProgressBar(QPainter& painter)
     painter.fillRect(QRect(left + r, top + r, static_cast<int>((width - 2 * r) * progress), height - 2 * r), Qt::gray);
 }
 
-void Preview::DrawName(QPainter& painter, const QRect& viewport, int imageBottom)
+void Preview::DrawName(QPainter& painter, const QRect& viewport, double imageBottom)
 {
     const int nameHeight = nameSize.height();
     if (imageBottom > viewport.height() - 1 - nameHeight)

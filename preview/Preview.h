@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 class IHostAdapter;
 class QBrush;
@@ -24,6 +25,10 @@ using SPLITMODE = int;
 // viewport pixels, the tile renderer's pixmap with a drop shadow, a matte behind transparent images,
 // the split view, a progress bar while rendering runs and the document name. It carries the zoom,
 // turns render failures into one message box at a time and relays the dialog's two render steps.
+//
+// On a screen with a device pixel ratio the image is rendered for device pixels: the zoom is device
+// pixels per image pixel, the renderer works on the viewport's device pixels, and only the
+// painting converts to the view's logical coordinates. The decorations keep their logical sizes.
 class Preview : public QGraphicsScene
 {
     Q_OBJECT
@@ -35,6 +40,10 @@ public:
     // Clamps the zoom to [0.01, 32] and so that the image is at least 3 pixels each way.
     void setZoom(double zoom);
     double GetZoom() const { return zoom; }
+    // Device pixels per logical pixel of the view that shows the scene; 1 without a view.
+    double DeviceRatio() const;
+    // The transformation a view of the scene takes at the zoom: image pixels to logical pixels.
+    QTransform ViewTransform() const;
     // Re-reads the image's size and name after a new image or new preferences.
     void UpdateImageInfo();
     // Cancels both passes and waits for them, processing events.
@@ -75,10 +84,11 @@ private:
     void ShowErrorBox(const PreviewErrorException& error);
     // Steps 3 to 12 of a drawing.
     void DrawLayers(QPainter& painter, const QRectF& rect);
-    QBrush MatteBrush(const QRectF& visible) const;
+    QBrush MatteBrush(const QRectF& visible, double ratio) const;
     void DrawDropShadow(QPainter& painter, int x, int y, int w, int h);
+    void DrawSplit(QPainter& painter, QPointF position, double ratio);
     void DrawProgressBar(QPainter& painter);
-    void DrawName(QPainter& painter, const QRect& viewport, int imageBottom);
+    void DrawName(QPainter& painter, const QRect& viewport, double imageBottom);
 
     IHostAdapter* hostAdapter;
     double zoom = 0.0;

@@ -63,6 +63,14 @@ std::shared_ptr<Image<unsigned char>> GrayToRgb(const Image<unsigned char>& gray
     return rgb;
 }
 
+// A pixmap of the image's pixels, shown one image pixel per device pixel at the given ratio.
+QPixmap DevicePixmap(const QImage& image, double ratio)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 } // namespace
 
 PreviewTile::PreviewTile(double factor)
@@ -81,26 +89,31 @@ PreviewTile::~PreviewTile()
     watcher.waitForFinished();
 }
 
-int PreviewTile::RoundingFactor() const
+double PreviewTile::DeviceFactor(double ratio) const
 {
-    return zoom >= 2.0 ? 1 : static_cast<int>(factor);
+    return factor > 1.0 ? factor * ratio : factor;
 }
 
-void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSize size, double newZoom)
+int PreviewTile::RoundingFactor() const
+{
+    return zoom >= 2.0 ? 1 : static_cast<int>(DeviceFactor(deviceRatio));
+}
+
+void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSize size, double newZoom, double ratio)
 {
     visibleRect = visible;
     requestedRect = requested;
     scaledSize = size;
     zoom = newZoom;
+    deviceRatio = ratio;
     ++generation;
 
     const PixelRect selection = SelectionBounds(CurrentHost());
-    if (zoom >= 2.0 || (static_cast<int>(factor) == 1 && zoom > 1.0)) {
+    const int f = static_cast<int>(DeviceFactor(ratio));
+    if (zoom >= 2.0 || (f == 1 && zoom > 1.0))
         renderRegion = PixelRect(0, 0, selection.Width(), selection.Height());
-    } else {
-        const int f = static_cast<int>(factor);
+    else
         renderRegion = RegionOf(size.width() / f, size.height() / f);
-    }
     displayRegion = RegionOf(size.width(), size.height());
     sourceStale = true;
     resultStale = true;
@@ -416,7 +429,7 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
         host.ConvertToMonitorColors(*displayImage, buffer.data());
         const QImage view(buffer.data(), displayRect.Width(), displayRect.Height(), displayImage->buffer.rowBytes,
                           QImage::Format_ARGB32);
-        target = QPixmap::fromImage(view);
+        target = DevicePixmap(view, deviceRatio);
         return;
     }
     EnsureImage(monitorImage, working.Layout(), working.Bounds());
@@ -425,5 +438,5 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
     ResampleImage(*displayImage, *monitorImage, renderRegion, displayRegion, 5);
     const QImage view(static_cast<const uchar*>(displayImage->buffer.data), displayRect.Width(), displayRect.Height(),
                       displayImage->buffer.rowBytes, QImage::Format_RGB888);
-    target = QPixmap::fromImage(view);
+    target = DevicePixmap(view, deviceRatio);
 }

@@ -28,6 +28,10 @@ class IHostAdapter;
 // renders at a third of the displayed size; factor 1.0 at the displayed size, or at the image's own
 // resolution above zoom 1.0. Everything but the tasks runs on the GUI thread.
 //
+// Display pixels are device pixels. A factor above 1 counts logical pixels: on a screen of device
+// pixel ratio r factor 3.0 renders at a third of the displayed size divided by r, as many pixels as
+// at ratio 1, so that the first pass stays as quick.
+//
 // Image coordinates are pixels of the image at 100 %; display coordinates pixels of the whole image
 // scaled by the zoom; render space the whole image scaled to the render region.
 class PreviewTile : public QObject
@@ -40,9 +44,13 @@ public:
     explicit PreviewTile(double factor);
     ~PreviewTile() override;
 
+    // The factor in device pixels at the device pixel ratio.
+    double DeviceFactor(double ratio) const;
+
     // New geometry: visible in image coordinates, requested in display coordinates, the display
-    // size of the whole image and the zoom. Makes source and result stale and cancels a pass.
-    void SetRegion(const QRectF& visible, const QRectF& requested, QSize scaledSize, double zoom);
+    // size of the whole image, the zoom and the device pixel ratio the pixmaps carry (display
+    // pixels are device pixels). Makes source and result stale and cancels a pass.
+    void SetRegion(const QRectF& visible, const QRectF& requested, QSize scaledSize, double zoom, double ratio = 1.0);
     // The unfiltered pixmap, fetched from the host when stale; null while the re-entry counter is in
     // use or when nothing of the image is requested. Throws std::bad_alloc, RenderAbortException or
     // RenderException when the fetch fails (the source then stays stale).
@@ -124,6 +132,7 @@ private:
     QRectF requestedRect;
     QSize scaledSize;
     double zoom = 0.0;
+    double deviceRatio = 1.0;
     bool sourceStale = true;
     bool resultStale = true;
     bool running = false;

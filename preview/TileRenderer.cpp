@@ -50,7 +50,7 @@ TileRenderer::TileRenderer()
 TileRenderer::~TileRenderer() = default;
 
 QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect,
-                                 double zoom)
+                                 double zoom, double ratio)
 {
     progressive = Preferences().UseProgressivePreview(CurrentGeneralFilter->GetFilter()->GetClassName()) && zoom < 2.0;
     const QRectF visible = exposed.intersected(sceneRect);
@@ -58,7 +58,7 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
     const int viewportHeight = static_cast<int>(viewportRect.height());
     PixelRect selection;
     CurrentGeneralFilter->GetHostAdapter()->GetSelectionBounds(selection);
-    const QSize scaled = GetScaledImageSize(selection, zoom, 3.0);
+    const QSize scaled = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
 
     QPoint offset;
     double x, y, width, height;
@@ -68,8 +68,8 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
 
     lowResTile.Abort();
     fullResTile.Abort();
-    lowResTile.SetRegion(visible, requested, scaled, zoom);
-    fullResTile.SetRegion(visible, requested, scaled, zoom);
+    lowResTile.SetRegion(visible, requested, scaled, zoom, ratio);
+    fullResTile.SetRegion(visible, requested, scaled, zoom, ratio);
     return offset;
 }
 

@@ -21,8 +21,10 @@ public:
     ~TileRenderer() override;
 
     // New geometry for both tiles (exposed and scene rectangles in scene coordinates, the viewport
-    // rectangle at the origin); returns the offset of the image in the viewport.
-    QPoint SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect, double zoom);
+    // rectangle at the origin in device pixels, the zoom in device pixels per image pixel, the
+    // screen's device pixel ratio); returns the offset of the image in the viewport's device pixels.
+    QPoint SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect, double zoom,
+                       double ratio = 1.0);
 
     // The full-resolution result when current, else the low-resolution result when progressive,
     // else the low-resolution unfiltered image. May be null.

@@ -2,12 +2,12 @@
 // application object named like the product, so a default QSettings lands in the test home.
 // Qt draws offscreen on two screens of different sizes. Programs that build the program's own
 // application object get no application here; programs for a real display keep the platform of
-// their environment.
+// their environment; scaled programs show their widgets at device pixel ratio 2.
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#if defined(VELARIX_TEST_GUI) || defined(VELARIX_TEST_REAL_DISPLAY)
+#if defined(VELARIX_TEST_GUI) || defined(VELARIX_TEST_SCALED) || defined(VELARIX_TEST_REAL_DISPLAY)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -15,8 +15,13 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+#ifdef VELARIX_TEST_SCALED
+    ::setenv("QT_SCALE_FACTOR", "2", 1);
+#endif
     velarix::test::SetUpTestHome();
 #ifndef VELARIX_TEST_REAL_DISPLAY
     velarix::test::UseOffscreenScreens();

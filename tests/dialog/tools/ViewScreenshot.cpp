@@ -3,6 +3,7 @@
 // wires them, on the X display, and saves three screenshots of the screen: at the first fit, while a
 // zoom band is dragged, and after the band was released.
 //   xvfb-run -a build/release/tests/view-screenshot PHOTO OUTPUT_FOLDER
+// (with QT_SCALE_FACTOR=2 in the environment for a screen of device pixel ratio 2)
 #include "app/StandaloneHostAdapter.h"
 #include "dialog/PreviewView.h"
 #include "dialog/ThumbnailWidget.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     QObject::connect(navigator, &ThumbnailWidget::viewRecentered, view, &PreviewView::recenterView);
     QObject::connect(zoomField, &ZoomLineEdit::NewZoomLevel, view, &PreviewView::setZoomLevel);
     view->useZoomTool();
-    window.resize(1000, 760);
+    window.resize(OnScreen(QSize(1000, 760)));
     window.move(0, 0);
     window.show();
     ProcessEventsFor(300);

@@ -2,6 +2,7 @@
 // that sets every parameter) in a plain view on the X display, and saves two screenshots of the
 // screen: at fit zoom, and at 100 % with split mode 1.
 //   xvfb-run -a build/release/tests/preview-screenshot PHOTO OUTPUT_FOLDER
+// (with QT_SCALE_FACTOR=2 in the environment for a screen of device pixel ratio 2)
 #include "app/StandaloneHostAdapter.h"
 #include "filter/GeneralFilter.h"
 #include "preview/Preview.h"
@@ -31,21 +32,23 @@ int main(int argc, char** argv)
     view.setFrameStyle(QFrame::Box | QFrame::Plain);
     view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view.setWindowTitle(QStringLiteral("Preview"));
-    view.resize(1000, 700);
+    view.resize(OnScreen(QSize(1000, 700)));
     view.move(0, 0);
     view.show();
     ProcessEventsFor(300);
 
+    // The zoom counts device pixels.
     const QRectF image = scene.sceneRect();
-    const double fit = std::min(
-        {1.0, (view.width() - 20.0) / image.width(), (view.height() - scene.GetNameHeight() - 25.0) / image.height()});
+    const double ratio = scene.DeviceRatio();
+    const double fit = std::min({1.0, ratio * (view.width() - 20.0) / image.width(),
+                                 ratio * (view.height() - scene.GetNameHeight() - 25.0) / image.height()});
     scene.setZoom(fit);
-    view.setTransform(QTransform::fromScale(scene.GetZoom(), scene.GetZoom()));
+    view.setTransform(scene.ViewTransform());
     RenderOnScreen(scene);
     bool saved = SaveScreen(view, output + "/preview-fit.png");
 
     scene.setZoom(1.0);
-    view.setTransform(QTransform::fromScale(1.0, 1.0));
+    view.setTransform(scene.ViewTransform());
     view.centerOn(image.center());
     scene.GeometryHasChanged();
     scene.setSplitMode(1);

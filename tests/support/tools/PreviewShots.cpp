@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +40,11 @@ std::shared_ptr<IGeneralFilter> OpenPhotoWithEveryParameter(int argc, char** arg
     LoadSettingFile(QStringLiteral(VELARIX_BENCH_SETTINGS "/ColorFilmEveryParameter.f1s"), &look);
     run->SetParameters(look);
     return run;
+}
+
+QSize OnScreen(QSize size)
+{
+    return size.boundedTo(QGuiApplication::primaryScreen()->availableSize());
 }
 
 void ProcessEventsFor(int milliseconds)

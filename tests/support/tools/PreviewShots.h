@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -17,6 +18,9 @@ class StandaloneHostAdapter;
 // it fails.
 std::shared_ptr<IGeneralFilter> OpenPhotoWithEveryParameter(int argc, char** argv, StandaloneHostAdapter& adapter,
                                                             QString& output, int& exitCode);
+
+// The size, shrunk to what the primary screen has room for.
+QSize OnScreen(QSize size);
 
 // Runs the event loop for the given time.
 void ProcessEventsFor(int milliseconds);
