@@ -22,13 +22,13 @@ QTemporaryDir& BenchFolder()
     return folder;
 }
 
-QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compression)
+QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compression, int width, int height)
 {
     const QString path = BenchFolder().filePath(fileName);
     if (QFile::exists(path))
         return path;
     RgbRaster raster;
-    raster.Allocate(PhotoWidth, PhotoHeight, bytesPerSample);
+    raster.Allocate(width, height, bytesPerSample);
     for (uint32_t y = 0; y < raster.height; ++y)
         for (uint32_t x = 0; x < raster.width * 3; ++x) {
             const uint32_t v = (x * 7 + y * 5 + ((x * y) % 13) * 40) % 65536;

@@ -35,10 +35,11 @@ public:
 // The temporary folder of the generated files, removed when the program ends.
 QTemporaryDir& BenchFolder();
 
-// Writes a generated photograph to fileName in the benchmarks' folder once and returns its path: a
-// smooth gradient with some texture, roughly as compressible as a photograph, with bytesPerSample
-// 1 or 2, compression 0 for JPEG or else the TIFF compression code.
-QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compression);
+// Writes a generated photograph of width x height pixels to fileName in the benchmarks' folder once
+// and returns its path: a smooth gradient with some texture, roughly as compressible as a
+// photograph, with bytesPerSample 1 or 2, compression 0 for JPEG or else the TIFF compression code.
+QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compression, int width = PhotoWidth,
+                       int height = PhotoHeight);
 
 // Hands the parameters of the setting file of that name next to the benchmarks to the run; false when
 // the file holds none or the run refuses them.

@@ -179,25 +179,30 @@ QMResult FinalRender<T>::Prepare()
     return QMResult::Done;
 }
 
-// Sizes the blocks for the largest tile and source before the first tile, so that their pages
-// are first touched by all cores at once rather than one by one on this thread.
+// Sizes each block for the largest tile or source it will hold before the first tile, so that
+// their pages are first touched by all cores at once rather than one by one on this thread. Tile i
+// renders into destination block i % 2 and the stages' sources take the source blocks in turn, so
+// a block that only ever holds the smaller edge tiles stays at their size.
 template <typename T>
 void FinalRender<T>::ReserveTileBlocks()
 {
-    size_t destinationBytes = 0;
-    size_t sourceBytes = 0;
-    for (const PixelRect& tile : tiles) {
-        destinationBytes = std::max(destinationBytes, Image<T>::BlockBytes(layout, tile));
+    size_t destinationBytes[2] = {0, 0};
+    size_t sourceBytes[2] = {0, 0};
+    int sourceBlock = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        size_t& destination = destinationBytes[i % 2];
+        destination = std::max(destination, Image<T>::BlockBytes(layout, tiles[i]));
         for (const auto& stage : pipeline.Stages()) {
-            const PixelRect required = RequiredSourceRect(*stage, tile);
-            if (!required.IsEmpty())
-                sourceBytes = std::max(sourceBytes, Image<T>::BlockBytes(layout, required));
+            const PixelRect required = RequiredSourceRect(*stage, tiles[i]);
+            if (required.IsEmpty())
+                continue;
+            sourceBytes[sourceBlock] = std::max(sourceBytes[sourceBlock], Image<T>::BlockBytes(layout, required));
+            sourceBlock = 1 - sourceBlock;
         }
     }
-    const int blocks = tiles.size() > 1 ? 2 : 1;
-    for (int b = 0; b < blocks; ++b) {
-        destinationBlocks[b].Reserve(destinationBytes);
-        sourceBlocks[b].Reserve(sourceBytes);
+    for (int b = 0; b < 2; ++b) {
+        destinationBlocks[b].Reserve(destinationBytes[b]);
+        sourceBlocks[b].Reserve(sourceBytes[b]);
     }
 }
 
