@@ -2,6 +2,7 @@
 
 #include "core/host/IHostAdapter.h"
 #include "core/image/ImageRectOperations.h"
+#include "core/render/FillHostFields.h"
 #include "core/render/RenderException.h"
 #include "core/render/RenderStageTaskProgress.h"
 #include "filter/GeneralFilter.h"
@@ -178,16 +179,13 @@ bool PreviewTile::Start()
                                      RoundHalfUp(filterBounds.bottom / scaleY));
     PrepareSelectionMasks(host, selection, filterBounds, scaledFilterRect);
 
-    context.hostFlag = host.GetRenderContextFlag();
+    FillHostFields(context, host);
     context.preview = true;
     context.selectionBounds = selection;
     context.filterBounds = filterBounds;
     context.scale = std::max(scaleX, scaleY);
     context.tileIndex = 0;
     context.tileCount = 1;
-    host.GetImageBounds(context.imageBounds);
-    context.imageIndex = host.GetImageIndex();
-    context.hostAppliesIntensity = host.HostAppliesIntensity();
     context.selectionBoundsAtRenderScale = renderRegion;
     context.filterBoundsAtRenderScale = scaledFilterRect;
     context.maskAtRenderScale = scaledSelectionMask.get();
