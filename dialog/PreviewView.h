@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QTimer>
 
+class GeneralFilter;
 class IHostAdapter;
 class Preview;
 class QMenu;
@@ -31,7 +32,9 @@ public:
         ZoomOutMode = 3
     };
 
+    // The view of the current run.
     PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* parent);
+    PreviewView(GeneralFilter& run, Preview* scene, QWidget* parent);
 
     // The menu run by a right click; not owned.
     void setContextMenu(QMenu* menu) { contextMenu = menu; }
@@ -90,6 +93,7 @@ private:
     void ZoomOutAbout(QPoint position);
     void DrawBand();
 
+    GeneralFilter& run;
     Preview* preview;
     bool originalHeld = false;
     QElapsedTimer wheelClock;

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+class GeneralFilter;
 class IHostAdapter;
 class QBrush;
 class QPainter;
@@ -29,7 +30,9 @@ class Preview : public QGraphicsScene
     Q_OBJECT
 
 public:
+    // The scene of the current run, whose host adapter is given.
     Preview(QObject* parent, IHostAdapter* hostAdapter);
+    Preview(QObject* parent, GeneralFilter& run);
     ~Preview() override;
 
     // Clamps the zoom to [0.01, 32] and so that the image is at least 3 pixels each way.
@@ -78,6 +81,7 @@ private:
     void DrawProgressBar(QPainter& painter);
     void DrawName(QPainter& painter, const QRect& viewport, int imageBottom);
 
+    GeneralFilter& run;
     IHostAdapter* hostAdapter;
     double zoom = 0.0;
     bool geometryChanged = true;

@@ -22,11 +22,6 @@
 
 namespace {
 
-IHostAdapter& CurrentHost()
-{
-    return *CurrentGeneralFilter->GetHostAdapter();
-}
-
 PixelRect SelectionBounds(IHostAdapter& host)
 {
     PixelRect bounds;
@@ -67,7 +62,13 @@ std::shared_ptr<Image<unsigned char>> GrayToRgb(const Image<unsigned char>& gray
 } // namespace
 
 PreviewTile::PreviewTile(double factor)
-    : factor(factor)
+    : PreviewTile(RequireCurrentGeneralFilter(), factor)
+{
+}
+
+PreviewTile::PreviewTile(GeneralFilter& run, double factor)
+    : run(run)
+    , factor(factor)
 {
     stagePosition = stages.cend();
     connect(&watcher, &QFutureWatcher<QMResult>::finished, this, &PreviewTile::advanceStage);
@@ -95,7 +96,7 @@ void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSiz
     zoom = newZoom;
     ++generation;
 
-    const PixelRect selection = SelectionBounds(CurrentHost());
+    const PixelRect selection = SelectionBounds(*run.GetHostAdapter());
     if (zoom >= 2.0 || (static_cast<int>(factor) == 1 && zoom > 1.0)) {
         renderRegion = PixelRect(0, 0, selection.Width(), selection.Height());
     } else {
@@ -116,7 +117,7 @@ QPixmap* PreviewTile::GetOriginalPixmap()
     PreviewReentryGuard guard;
     if (!guard.Taken())
         return nullptr;
-    FetchSource(CurrentHost());
+    FetchSource(*run.GetHostAdapter());
     sourceStale = false;
     return unfilteredPixmap.isNull() ? nullptr : &unfilteredPixmap;
 }
@@ -159,7 +160,7 @@ QPixmap* PreviewTile::GetResultPixmap()
 
 bool PreviewTile::Start()
 {
-    IHostAdapter& host = CurrentHost();
+    IHostAdapter& host = *run.GetHostAdapter();
     const PixelRect selection = SelectionBounds(host);
     const double scaleX = std::max(1.0, double(selection.Width()) / renderRegion.Width());
     const double scaleY = std::max(1.0, double(selection.Height()) / renderRegion.Height());
@@ -169,7 +170,7 @@ bool PreviewTile::Start()
     }
     PixelRect filterBounds;
     host.GetFilterBounds(filterBounds);
-    parameters = CurrentGeneralFilter->GetParameterMap();
+    parameters = run.GetParameterMap();
     abortTester.SetAborted(0);
     cancelled = false;
     future = QFuture<QMResult>();
@@ -193,7 +194,7 @@ bool PreviewTile::Start()
     context.parameters = &parameters;
     context.abortTester = &abortTester;
 
-    stages = CurrentGeneralFilter->GetFilter()->GetPipeline8Bit().Stages();
+    stages = run.GetFilter()->GetPipeline8Bit().Stages();
     totalWeight = 0.0;
     for (const auto& stage : stages)
         totalWeight += stage->GetWeight(context);
@@ -277,14 +278,14 @@ bool PreviewTile::StartStage()
             PreviewReentryGuard guard;
             if (!guard.Taken())
                 return false;
-            ThrowOnResult(CurrentHost().GetScaledSourcePixels(&stageSource->buffer, width, height, 1));
+            ThrowOnResult(run.GetHostAdapter()->GetScaledSourcePixels(&stageSource->buffer, width, height, 1));
         }
         context.sourceTile = stageSource;
         generationAtStageFetch = generation;
     }
 
     PixelRect destination;
-    CurrentGeneralFilter->GetFilter()->GetSourceRect(context.filterBoundsAtRenderScale, parameters, &destination);
+    run.GetFilter()->GetSourceRect(context.filterBoundsAtRenderScale, parameters, &destination);
     destination.Intersect(source->Bounds());
     EnsureImage(context.destinationTile, layout, destination);
 
@@ -405,7 +406,7 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
         return;
     }
 
-    IHostAdapter& host = CurrentHost();
+    IHostAdapter& host = *run.GetHostAdapter();
     PixelLayout hostLayout;
     host.GetPixelLayout(hostLayout);
     if (hostLayout.hasAlpha) {

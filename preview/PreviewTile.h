@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class GeneralFilter;
 class IHostAdapter;
 
 // Renders the visible part of the image for the preview at one resolution: fetches its source
@@ -37,7 +38,9 @@ class PreviewTile : public QObject
 public:
     using ImagePointer = std::shared_ptr<Image<unsigned char>>;
 
+    // A tile of the current run.
     explicit PreviewTile(double factor);
+    PreviewTile(GeneralFilter& run, double factor);
     ~PreviewTile() override;
 
     // New geometry: visible in image coordinates, requested in display coordinates, the display
@@ -99,6 +102,7 @@ private:
     ImagePointer resultImage;
     QPixmap resultPixmap;
     QPixmap unfilteredPixmap;
+    GeneralFilter& run;
     const double factor;
     PixelRect renderRegion;
     PixelRect displayRegion;
