@@ -43,8 +43,8 @@ constexpr int ImportDelayMilliseconds = 200;
 FilterDialog::FilterDialog(QWidget* parent)
     : QDialog(parent,
               Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , run(CurrentGeneralFilter)
-    , host(CurrentGeneralFilter->GetHostAdapter())
+    , run(&RequireCurrentGeneralFilter())
+    , host(run->GetHostAdapter())
     , library(CurrentSettingsLibrary())
     , beep(&QApplication::beep)
 {
@@ -169,14 +169,14 @@ void FilterDialog::BuildButtons(QLayout* column)
 
 void FilterDialog::BuildPreview(QVBoxLayout* rightColumn)
 {
-    preview = new Preview(this, host);
+    preview = new Preview(this, *run);
     connect(this, &FilterDialog::FilterStep1, preview, &Preview::RunFilterStep1);
     connect(this, &FilterDialog::FilterStep2, preview, &Preview::RunFilterStep2);
     connect(this, &FilterDialog::rerunFilterComingSoon, preview, &Preview::abortRendering);
     connect(preview, &Preview::CurrentRectangleChanged, navigator, &ThumbnailWidget::setCurrentRectangle);
     connect(preview, &Preview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
     connect(preview, &Preview::forcePipelineRerun, this, &FilterDialog::UpdateView);
-    previewView = new PreviewView(host, preview, this);
+    previewView = new PreviewView(*run, preview, this);
     rightColumn->addWidget(previewView, 1);
 }
 
@@ -211,9 +211,9 @@ void FilterDialog::BuildSettingsTab()
     }
     if (!Offers(SettingsLibrary::Service::Trees))
         return;
-    factoryTree = library->MakeTree(0, tab);
+    factoryTree = library->MakeTree(*run, 0, tab);
     factoryTree->setToolTip(tr("Built-in settings for the current filter."));
-    userTree = library->MakeTree(1, tab);
+    userTree = library->MakeTree(*run, 1, tab);
     userTree->setToolTip(tr("Custom settings you have saved."));
     connect(this, &FilterDialog::SaveCurrentSettings, userTree, &SettingsTreeBase::onSaveCurrentSetting);
     connect(userTree, &SettingsTreeBase::AddUndoStep, this, &FilterDialog::AddStepToUndoStack);

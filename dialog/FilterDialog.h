@@ -57,6 +57,8 @@ public:
     ParameterControl* AddControlToGroup(ParameterControl* control, QGroupBox* group);
     void RegisterControl(ParameterControl* control);
     void AddCommonControls(QWidget* page);
+    // The run the dialog works on, current from before the dialog is made to the end of the batch.
+    GeneralFilter& Run() const { return *run; }
 
     // The registered control of a key, or null.
     ParameterControl* ControlForKey(int key) const { return controls.value(key); }

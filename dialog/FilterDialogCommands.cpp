@@ -157,7 +157,7 @@ void FilterDialog::ShowPreferences()
 {
     if (!Offers(SettingsLibrary::Service::Preferences))
         return;
-    library->RunPreferences(this, userTree);
+    library->RunPreferences(*run, this, userTree);
     preview->UpdateImageInfo();
     if (newLayerBox)
         newLayerBox->setEnabled(host->CanOutputToNewLayer());
@@ -167,7 +167,7 @@ void FilterDialog::ShowPreferences()
 void FilterDialog::runUserSettingsImport()
 {
     if (Offers(SettingsLibrary::Service::Import))
-        library->RunSilentImport(userTree);
+        library->RunSilentImport(*run, userTree);
 }
 
 void FilterDialog::Help()

@@ -64,7 +64,13 @@ QCursor MagnifierCursor(const char* path)
 
 // The view itself needs nothing of the host adapter.
 PreviewView::PreviewView(IHostAdapter*, Preview* scene, QWidget* parent)
+    : PreviewView(RequireCurrentGeneralFilter(), scene, parent)
+{
+}
+
+PreviewView::PreviewView(GeneralFilter& run, Preview* scene, QWidget* parent)
     : QGraphicsView(scene, parent)
+    , run(run)
     , preview(scene)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -91,7 +97,7 @@ void PreviewView::ResetForNewImage()
 
 void PreviewView::ScheduleStartZoom()
 {
-    if (CurrentGeneralFilter && CurrentGeneralFilter->GetFilter()->GetPreviewStartZoom() == FitStartZoom)
+    if (run.GetFilter()->GetPreviewStartZoom() == FitStartZoom)
         QTimer::singleShot(1, this, &PreviewView::ZoomFit);
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class GeneralFilter;
 class IHostAdapter;
 class Preview;
 class QMenu;
@@ -34,7 +35,9 @@ public:
         ZoomOutMode = 3
     };
 
+    // The view of the current run.
     PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* parent);
+    PreviewView(GeneralFilter& run, Preview* scene, QWidget* parent);
 
     // Replaces the steady clock of the wheel runs and the band's dashes; not owned.
     void SetClock(const RedrawClock* clock);
@@ -96,6 +99,7 @@ private:
     void ZoomOutAbout(QPoint position);
     void DrawBand();
 
+    GeneralFilter& run;
     Preview* preview;
     bool originalHeld = false;
     RedrawClock steadyClock;

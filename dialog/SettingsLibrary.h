@@ -3,6 +3,7 @@
 #include "dialog/MessageNotifierBase.h"
 #include "dialog/SettingsTreeBase.h"
 
+class GeneralFilter;
 class QWidget;
 
 // What the filter dialog uses of the settings library: setting trees, the message notifier, the
@@ -24,12 +25,12 @@ public:
 
     virtual bool Offers(Service service) const = 0;
     // The factory tree (isUser 0) or the user tree (1) of the run's filter.
-    virtual SettingsTreeBase* MakeTree(int isUser, QWidget* parent) = 0;
+    virtual SettingsTreeBase* MakeTree(GeneralFilter& run, int isUser, QWidget* parent) = 0;
     virtual MessageNotifierBase* MakeNotifier(QWidget* parent) = 0;
     // Runs the preferences dialog modally; settings it imports are listed in the user tree at once.
-    virtual void RunPreferences(QWidget* parent, SettingsTreeBase* userTree) = 0;
+    virtual void RunPreferences(GeneralFilter& run, QWidget* parent, SettingsTreeBase* userTree) = 0;
     // Imports the previous version's user settings without showing the preferences dialog.
-    virtual void RunSilentImport(SettingsTreeBase* userTree) = 0;
+    virtual void RunSilentImport(GeneralFilter& run, SettingsTreeBase* userTree) = 0;
     virtual void RunAboutBox(QWidget* parent) = 0;
 };
 

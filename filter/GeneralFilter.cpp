@@ -16,8 +16,16 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 GeneralFilter* CurrentGeneralFilter = nullptr;
+
+GeneralFilter& RequireCurrentGeneralFilter()
+{
+    if (!CurrentGeneralFilter)
+        throw std::logic_error("no filter run is current");
+    return *CurrentGeneralFilter;
+}
 
 namespace {
 

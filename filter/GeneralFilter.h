@@ -68,6 +68,10 @@ private:
 // The one filter run of the process, null outside a run.
 extern GeneralFilter* CurrentGeneralFilter;
 
+// The current run, for the few objects whose constructor cannot be handed it; they exist only
+// inside a run. Throws std::logic_error when no run is current.
+GeneralFilter& RequireCurrentGeneralFilter();
+
 // Makes the filter of a type: 1 Color Film, 0 Black and White; empty for any other type.
 using FilterFactory = std::shared_ptr<Filter> (*)(int filterType);
 

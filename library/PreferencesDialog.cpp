@@ -50,10 +50,10 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The class name of the current run's filter, which names its own group of the settings store.
-QString FilterClassName()
+// The class name of the run's filter, which names its own group of the settings store.
+QString FilterClassName(GeneralFilter& run)
 {
-    return CurrentGeneralFilter->GetFilter()->GetClassName();
+    return run.GetFilter()->GetClassName();
 }
 
 // Fills the rectangle given by its first and last pixel, both included.
@@ -82,7 +82,13 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 } // namespace
 
 PreferencesDialog::PreferencesDialog(QWidget* parent)
+    : PreferencesDialog(RequireCurrentGeneralFilter(), parent)
+{
+}
+
+PreferencesDialog::PreferencesDialog(GeneralFilter& run, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+    , run(run)
 {
     auto* left = new QVBoxLayout;
     left->addWidget(MakePerformanceGroup());
@@ -259,8 +265,8 @@ void PreferencesDialog::Load()
     frequency->setCurrentIndex(preferences.MessageCheckFrequency());
     prompt->setChecked(preferences.PromptBeforeConnecting());
 
-    progressive->setChecked(preferences.UseProgressivePreview(FilterClassName()));
-    importStatus->setText(preferences.UserSettingsImported(FilterClassName())
+    progressive->setChecked(preferences.UseProgressivePreview(FilterClassName(run)));
+    importStatus->setText(preferences.UserSettingsImported(FilterClassName(run))
                               ? tr("Velarix 2 user settings have already been imported.\nPress this button if you "
                                    "want to do it again.")
                               : tr("Please press the button to import \nVelarix 2 user settings."));
@@ -276,14 +282,14 @@ void PreferencesDialog::Load()
 
 void PreferencesDialog::doUpdate()
 {
-    const bool alreadyImported = Preferences().UserSettingsImported(FilterClassName());
-    const Filter& filter = *CurrentGeneralFilter->GetFilter();
+    const bool alreadyImported = Preferences().UserSettingsImported(FilterClassName(run));
+    const Filter& filter = *run.GetFilter();
     ImportOutcome outcome;
     {
         const WaitCursor waitCursor;
-        outcome = ImportPreviousVersionSettings(
-            filter.GetPreviousVersionSettingsFolder(),
-            CurrentGeneralFilter->GetUserSettingsFolder() + QLatin1Char('/') + filter.GetClassName(), filter);
+        outcome = ImportPreviousVersionSettings(filter.GetPreviousVersionSettingsFolder(),
+                                                run.GetUserSettingsFolder() + QLatin1Char('/') + filter.GetClassName(),
+                                                filter);
     }
     // The report's dialog is the one of the batch log: an OK button above read-only rich text.
     const QString report = ImportReport(outcome, alreadyImported);
@@ -291,7 +297,7 @@ void PreferencesDialog::doUpdate()
         UserPrompts::Current().ShowBatchLog(this, ProductName(), report);
     if (!outcome.imported.isEmpty())
         emit newUserSettingsAdded();
-    Preferences().SetUserSettingsImported(FilterClassName(), true);
+    Preferences().SetUserSettingsImported(FilterClassName(run), true);
 }
 
 void PreferencesDialog::OnOk()
@@ -302,7 +308,7 @@ void PreferencesDialog::OnOk()
         preferences.SetDisableOutputOnNewLayer(newLayer->isChecked());
         preferences.SetMessageCheckFrequency(frequency->currentIndex());
         preferences.SetPromptBeforeConnecting(prompt->isChecked());
-        preferences.SetUseProgressivePreview(FilterClassName(), progressive->isChecked());
+        preferences.SetUseProgressivePreview(FilterClassName(run), progressive->isChecked());
         preferences.SetCustomMatteColor(matteColor->GetColor());
         preferences.SetPreviewCheckerboardColor1(color1->GetColor());
         preferences.SetPreviewCheckerboardColor2(color2->GetColor());

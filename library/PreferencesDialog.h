@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class ColorControl;
+class GeneralFilter;
 class IntSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,9 @@ class PreferencesDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The dialog of the current run.
     explicit PreferencesDialog(QWidget* parent = nullptr);
+    explicit PreferencesDialog(GeneralFilter& run, QWidget* parent = nullptr);
 
 signals:
     // Emitted by the import when at least one setting was imported.
@@ -52,6 +55,7 @@ private:
     ColorControl* MakeColorControl(int key, const QString& label, const QString& toolTip, const char* name);
     void Load();
 
+    GeneralFilter& run;
     QCheckBox* progressive;
     QCheckBox* newLayer;
     QCheckBox* prompt;

@@ -23,16 +23,19 @@ void SetLocaleText(ParameterMap& map, int key, const QString& text)
 
 QString MakeSettingFileName(const QString& category, const QString& name)
 {
-    if (!CurrentGeneralFilter)
-        return QString();
-    const QString root = CurrentGeneralFilter->GetUserSettingsFolder();
+    return MakeSettingFileName(RequireCurrentGeneralFilter(), category, name);
+}
+
+QString MakeSettingFileName(GeneralFilter& run, const QString& category, const QString& name)
+{
+    const QString root = run.GetUserSettingsFolder();
     if (root.isEmpty())
         return QString();
     QString fileName = category.isEmpty() ? name : category + QStringLiteral("__") + name;
     fileName += QStringLiteral(".f1s");
     for (int index = 0; ReservedCharacters[index]; ++index)
         fileName.replace(QChar(ReservedCharacters[index]), QStringLiteral("-%1-").arg(index + 1));
-    return root + QLatin1Char('/') + CurrentGeneralFilter->GetFilter()->GetClassName() + QLatin1Char('/') + fileName;
+    return root + QLatin1Char('/') + run.GetFilter()->GetClassName() + QLatin1Char('/') + fileName;
 }
 
 void SetSettingTexts(ParameterMap& map, const QString& name, const QString& category, const QString& description)

@@ -47,11 +47,9 @@ bool TextLess(const QTreeWidgetItem* left, const QTreeWidgetItem* right)
 }
 
 // The root that the tree lists below; empty when there is none.
-QString SettingsRoot(int isUser)
+QString SettingsRoot(GeneralFilter& run, int isUser)
 {
-    if (!CurrentGeneralFilter)
-        return QString();
-    return isUser ? CurrentGeneralFilter->GetUserSettingsFolder() : CurrentGeneralFilter->GetSharedSettingsFolder();
+    return isUser ? run.GetUserSettingsFolder() : run.GetSharedSettingsFolder();
 }
 
 } // namespace
@@ -76,15 +74,20 @@ QString WrapToolTipText(const QString& text)
 }
 
 SettingsTreeWidget::SettingsTreeWidget(int isUser)
-    : isUser(isUser)
+    : SettingsTreeWidget(RequireCurrentGeneralFilter(), isUser)
+{
+}
+
+SettingsTreeWidget::SettingsTreeWidget(GeneralFilter& run, int isUser)
+    : run(run)
+    , isUser(isUser)
     , fileWriter(std::make_unique<SafeFileWriter>())
     , mailSender(new MailSender(this))
 {
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    if (CurrentGeneralFilter)
-        filterClassName = CurrentGeneralFilter->GetFilter()->GetClassName();
-    const QString root = SettingsRoot(isUser);
+    filterClassName = run.GetFilter()->GetClassName();
+    const QString root = SettingsRoot(run, isUser);
     if (!root.isEmpty())
         settingsFolder = root + QLatin1Char('/') + filterClassName;
     if (isUser) {
@@ -154,9 +157,9 @@ void SettingsTreeWidget::NewItemSelected()
         return;
     if (!suppressApply) {
         ParameterMap setting;
-        if (LoadSettingFile(selected.first()->data(0, Qt::UserRole).toString(), &setting) && CurrentGeneralFilter) {
+        if (LoadSettingFile(selected.first()->data(0, Qt::UserRole).toString(), &setting)) {
             setting.insert(KeySEus, isUser == 1);
-            CurrentGeneralFilter->SetParameters(setting);
+            run.SetParameters(setting);
         }
         emit AddUndoStep();
     }
@@ -264,9 +267,9 @@ void SettingsTreeWidget::SelectASetting()
     }
     suppressApply = !pendingApply;
     setCurrentItem(match);
-    if (suppressApply && CurrentGeneralFilter) {
-        CurrentGeneralFilter->GetParameterMap().insert(KeySEna, pendingName);
-        CurrentGeneralFilter->GetParameterMap().insert(KeySEca, pendingCategory);
+    if (suppressApply) {
+        run.GetParameterMap().insert(KeySEna, pendingName);
+        run.GetParameterMap().insert(KeySEca, pendingCategory);
     }
     // An already-selected item changed no selection: the flag must not swallow the next click.
     suppressApply = false;

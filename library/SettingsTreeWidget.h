@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class GeneralFilter;
 class MailSender;
 class ParameterMap;
 class SafeFileWriter;
@@ -21,7 +22,9 @@ class SettingsTreeWidget : public SettingsTreeBase
     Q_OBJECT
 
 public:
+    // The tree of the current run.
     explicit SettingsTreeWidget(int isUser);
+    SettingsTreeWidget(GeneralFilter& run, int isUser);
     ~SettingsTreeWidget() override;
 
     void SelectSettingLater(const QString& category, const QString& name, bool load, bool deselect) override;
@@ -76,6 +79,7 @@ private:
     bool WriteSetting(const QString& path, const ParameterMap& map);
     void ReportWriteFailure();
 
+    GeneralFilter& run;
     int isUser;
     QString settingsFolder;
     QString filterClassName;

@@ -133,7 +133,7 @@ bool SettingsTreeWidget::IsDropSource(const QString& path, const QString& origin
     const QFileInfo file(QFileInfo(path).canonicalFilePath());
     if (IsFileInFolder(file, settingsFolder))
         return true;
-    const QString factoryRoot = CurrentGeneralFilter ? CurrentGeneralFilter->GetSharedSettingsFolder() : QString();
+    const QString factoryRoot = run.GetSharedSettingsFolder();
     return origin != UserOrigin && !factoryRoot.isEmpty() &&
            IsFileInFolder(file, factoryRoot + QLatin1Char('/') + filterClassName);
 }
@@ -156,7 +156,7 @@ void SettingsTreeWidget::dropEvent(QDropEvent* event)
     if (!LoadSettingFile(fields[Path], &map))
         return;
     const QString& name = fields[Name];
-    const QString newPath = MakeSettingFileName(targetCategory, GetStringParameter(map, KeySEna));
+    const QString newPath = MakeSettingFileName(run, targetCategory, GetStringParameter(map, KeySEna));
     if (!ConfirmReplaceFile(newPath, name))
         return;
     if (GetStringParameter(map, KeySEca) != targetCategory)

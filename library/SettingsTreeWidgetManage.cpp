@@ -65,16 +65,16 @@ void SettingsTreeWidget::ReportWriteFailure()
 
 void SettingsTreeWidget::onSaveCurrentSetting()
 {
-    if (!isUser || !CurrentGeneralFilter)
+    if (!isUser)
         return;
     ParameterMap map;
-    CurrentGeneralFilter->GetParameters(&map);
+    run.GetParameters(&map);
     QString name = GetStringParameter(map, KeySEna);
     QString category = GetStringParameter(map, KeySEca);
     QString description = GetStringParameter(map, KeySEde);
     if (!EditSettingProperties(name, category, description))
         return;
-    const QString path = MakeSettingFileName(category, name);
+    const QString path = MakeSettingFileName(run, category, name);
     if (!ConfirmReplaceFile(path, name))
         return;
     setCurrentItem(nullptr);
@@ -85,8 +85,8 @@ void SettingsTreeWidget::onSaveCurrentSetting()
         return;
     }
     {
-        const QSignalBlocker blocker(CurrentGeneralFilter);
-        CurrentGeneralFilter->SetParameters(map);
+        const QSignalBlocker blocker(&run);
+        run.SetParameters(map);
     }
     RemoveSettingItem(category, name);
     AddSettingItem(name, category, path, description);
@@ -137,7 +137,7 @@ void SettingsTreeWidget::onEditSetting()
     QString description = GetStringParameter(map, KeySEde);
     if (!EditSettingProperties(name, category, description))
         return;
-    const QString newPath = MakeSettingFileName(category, name);
+    const QString newPath = MakeSettingFileName(run, category, name);
     const bool renamed = newPath != oldPath;
     if (renamed && !ConfirmReplaceFile(newPath, name))
         return;

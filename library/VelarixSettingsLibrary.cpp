@@ -29,9 +29,9 @@ bool VelarixSettingsLibrary::Offers(Service) const
     return true;
 }
 
-SettingsTreeBase* VelarixSettingsLibrary::MakeTree(int isUser, QWidget* parent)
+SettingsTreeBase* VelarixSettingsLibrary::MakeTree(GeneralFilter& run, int isUser, QWidget* parent)
 {
-    auto* tree = new SettingsTreeWidget(isUser);
+    auto* tree = new SettingsTreeWidget(run, isUser);
     tree->setParent(parent);
     return tree;
 }
@@ -43,16 +43,16 @@ MessageNotifierBase* VelarixSettingsLibrary::MakeNotifier(QWidget* parent)
     return notifier;
 }
 
-void VelarixSettingsLibrary::RunPreferences(QWidget* parent, SettingsTreeBase* userTree)
+void VelarixSettingsLibrary::RunPreferences(GeneralFilter& run, QWidget* parent, SettingsTreeBase* userTree)
 {
-    PreferencesDialog dialog(parent);
+    PreferencesDialog dialog(run, parent);
     ListImportsIn(dialog, userTree);
     dialog.exec();
 }
 
-void VelarixSettingsLibrary::RunSilentImport(SettingsTreeBase* userTree)
+void VelarixSettingsLibrary::RunSilentImport(GeneralFilter& run, SettingsTreeBase* userTree)
 {
-    PreferencesDialog dialog;
+    PreferencesDialog dialog(run);
     ListImportsIn(dialog, userTree);
     dialog.doUpdate();
 }

@@ -13,10 +13,10 @@ public:
     VelarixSettingsLibrary(int productNumber, const QString& productVersion, const QString& legalNotice);
 
     bool Offers(Service service) const override;
-    SettingsTreeBase* MakeTree(int isUser, QWidget* parent) override;
+    SettingsTreeBase* MakeTree(GeneralFilter& run, int isUser, QWidget* parent) override;
     MessageNotifierBase* MakeNotifier(QWidget* parent) override;
-    void RunPreferences(QWidget* parent, SettingsTreeBase* userTree) override;
-    void RunSilentImport(SettingsTreeBase* userTree) override;
+    void RunPreferences(GeneralFilter& run, QWidget* parent, SettingsTreeBase* userTree) override;
+    void RunSilentImport(GeneralFilter& run, SettingsTreeBase* userTree) override;
     void RunAboutBox(QWidget* parent) override;
 
 private:

@@ -112,7 +112,7 @@ bool ColorFilmDialog::ShowsStripTab() const
 {
     QSettings settings;
     settings.beginGroup(FilterDialogGroup);
-    settings.beginGroup(CurrentGeneralFilter->GetFilter()->GetClassName());
+    settings.beginGroup(Run().GetFilter()->GetClassName());
     return settings.value(QStringLiteral("Show Strip Tab"), false).toBool();
 }
 

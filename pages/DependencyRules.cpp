@@ -10,9 +10,10 @@
 
 namespace {
 
-const ParameterMap& CurrentMap()
+// The run's current parameters, which already hold the changed value.
+const ParameterMap& CurrentMap(const FilterDialog& dialog)
 {
-    return CurrentGeneralFilter->GetParameterMap();
+    return dialog.Run().GetParameterMap();
 }
 
 // The size controls follow the strength, and of them the automatic ones follow "Automatic" and
@@ -46,21 +47,21 @@ bool ApplySharedTabRule(const FilterDialog& dialog, int key, const QVariant& val
         if (withColorVariation)
             SetControlsEnabled(dialog, {KeyCGgc}, grainOn);
         SetControlsEnabled(dialog, {KeyCGau}, grainOn);
-        ApplyGrainSizeRule(dialog, grainOn, GetBoolParameter(CurrentMap(), KeyCGau));
+        ApplyGrainSizeRule(dialog, grainOn, GetBoolParameter(CurrentMap(dialog), KeyCGau));
         return true;
     }
     case KeyCGau:
-        ApplyGrainSizeRule(dialog, GetDoubleParameter(CurrentMap(), KeyCGst) > 0, value.toBool());
+        ApplyGrainSizeRule(dialog, GetDoubleParameter(CurrentMap(dialog), KeyCGst) > 0, value.toBool());
         return true;
     case KeyVXva:
         SetControlsEnabled(dialog, {KeyVXvs, KeyVXrn, KeyVXvf, KeyVXda, KeyVXds}, value.toInt() != 0);
         return true;
     case KeyDSss:
         SetControlsEnabled(dialog, {KeyDSsl}, value.toInt() > 0);
-        SetControlsEnabled(dialog, {KeyDSsi}, GetBoolParameter(CurrentMap(), KeyDSst) || value.toInt() > 0);
+        SetControlsEnabled(dialog, {KeyDSsi}, GetBoolParameter(CurrentMap(dialog), KeyDSst) || value.toInt() > 0);
         return true;
     case KeyDSst:
-        SetControlsEnabled(dialog, {KeyDSsi}, value.toInt() > 0 || GetIntParameter(CurrentMap(), KeyDSss) > 0);
+        SetControlsEnabled(dialog, {KeyDSsi}, value.toInt() > 0 || GetIntParameter(CurrentMap(dialog), KeyDSss) > 0);
         return true;
     default:
         return false;

@@ -47,9 +47,16 @@ void FillLine(QPainter& painter, QPointF from, QPointF to, const QColor& colour)
 
 } // namespace
 
-Preview::Preview(QObject* parent, IHostAdapter* hostAdapter)
+Preview::Preview(QObject* parent, IHostAdapter*)
+    : Preview(parent, RequireCurrentGeneralFilter())
+{
+}
+
+Preview::Preview(QObject* parent, GeneralFilter& run)
     : QGraphicsScene(parent)
-    , hostAdapter(hostAdapter)
+    , run(run)
+    , hostAdapter(run.GetHostAdapter())
+    , renderer(run)
 {
     qRegisterMetaType<PreviewErrorException>();
     ReadImageInfo();
@@ -217,7 +224,7 @@ void Preview::drawBackground(QPainter* painter, const QRectF& rect)
     if (zoom == 0.0 || drawing)
         return;
     if (errorState) {
-        if (!geometryChanged && CurrentGeneralFilter->GetParameterMap() == drawnParameters)
+        if (!geometryChanged && run.GetParameterMap() == drawnParameters)
             return;
         errorState = false;
     }
@@ -230,7 +237,7 @@ void Preview::drawBackground(QPainter* painter, const QRectF& rect)
 
 void Preview::DrawLayers(QPainter& painter, const QRectF& rect)
 {
-    drawnParameters = CurrentGeneralFilter->GetParameterMap();
+    drawnParameters = run.GetParameterMap();
     const QRectF visible = rect.intersected(sceneRect());
     QGraphicsView* view = views().value(0);
     if (!view)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTransform>
 
+class GeneralFilter;
 class IHostAdapter;
 class QBrush;
 class QPainter;
@@ -34,7 +35,9 @@ class Preview : public QGraphicsScene
     Q_OBJECT
 
 public:
+    // The scene of the current run, whose host adapter is given.
     Preview(QObject* parent, IHostAdapter* hostAdapter);
+    Preview(QObject* parent, GeneralFilter& run);
     ~Preview() override;
 
     // Clamps the zoom to [0.01, 32] and so that the image is at least 3 pixels each way.
@@ -90,6 +93,7 @@ private:
     void DrawProgressBar(QPainter& painter);
     void DrawName(QPainter& painter, const QRect& viewport, double imageBottom);
 
+    GeneralFilter& run;
     IHostAdapter* hostAdapter;
     double zoom = 0.0;
     bool geometryChanged = true;

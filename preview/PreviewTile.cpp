@@ -2,6 +2,7 @@
 
 #include "core/host/IHostAdapter.h"
 #include "core/image/ImageRectOperations.h"
+#include "core/render/FillHostFields.h"
 #include "core/render/RenderException.h"
 #include "core/render/RenderStageTaskProgress.h"
 #include "filter/GeneralFilter.h"
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace {
-
-IHostAdapter& CurrentHost()
-{
-    return *CurrentGeneralFilter->GetHostAdapter();
-}
 
 PixelRect SelectionBounds(IHostAdapter& host)
 {
@@ -74,7 +70,13 @@ QPixmap DevicePixmap(const QImage& image, double ratio)
 } // namespace
 
 PreviewTile::PreviewTile(double factor)
-    : factor(factor)
+    : PreviewTile(RequireCurrentGeneralFilter(), factor)
+{
+}
+
+PreviewTile::PreviewTile(GeneralFilter& run, double factor)
+    : run(run)
+    , factor(factor)
 {
     stagePosition = stages.cend();
     connect(&watcher, &QFutureWatcher<QMResult>::finished, this, &PreviewTile::advanceStage);
@@ -108,7 +110,7 @@ void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSiz
     deviceRatio = ratio;
     ++generation;
 
-    const PixelRect selection = SelectionBounds(CurrentHost());
+    const PixelRect selection = SelectionBounds(*run.GetHostAdapter());
     const int f = static_cast<int>(DeviceFactor(ratio));
     if (zoom >= 2.0 || (f == 1 && zoom > 1.0))
         renderRegion = PixelRect(0, 0, selection.Width(), selection.Height());
@@ -128,7 +130,7 @@ QPixmap* PreviewTile::GetOriginalPixmap()
     PreviewReentryGuard guard;
     if (!guard.Taken())
         return nullptr;
-    FetchSource(CurrentHost());
+    FetchSource(*run.GetHostAdapter());
     sourceStale = false;
     return unfilteredPixmap.isNull() ? nullptr : &unfilteredPixmap;
 }
@@ -171,7 +173,7 @@ QPixmap* PreviewTile::GetResultPixmap()
 
 bool PreviewTile::Start()
 {
-    IHostAdapter& host = CurrentHost();
+    IHostAdapter& host = *run.GetHostAdapter();
     const PixelRect selection = SelectionBounds(host);
     const double scaleX = std::max(1.0, double(selection.Width()) / renderRegion.Width());
     const double scaleY = std::max(1.0, double(selection.Height()) / renderRegion.Height());
@@ -181,7 +183,7 @@ bool PreviewTile::Start()
     }
     PixelRect filterBounds;
     host.GetFilterBounds(filterBounds);
-    parameters = CurrentGeneralFilter->GetParameterMap();
+    parameters = run.GetParameterMap();
     abortTester.SetAborted(0);
     cancelled = false;
     future = QFuture<QMResult>();
@@ -191,16 +193,13 @@ bool PreviewTile::Start()
                                      RoundHalfUp(filterBounds.bottom / scaleY));
     PrepareSelectionMasks(host, selection, filterBounds, scaledFilterRect);
 
-    context.hostFlag = host.GetRenderContextFlag();
+    FillHostFields(context, host);
     context.preview = true;
     context.selectionBounds = selection;
     context.filterBounds = filterBounds;
     context.scale = std::max(scaleX, scaleY);
     context.tileIndex = 0;
     context.tileCount = 1;
-    host.GetImageBounds(context.imageBounds);
-    context.imageIndex = host.GetImageIndex();
-    context.hostAppliesIntensity = host.HostAppliesIntensity();
     context.selectionBoundsAtRenderScale = renderRegion;
     context.filterBoundsAtRenderScale = scaledFilterRect;
     context.maskAtRenderScale = scaledSelectionMask.get();
@@ -208,7 +207,7 @@ bool PreviewTile::Start()
     context.parameters = &parameters;
     context.abortTester = &abortTester;
 
-    stages = CurrentGeneralFilter->GetFilter()->GetPipeline8Bit().Stages();
+    stages = run.GetFilter()->GetPipeline8Bit().Stages();
     totalWeight = 0.0;
     for (const auto& stage : stages)
         totalWeight += stage->GetWeight(context);
@@ -292,14 +291,14 @@ bool PreviewTile::StartStage()
             PreviewReentryGuard guard;
             if (!guard.Taken())
                 return false;
-            ThrowOnResult(CurrentHost().GetScaledSourcePixels(&stageSource->buffer, width, height, 1));
+            ThrowOnResult(run.GetHostAdapter()->GetScaledSourcePixels(&stageSource->buffer, width, height, 1));
         }
         context.sourceTile = stageSource;
         generationAtStageFetch = generation;
     }
 
     PixelRect destination;
-    CurrentGeneralFilter->GetFilter()->GetSourceRect(context.filterBoundsAtRenderScale, parameters, &destination);
+    run.GetFilter()->GetSourceRect(context.filterBoundsAtRenderScale, parameters, &destination);
     destination.Intersect(source->Bounds());
     EnsureImage(context.destinationTile, layout, destination);
 
@@ -420,7 +419,7 @@ void PreviewTile::MakePixmap(const Image<unsigned char>& image, QPixmap& target,
         return;
     }
 
-    IHostAdapter& host = CurrentHost();
+    IHostAdapter& host = *run.GetHostAdapter();
     PixelLayout hostLayout;
     host.GetPixelLayout(hostLayout);
     if (hostLayout.hasAlpha) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class GeneralFilter;
 class IHostAdapter;
 
 // Renders the visible part of the image for the preview at one resolution: fetches its source
@@ -41,7 +42,9 @@ class PreviewTile : public QObject
 public:
     using ImagePointer = std::shared_ptr<Image<unsigned char>>;
 
+    // A tile of the current run.
     explicit PreviewTile(double factor);
+    PreviewTile(GeneralFilter& run, double factor);
     ~PreviewTile() override;
 
     // The factor in device pixels at the device pixel ratio.
@@ -107,6 +110,7 @@ private:
     ImagePointer resultImage;
     QPixmap resultPixmap;
     QPixmap unfilteredPixmap;
+    GeneralFilter& run;
     const double factor;
     PixelRect renderRegion;
     PixelRect displayRegion;

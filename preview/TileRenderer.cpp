@@ -34,8 +34,14 @@ void PlaceAxis(int scaled, int viewport, double zoom, double visibleStart, doubl
 } // namespace
 
 TileRenderer::TileRenderer()
-    : lowResTile(3.0)
-    , fullResTile(1.0)
+    : TileRenderer(RequireCurrentGeneralFilter())
+{
+}
+
+TileRenderer::TileRenderer(GeneralFilter& run)
+    : run(run)
+    , lowResTile(run, 3.0)
+    , fullResTile(run, 1.0)
 {
     connect(&lowResTile, &PreviewTile::processDone, this, &TileRenderer::LowResProcessingDone);
     connect(&fullResTile, &PreviewTile::processDone, this, &TileRenderer::FullResProcessingDone);
@@ -52,12 +58,12 @@ TileRenderer::~TileRenderer() = default;
 QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect, const QRectF& viewportRect,
                                  double zoom, double ratio)
 {
-    progressive = Preferences().UseProgressivePreview(CurrentGeneralFilter->GetFilter()->GetClassName()) && zoom < 2.0;
+    progressive = Preferences().UseProgressivePreview(run.GetFilter()->GetClassName()) && zoom < 2.0;
     const QRectF visible = exposed.intersected(sceneRect);
     const int viewportWidth = static_cast<int>(viewportRect.width());
     const int viewportHeight = static_cast<int>(viewportRect.height());
     PixelRect selection;
-    CurrentGeneralFilter->GetHostAdapter()->GetSelectionBounds(selection);
+    run.GetHostAdapter()->GetSelectionBounds(selection);
     const QSize scaled = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
 
     QPoint offset;

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QTimer>
 
+class GeneralFilter;
+
 // Schedules the two passes of the live preview over two tiles: a low-resolution one (factor 3.0)
 // shown first and a full-resolution one (factor 1.0). The scene feeds it the viewport and zoom, asks
 // it for pixmaps and starts the passes. GUI thread only.
@@ -17,7 +19,9 @@ class TileRenderer : public QObject
     Q_OBJECT
 
 public:
+    // The renderer of the current run.
     TileRenderer();
+    explicit TileRenderer(GeneralFilter& run);
     ~TileRenderer() override;
 
     // New geometry for both tiles (exposed and scene rectangles in scene coordinates, the viewport
@@ -71,6 +75,7 @@ private:
     // Processes events until both tiles are idle.
     void WaitForTiles();
 
+    GeneralFilter& run;
     bool progressive = false;
     PreviewTile lowResTile;
     PreviewTile fullResTile;

@@ -6,6 +6,7 @@
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
 #include "core/parameters/PreferenceKeys.h"
+#include "core/render/FillHostFields.h"
 #include "core/render/FinalRenderRun.h"
 #include "core/render/FinalRenderingAbort.h"
 #include "core/render/FinalRenderingProgress.h"
@@ -162,12 +163,9 @@ QMResult FinalRender<T>::Prepare()
     context.parameters = &parameters;
     context.abortTester = abort.get();
     context.scale = 1.0;
-    context.hostFlag = host.GetRenderContextFlag();
     context.preview = false;
     context.tileCount = static_cast<int>(tiles.size());
-    host.GetImageBounds(context.imageBounds);
-    context.imageIndex = host.GetImageIndex();
-    context.hostAppliesIntensity = host.HostAppliesIntensity();
+    FillHostFields(context, host);
 
     double total = 0.0;
     for (const auto& stage : pipeline.Stages()) {

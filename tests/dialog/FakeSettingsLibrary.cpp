@@ -36,7 +36,7 @@ QSet<SettingsLibrary::Service> FakeSettingsLibrary::Everything()
     return {Service::Trees, Service::Notifier, Service::Preferences, Service::Import, Service::About};
 }
 
-SettingsTreeBase* FakeSettingsLibrary::MakeTree(int isUser, QWidget* parent)
+SettingsTreeBase* FakeSettingsLibrary::MakeTree(GeneralFilter&, int isUser, QWidget* parent)
 {
     calls << QStringLiteral("MakeTree %1").arg(isUser);
     auto* tree = new FakeSettingsTree(parent);
@@ -52,12 +52,12 @@ MessageNotifierBase* FakeSettingsLibrary::MakeNotifier(QWidget* parent)
     return notifier;
 }
 
-void FakeSettingsLibrary::RunPreferences(QWidget* parent, SettingsTreeBase* tree)
+void FakeSettingsLibrary::RunPreferences(GeneralFilter&, QWidget* parent, SettingsTreeBase* tree)
 {
     calls << QStringLiteral("RunPreferences %1").arg(tree == userTree ? "userTree" : "other");
 }
 
-void FakeSettingsLibrary::RunSilentImport(SettingsTreeBase* tree)
+void FakeSettingsLibrary::RunSilentImport(GeneralFilter&, SettingsTreeBase* tree)
 {
     calls << QStringLiteral("RunSilentImport %1").arg(tree == userTree ? "userTree" : "other");
 }

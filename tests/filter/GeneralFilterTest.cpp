@@ -44,6 +44,7 @@ TEST(GeneralFilter, RunIsCurrentWhileItLivesAndStartsNeutral)
     RunHandle run = StartRun(&host);
     ASSERT_TRUE(run);
     EXPECT_EQ(static_cast<IGeneralFilter*>(CurrentGeneralFilter), run.get());
+    EXPECT_EQ(&RequireCurrentGeneralFilter(), CurrentGeneralFilter);
     EXPECT_EQ(CurrentGeneralFilter->GetHostAdapter(), &host);
     EXPECT_EQ(CurrentGeneralFilter->GetFilter()->GetFilterType(), 1);
     EXPECT_EQ(ColorModelConverter.load(), &ConvertColorThroughHost);
@@ -52,6 +53,7 @@ TEST(GeneralFilter, RunIsCurrentWhileItLivesAndStartsNeutral)
     EXPECT_EQ(parameters, NeutralTestMap());
     run.reset();
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
+    EXPECT_THROW(RequireCurrentGeneralFilter(), std::logic_error);
 }
 
 TEST(GeneralFilter, FailedCreationLeavesNoRun)

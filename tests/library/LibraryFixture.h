@@ -96,6 +96,8 @@ protected:
 
     ~FilterRunTest() override { QSettings().clear(); }
 
+    GeneralFilter& Run() const { return *dynamic_cast<GeneralFilter*>(run.get()); }
+
     RedPickingHost host;
     std::shared_ptr<IGeneralFilter> run;
     RecordingPrompts prompts;

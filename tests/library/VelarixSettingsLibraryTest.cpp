@@ -55,7 +55,7 @@ TEST_F(SettingsLibraryTest, OffersEveryServiceAndTreesOfTheParent)
     for (Service service : {Service::Trees, Service::Notifier, Service::Preferences, Service::Import, Service::About})
         EXPECT_TRUE(library.Offers(service));
     for (int isUser : {0, 1}) {
-        SettingsTreeBase* tree = library.MakeTree(isUser, &parent);
+        SettingsTreeBase* tree = library.MakeTree(Run(), isUser, &parent);
         EXPECT_NE(qobject_cast<SettingsTreeWidget*>(tree), nullptr);
         EXPECT_EQ(tree->parent(), &parent);
     }
@@ -85,10 +85,10 @@ TEST_F(SettingsLibraryTest, SilentImportListsImportedSettingsInTheUserTree)
     file.close();
 
     CountingTree tree;
-    library.RunSilentImport(&tree);
+    library.RunSilentImport(Run(), &tree);
     EXPECT_EQ(tree.populated, 1);
     EXPECT_TRUE(QFile::exists(newFolder + "/Dusk.f1s"));
-    library.RunSilentImport(nullptr); // no tree: nothing to refresh
+    library.RunSilentImport(Run(), nullptr); // no tree: nothing to refresh
     EXPECT_TRUE(QSettings().value("FilterDialog/ColorFilm/User Settings Imported").toBool());
     QDir(oldFolder).removeRecursively();
 }
@@ -98,7 +98,7 @@ TEST_F(SettingsLibraryTest, PreferencesAndAboutBoxRunModally)
     parent.show();
     QString shown;
     CloseWhenShown<PreferencesDialog>(&shown);
-    library.RunPreferences(&parent, nullptr);
+    library.RunPreferences(Run(), &parent, nullptr);
     EXPECT_EQ(shown, "PreferencesDialog");
     CloseWhenShown<AboutBox>(&shown);
     library.RunAboutBox(&parent);
