@@ -42,10 +42,15 @@ void HoldSharedHistory()
 
 using HostColorQuery = void (IHostAdapter::*)(int&, HostColor&);
 
-// The host's answer to a colour query; unchanged without a run.
-void ReadHostColor(HostColorQuery query, QMColor& colour)
+// The current run's host, or none.
+IHostAdapter* CurrentHost()
 {
-    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->GetHostAdapter() : nullptr;
+    return CurrentGeneralFilter ? CurrentGeneralFilter->GetHostAdapter() : nullptr;
+}
+
+// The host's answer to a colour query; unchanged without a host.
+void ReadHostColor(IHostAdapter* host, HostColorQuery query, QMColor& colour)
+{
     if (!host)
         return;
     HostColor answer;
@@ -62,6 +67,12 @@ QMColor RgbColor(QRgb rgb)
 } // namespace
 
 ColorControl::ColorControl(int key, const QString& label, const QString& toolTip, bool showEyedropper)
+    : ColorControl(CurrentHost(), key, label, toolTip, showEyedropper)
+{
+}
+
+ColorControl::ColorControl(IHostAdapter* host, int key, const QString& label, const QString& toolTip,
+                           bool showEyedropper)
     : ParameterControl(key)
     , historyActions(ColorHistory::Size)
     , showEyedropper(showEyedropper)
@@ -70,12 +81,12 @@ ColorControl::ColorControl(int key, const QString& label, const QString& toolTip
     HoldSharedHistory();
     white = QMColor(255, 255, 255);
     black = QMColor(0, 0, 0);
-    ReadHostColor(&IHostAdapter::GetForegroundColor, foreground);
-    ReadHostColor(&IHostAdapter::GetBackgroundColor, background);
+    ReadHostColor(host, &IHostAdapter::GetForegroundColor, foreground);
+    ReadHostColor(host, &IHostAdapter::GetBackgroundColor, background);
     setToolTip(toolTip);
 
     this->label = new QLabel(label);
-    swatch = new ColorControlSwatch;
+    swatch = new ColorControlSwatch(host);
     connect(swatch, SIGNAL(ColorPicked(QMColor)), this, SLOT(SwatchColorPicked(QMColor)));
 
     menuButton = new QToolButton;

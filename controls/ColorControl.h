@@ -9,6 +9,7 @@
 #include <memory>
 
 class ColorControlSwatch;
+class IHostAdapter;
 class QAction;
 class QIcon;
 class QLabel;
@@ -25,7 +26,11 @@ class ColorControl : public ParameterControl
     Q_OBJECT
 
 public:
+    // With the current run's host.
     ColorControl(int key, const QString& label, const QString& toolTip, bool showEyedropper);
+    // With host's colours and picker; without a host the foreground and background entries keep
+    // their defaults and the swatch picks nothing.
+    ColorControl(IHostAdapter* host, int key, const QString& label, const QString& toolTip, bool showEyedropper);
     ~ColorControl() override;
 
     QMColor GetColor() const;

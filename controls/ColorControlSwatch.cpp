@@ -11,7 +11,13 @@
 #include <algorithm>
 
 ColorControlSwatch::ColorControlSwatch(QWidget* parent)
+    : ColorControlSwatch(CurrentGeneralFilter ? CurrentGeneralFilter->GetHostAdapter() : nullptr, parent)
+{
+}
+
+ColorControlSwatch::ColorControlSwatch(IHostAdapter* host, QWidget* parent)
     : QWidget(parent)
+    , host(host)
 {
     setFixedSize(32, 24);
 }
@@ -44,7 +50,6 @@ void ColorControlSwatch::mouseReleaseEvent(QMouseEvent* event)
 
 bool ColorControlSwatch::PickWithHost()
 {
-    IHostAdapter* host = CurrentGeneralFilter ? CurrentGeneralFilter->GetHostAdapter() : nullptr;
     if (!host)
         return false;
     int model = colour.model;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class IHostAdapter;
+
 // The colour swatch of a colour control: the colour inside a black frame (only a light grey frame
 // when disabled). A left click lets the host's colour picker change it and reports the picked
 // colour with ColorPicked.
@@ -12,7 +14,10 @@ class ColorControlSwatch : public QWidget
     Q_OBJECT
 
 public:
+    // Picks with the current run's host.
     explicit ColorControlSwatch(QWidget* parent = nullptr);
+    // Picks with host; without a host a click changes nothing.
+    explicit ColorControlSwatch(IHostAdapter* host, QWidget* parent = nullptr);
 
     const QMColor& Color() const { return colour; }
     // Shows the colour; reports nothing.
@@ -30,6 +35,7 @@ private:
     // Runs the host's picker from the current colour; true when the user chose a colour.
     bool PickWithHost();
 
+    IHostAdapter* host;
     bool pressed = false;
     QMColor colour;
     bool picking = false;

@@ -12,10 +12,10 @@ namespace {
 
 constexpr int HighestSeed = 9999;
 
-// The seed stored for key in the current run's parameters; 0 when there is none.
-int StoredSeed(int key)
+// The seed stored for key in the run's parameters; 0 without a run.
+int StoredSeed(GeneralFilter* run, int key)
 {
-    return CurrentGeneralFilter ? CurrentGeneralFilter->GetParameterMap().value(key).toInt() : 0;
+    return run ? run->GetParameterMap().value(key).toInt() : 0;
 }
 
 bool IsReturn(QEvent* ev)
@@ -29,7 +29,13 @@ bool IsReturn(QEvent* ev)
 } // namespace
 
 RandomSeedControl::RandomSeedControl(int key)
+    : RandomSeedControl(CurrentGeneralFilter, key)
+{
+}
+
+RandomSeedControl::RandomSeedControl(GeneralFilter* run, int key)
     : ParameterControl(key)
+    , run(run)
     , button(new QPushButton(tr("Random Seed")))
     , seedField(new QLineEdit)
 {
@@ -67,7 +73,7 @@ void RandomSeedControl::OnValueChanged()
         seedField->setText(QString::number(HighestSeed));
         return;
     }
-    if (seed != StoredSeed(key)) {
+    if (seed != StoredSeed(run, key)) {
         emit ValueChanged(key, seed);
         emit AddUndoStep();
     }

@@ -3,6 +3,7 @@
 #include "controls/ParameterControl.h"
 #include "core/support/RandomGenerator.h"
 
+class GeneralFilter;
 class QLineEdit;
 class QPushButton;
 
@@ -13,7 +14,10 @@ class RandomSeedControl : public ParameterControl
     Q_OBJECT
 
 public:
+    // Compares with the current run's seed.
     explicit RandomSeedControl(int key);
+    // Compares with the seed in run's parameters; without a run, with 0.
+    RandomSeedControl(GeneralFilter* run, int key);
 
 signals:
     void AddUndoStep();
@@ -33,6 +37,7 @@ private:
     static constexpr int DrawLowest = 0;
     static constexpr int DrawEnd = 9999;
 
+    GeneralFilter* run;
     RandomGenerator generator;
     QPushButton* button;
     QLineEdit* seedField;

@@ -37,12 +37,12 @@ enum SliderKey
 
 const QString CurveFileExtension = QStringLiteral(".f1c");
 
-// Whether the current run's film has grey images.
-bool IsMonochromeRun()
+// Whether the run's film has grey images.
+bool IsMonochromeRun(const GeneralFilter* run)
 {
-    if (!CurrentGeneralFilter || !CurrentGeneralFilter->GetFilter())
+    if (!run || !run->GetFilter())
         return false;
-    const FilmKind* film = FindFilmKind(CurrentGeneralFilter->GetFilter()->GetFilterType());
+    const FilmKind* film = FindFilmKind(run->GetFilter()->GetFilterType());
     return film && film->monochrome;
 }
 
@@ -62,9 +62,14 @@ QString CurveFileFilter()
 
 } // namespace
 
-ToneCurveControl::ToneCurveControl(QWidget*)
+ToneCurveControl::ToneCurveControl(QWidget* parent)
+    : ToneCurveControl(CurrentGeneralFilter, parent)
+{
+}
+
+ToneCurveControl::ToneCurveControl(const GeneralFilter* run, QWidget*)
     : ParameterControl(KeyCErg)
-    , monochrome(IsMonochromeRun())
+    , monochrome(IsMonochromeRun(run))
     , fileWriter(std::make_unique<SafeFileWriter>())
 {
     auto* mainLayout = new QVBoxLayout;

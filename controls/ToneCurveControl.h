@@ -9,6 +9,7 @@
 
 class CurveCanvas;
 class DoubleSpinBox;
+class GeneralFilter;
 class IntSliderControl;
 class QComboBox;
 class QPushButton;
@@ -26,8 +27,10 @@ class ToneCurveControl : public ParameterControl
     Q_OBJECT
 
 public:
-    // The argument is not used: the filter page places and parents the control.
+    // For the current run. The argument is not used: the filter page places and parents the control.
     explicit ToneCurveControl(QWidget* parent = nullptr);
+    // For run's film: a grey-only editor for a monochrome film; a colour editor without a run.
+    ToneCurveControl(const GeneralFilter* run, QWidget* parent);
     ~ToneCurveControl() override;
 
     QVector<int> GetKeys() const override;

@@ -250,7 +250,7 @@ QWidget* PreferencesDialog::MakeMiscellaneousGroup()
 ColorControl* PreferencesDialog::MakeColorControl(int key, const QString& label, const QString& toolTip,
                                                   const char* name)
 {
-    auto* control = new ColorControl(key, label, toolTip, false);
+    auto* control = new ColorControl(run.GetHostAdapter(), key, label, toolTip, false);
     control->setObjectName(QString::fromLatin1(name));
     control->layout()->setContentsMargins(3, 1, 3, 1);
     return control;

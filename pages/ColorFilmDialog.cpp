@@ -128,9 +128,9 @@ void ColorFilmDialog::AddStripsTab()
     AddControlToPage(colorSystem, page);
     for (const Strip& strip : Strips) {
         ParameterControl* enable = MakeControl(
-            {ControlRow::Checkbox, strip.enableKey, strip.enableLabel, "Dye Color Help Help"}, Context, table);
+            Run(), {ControlRow::Checkbox, strip.enableKey, strip.enableLabel, "Dye Color Help Help"}, Context, table);
         ParameterControl* dye =
-            MakeControl({ControlRow::Color, strip.dyeKey, strip.dyeLabel, "Dye Color Help"}, Context, table);
+            MakeControl(Run(), {ControlRow::Color, strip.dyeKey, strip.dyeLabel, "Dye Color Help"}, Context, table);
         auto* row = new QHBoxLayout;
         row->addWidget(enable);
         row->addWidget(dye);

@@ -5,6 +5,7 @@
 #include "controls/DoubleSliderControl.h"
 #include "controls/IntSliderControl.h"
 #include "dialog/FilterDialog.h"
+#include "filter/GeneralFilter.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,8 @@ QString PageText(const char* context, const char* text)
     return QCoreApplication::translate(context, text);
 }
 
-ParameterControl* MakeControl(const ControlRow& row, const char* context, const QList<FilterParameter>& table)
+ParameterControl* MakeControl(GeneralFilter& run, const ControlRow& row, const char* context,
+                              const QList<FilterParameter>& table)
 {
     const QString label = PageText(context, row.label);
     const QString toolTip = PageText(context, row.toolTip);
@@ -27,7 +29,7 @@ ParameterControl* MakeControl(const ControlRow& row, const char* context, const 
     case ControlRow::Checkbox:
         return new CheckboxControl(row.key, label, toolTip);
     case ControlRow::Color:
-        return new ColorControl(row.key, label, toolTip, true);
+        return new ColorControl(run.GetHostAdapter(), row.key, label, toolTip, true);
     }
     return nullptr;
 }
@@ -36,12 +38,12 @@ void AddRowsToGroup(FilterDialog& dialog, QGroupBox* group, const QList<ControlR
                     const QList<FilterParameter>& table)
 {
     for (const ControlRow& row : rows)
-        dialog.AddControlToGroup(MakeControl(row, context, table), group);
+        dialog.AddControlToGroup(MakeControl(dialog.Run(), row, context, table), group);
 }
 
 void AddRowsToPage(FilterDialog& dialog, QWidget* page, const QList<ControlRow>& rows, const char* context,
                    const QList<FilterParameter>& table)
 {
     for (const ControlRow& row : rows)
-        dialog.AddControlToPage(MakeControl(row, context, table), page);
+        dialog.AddControlToPage(MakeControl(dialog.Run(), row, context, table), page);
 }

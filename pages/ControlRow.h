@@ -5,6 +5,7 @@
 #include <QList>
 
 class FilterDialog;
+class GeneralFilter;
 class ParameterControl;
 class QGroupBox;
 class QString;
@@ -30,8 +31,10 @@ struct ControlRow
 
 // The text translated in the page's context.
 QString PageText(const char* context, const char* text);
-// The row's control, its texts translated in the context, a slider's range from the film's table.
-ParameterControl* MakeControl(const ControlRow& row, const char* context, const QList<FilterParameter>& table);
+// The row's control for the run, its texts translated in the context, a slider's range from the
+// film's table.
+ParameterControl* MakeControl(GeneralFilter& run, const ControlRow& row, const char* context,
+                              const QList<FilterParameter>& table);
 // Makes and places the rows' controls in the group, in order.
 void AddRowsToGroup(FilterDialog& dialog, QGroupBox* group, const QList<ControlRow>& rows, const char* context,
                     const QList<FilterParameter>& table);

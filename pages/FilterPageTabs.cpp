@@ -11,7 +11,7 @@
 ToneCurveControl* AddToneTab(FilterDialog& dialog, const char* context)
 {
     QWidget* page = dialog.AddTabPage(PageText(context, "Tone"));
-    auto* curves = new ToneCurveControl(&dialog);
+    auto* curves = new ToneCurveControl(&dialog.Run(), &dialog);
     QObject::connect(curves, &ToneCurveControl::ChangeShowOriginal, dialog.Scene(), &Preview::setShowOriginal);
     dialog.AddControlToPage(curves, page);
     return curves;
@@ -114,5 +114,5 @@ void AddAgeTab(FilterDialog& dialog, const char* context, const QList<FilterPara
             {ControlRow::IntSlider, KeyDSsl, "Scratch Length", "Average length of the scratches"},
         },
         context, table);
-    dialog.AddControlToPage(new RandomSeedControl(KeyRndS), page);
+    dialog.AddControlToPage(new RandomSeedControl(&dialog.Run(), KeyRndS), page);
 }
