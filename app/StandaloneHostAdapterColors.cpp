@@ -95,6 +95,13 @@ void StandaloneHostAdapter::ConvertToMonitorColors(Image<unsigned char>& image, 
     if (imageFile && imageFile->profileSize != 0)
         source = QByteArray(reinterpret_cast<const char*>(imageFile->profile.get()), int(imageFile->profileSize));
 
+    const PixelRect& bounds = image.Bounds();
+    if (!output && image.pixelStep == 3) {
+        // Rows of packed colours are converted where they are.
+        ConvertRgb8Rows(source, target, image.Address(bounds.left, bounds.top), bounds.Width(), bounds.Height(),
+                        image.rowStep);
+        return;
+    }
     std::vector<unsigned char> packed = PackColours(image);
     const size_t pixelCount = packed.size() / 3;
     // A profile that cannot be used leaves the colours as they are.

@@ -10,3 +10,7 @@
 // transform can be made.
 bool ConvertPackedRgb8(const QByteArray& sourceProfile, const QByteArray& targetProfile, unsigned char* pixels,
                        size_t pixelCount);
+
+// The same for rows of packed pixels, rowBytes apart, converted in place.
+bool ConvertRgb8Rows(const QByteArray& sourceProfile, const QByteArray& targetProfile, unsigned char* firstRow,
+                     int pixelsPerRow, int rowCount, int rowBytes);
