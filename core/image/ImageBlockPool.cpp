@@ -25,7 +25,7 @@ public:
     ~Blocks()
     {
         for (const Block& block : free)
-            FreeMemory(block.memory);
+            UnmapMemory(block.memory, block.capacity);
     }
 
     // Takes the smallest free block of at least bytes, else the largest free block, else none.
@@ -57,7 +57,7 @@ public:
             const std::lock_guard<std::mutex> lock(mutex);
             free.push_back(block);
         } catch (...) {
-            FreeMemory(block.memory);
+            UnmapMemory(block.memory, block.capacity);
         }
     }
 
@@ -99,11 +99,12 @@ std::shared_ptr<Image<T>> ImageBlockPool<T>::ImageOver(const PixelLayout& layout
     const size_t bytes = Image<T>::BlockBytes(layout, rect);
     Block block = blocks->Take(bytes);
     if (block.capacity < bytes) {
-        FreeMemory(block.memory);
+        UnmapMemory(block.memory, block.capacity);
         block = {};
         // Headroom for the slightly larger areas of later tiles (a margin on both sides).
-        block.memory = AllocatePixelBytes(bytes + bytes / 8);
+        block.memory = MapMemory(bytes + bytes / 8);
         block.capacity = bytes + bytes / 8;
+        AdviseHugePages(block.memory, bytes);
     }
     Image<T>* image = nullptr;
     try {

@@ -9,7 +9,8 @@
 // grown to fit, else a new one, and its block returns to the pool when the image's last holder
 // lets it go. The tiles of a render thus reuse the same few blocks, which spares the page faults
 // of fresh memory, and every block is sized by the images of this render alone. The blocks are
-// freed with the pool, or with the last image when images outlive it.
+// mapped from the kernel and unmapped with the pool, or with the last image when images outlive
+// it, so that all their memory is given back when the render ends.
 template <typename T>
 class ImageBlockPool
 {
