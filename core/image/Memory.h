@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // Every pixel block and scratch buffer comes from the C heap through these two, but for the blocks
-// of the render's pools (MapMemory below).
+// that a render reuses from tile to tile (MapMemory below).
 void* AllocateMemory(size_t bytes);
 void FreeMemory(void* block);
 
