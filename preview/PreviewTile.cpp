@@ -206,6 +206,7 @@ bool PreviewTile::Start()
     context.maskAtImageScale = selectionMask.get();
     context.parameters = &parameters;
     context.abortTester = &abortTester;
+    context.workingBlocks = &workingBlocks;
 
     stages = run.GetFilter()->GetPipeline8Bit().Stages();
     totalWeight = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/image/Image.h"
+#include "core/image/ImageBlockPool.h"
 #include "core/image/PixelRect.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
@@ -123,6 +124,8 @@ private:
     TaskList tasks;
     StageList::const_iterator stagePosition;
     StageList stages;
+    // The tasks' float images, reused from pass to pass.
+    ImageBlockPool<float> workingBlocks;
     RenderContext<unsigned char> context;
     ParameterMap parameters;
     ImagePointer stageSource;

@@ -8,28 +8,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
-namespace {
-
-constexpr std::uintptr_t HugePageBytes = std::uintptr_t(1) << 21;
-
-// Asks the kernel for 2 MB pages inside a large block: a tile's first touch then costs a few
-// page faults instead of thousands. Only whole huge pages inside the block are advised; the
-// advice changes how pages are backed, never what they hold, and a refusal only the speed.
-void AdviseHugePages(void* block, size_t bytes)
-{
-    if (bytes < 2 * HugePageBytes)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
-    const std::uintptr_t last = (start + bytes) & ~(HugePageBytes - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-} // namespace
-
 int PaddedRowBytes(int width, int pixelBytes)
 {
     const std::int64_t bytes = static_cast<std::int64_t>(std::max(width, 0)) * pixelBytes;

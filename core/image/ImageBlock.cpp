@@ -26,9 +26,9 @@ void TouchInParallel(unsigned char* memory, size_t bytes)
 } // namespace
 
 template <typename T>
-void ImageBlock<T>::Release::operator()(void* block) const
+ImageBlock<T>::~ImageBlock()
 {
-    FreeMemory(block);
+    UnmapMemory(block, capacity);
 }
 
 template <typename T>
@@ -39,9 +39,9 @@ std::shared_ptr<Image<T>> ImageBlock<T>::ImageOver(const PixelLayout& layout, co
     const size_t bytes = Image<T>::BlockBytes(layout, rect);
     if (bytes > capacity) {
         // Headroom for the slightly larger areas of later tiles (a margin on both sides).
-        Allocate(bytes + bytes / 8);
+        Allocate(bytes + bytes / 8, bytes);
     }
-    auto image = std::make_shared<Image<T>>(layout, rect, block.get());
+    auto image = std::make_shared<Image<T>>(layout, rect, block);
     handedOut = image;
     return image;
 }
@@ -51,17 +51,19 @@ void ImageBlock<T>::Reserve(size_t bytes)
 {
     if (bytes <= capacity)
         return;
-    Allocate(bytes);
-    TouchInParallel(static_cast<unsigned char*>(block.get()), bytes);
+    Allocate(bytes, bytes);
+    TouchInParallel(static_cast<unsigned char*>(block), bytes);
 }
 
 template <typename T>
-void ImageBlock<T>::Allocate(size_t bytes)
+void ImageBlock<T>::Allocate(size_t bytes, size_t used)
 {
-    block.reset();
+    UnmapMemory(block, capacity);
+    block = nullptr;
     capacity = 0;
-    block.reset(AllocatePixelBytes(bytes));
+    block = MapMemory(bytes);
     capacity = bytes;
+    AdviseHugePages(block, used);
 }
 
 template class ImageBlock<unsigned char>;

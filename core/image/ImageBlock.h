@@ -13,6 +13,11 @@ template <typename T>
 class ImageBlock
 {
 public:
+    ImageBlock() = default;
+    ~ImageBlock();
+    ImageBlock(const ImageBlock&) = delete;
+    ImageBlock& operator=(const ImageBlock&) = delete;
+
     // An image with layout over rect, its samples left as the block holds them; throws
     // std::bad_alloc when the memory cannot be had.
     std::shared_ptr<Image<T>> ImageOver(const PixelLayout& layout, const PixelRect& rect);
@@ -22,14 +27,10 @@ public:
     void Reserve(size_t bytes);
 
 private:
-    void Allocate(size_t bytes);
+    // Replaces the block by one of bytes with 2 MB pages over its first used bytes.
+    void Allocate(size_t bytes, size_t used);
 
-    struct Release
-    {
-        void operator()(void* block) const;
-    };
-
-    std::unique_ptr<void, Release> block;
+    void* block = nullptr; // mapped from the kernel, so that freeing it gives every page back
     size_t capacity = 0;
     std::weak_ptr<Image<T>> handedOut;
 };

@@ -9,13 +9,15 @@ class ParameterMap;
 template <typename T>
 class Image;
 template <typename T>
+class ImageBlockPool;
+template <typename T>
 class SingleChannelImage;
 
 // What a driver hands the stages and tasks of one tile: everything they read of the render, so
 // that they never reach the host or the settings store themselves. Tasks take every rectangle and
 // the scale from here: the preview fills the render-scale fields in preview pixels and its zoom as
 // scale. The host's answers are asked once per render. The context owns its two tile images;
-// mask, parameters and abort tester belong to the driver.
+// mask, parameters, abort tester and the pool of the tasks' float images belong to the driver.
 template <typename T>
 struct RenderContext
 {
@@ -37,4 +39,7 @@ struct RenderContext
     PixelRect imageBounds;             // the host's whole image, image pixels
     int imageIndex = 0;                // the host's image index, which varies the grain per image
     bool hostAppliesIntensity = false; // the host blends the result by the intensity itself
+    // The blocks of the tasks' float working images, which the driver keeps while it renders;
+    // null: each image takes fresh memory.
+    ImageBlockPool<float>* workingBlocks = nullptr;
 };

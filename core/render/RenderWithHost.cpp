@@ -2,7 +2,7 @@
 
 #include "core/host/IHostAdapter.h"
 #include "core/image/ImageBlock.h"
-#include "core/image/ImageRectOperations.h"
+#include "core/image/ImageBlockPool.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
 #include "core/parameters/PreferenceKeys.h"
@@ -46,7 +46,9 @@ double SlowestTaskProgress(const Tasks& tasks)
 // One final render of one sample type: the preparation, then the tile loop. A tile's first stage
 // starts while the tile before it is still being rendered when the pipeline has a single stage:
 // its source is fetched and its tasks queue behind those of the tile before, so no core waits
-// for that tile's slowest task. Results are still written back tile by tile, in order.
+// for that tile's slowest task. Results are still written back tile by tile, in order. The
+// destination tile is left to the tasks, which together write every pixel of it: each copies the
+// source over its piece before its first step.
 template <typename T>
 class FinalRender
 {
@@ -67,6 +69,8 @@ private:
     QMResult Prepare();
     void ReserveTileBlocks();
     std::unique_ptr<Tile> StartTile(int index);
+    int DestinationBlockOf(size_t tileIndex) const;
+    int TakeSourceBlock(int& next) const;
     QMResult StartStage(Tile& tile, size_t stage);
     QMResult FinishTile(Tile& tile);
     QMResult WaitForStage(Tile& tile, size_t stage);
@@ -82,15 +86,18 @@ private:
     PixelRect filterArea;
     ParameterMap parameters;
     std::vector<PixelRect> tiles;
+    bool overlap = false;            // a tile's first stage starts while the tile before is under way
     std::vector<double> stageShares; // each stage's share of a tile's progress, summing to 1 or 0
     std::unique_ptr<FinalRenderingProgress> progress;
     std::unique_ptr<FinalRenderingAbort> abort;
     std::shared_ptr<SingleChannelImage<T>> mask;
-    // The tiles' images reuse these blocks, which must outlive the tiles below. Two tiles can be
-    // under way at once, so each kind of image takes its two blocks in turn.
+    // The tiles' images reuse these blocks, which must outlive the tiles below. When two tiles can
+    // be under way at once, each kind of image takes its two blocks in turn, else only the first.
     ImageBlock<T> destinationBlocks[2];
     ImageBlock<T> sourceBlocks[2];
     int nextSourceBlock = 0;
+    // The tasks' float images, reused from tile to tile and given back when the render ends.
+    ImageBlockPool<float> workingBlocks;
     RenderContext<T> context; // what every tile's context starts from
 };
 
@@ -114,7 +121,6 @@ QMResult FinalRender<T>::Render()
     if (prepared != QMResult::Done)
         return prepared;
     ReserveTileBlocks();
-    const bool overlap = pipeline.Stages().size() == 1;
     const int count = static_cast<int>(tiles.size());
     std::unique_ptr<Tile> current;
     for (int i = 0; i < count; ++i) {
@@ -144,6 +150,7 @@ QMResult FinalRender<T>::Prepare()
     filter->GetSourceRect(filterArea, parameters, &area);
     area.Intersect(selection);
     tiles = pipeline.GetTiles(area, ReadFavorSpeedFactor());
+    overlap = pipeline.Stages().size() == 1;
     progress = std::make_unique<FinalRenderingProgress>(static_cast<int>(tiles.size()));
     abort = std::make_unique<FinalRenderingAbort>();
 
@@ -165,6 +172,7 @@ QMResult FinalRender<T>::Prepare()
     context.scale = 1.0;
     context.preview = false;
     context.tileCount = static_cast<int>(tiles.size());
+    context.workingBlocks = &workingBlocks;
     FillHostFields(context, host);
 
     double total = 0.0;
@@ -178,9 +186,9 @@ QMResult FinalRender<T>::Prepare()
 }
 
 // Sizes each block for the largest tile or source it will hold before the first tile, so that
-// their pages are first touched by all cores at once rather than one by one on this thread. Tile i
-// renders into destination block i % 2 and the stages' sources take the source blocks in turn, so
-// a block that only ever holds the smaller edge tiles stays at their size.
+// their pages are first touched by all cores at once rather than one by one on this thread. The
+// tiles and the stages' sources take their blocks as DestinationBlockOf and TakeSourceBlock say, so
+// a block that only ever holds the smaller edge tiles stays at their size, and an unused one empty.
 template <typename T>
 void FinalRender<T>::ReserveTileBlocks()
 {
@@ -188,20 +196,38 @@ void FinalRender<T>::ReserveTileBlocks()
     size_t sourceBytes[2] = {0, 0};
     int sourceBlock = 0;
     for (size_t i = 0; i < tiles.size(); ++i) {
-        size_t& destination = destinationBytes[i % 2];
+        size_t& destination = destinationBytes[DestinationBlockOf(i)];
         destination = std::max(destination, Image<T>::BlockBytes(layout, tiles[i]));
         for (const auto& stage : pipeline.Stages()) {
             const PixelRect required = RequiredSourceRect(*stage, tiles[i]);
             if (required.IsEmpty())
                 continue;
-            sourceBytes[sourceBlock] = std::max(sourceBytes[sourceBlock], Image<T>::BlockBytes(layout, required));
-            sourceBlock = 1 - sourceBlock;
+            size_t& source = sourceBytes[TakeSourceBlock(sourceBlock)];
+            source = std::max(source, Image<T>::BlockBytes(layout, required));
         }
     }
     for (int b = 0; b < 2; ++b) {
         destinationBlocks[b].Reserve(destinationBytes[b]);
         sourceBlocks[b].Reserve(sourceBytes[b]);
     }
+}
+
+// Tile i renders into destination block i % 2 while two tiles can be under way, else into the first.
+template <typename T>
+int FinalRender<T>::DestinationBlockOf(size_t tileIndex) const
+{
+    return overlap ? static_cast<int>(tileIndex % 2) : 0;
+}
+
+// The block for the next stage source, next counting the sources taken: they take the two blocks
+// in turn while two tiles can be under way, else the first (a stage's source is released before
+// the next stage's is fetched).
+template <typename T>
+int FinalRender<T>::TakeSourceBlock(int& next) const
+{
+    const int block = next;
+    next = overlap ? 1 - next : 0;
+    return block;
 }
 
 // The tile with its first stage's tasks started. Raises nothing: a tile started ahead keeps what
@@ -214,7 +240,8 @@ std::unique_ptr<typename FinalRender<T>::Tile> FinalRender<T>::StartTile(int ind
     tile->context = context;
     tile->context.tileIndex = index;
     try {
-        tile->context.destinationTile = destinationBlocks[index % 2].ImageOver(layout, tile->rect);
+        tile->context.destinationTile =
+            destinationBlocks[DestinationBlockOf(static_cast<size_t>(index))].ImageOver(layout, tile->rect);
         tile->started = StartStage(*tile, 0);
     } catch (const std::bad_alloc&) {
         tile->started = QMResult::OutOfMemory;
@@ -224,9 +251,8 @@ std::unique_ptr<typename FinalRender<T>::Tile> FinalRender<T>::StartTile(int ind
     return tile;
 }
 
-// Fetches the stage's source over the tile's destination and starts its tasks on the pool, each
-// on its own so that they queue behind any tasks still running. The tile's tasks of the stage
-// before have ended.
+// Fetches the stage's source and starts its tasks on the pool, each on its own so that they queue
+// behind any tasks still running. The tile's tasks of the stage before have ended.
 template <typename T>
 QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
 {
@@ -234,12 +260,10 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
     RenderContext<T>& tileContext = tile.context;
     const PixelRect required = RequiredSourceRect(renderStage, tile.rect);
     if (!required.IsEmpty()) {
-        std::shared_ptr<Image<T>> source = sourceBlocks[nextSourceBlock].ImageOver(layout, required);
-        nextSourceBlock = 1 - nextSourceBlock;
+        std::shared_ptr<Image<T>> source = sourceBlocks[TakeSourceBlock(nextSourceBlock)].ImageOver(layout, required);
         const QMResult read = host.GetSourcePixels(&source->buffer);
         if (read != QMResult::Done)
             return read;
-        CopyImageRect(*tileContext.destinationTile, *source, source->Bounds());
         tileContext.sourceTile = std::move(source);
     }
 

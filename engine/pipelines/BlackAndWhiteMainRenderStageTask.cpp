@@ -1,5 +1,6 @@
 #include "engine/pipelines/BlackAndWhiteMainRenderStageTask.h"
 
+#include "core/image/ImageBlockPool.h"
 #include "core/image/ImageRectOperations.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/render/ProgressRange.h"
@@ -11,7 +12,6 @@
 #include "engine/steps/GrayConversion.h"
 #include "engine/steps/MonochromeGrain.h"
 #include "engine/steps/SampleScale.h"
-#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Toning.h"
 #include "engine/steps/Vignette.h"
@@ -56,7 +56,7 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
     const int margin = ComputeFocusMargin(map, context.imageBounds);
     const PixelRect rect = FilmWorkingRect(destination.Bounds(), margin, context);
     const auto workingImage =
-        ThreadImageOver(ThreadImage::Working, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
+        PooledImageOver(context.workingBlocks, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
     Image<float>& working = *workingImage;
 
     ConvertToGray(context, &toGray, destination.Layout(), working);

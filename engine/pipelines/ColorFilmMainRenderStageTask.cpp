@@ -1,5 +1,6 @@
 #include "engine/pipelines/ColorFilmMainRenderStageTask.h"
 
+#include "core/image/ImageBlockPool.h"
 #include "core/image/ImageRectOperations.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterGetters.h"
@@ -15,7 +16,6 @@
 #include "engine/steps/FilmTileTransfer.h"
 #include "engine/steps/Focus.h"
 #include "engine/steps/FocusMargin.h"
-#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Vignette.h"
 
@@ -74,7 +74,7 @@ void ColorFilmMainRenderStageTask<T>::Run()
     const int margin = ComputeFocusMargin(map, context.imageBounds);
     const PixelRect workingRect = FilmWorkingRect(destination.Bounds(), margin, context);
 
-    const auto workingImage = ThreadImageOver(ThreadImage::Working, destination.Layout(), workingRect);
+    const auto workingImage = PooledImageOver(context.workingBlocks, destination.Layout(), workingRect);
     Image<float>& working = *workingImage;
     ConvertTileToFloat(source, working);
     ApplyVignette(context, &progress.ranges[0], working);

@@ -1,5 +1,6 @@
 #include "engine/steps/Focus.h"
 
+#include "core/image/ImageBlockPool.h"
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -8,7 +9,6 @@
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/Halation.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
-#include "engine/steps/ThreadImageBlocks.h"
 #include "engine/steps/UnsharpMask.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ struct FocusInputs
     PixelRect selectionAtRenderScale;
     float blurRadius;
     PixelRect hostImageBounds;
+    ImageBlockPool<float>* workingBlocks;
 };
 
 // How much of the blurred image a pixel takes: 1 everywhere without lens falloff; otherwise a
@@ -122,7 +123,7 @@ void ApplyFocusToWorkingImage(const FocusInputs& in, ProgressUpdateSink* blurPro
     if (!(weight > 0.0f) && !(sharpenAmount > 0.0) && !(halationOpacity > 0))
         return;
     PremultiplyAlpha(working);
-    const auto scratchImage = ThreadImageOver(ThreadImage::Scratch, working.Layout(), working.Bounds());
+    const auto scratchImage = PooledImageOver(in.workingBlocks, working.Layout(), working.Bounds());
     Image<float>& scratch = *scratchImage;
     if (!colorImage)
         ApplyHalation(in.parameters, in.abortTester, in.scale, in.hostImageBounds, blurProgress, scratch, working);
@@ -139,9 +140,9 @@ template <typename T>
 void ApplyFocusWithBlurRadius(const RenderContext<T>& context, float blurRadius, ProgressUpdateSink* blurProgress,
                               ProgressUpdateSink* sharpenProgress, Image<float>& working, bool colorImage)
 {
-    const FocusInputs in {*context.parameters, *context.abortTester,
-                          context.scale,       context.selectionBoundsAtRenderScale,
-                          blurRadius,          context.imageBounds};
+    const FocusInputs in {
+        *context.parameters, *context.abortTester, context.scale,        context.selectionBoundsAtRenderScale,
+        blurRadius,          context.imageBounds,  context.workingBlocks};
     ApplyFocusToWorkingImage(in, blurProgress, sharpenProgress, working, colorImage);
 }
 
