@@ -125,21 +125,30 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
     const __m256 two = _mm256_set1_ps(2.0f);
     const __m256i oneCell = _mm256_set1_epi32(1);
     const OctaveWeights& octaves = field.octaves;
+    // Every octave's cells and corner hashes first: their table reads then overlap instead of
+    // waiting for each other octave by octave.
+    __m256 px[OctaveWeights::MaxOctaves];
+    __m256 py[OctaveWeights::MaxOctaves];
+    __m256i ix[OctaveWeights::MaxOctaves];
+    __m256i iy[OctaveWeights::MaxOctaves];
+    CornerHashes corners[OctaveWeights::MaxOctaves];
     __m256 X = _mm256_mul_ps(PixelColumns(x), _mm256_set1_ps(field.frequencyX));
     __m256 Y = _mm256_set1_ps(field.frequencyY * static_cast<float>(y));
-    __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (int octave = 0; octave < octaves.count; ++octave) {
-        const __m256 px = _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[octave]));
-        const __m256 py = _mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[octave]));
+        px[octave] = _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[octave]));
+        py[octave] = _mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[octave]));
         X = _mm256_mul_ps(two, X);
         Y = _mm256_mul_ps(two, Y);
-
-        const __m256i ix = LatticeCells(px);
-        const __m256i iy = LatticeCells(py);
-        const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix));
-        const __m256 fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        const __m256 gx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(_mm256_add_epi32(ix, oneCell)));
-        const __m256 gy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(_mm256_add_epi32(iy, oneCell)));
+        ix[octave] = LatticeCells(px[octave]);
+        iy[octave] = LatticeCells(py[octave]);
+        corners[octave] = HashCorners(field.permutation, field.hash, ix[octave], iy[octave]);
+    }
+    __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int octave = 0; octave < octaves.count; ++octave) {
+        const __m256 fx = _mm256_sub_ps(px[octave], _mm256_cvtepi32_ps(ix[octave]));
+        const __m256 fy = _mm256_sub_ps(py[octave], _mm256_cvtepi32_ps(iy[octave]));
+        const __m256 gx = _mm256_sub_ps(px[octave], _mm256_cvtepi32_ps(_mm256_add_epi32(ix[octave], oneCell)));
+        const __m256 gy = _mm256_sub_ps(py[octave], _mm256_cvtepi32_ps(_mm256_add_epi32(iy[octave], oneCell)));
         const __m256 sx = CubicFade(fx);
         const __m256 sy = CubicFade(fy);
         const __m256 w00 = _mm256_mul_ps(_mm256_sub_ps(one, sx), _mm256_sub_ps(one, sy));
@@ -147,11 +156,10 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
         const __m256 w01 = _mm256_mul_ps(_mm256_sub_ps(one, sx), sy);
         const __m256 w11 = _mm256_mul_ps(sx, sy);
 
-        const CornerHashes corners = HashCorners(field.permutation, field.hash, ix, iy);
         const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
         __m256 terms[4][EntryStride];
         for (int c = 0; c < 4; ++c)
-            LoadEntries(entries.data(), corners.h[c], terms[c]);
+            LoadEntries(entries.data(), corners[octave].h[c], terms[c]);
         for (int k = 0; k < 3; ++k) {
             __m256 v = _mm256_mul_ps(w00, Corner(terms[0], k, fx, fy));
             v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(terms[1], k, gx, fy)));

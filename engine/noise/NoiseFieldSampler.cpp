@@ -85,10 +85,13 @@ VELARIX_AVX2 void Broadcast(Corners& corners, const float* base, const float* sl
     }
 }
 
-// The corners of each lane's own cell: the hashes gathered lane by lane, then each lane's entry
-// read whole and the entries of the eight lanes transposed.
-VELARIX_AVX2 void Gather(Corners& corners, const int* permutation, const int* hash, const float* entries, __m256i ix,
-                         __m256i iy)
+// The hashes of each lane's own cell's corners, gathered lane by lane.
+struct CornerHashes
+{
+    __m256i h[4];
+};
+
+VELARIX_AVX2 CornerHashes HashCorners(const int* permutation, const int* hash, __m256i ix, __m256i iy)
 {
     const __m256i mask = _mm256_set1_epi32(NoiseField::TableMask);
     const __m256i one = _mm256_set1_epi32(1);
@@ -96,11 +99,19 @@ VELARIX_AVX2 void Gather(Corners& corners, const int* permutation, const int* ha
     const __m256i b = _mm256_i32gather_epi32(permutation, _mm256_and_si256(_mm256_add_epi32(ix, one), mask), 4);
     const __m256i y0 = _mm256_and_si256(iy, mask);
     const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(iy, one), mask);
-    const __m256i keys[4] = {_mm256_xor_si256(a, y0), _mm256_xor_si256(b, y0), _mm256_xor_si256(a, y1),
-                             _mm256_xor_si256(b, y1)};
+    return {{_mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y0), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y0), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y1), 4),
+             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y1), 4)}};
+}
+
+// The corners of each lane's own cell: each lane's entry read whole and the entries of the eight
+// lanes transposed.
+VELARIX_AVX2 void LoadCorners(Corners& corners, const float* entries, const CornerHashes& hashes)
+{
     for (int k = 0; k < 4; ++k) {
         alignas(32) int h[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_i32gather_epi32(hash, keys[k], 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(h), hashes.h[k]);
         const auto entry = [entries](int index) { return entries + index * NoiseFieldSampler::EntryStride; };
         const __m256 r0 = _mm256_loadu2_m128(entry(h[4]), entry(h[0]));
         const __m256 r1 = _mm256_loadu2_m128(entry(h[5]), entry(h[1]));
@@ -138,31 +149,17 @@ VELARIX_AVX2 __m256 CubicFade(__m256 t)
     return _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(3.0f), t), t));
 }
 
-} // namespace
-
-VELARIX_AVX2 __m256 NoiseFieldSampler::NoiseAtLanes(__m256 px, __m256 py, Cell& cell)
+// NoiseField::NoiseAt of each lane at (px, py), in the cell (ix, iy) whose corners are given.
+VELARIX_AVX2 __m256 Blend(__m256 px, __m256 py, __m256i ix, __m256i iy, const Corners& corners, bool quintic)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i oneCell = _mm256_set1_epi32(1);
-    const __m256i ix = LatticeCells(px);
-    const __m256i iy = LatticeCells(py);
     const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix));
     const __m256 fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
     const __m256 gx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(_mm256_add_epi32(ix, oneCell)));
     const __m256 gy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(_mm256_add_epi32(iy, oneCell)));
-    const __m256 sx = field.quintic ? QuinticFade(fx) : CubicFade(fx);
-    const __m256 sy = field.quintic ? QuinticFade(fy) : CubicFade(fy);
-
-    Corners corners;
-    int cellX = 0;
-    int cellY = 0;
-    if (SameCellInAllLanes(ix, iy, cellX, cellY)) {
-        if (!cell.valid || cell.ix != cellX || cell.iy != cellY)
-            LookUp(cell, cellX, cellY);
-        Broadcast(corners, cell.base, cell.slopeX, cell.slopeY);
-    } else {
-        Gather(corners, field.permutation, field.hash, entries.data(), ix, iy);
-    }
+    const __m256 sx = quintic ? QuinticFade(fx) : CubicFade(fx);
+    const __m256 sy = quintic ? QuinticFade(fy) : CubicFade(fy);
 
     const __m256 c00 = Corner(corners, 0, fx, fy);
     const __m256 c10 = Corner(corners, 1, gx, fy);
@@ -176,23 +173,62 @@ VELARIX_AVX2 __m256 NoiseFieldSampler::NoiseAtLanes(__m256 px, __m256 py, Cell& 
     return _mm256_add_ps(_mm256_add_ps(first, _mm256_mul_ps(w01, c01)), _mm256_mul_ps(w11, c11));
 }
 
+} // namespace
+
+VELARIX_AVX2 bool NoiseFieldSampler::KeepSameCell(__m256i ix, __m256i iy, Cell& cell) const
+{
+    int cellX = 0;
+    int cellY = 0;
+    if (!SameCellInAllLanes(ix, iy, cellX, cellY))
+        return false;
+    if (!cell.valid || cell.ix != cellX || cell.iy != cellY)
+        LookUp(cell, cellX, cellY);
+    return true;
+}
+
 VELARIX_AVX2 void NoiseFieldSampler::SampleVectorised(int x, int y, float out[Lanes])
 {
     __m256 X = _mm256_mul_ps(PixelColumns(x), _mm256_set1_ps(field.frequencyX));
     __m256 Y = _mm256_set1_ps(static_cast<float>(y) * field.frequencyY);
-    if (!fractal) {
-        _mm256_storeu_ps(out, ClampedLanes(NoiseAtLanes(X, Y, cells[0]), field.limit));
-        return;
-    }
-    const OctaveWeights& octaves = fractal->Octaves();
+    const int count = fractal ? fractal->Octaves().count : 1;
+    // Every octave's cells and corner hashes first: their table reads then overlap instead of
+    // waiting for each other octave by octave.
+    __m256 px[OctaveWeights::MaxOctaves];
+    __m256 py[OctaveWeights::MaxOctaves];
+    __m256i ix[OctaveWeights::MaxOctaves];
+    __m256i iy[OctaveWeights::MaxOctaves];
+    bool sameCell[OctaveWeights::MaxOctaves];
+    CornerHashes hashes[OctaveWeights::MaxOctaves];
     const __m256 two = _mm256_set1_ps(2.0f);
-    __m256 sum = _mm256_setzero_ps();
-    for (int k = 0; k < octaves.count; ++k) {
-        const __m256 px = _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[k]));
-        const __m256 py = _mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[k]));
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(NoiseAtLanes(px, py, cells[k]), _mm256_set1_ps(octaves.amplitude[k])));
+    for (int k = 0; k < count; ++k) {
+        px[k] = fractal ? _mm256_add_ps(X, _mm256_set1_ps(fractal->Octaves().offsetX[k])) : X;
+        py[k] = fractal ? _mm256_add_ps(Y, _mm256_set1_ps(fractal->Octaves().offsetY[k])) : Y;
         X = _mm256_mul_ps(two, X);
         Y = _mm256_mul_ps(two, Y);
+        ix[k] = LatticeCells(px[k]);
+        iy[k] = LatticeCells(py[k]);
+        sameCell[k] = KeepSameCell(ix[k], iy[k], cells[k]);
+        if (!sameCell[k])
+            hashes[k] = HashCorners(field.permutation, field.hash, ix[k], iy[k]);
+    }
+    if (!fractal) {
+        Corners corners;
+        if (sameCell[0])
+            Broadcast(corners, cells[0].base, cells[0].slopeX, cells[0].slopeY);
+        else
+            LoadCorners(corners, entries.data(), hashes[0]);
+        _mm256_storeu_ps(out, ClampedLanes(Blend(px[0], py[0], ix[0], iy[0], corners, field.quintic), field.limit));
+        return;
+    }
+    __m256 sum = _mm256_setzero_ps();
+    for (int k = 0; k < count; ++k) {
+        Corners corners;
+        if (sameCell[k])
+            Broadcast(corners, cells[k].base, cells[k].slopeX, cells[k].slopeY);
+        else
+            LoadCorners(corners, entries.data(), hashes[k]);
+        const __m256 noise = Blend(px[k], py[k], ix[k], iy[k], corners, field.quintic);
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(noise, _mm256_set1_ps(fractal->Octaves().amplitude[k])));
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, field.limit));
 }

@@ -43,8 +43,9 @@ private:
     void LayOutEntries();
     float SamplePoint(int x, int y) const;
     void LookUp(Cell& cell, int ix, int iy) const;
-    // NoiseField::NoiseAt of each lane at (px, py), using and refreshing the octave's kept cell.
-    __m256 NoiseAtLanes(__m256 px, __m256 py, Cell& cell);
+    // True when the cells (ix, iy) of all lanes are one; cell then holds its corners, looked up
+    // when the cell changed.
+    bool KeepSameCell(__m256i ix, __m256i iy, Cell& cell) const;
     void SampleVectorised(int x, int y, float out[Lanes]);
 
     const NoiseField& field;

@@ -93,6 +93,19 @@ struct GrainSettings
     }
 };
 
+// PositiveFmod(h, 1) without its two library remainders: below 2^23 in magnitude the remainder of
+// h by 1 is h less its integer part, exact, with the sign of h (also when it is 0). Larger, infinite
+// and NaN values take PositiveFmod itself.
+float WrapHue(float h)
+{
+    if (!(std::fabs(h) < 8388608.0f))
+        return PositiveFmod(h, 1.0f);
+    float r = std::copysign(h - static_cast<float>(static_cast<int>(h)), h);
+    if (r < 0.0f)
+        r = 1.0f + r;
+    return r == 1.0f ? 0.0f : r;
+}
+
 // Moves the pixel's hue, saturation and brightness by the noise at it; a grey pixel draws its hue first.
 void GrainPixel(const GrainSettings& grain, float hueNoise, float saturationNoise, float brightnessNoise,
                 RandomGenerator& hueDraws, float* p)
@@ -105,7 +118,7 @@ void GrainPixel(const GrainSettings& grain, float hueNoise, float saturationNois
     const float brightnessChange = (J * grain.brightnessGain) * grain.BrightnessCurve(brightnessNoise);
     if (S == 0.0f)
         H = hueDraws.NextFloat();
-    H = PositiveFmod(H + hueChange, 1.0f);
+    H = WrapHue(H + hueChange);
     S = ClampUnit(S + saturationChange);
     V = ClampUnit(V + brightnessChange);
     HsvToRgb(H, S, V, p[0], p[1], p[2]);

@@ -90,39 +90,39 @@ float Hue(float r, float g, float b, float mx, float delta)
     return h;
 }
 
-// The chroma split into the two hue components between which the hue lies.
-void SplitChroma(float r, float g, float b, float h, float w[HueComponentCount])
+// The chroma split into the two hue components between which the hue lies, the lower component
+// first; the other four components are 0.
+struct ChromaSplit
 {
-    std::fill(w, w + HueComponentCount, 0.0f);
-    if (h < 0.16666667f) {
-        w[Red] = r - g;
-        w[Yellow] = g - b;
-    } else if (h < 0.33333334f) {
-        w[Yellow] = r - b;
-        w[Green] = g - r;
-    } else if (h < 0.5f) {
-        w[Green] = g - b;
-        w[Cyan] = b - r;
-    } else if (h < 0.66666669f) {
-        w[Cyan] = g - r;
-        w[Blue] = b - g;
-    } else if (h < 0.83333331f) {
-        w[Blue] = b - r;
-        w[Magenta] = r - g;
-    } else {
-        w[Red] = r - b;
-        w[Magenta] = b - g;
-    }
+    HueComponent first;
+    float firstWeight;
+    HueComponent second;
+    float secondWeight;
+};
+
+ChromaSplit SplitChroma(float r, float g, float b, float h)
+{
+    if (h < 0.16666667f)
+        return {Red, r - g, Yellow, g - b};
+    if (h < 0.33333334f)
+        return {Yellow, r - b, Green, g - r};
+    if (h < 0.5f)
+        return {Green, g - b, Cyan, b - r};
+    if (h < 0.66666669f)
+        return {Cyan, g - r, Blue, b - g};
+    if (h < 0.83333331f)
+        return {Blue, b - r, Magenta, r - g};
+    return {Red, r - b, Magenta, b - g};
 }
 
-float StripLevel(const Strip& strip, float mx, const float w[HueComponentCount])
+// The maximum less each hue component times its blocking, component by component. A component of
+// 0 subtracts a zero, which changes at most the sign of a zero level, and the clamp makes every
+// zero +0; so only the two components of the split are subtracted.
+float StripLevel(const Strip& strip, float mx, const ChromaSplit& w)
 {
     if (!strip.enabled)
         return 0.0f;
-    float s = mx;
-    for (int c = 0; c < HueComponentCount; ++c)
-        s = s - w[c] * strip.blocking[c];
-    return ClampUnit(s);
+    return ClampUnit((mx - w.firstWeight * strip.blocking[w.first]) - w.secondWeight * strip.blocking[w.second]);
 }
 
 void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
@@ -133,8 +133,7 @@ void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
     const float mn = std::min(r, std::min(g, b));
     const float mx = std::max(r, std::max(g, b));
     const float delta = mx - mn;
-    float w[HueComponentCount];
-    SplitChroma(r, g, b, Hue(r, g, b, mx, delta), w);
+    const ChromaSplit w = SplitChroma(r, g, b, Hue(r, g, b, mx, delta));
     float s[StripCount];
     for (int n = 0; n < StripCount; ++n)
         s[n] = StripLevel(system.strips[n], mx, w);

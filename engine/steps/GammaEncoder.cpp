@@ -26,6 +26,7 @@ std::vector<float> TileSampleValues()
 GammaEncoder::GammaEncoder(std::vector<float> knownValues)
     : keys(std::move(knownValues))
     , encoded(keys.size())
+    , lastKey(keys.empty() ? 0.0f : static_cast<float>(keys.size() - 1))
 {
     std::transform(keys.begin(), keys.end(), encoded.begin(), Compute);
 }
@@ -47,16 +48,6 @@ float GammaEncoder::Compute(float sample)
 {
     // A sample below 0 encodes as 0.
     return sample > 0.0f ? std::pow(sample, 0.45454544f) : 0.0f;
-}
-
-int GammaEncoder::KnownIndex(float sample) const
-{
-    if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
-        const auto i = static_cast<size_t>(sample * static_cast<float>(keys.size() - 1) + 0.5f);
-        if (i < keys.size() && keys[i] == sample)
-            return static_cast<int>(i);
-    }
-    return -1;
 }
 
 template const GammaEncoder& GammaEncoder::ForTileSamples<unsigned char>();

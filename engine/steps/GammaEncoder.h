@@ -21,7 +21,16 @@ public:
 
     const std::vector<float>& KnownValues() const { return keys; }
     // The index of sample among the known values, or -1 when it is none of them (0 never is).
-    int KnownIndex(float sample) const;
+    int KnownIndex(float sample) const
+    {
+        if (sample > 0.0f && sample <= 1.0f && !keys.empty()) {
+            // At most lastKey + 0.5, so the conversion through int gives the same index.
+            const auto i = static_cast<size_t>(static_cast<int>(sample * lastKey + 0.5f));
+            if (i < keys.size() && keys[i] == sample)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
     // The encoding of the known value of index i.
     float KnownEncoding(int i) const { return encoded[static_cast<size_t>(i)]; }
     // The encoding computed on the spot.
@@ -30,4 +39,5 @@ public:
 private:
     std::vector<float> keys;
     std::vector<float> encoded;
+    float lastKey; // the index of the last known value, as a float
 };

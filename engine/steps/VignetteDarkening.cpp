@@ -42,12 +42,9 @@ std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples(float
     return last;
 }
 
-float VignetteDarkening::operator()(float sample, float f, float multiplier) const
+float VignetteDarkening::Computed(float sample, int knownIndex, float multiplier) const
 {
-    const int i = encode.KnownIndex(sample);
-    if (i >= 0 && (f == 0.0f || f == 1.0f))
-        return (f == 0.0f ? atFalloff0 : atFalloff1)[static_cast<size_t>(i)];
-    return Darken(i >= 0 ? encode.KnownEncoding(i) : GammaEncoder::Compute(sample), multiplier);
+    return Darken(knownIndex >= 0 ? encode.KnownEncoding(knownIndex) : GammaEncoder::Compute(sample), multiplier);
 }
 
 template std::shared_ptr<const VignetteDarkening> VignetteDarkening::ForTileSamples<unsigned char>(float);

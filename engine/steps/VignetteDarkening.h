@@ -26,9 +26,18 @@ public:
     // The multiplier of falloff f.
     float Multiplier(float f) const { return ((1.0f - f) - 1.0f) * strength + 1.0f; }
     // The darkened sample at falloff f, whose multiplier is given.
-    float operator()(float sample, float f, float multiplier) const;
+    float operator()(float sample, float f, float multiplier) const
+    {
+        const int i = encode.KnownIndex(sample);
+        if (i >= 0 && (f == 0.0f || f == 1.0f))
+            return (f == 0.0f ? atFalloff0 : atFalloff1)[static_cast<size_t>(i)];
+        return Computed(sample, i, multiplier);
+    }
 
 private:
+    // The darkened sample computed, knownIndex being its index among the encoder's known values or -1.
+    float Computed(float sample, int knownIndex, float multiplier) const;
+
     const GammaEncoder& encode;
     float amount;
     float strength;
