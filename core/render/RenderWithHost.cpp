@@ -3,6 +3,7 @@
 #include "core/host/IHostAdapter.h"
 #include "core/image/ImageBlock.h"
 #include "core/image/ImageBlockPool.h"
+#include "core/image/ImageRectOperations.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
 #include "core/parameters/PreferenceKeys.h"
@@ -46,9 +47,7 @@ double SlowestTaskProgress(const Tasks& tasks)
 // One final render of one sample type: the preparation, then the tile loop. A tile's first stage
 // starts while the tile before it is still being rendered when the pipeline has a single stage:
 // its source is fetched and its tasks queue behind those of the tile before, so no core waits
-// for that tile's slowest task. Results are still written back tile by tile, in order. The
-// destination tile is left to the tasks, which together write every pixel of it: each copies the
-// source over its piece before its first step.
+// for that tile's slowest task. Results are still written back tile by tile, in order.
 template <typename T>
 class FinalRender
 {
@@ -251,8 +250,9 @@ std::unique_ptr<typename FinalRender<T>::Tile> FinalRender<T>::StartTile(int ind
     return tile;
 }
 
-// Fetches the stage's source and starts its tasks on the pool, each on its own so that they queue
-// behind any tasks still running. The tile's tasks of the stage before have ended.
+// Fetches the stage's source over the tile's destination and starts its tasks on the pool, each
+// on its own so that they queue behind any tasks still running. The tile's tasks of the stage
+// before have ended.
 template <typename T>
 QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
 {
@@ -264,6 +264,7 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
         const QMResult read = host.GetSourcePixels(&source->buffer);
         if (read != QMResult::Done)
             return read;
+        CopyImageRect(*tileContext.destinationTile, *source, source->Bounds());
         tileContext.sourceTile = std::move(source);
     }
 

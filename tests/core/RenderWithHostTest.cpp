@@ -86,20 +86,17 @@ private:
     unsigned pieceCount;
 };
 
-// Writes the piece's source pixels into the destination with the colour samples inverted, testing
-// abort on every row.
+// Inverts the colour samples of the piece and keeps alpha, testing abort on every row.
 template <typename T>
 void InvertPiece(RenderContext<T>& context, const PixelRect& piece, ProgressUpdateSink& progress)
 {
     Image<T>& destination = *context.destinationTile;
-    const Image<T>& source = *context.sourceTile;
     for (int y = piece.top; y < piece.bottom; ++y) {
         context.abortTester->TestAbort();
         for (int x = piece.left; x < piece.right; ++x) {
-            const T* in = source.Address(x, y);
             T* pixel = destination.Address(x, y);
-            for (int k = 0; k < destination.samplesPerPixel; ++k)
-                pixel[k] = k < destination.channels ? static_cast<T>(FullScale<T> - in[k]) : in[k];
+            for (int k = 0; k < destination.channels; ++k)
+                pixel[k] = static_cast<T>(FullScale<T> - pixel[k]);
         }
         progress.Update(static_cast<double>(y - piece.top + 1) / piece.Height());
     }
