@@ -4,9 +4,12 @@
 #include "engine/noise/VectorPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
+
+constexpr float NoBound = std::numeric_limits<float>::quiet_NaN();
 
 // Scaled coordinates within this bound keep every octave's coordinate, offset + X * 2^i for
 // i < MaxOctaves, well inside +-2^30, where a lattice cell is the plain floor.
@@ -94,6 +97,9 @@ VELARIX_AVX2 void DustNoiseSampler::Gather(Corners& corners, __m256i ix, __m256i
     }
 }
 
+// Within a cell an octave is the table values of its corners plus their offsets from the point,
+// blended with weights that sum to 1; the blended offsets add at most 1 (at the cell's centre), so
+// an octave lies within the largest table value + 1. The 1/1024 covers the rounding of the blend.
 DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
     : noise(noise)
 {
@@ -101,6 +107,12 @@ DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
         std::fill(std::begin(cell.x), std::end(cell.x), std::numeric_limits<float>::quiet_NaN());
         std::fill(std::begin(cell.y), std::end(cell.y), std::numeric_limits<float>::quiet_NaN());
     }
+    float largest = 0.0f;
+    for (float value : noise.values)
+        largest = std::max(largest, std::fabs(value));
+    const float octaveBound = largest + (1.0f + 1.0f / 1024.0f);
+    for (int i = 0; i < noise.octaves.count; ++i)
+        reach[i] = std::fabs(noise.octaveWeight[i]) * octaveBound;
 }
 
 bool DustNoiseSampler::IsVectorised()
@@ -110,12 +122,32 @@ bool DustNoiseSampler::IsVectorised()
 
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
 {
-    if (IsVectorised()) {
-        SampleVectorised(xs, ys, out);
-        return;
-    }
+    SampleUnlessBeyond(xs, ys, NoBound, NoBound, out);
+}
+
+bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, float floor, float ceiling, float* out)
+{
+    if (IsVectorised())
+        return SampleVectorised(xs, ys, floor, ceiling, out);
     for (int i = 0; i < Lanes; ++i)
         out[i] = noise.Sample(xs[i], ys[i]);
+    return true;
+}
+
+// Octave i adds the rounded product of its weight and its value, whose magnitude is at most
+// reach[i]; rounding keeps order, so adding reach[i] to a sum at or above the true one (or taking
+// it from one at or below) keeps it at or above (below) the true sum after octave i.
+VELARIX_AVX2 bool DustNoiseSampler::Beyond(__m256 sum, int next, float floor, float ceiling) const
+{
+    __m256 low = sum;
+    __m256 high = sum;
+    for (int i = next; i < noise.octaves.count; ++i) {
+        const __m256 r = _mm256_set1_ps(reach[i]);
+        low = _mm256_sub_ps(low, r);
+        high = _mm256_add_ps(high, r);
+    }
+    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_set1_ps(floor), _CMP_GE_OQ)) == 0xFF ||
+           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_set1_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
 }
 
 void DustNoiseSampler::LookUp(Corners& corners, int lane, int ix, int iy) const
@@ -225,7 +257,8 @@ VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) co
     return true;
 }
 
-VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, float* out)
+VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, float floor, float ceiling,
+                                                     float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
@@ -235,6 +268,8 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
     __m256 X = _mm256_mul_ps(_mm256_loadu2_m128(xs + 4, xs), _mm256_set1_ps(noise.frequencyX));
     __m256 Y = _mm256_mul_ps(_mm256_loadu2_m128(ys + 4, ys), _mm256_set1_ps(noise.frequencyY));
     const bool modest = AllLanesWithin(X, ModestBound) && AllLanesWithin(Y, ModestBound);
+    // The reach of an octave holds where its cell offsets lie in [0, 1), as they do for modest points.
+    const bool bounded = modest && !(std::isnan(floor) && std::isnan(ceiling));
     __m256 sum = _mm256_setzero_ps();
     const OctaveWeights& octaves = noise.octaves;
     for (int i = 0; i < octaves.count; ++i) {
@@ -267,6 +302,9 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
         const __m256 v = _mm256_sub_ps(
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
+        if (bounded && i + 1 < octaves.count && Beyond(sum, i + 1, floor, ceiling))
+            return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));
+    return true;
 }

@@ -11,6 +11,9 @@
 // Points spread over a few cells of one lattice row or column take their corners from a strip of
 // lattice points kept per octave, read from the tables only when the points leave it. Uses AVX2
 // where VectorPath allows it, otherwise DustNoise::Sample point by point.
+//
+// Callers that only need to know whether the samples pass a bound can stop early: an octave adds
+// at most reach[i] to the sum or takes it away, so the octaves summed so far bound the sum of all.
 class DustNoiseSampler
 {
 public:
@@ -20,6 +23,10 @@ public:
 
     // out[i] = noise.Sample(xs[i], ys[i]) for i = 0 .. Lanes - 1.
     void Sample(const float* xs, const float* ys, float* out);
+    // As Sample, unless the octaves summed so far show every lane's sum of octaves, before the
+    // clamp, to be at least floor, or every lane's to be at most ceiling: then out is left alone
+    // and the result is false. A NaN bound never holds.
+    bool SampleUnlessBeyond(const float* xs, const float* ys, float floor, float ceiling, float* out);
 
     static bool IsVectorised();
 
@@ -75,9 +82,16 @@ private:
     bool Fit(Strip& strip, __m256i ix, __m256i iy) const;
     // Reads the corners of each lane's cell (ix, iy) from the tables.
     void Gather(Corners& corners, __m256i ix, __m256i iy) const;
-    void SampleVectorised(const float* xs, const float* ys, float* out);
+    // Sample or SampleUnlessBeyond; false when it stopped early.
+    bool SampleVectorised(const float* xs, const float* ys, float floor, float ceiling, float* out);
+    // True when the sum after the octaves before next, widened by the reach of the others, lies
+    // at or above floor in every lane, or at or below ceiling in every lane.
+    bool Beyond(__m256 sum, int next, float floor, float ceiling) const;
 
     const DustNoise& noise;
+    // The most that octave i adds to the sum or takes from it, for coordinates that keep every
+    // octave within +-2^30.
+    float reach[OctaveWeights::MaxOctaves] = {};
     Cell cells[OctaveWeights::MaxOctaves];
     Strip strips[OctaveWeights::MaxOctaves];
 };

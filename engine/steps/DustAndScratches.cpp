@@ -14,9 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace {
+
+constexpr float NoBound = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 int SeedPlus(int seed, unsigned offset)
 {
@@ -67,6 +71,20 @@ void HoldToFullScale(T* pixel, int channels)
     if constexpr (std::is_integral_v<T>)
         for (int c = 0; c < channels; ++c)
             pixel[c] = std::min(pixel[c], static_cast<T>(FullScale<T>));
+}
+
+// The first float for which holds(t), stepping from start (held to [-limit, limit]) towards
+// `towards` inside [-limit, limit], at most 64 steps; NaN where there is none. With a test that,
+// once it holds, holds for every float further on, a noise sum further on than the result passes
+// it, and so does the sum clamped to the noise limit.
+template <typename Test>
+float FirstPassing(float start, float towards, float limit, Test holds)
+{
+    float t = std::clamp(start, -limit, limit);
+    for (int step = 0; step < 64 && std::fabs(t) <= limit; ++step, t = std::nextafter(t, towards))
+        if (holds(t))
+            return t;
+    return NoBound;
 }
 
 template <typename T>
@@ -144,6 +162,11 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
     // the speck noises need not be sampled there.
     const float speckCeiling = std::max(lightNoise.Limit(), darkNoise.Limit());
     const bool canSkip = std::is_integral_v<T> && contrast > 0.0f;
+    // Edge sums from this floor on reach the ceiling once the level is added: where the first
+    // octaves show every lane there, the run is skipped without the finer ones.
+    const float edgeFloor = canSkip ? FirstPassing(speckCeiling - level, Infinity, edge.Limit(),
+                                                   [&](float t) { return t + level >= speckCeiling; })
+                                    : NoBound;
     const int channels = image.channels;
     const int step = image.pixelStep;
     DustNoiseSampler edgeSampler(edge);
@@ -152,10 +175,10 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
 
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float L[PixelRun::Lanes];
-        edgeSampler.Sample(run.xs, run.ys, L);
         bool skipped[PixelRun::Lanes];
+        const bool sampled = edgeSampler.SampleUnlessBeyond(run.xs, run.ys, edgeFloor, NoBound, L);
         bool allSkipped = true;
-        for (int k = 0; k < PixelRun::Lanes; ++k) {
+        for (int k = 0; k < PixelRun::Lanes && sampled; ++k) {
             L[k] = L[k] + level;
             skipped[k] = canSkip && L[k] >= speckCeiling;
             allSkipped = allSkipped && (skipped[k] || k >= run.count);
@@ -196,11 +219,14 @@ struct ScratchLayer
 class ScratchLayerSampler
 {
 public:
+    // Band sums up to bandCeiling give the layer no strength: the band noise need not be finished.
     ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
         : layer(layer)
         , meanderHeight(meanderHeight)
         , band(layer.band)
         , meander(layer.meander)
+        , bandCeiling(FirstPassing(0.30000001f - layer.offset, -Infinity, layer.band.Limit(),
+                                   [&](float t) { return layer.gain >= 0.0f && Strength(t) <= 0.0f; }))
     {
     }
 
@@ -219,16 +245,23 @@ public:
             vs[k] = ms[k] * meanderHeight + vs[k];
         }
         float ns[PixelRun::Lanes];
-        band.Sample(us, vs, ns);
+        if (!band.SampleUnlessBeyond(us, vs, NoBound, bandCeiling, ns)) {
+            std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
+            return;
+        }
         for (int k = 0; k < PixelRun::Lanes; ++k)
-            strengths[k] = ClampUnit(((ns[k] + layer.offset) - 0.30000001f) * layer.gain);
+            strengths[k] = ClampUnit(Strength(ns[k]));
     }
 
 private:
+    // The layer's strength at a band sample before it is clamped to [0, 1].
+    float Strength(float n) const { return ((n + layer.offset) - 0.30000001f) * layer.gain; }
+
     const ScratchLayer& layer;
     float meanderHeight;
     DustNoiseSampler band;
     DustNoiseSampler meander;
+    float bandCeiling;
 };
 
 template <typename T>
