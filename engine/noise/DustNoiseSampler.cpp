@@ -75,6 +75,24 @@ VELARIX_AVX2 bool WithinLine(__m256i along, __m256i across, int start, int first
     return AllLanes(_mm256_and_si256(near, _mm256_cmpeq_epi32(across, _mm256_set1_epi32(first))));
 }
 
+// True when sum, widened by the reach of each octave still to come, lies at or above floor in
+// every lane, or at or below ceiling in every lane. Octave i adds the rounded product of its
+// weight and its value, whose magnitude is at most reach[i]; rounding keeps order, so adding
+// reach[i] to a sum at or above the true one (or taking it from one at or below) keeps it at or
+// above (below) the true sum after octave i.
+VELARIX_AVX2 bool Beyond(__m256 sum, const float* reach, int octaves, float floor, float ceiling)
+{
+    __m256 low = sum;
+    __m256 high = sum;
+    for (int i = 0; i < octaves; ++i) {
+        const __m256 r = _mm256_set1_ps(reach[i]);
+        low = _mm256_sub_ps(low, r);
+        high = _mm256_add_ps(high, r);
+    }
+    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_set1_ps(floor), _CMP_GE_OQ)) == 0xFF ||
+           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_set1_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
+}
+
 } // namespace
 
 // The lattice table is read 32 bits at a time, which yields lattice[ix] and lattice[ix + 1] together.
@@ -134,45 +152,19 @@ bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, floa
     return true;
 }
 
-// Octave i adds the rounded product of its weight and its value, whose magnitude is at most
-// reach[i]; rounding keeps order, so adding reach[i] to a sum at or above the true one (or taking
-// it from one at or below) keeps it at or above (below) the true sum after octave i.
-VELARIX_AVX2 bool DustNoiseSampler::Beyond(__m256 sum, int next, float floor, float ceiling) const
-{
-    __m256 low = sum;
-    __m256 high = sum;
-    for (int i = next; i < noise.octaves.count; ++i) {
-        const __m256 r = _mm256_set1_ps(reach[i]);
-        low = _mm256_sub_ps(low, r);
-        high = _mm256_add_ps(high, r);
-    }
-    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_set1_ps(floor), _CMP_GE_OQ)) == 0xFF ||
-           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_set1_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
-}
-
-void DustNoiseSampler::LookUp(Corners& corners, int lane, int ix, int iy) const
+VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
 {
     const int a = noise.lattice[ix & DustNoise::TableMask];
     const int b = noise.lattice[(ix + 1) & DustNoise::TableMask];
     const int y0 = iy & DustNoise::TableMask;
     const int y1 = (iy + 1) & DustNoise::TableMask;
     const int keys[4] = {a ^ y0, b ^ y0, a ^ y1, b ^ y1};
+    Corners& corners = cell.corners;
     for (int k = 0; k < 4; ++k) {
         const uint32_t h = noise.valueIndex[keys[k]];
-        corners.value[k][lane] = noise.values[h];
-        corners.signX[k][lane] = (h & 128u) << 24;
-        corners.signY[k][lane] = h << 31;
-    }
-}
-
-VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
-{
-    Corners& corners = cell.corners;
-    LookUp(corners, 0, ix, iy);
-    for (int k = 0; k < 4; ++k) {
-        _mm256_store_ps(corners.value[k], _mm256_set1_ps(corners.value[k][0]));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32(corners.signX[k][0]));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(corners.signY[k][0]));
+        _mm256_store_ps(corners.value[k], _mm256_set1_ps(noise.values[h]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32((h & 128u) << 24));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(h << 31));
     }
     _mm256_store_ps(cell.x, _mm256_set1_ps(static_cast<float>(ix)));
     _mm256_store_ps(cell.y, _mm256_set1_ps(static_cast<float>(iy)));
@@ -302,7 +294,7 @@ VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const floa
         const __m256 v = _mm256_sub_ps(
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
-        if (bounded && i + 1 < octaves.count && Beyond(sum, i + 1, floor, ceiling))
+        if (bounded && i + 1 < octaves.count && Beyond(sum, reach + i + 1, octaves.count - i - 1, floor, ceiling))
             return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));

@@ -71,9 +71,7 @@ private:
     const Corners& CornersOf(int octave, __m256 cellX, __m256 cellY, Corners& lanes);
     // The corners of each lane's cell (ix, iy) from strip; false when a lane's cell is not in it.
     static bool Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy);
-    // Reads the corners of the cell (ix, iy) from the tables into one lane.
-    void LookUp(Corners& corners, int lane, int ix, int iy) const;
-    // Makes the cell (ix, iy) the one kept in cell.
+    // Makes the cell (ix, iy) the one kept in cell, its corners read from the tables.
     void Keep(Cell& cell, int ix, int iy) const;
     // Lays strip out along the row or column that holds every lane's cell, from the first lane's
     // cell towards the last lane's, and reads its points from the tables; false when the cells
@@ -84,9 +82,6 @@ private:
     void Gather(Corners& corners, __m256i ix, __m256i iy) const;
     // Sample or SampleUnlessBeyond; false when it stopped early.
     bool SampleVectorised(const float* xs, const float* ys, float floor, float ceiling, float* out);
-    // True when the sum after the octaves before next, widened by the reach of the others, lies
-    // at or above floor in every lane, or at or below ceiling in every lane.
-    bool Beyond(__m256 sum, int next, float floor, float ceiling) const;
 
     const DustNoise& noise;
     // The most that octave i adds to the sum or takes from it, for coordinates that keep every
