@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float NoBound = std::numeric_limits<float>::quiet_NaN();
-
 // Scaled coordinates within this bound keep every octave's coordinate, offset + X * 2^i for
 // i < MaxOctaves, well inside +-2^30, where a lattice cell is the plain floor.
 constexpr float ModestBound = static_cast<float>(1 << (29 - OctaveWeights::MaxOctaves));
@@ -75,12 +73,12 @@ VELARIX_AVX2 bool WithinLine(__m256i along, __m256i across, int start, int first
     return AllLanes(_mm256_and_si256(near, _mm256_cmpeq_epi32(across, _mm256_set1_epi32(first))));
 }
 
-// True when sum, widened by the reach of each octave still to come, lies at or above floor in
-// every lane, or at or below ceiling in every lane. Octave i adds the rounded product of its
+// True when sum, widened by the reach of each octave still to come, lies at or above its floor in
+// every lane, or at or below its ceiling in every lane. Octave i adds the rounded product of its
 // weight and its value, whose magnitude is at most reach[i]; rounding keeps order, so adding
 // reach[i] to a sum at or above the true one (or taking it from one at or below) keeps it at or
 // above (below) the true sum after octave i.
-VELARIX_AVX2 bool Beyond(__m256 sum, const float* reach, int octaves, float floor, float ceiling)
+VELARIX_AVX2 bool Beyond(__m256 sum, const float* reach, int octaves, const float* floor, const float* ceiling)
 {
     __m256 low = sum;
     __m256 high = sum;
@@ -89,8 +87,8 @@ VELARIX_AVX2 bool Beyond(__m256 sum, const float* reach, int octaves, float floo
         low = _mm256_sub_ps(low, r);
         high = _mm256_add_ps(high, r);
     }
-    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_set1_ps(floor), _CMP_GE_OQ)) == 0xFF ||
-           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_set1_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
+    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_load_ps(floor), _CMP_GE_OQ)) == 0xFF ||
+           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_load_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
 }
 
 } // namespace
@@ -140,15 +138,19 @@ bool DustNoiseSampler::IsVectorised()
 
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
 {
-    SampleUnlessBeyond(xs, ys, NoBound, NoBound, out);
-}
-
-bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, float floor, float ceiling, float* out)
-{
-    if (IsVectorised())
-        return SampleVectorised(xs, ys, floor, ceiling, out);
+    if (IsVectorised()) {
+        SampleVectorised(xs, ys, nullptr, out);
+        return;
+    }
     for (int i = 0; i < Lanes; ++i)
         out[i] = noise.Sample(xs[i], ys[i]);
+}
+
+bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out)
+{
+    if (IsVectorised())
+        return SampleVectorised(xs, ys, &bounds, out);
+    Sample(xs, ys, out);
     return true;
 }
 
@@ -249,8 +251,7 @@ VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) co
     return true;
 }
 
-VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, float floor, float ceiling,
-                                                     float* out)
+VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
@@ -261,7 +262,7 @@ VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const floa
     __m256 Y = _mm256_mul_ps(_mm256_loadu2_m128(ys + 4, ys), _mm256_set1_ps(noise.frequencyY));
     const bool modest = AllLanesWithin(X, ModestBound) && AllLanesWithin(Y, ModestBound);
     // The reach of an octave holds where its cell offsets lie in [0, 1), as they do for modest points.
-    const bool bounded = modest && !(std::isnan(floor) && std::isnan(ceiling));
+    const bool bounded = modest && bounds;
     __m256 sum = _mm256_setzero_ps();
     const OctaveWeights& octaves = noise.octaves;
     for (int i = 0; i < octaves.count; ++i) {
@@ -294,7 +295,8 @@ VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const floa
         const __m256 v = _mm256_sub_ps(
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
-        if (bounded && i + 1 < octaves.count && Beyond(sum, reach + i + 1, octaves.count - i - 1, floor, ceiling))
+        if (bounded && i + 1 < octaves.count &&
+            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor, bounds->ceiling))
             return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));

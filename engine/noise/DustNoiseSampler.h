@@ -23,10 +23,16 @@ public:
 
     // out[i] = noise.Sample(xs[i], ys[i]) for i = 0 .. Lanes - 1.
     void Sample(const float* xs, const float* ys, float* out);
-    // As Sample, unless the octaves summed so far show every lane's sum of octaves, before the
-    // clamp, to be at least floor, or every lane's to be at most ceiling: then out is left alone
-    // and the result is false. A NaN bound never holds.
-    bool SampleUnlessBeyond(const float* xs, const float* ys, float floor, float ceiling, float* out);
+    // Bounds on each lane's sum of octaves before the clamp; a NaN bound never holds.
+    struct Bounds
+    {
+        alignas(32) float floor[Lanes];
+        alignas(32) float ceiling[Lanes];
+    };
+
+    // As Sample, unless the octaves summed so far show every lane's sum to be at least its floor,
+    // or every lane's to be at most its ceiling: then out is left alone and the result is false.
+    bool SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out);
 
     static bool IsVectorised();
 
@@ -81,7 +87,7 @@ private:
     // Reads the corners of each lane's cell (ix, iy) from the tables.
     void Gather(Corners& corners, __m256i ix, __m256i iy) const;
     // Sample or SampleUnlessBeyond; false when it stopped early.
-    bool SampleVectorised(const float* xs, const float* ys, float floor, float ceiling, float* out);
+    bool SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out);
 
     const DustNoise& noise;
     // The most that octave i adds to the sum or takes from it, for coordinates that keep every

@@ -87,6 +87,15 @@ float FirstPassing(float start, float towards, float limit, Test holds)
     return NoBound;
 }
 
+// The same floor and ceiling for every lane.
+DustNoiseSampler::Bounds EveryLane(float floor, float ceiling)
+{
+    DustNoiseSampler::Bounds bounds;
+    std::fill(std::begin(bounds.floor), std::end(bounds.floor), floor);
+    std::fill(std::begin(bounds.ceiling), std::end(bounds.ceiling), ceiling);
+    return bounds;
+}
+
 template <typename T>
 void LightenPixel(T* pixel, int channels, float amount)
 {
@@ -164,19 +173,42 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
     const bool canSkip = std::is_integral_v<T> && contrast > 0.0f;
     // Edge sums from this floor on reach the ceiling once the level is added: where the first
     // octaves show every lane there, the run is skipped without the finer ones.
-    const float edgeFloor = canSkip ? FirstPassing(speckCeiling - level, Infinity, edge.Limit(),
-                                                   [&](float t) { return t + level >= speckCeiling; })
-                                    : NoBound;
+    const DustNoiseSampler::Bounds edgeBounds =
+        EveryLane(canSkip ? FirstPassing(speckCeiling - level, Infinity, edge.Limit(),
+                                         [&](float t) { return t + level >= speckCeiling; })
+                          : NoBound,
+                  NoBound);
     const int channels = image.channels;
     const int step = image.pixelStep;
     DustNoiseSampler edgeSampler(edge);
     DustNoiseSampler lightSampler(lightNoise);
     DustNoiseSampler darkSampler(darkNoise);
+    // A speck noise's strength in each lane, ClampUnit((value - L) * contrast). A value at most L
+    // gives a difference <= 0, so a product <= 0 or NaN, so 0: where the first octaves show every
+    // lane that counts there (a sum at most L is clamped to at most L while L >= -limit), the
+    // strengths are 0 without the finer octaves.
+    const auto speckStrengths = [&](DustNoiseSampler& sampler, float limit, const PixelRun& run, const float* L,
+                                    const bool* skipped, float* strengths) {
+        DustNoiseSampler::Bounds bounds = EveryLane(NoBound, NoBound);
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            if (skipped[k] || k >= run.count)
+                bounds.ceiling[k] = Infinity;
+            else if (contrast >= 0.0f && L[k] >= -limit)
+                bounds.ceiling[k] = L[k];
+        }
+        float values[PixelRun::Lanes];
+        if (!sampler.SampleUnlessBeyond(run.xs, run.ys, bounds, values)) {
+            std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
+            return;
+        }
+        for (int k = 0; k < PixelRun::Lanes; ++k)
+            strengths[k] = ClampUnit((values[k] - L[k]) * contrast);
+    };
 
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float L[PixelRun::Lanes];
         bool skipped[PixelRun::Lanes];
-        const bool sampled = edgeSampler.SampleUnlessBeyond(run.xs, run.ys, edgeFloor, NoBound, L);
+        const bool sampled = edgeSampler.SampleUnlessBeyond(run.xs, run.ys, edgeBounds, L);
         bool allSkipped = true;
         for (int k = 0; k < PixelRun::Lanes && sampled; ++k) {
             L[k] = L[k] + level;
@@ -188,18 +220,15 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
                 HoldToFullScale(pixels + k * step, channels);
             return;
         }
-        float lightValues[PixelRun::Lanes];
-        float darkValues[PixelRun::Lanes];
-        lightSampler.Sample(run.xs, run.ys, lightValues);
-        darkSampler.Sample(run.xs, run.ys, darkValues);
+        float light[PixelRun::Lanes];
+        float dark[PixelRun::Lanes];
+        speckStrengths(lightSampler, lightNoise.Limit(), run, L, skipped, light);
+        speckStrengths(darkSampler, darkNoise.Limit(), run, L, skipped, dark);
         for (int k = 0; k < run.count; ++k) {
-            if (skipped[k]) {
+            if (skipped[k])
                 HoldToFullScale(pixels + k * step, channels);
-                continue;
-            }
-            const float light = ClampUnit((lightValues[k] - L[k]) * contrast);
-            const float dark = ClampUnit((darkValues[k] - L[k]) * contrast);
-            LightenAndDarken(pixels + k * step, channels, light, dark);
+            else
+                LightenAndDarken(pixels + k * step, channels, light[k], dark[k]);
         }
     });
 }
@@ -219,14 +248,16 @@ struct ScratchLayer
 class ScratchLayerSampler
 {
 public:
-    // Band sums up to bandCeiling give the layer no strength: the band noise need not be finished.
+    // Band sums up to the ceiling of bandBounds give the layer no strength: the band noise need not
+    // be finished there.
     ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
         : layer(layer)
         , meanderHeight(meanderHeight)
         , band(layer.band)
         , meander(layer.meander)
-        , bandCeiling(FirstPassing(0.30000001f - layer.offset, -Infinity, layer.band.Limit(),
-                                   [&](float t) { return layer.gain >= 0.0f && Strength(t) <= 0.0f; }))
+        , bandBounds(
+              EveryLane(NoBound, FirstPassing(0.30000001f - layer.offset, -Infinity, layer.band.Limit(),
+                                              [&](float t) { return layer.gain >= 0.0f && Strength(t) <= 0.0f; })))
     {
     }
 
@@ -245,7 +276,7 @@ public:
             vs[k] = ms[k] * meanderHeight + vs[k];
         }
         float ns[PixelRun::Lanes];
-        if (!band.SampleUnlessBeyond(us, vs, NoBound, bandCeiling, ns)) {
+        if (!band.SampleUnlessBeyond(us, vs, bandBounds, ns)) {
             std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
             return;
         }
@@ -261,7 +292,7 @@ private:
     float meanderHeight;
     DustNoiseSampler band;
     DustNoiseSampler meander;
-    float bandCeiling;
+    DustNoiseSampler::Bounds bandBounds;
 };
 
 template <typename T>

@@ -135,9 +135,9 @@ TEST(DustNoiseSampler, RotatedWalksMatchTheSinglePointSample)
     }
 }
 
-// Stopping early must be sound: where the sampler reports every lane beyond a bound, every point's
-// own sample is beyond it; elsewhere the samples are the full ones. Bounds across the noise's
-// range, fine and coarse lattices, modest and huge points; some runs must stop early.
+// Stopping early must be sound: where the sampler reports every lane beyond its bound, every
+// point's own sample is beyond it; elsewhere the samples are the full ones. Bounds across the
+// noise's range, per lane, fine and coarse lattices, modest and huge points; some runs must stop.
 TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
 {
     std::mt19937 random(23);
@@ -151,15 +151,19 @@ TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
         for (int i = 0; i < 4000; ++i) {
             const float x = i % 50 == 0 ? 3e9f : near(random);
             const float y = near(random);
+            const bool below = i % 2 == 0;
+            const float bound = fraction(random) * s.limit;
             float xs[Lanes], ys[Lanes];
+            DustNoiseSampler::Bounds bounds;
             for (int k = 0; k < Lanes; ++k) {
                 xs[k] = x + static_cast<float>(k);
                 ys[k] = y;
+                const float lane = i % 3 == 0 ? fraction(random) * s.limit : bound;
+                bounds.floor[k] = below ? nan : lane;
+                bounds.ceiling[k] = below ? lane : nan;
             }
-            const float bound = fraction(random) * s.limit;
-            const bool below = i % 2 == 0;
             float out[Lanes];
-            if (sampler.SampleUnlessBeyond(xs, ys, below ? nan : bound, below ? bound : nan, out)) {
+            if (sampler.SampleUnlessBeyond(xs, ys, bounds, out)) {
                 for (int k = 0; k < Lanes; ++k)
                     ASSERT_TRUE(SameBits(out[k], noise.Sample(xs[k], ys[k])));
                 continue;
@@ -167,7 +171,7 @@ TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
             ++stopped;
             for (int k = 0; k < Lanes; ++k) {
                 const float sample = noise.Sample(xs[k], ys[k]);
-                ASSERT_TRUE(below ? sample <= bound : sample >= bound) << sample << " vs " << bound;
+                ASSERT_TRUE(below ? sample <= bounds.ceiling[k] : sample >= bounds.floor[k]) << sample;
             }
         }
     }
