@@ -73,6 +73,18 @@ void HoldToFullScale(T* pixel, int channels)
             pixel[c] = std::min(pixel[c], static_cast<T>(FullScale<T>));
 }
 
+// Holds the first count pixels of a run to full scale, in one pass where their samples lie side by side.
+template <typename T>
+void HoldRunToFullScale(T* pixels, int count, int step, int channels)
+{
+    if (step == channels) {
+        HoldToFullScale(pixels, count * channels);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        HoldToFullScale(pixels + k * step, channels);
+}
+
 // The first float for which holds(t), stepping from start (held to [-limit, limit]) towards
 // `towards` inside [-limit, limit], at most 64 steps; NaN where there is none. With a test that,
 // once it holds, holds for every float further on, a noise sum further on than the result passes
@@ -216,8 +228,7 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
             allSkipped = allSkipped && (skipped[k] || k >= run.count);
         }
         if (allSkipped) {
-            for (int k = 0; k < run.count; ++k)
-                HoldToFullScale(pixels + k * step, channels);
+            HoldRunToFullScale(pixels, run.count, step, channels);
             return;
         }
         float light[PixelRun::Lanes];
@@ -261,7 +272,8 @@ public:
     {
     }
 
-    void Strengths(const PixelRun& run, float* strengths)
+    // The layer's strength in each lane; false when it is 0 in every lane.
+    bool Strengths(const PixelRun& run, float* strengths)
     {
         float us[PixelRun::Lanes];
         float vs[PixelRun::Lanes];
@@ -278,10 +290,11 @@ public:
         float ns[PixelRun::Lanes];
         if (!band.SampleUnlessBeyond(us, vs, bandBounds, ns)) {
             std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
-            return;
+            return false;
         }
         for (int k = 0; k < PixelRun::Lanes; ++k)
             strengths[k] = ClampUnit(Strength(ns[k]));
+        return true;
     }
 
 private:
@@ -354,10 +367,18 @@ void DrawScratches(const RenderContext<T>& context, const Sizes& sizes, int leng
     const int step = image.pixelStep;
     ScratchLayerSampler samplers[3] = {
         {layers[0], meanderHeight}, {layers[1], meanderHeight}, {layers[2], meanderHeight}};
+    // Where no layer has strength in a run, every amount is 0 x strength, so 0 while the strength
+    // is finite, and an integer sample is only held to full scale.
+    const bool canSkip = std::is_integral_v<T> && std::isfinite(strength);
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float strengths[3][PixelRun::Lanes];
+        bool anyStrength = false;
         for (int j = 0; j < 3; ++j)
-            samplers[j].Strengths(run, strengths[j]);
+            anyStrength = samplers[j].Strengths(run, strengths[j]) || anyStrength;
+        if (!anyStrength && canSkip) {
+            HoldRunToFullScale(pixels, run.count, step, channels);
+            return;
+        }
         for (int k = 0; k < run.count; ++k) {
             const float a = strengths[0][k];
             const float bLayer = strengths[1][k];
