@@ -21,8 +21,6 @@ public:
 
     explicit DustNoiseSampler(const DustNoise& noise);
 
-    // out[i] = noise.Sample(xs[i], ys[i]) for i = 0 .. Lanes - 1.
-    void Sample(const float* xs, const float* ys, float* out);
     // Bounds on each lane's sum of octaves before the clamp; a NaN bound never holds.
     struct Bounds
     {
@@ -30,8 +28,11 @@ public:
         alignas(32) float ceiling[Lanes];
     };
 
+    // out[i] = noise.Sample(xs[i], ys[i]) for i = 0 .. Lanes - 1.
+    void Sample(const float* xs, const float* ys, float* out);
     // As Sample, unless the octaves summed so far show every lane's sum to be at least its floor,
     // or every lane's to be at most its ceiling: then out is left alone and the result is false.
+    // The point-by-point form never stops early.
     bool SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out);
 
     static bool IsVectorised();
