@@ -4,6 +4,7 @@
 #include "engine/noise/VectorPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -72,6 +73,24 @@ VELARIX_AVX2 bool WithinLine(__m256i along, __m256i across, int start, int first
     return AllLanes(_mm256_and_si256(near, _mm256_cmpeq_epi32(across, _mm256_set1_epi32(first))));
 }
 
+// True when sum, widened by the reach of each octave still to come, lies at or above its floor in
+// every lane, or at or below its ceiling in every lane. Octave i adds the rounded product of its
+// weight and its value, whose magnitude is at most reach[i]; rounding keeps order, so adding
+// reach[i] to a sum at or above the true one (or taking it from one at or below) keeps it at or
+// above (below) the true sum after octave i.
+VELARIX_AVX2 bool Beyond(__m256 sum, const float* reach, int octaves, const float* floor, const float* ceiling)
+{
+    __m256 low = sum;
+    __m256 high = sum;
+    for (int i = 0; i < octaves; ++i) {
+        const __m256 r = _mm256_set1_ps(reach[i]);
+        low = _mm256_sub_ps(low, r);
+        high = _mm256_add_ps(high, r);
+    }
+    return _mm256_movemask_ps(_mm256_cmp_ps(low, _mm256_load_ps(floor), _CMP_GE_OQ)) == 0xFF ||
+           _mm256_movemask_ps(_mm256_cmp_ps(high, _mm256_load_ps(ceiling), _CMP_LE_OQ)) == 0xFF;
+}
+
 } // namespace
 
 // The lattice table is read 32 bits at a time, which yields lattice[ix] and lattice[ix + 1] together.
@@ -94,6 +113,9 @@ VELARIX_AVX2 void DustNoiseSampler::Gather(Corners& corners, __m256i ix, __m256i
     }
 }
 
+// Within a cell an octave is the table values of its corners plus their offsets from the point,
+// blended with weights that sum to 1; the blended offsets add at most 1 (at the cell's centre), so
+// an octave lies within the largest table value + 1. The 1/1024 covers the rounding of the blend.
 DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
     : noise(noise)
 {
@@ -101,6 +123,12 @@ DustNoiseSampler::DustNoiseSampler(const DustNoise& noise)
         std::fill(std::begin(cell.x), std::end(cell.x), std::numeric_limits<float>::quiet_NaN());
         std::fill(std::begin(cell.y), std::end(cell.y), std::numeric_limits<float>::quiet_NaN());
     }
+    float largest = 0.0f;
+    for (float value : noise.values)
+        largest = std::max(largest, std::fabs(value));
+    const float octaveBound = largest + (1.0f + 1.0f / 1024.0f);
+    for (int i = 0; i < noise.octaves.count; ++i)
+        reach[i] = std::fabs(noise.octaveWeight[i]) * octaveBound;
 }
 
 bool DustNoiseSampler::IsVectorised()
@@ -111,36 +139,34 @@ bool DustNoiseSampler::IsVectorised()
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
 {
     if (IsVectorised()) {
-        SampleVectorised(xs, ys, out);
+        SampleVectorised(xs, ys, nullptr, out);
         return;
     }
     for (int i = 0; i < Lanes; ++i)
         out[i] = noise.Sample(xs[i], ys[i]);
 }
 
-void DustNoiseSampler::LookUp(Corners& corners, int lane, int ix, int iy) const
+bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out)
+{
+    if (IsVectorised())
+        return SampleVectorised(xs, ys, &bounds, out);
+    Sample(xs, ys, out);
+    return true;
+}
+
+VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
 {
     const int a = noise.lattice[ix & DustNoise::TableMask];
     const int b = noise.lattice[(ix + 1) & DustNoise::TableMask];
     const int y0 = iy & DustNoise::TableMask;
     const int y1 = (iy + 1) & DustNoise::TableMask;
     const int keys[4] = {a ^ y0, b ^ y0, a ^ y1, b ^ y1};
+    Corners& corners = cell.corners;
     for (int k = 0; k < 4; ++k) {
         const uint32_t h = noise.valueIndex[keys[k]];
-        corners.value[k][lane] = noise.values[h];
-        corners.signX[k][lane] = (h & 128u) << 24;
-        corners.signY[k][lane] = h << 31;
-    }
-}
-
-VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
-{
-    Corners& corners = cell.corners;
-    LookUp(corners, 0, ix, iy);
-    for (int k = 0; k < 4; ++k) {
-        _mm256_store_ps(corners.value[k], _mm256_set1_ps(corners.value[k][0]));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32(corners.signX[k][0]));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(corners.signY[k][0]));
+        _mm256_store_ps(corners.value[k], _mm256_set1_ps(noise.values[h]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32((h & 128u) << 24));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(h << 31));
     }
     _mm256_store_ps(cell.x, _mm256_set1_ps(static_cast<float>(ix)));
     _mm256_store_ps(cell.y, _mm256_set1_ps(static_cast<float>(iy)));
@@ -225,7 +251,7 @@ VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) co
     return true;
 }
 
-VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, float* out)
+VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
@@ -235,6 +261,8 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
     __m256 X = _mm256_mul_ps(_mm256_loadu2_m128(xs + 4, xs), _mm256_set1_ps(noise.frequencyX));
     __m256 Y = _mm256_mul_ps(_mm256_loadu2_m128(ys + 4, ys), _mm256_set1_ps(noise.frequencyY));
     const bool modest = AllLanesWithin(X, ModestBound) && AllLanesWithin(Y, ModestBound);
+    // The reach of an octave holds where its cell offsets lie in [0, 1), as they do for modest points.
+    const bool bounded = modest && bounds;
     __m256 sum = _mm256_setzero_ps();
     const OctaveWeights& octaves = noise.octaves;
     for (int i = 0; i < octaves.count; ++i) {
@@ -267,6 +295,10 @@ VELARIX_AVX2 void DustNoiseSampler::SampleVectorised(const float* xs, const floa
         const __m256 v = _mm256_sub_ps(
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
+        if (bounded && i + 1 < octaves.count &&
+            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor, bounds->ceiling))
+            return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));
+    return true;
 }

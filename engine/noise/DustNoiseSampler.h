@@ -11,6 +11,9 @@
 // Points spread over a few cells of one lattice row or column take their corners from a strip of
 // lattice points kept per octave, read from the tables only when the points leave it. Uses AVX2
 // where VectorPath allows it, otherwise DustNoise::Sample point by point.
+//
+// Callers that only need to know whether the samples pass a bound can stop early: an octave adds
+// at most reach[i] to the sum or takes it away, so the octaves summed so far bound the sum of all.
 class DustNoiseSampler
 {
 public:
@@ -18,8 +21,19 @@ public:
 
     explicit DustNoiseSampler(const DustNoise& noise);
 
+    // Bounds on each lane's sum of octaves before the clamp; a NaN bound never holds.
+    struct Bounds
+    {
+        alignas(32) float floor[Lanes];
+        alignas(32) float ceiling[Lanes];
+    };
+
     // out[i] = noise.Sample(xs[i], ys[i]) for i = 0 .. Lanes - 1.
     void Sample(const float* xs, const float* ys, float* out);
+    // As Sample, unless the octaves summed so far show every lane's sum to be at least its floor,
+    // or every lane's to be at most its ceiling: then out is left alone and the result is false.
+    // The point-by-point form never stops early.
+    bool SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out);
 
     static bool IsVectorised();
 
@@ -64,9 +78,7 @@ private:
     const Corners& CornersOf(int octave, __m256 cellX, __m256 cellY, Corners& lanes);
     // The corners of each lane's cell (ix, iy) from strip; false when a lane's cell is not in it.
     static bool Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy);
-    // Reads the corners of the cell (ix, iy) from the tables into one lane.
-    void LookUp(Corners& corners, int lane, int ix, int iy) const;
-    // Makes the cell (ix, iy) the one kept in cell.
+    // Makes the cell (ix, iy) the one kept in cell, its corners read from the tables.
     void Keep(Cell& cell, int ix, int iy) const;
     // Lays strip out along the row or column that holds every lane's cell, from the first lane's
     // cell towards the last lane's, and reads its points from the tables; false when the cells
@@ -75,9 +87,13 @@ private:
     bool Fit(Strip& strip, __m256i ix, __m256i iy) const;
     // Reads the corners of each lane's cell (ix, iy) from the tables.
     void Gather(Corners& corners, __m256i ix, __m256i iy) const;
-    void SampleVectorised(const float* xs, const float* ys, float* out);
+    // Sample or SampleUnlessBeyond; false when it stopped early.
+    bool SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out);
 
     const DustNoise& noise;
+    // The most that octave i adds to the sum or takes from it, for coordinates that keep every
+    // octave within +-2^30.
+    float reach[OctaveWeights::MaxOctaves] = {};
     Cell cells[OctaveWeights::MaxOctaves];
     Strip strips[OctaveWeights::MaxOctaves];
 };

@@ -14,9 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace {
+
+constexpr float NoBound = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 int SeedPlus(int seed, unsigned offset)
 {
@@ -67,6 +71,41 @@ void HoldToFullScale(T* pixel, int channels)
     if constexpr (std::is_integral_v<T>)
         for (int c = 0; c < channels; ++c)
             pixel[c] = std::min(pixel[c], static_cast<T>(FullScale<T>));
+}
+
+// Holds the first count pixels of a run to full scale, in one pass where their samples lie side by side.
+template <typename T>
+void HoldRunToFullScale(T* pixels, int count, int step, int channels)
+{
+    if (step == channels) {
+        HoldToFullScale(pixels, count * channels);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        HoldToFullScale(pixels + k * step, channels);
+}
+
+// The first float for which holds(t), stepping from start (held to [-limit, limit]) towards
+// `towards` inside [-limit, limit], at most 64 steps; NaN where there is none. With a test that,
+// once it holds, holds for every float further on, a noise sum further on than the result passes
+// it, and so does the sum clamped to the noise limit.
+template <typename Test>
+float FirstPassing(float start, float towards, float limit, Test holds)
+{
+    float t = std::clamp(start, -limit, limit);
+    for (int step = 0; step < 64 && std::fabs(t) <= limit; ++step, t = std::nextafter(t, towards))
+        if (holds(t))
+            return t;
+    return NoBound;
+}
+
+// The same floor and ceiling for every lane.
+DustNoiseSampler::Bounds EveryLane(float floor, float ceiling)
+{
+    DustNoiseSampler::Bounds bounds;
+    std::fill(std::begin(bounds.floor), std::end(bounds.floor), floor);
+    std::fill(std::begin(bounds.ceiling), std::end(bounds.ceiling), ceiling);
+    return bounds;
 }
 
 template <typename T>
@@ -144,39 +183,63 @@ void DrawDust(const RenderContext<T>& context, const Sizes& sizes, ProgressRange
     // the speck noises need not be sampled there.
     const float speckCeiling = std::max(lightNoise.Limit(), darkNoise.Limit());
     const bool canSkip = std::is_integral_v<T> && contrast > 0.0f;
+    // Edge sums from this floor on reach the ceiling once the level is added: where the first
+    // octaves show every lane there, the run is skipped without the finer ones.
+    const DustNoiseSampler::Bounds edgeBounds =
+        EveryLane(canSkip ? FirstPassing(speckCeiling - level, Infinity, edge.Limit(),
+                                         [&](float t) { return t + level >= speckCeiling; })
+                          : NoBound,
+                  NoBound);
     const int channels = image.channels;
     const int step = image.pixelStep;
     DustNoiseSampler edgeSampler(edge);
     DustNoiseSampler lightSampler(lightNoise);
     DustNoiseSampler darkSampler(darkNoise);
+    // A speck noise's strength in each lane, ClampUnit((value - L) * contrast). A value at most L
+    // gives a difference <= 0, so a product <= 0 or NaN, so 0: where the first octaves show every
+    // lane that counts there (a sum at most L is clamped to at most L while L >= -limit), the
+    // strengths are 0 without the finer octaves.
+    const auto speckStrengths = [&](DustNoiseSampler& sampler, float limit, const PixelRun& run, const float* L,
+                                    const bool* skipped, float* strengths) {
+        DustNoiseSampler::Bounds bounds = EveryLane(NoBound, NoBound);
+        for (int k = 0; k < PixelRun::Lanes; ++k) {
+            if (skipped[k] || k >= run.count)
+                bounds.ceiling[k] = Infinity;
+            else if (contrast >= 0.0f && L[k] >= -limit)
+                bounds.ceiling[k] = L[k];
+        }
+        float values[PixelRun::Lanes];
+        if (!sampler.SampleUnlessBeyond(run.xs, run.ys, bounds, values)) {
+            std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
+            return;
+        }
+        for (int k = 0; k < PixelRun::Lanes; ++k)
+            strengths[k] = ClampUnit((values[k] - L[k]) * contrast);
+    };
 
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float L[PixelRun::Lanes];
-        edgeSampler.Sample(run.xs, run.ys, L);
         bool skipped[PixelRun::Lanes];
+        const bool sampled = edgeSampler.SampleUnlessBeyond(run.xs, run.ys, edgeBounds, L);
         bool allSkipped = true;
-        for (int k = 0; k < PixelRun::Lanes; ++k) {
+        for (int k = 0; k < PixelRun::Lanes && sampled; ++k) {
             L[k] = L[k] + level;
             skipped[k] = canSkip && L[k] >= speckCeiling;
             allSkipped = allSkipped && (skipped[k] || k >= run.count);
         }
         if (allSkipped) {
-            for (int k = 0; k < run.count; ++k)
-                HoldToFullScale(pixels + k * step, channels);
+            HoldRunToFullScale(pixels, run.count, step, channels);
             return;
         }
-        float lightValues[PixelRun::Lanes];
-        float darkValues[PixelRun::Lanes];
-        lightSampler.Sample(run.xs, run.ys, lightValues);
-        darkSampler.Sample(run.xs, run.ys, darkValues);
+        float light[PixelRun::Lanes];
+        float dark[PixelRun::Lanes];
+        speckStrengths(lightSampler, lightNoise.Limit(), run, L, skipped, light);
+        speckStrengths(darkSampler, darkNoise.Limit(), run, L, skipped, dark);
         for (int k = 0; k < run.count; ++k) {
-            if (skipped[k]) {
+            if (skipped[k])
                 HoldToFullScale(pixels + k * step, channels);
-                continue;
-            }
-            const float light = ClampUnit((lightValues[k] - L[k]) * contrast);
-            const float dark = ClampUnit((darkValues[k] - L[k]) * contrast);
-            LightenAndDarken(pixels + k * step, channels, light, dark);
+            else
+                LightenAndDarken(pixels + k * step, channels, light[k], dark[k]);
         }
     });
 }
@@ -196,15 +259,21 @@ struct ScratchLayer
 class ScratchLayerSampler
 {
 public:
+    // Band sums up to the ceiling of bandBounds give the layer no strength: the band noise need not
+    // be finished there.
     ScratchLayerSampler(const ScratchLayer& layer, float meanderHeight)
         : layer(layer)
         , meanderHeight(meanderHeight)
         , band(layer.band)
         , meander(layer.meander)
+        , bandBounds(
+              EveryLane(NoBound, FirstPassing(0.30000001f - layer.offset, -Infinity, layer.band.Limit(),
+                                              [&](float t) { return layer.gain >= 0.0f && Strength(t) <= 0.0f; })))
     {
     }
 
-    void Strengths(const PixelRun& run, float* strengths)
+    // The layer's strength in each lane; false when it is 0 in every lane.
+    bool Strengths(const PixelRun& run, float* strengths)
     {
         float us[PixelRun::Lanes];
         float vs[PixelRun::Lanes];
@@ -219,16 +288,24 @@ public:
             vs[k] = ms[k] * meanderHeight + vs[k];
         }
         float ns[PixelRun::Lanes];
-        band.Sample(us, vs, ns);
+        if (!band.SampleUnlessBeyond(us, vs, bandBounds, ns)) {
+            std::fill(strengths, strengths + PixelRun::Lanes, 0.0f);
+            return false;
+        }
         for (int k = 0; k < PixelRun::Lanes; ++k)
-            strengths[k] = ClampUnit(((ns[k] + layer.offset) - 0.30000001f) * layer.gain);
+            strengths[k] = ClampUnit(Strength(ns[k]));
+        return true;
     }
 
 private:
+    // The layer's strength at a band sample before it is clamped to [0, 1].
+    float Strength(float n) const { return ((n + layer.offset) - 0.30000001f) * layer.gain; }
+
     const ScratchLayer& layer;
     float meanderHeight;
     DustNoiseSampler band;
     DustNoiseSampler meander;
+    DustNoiseSampler::Bounds bandBounds;
 };
 
 template <typename T>
@@ -290,10 +367,18 @@ void DrawScratches(const RenderContext<T>& context, const Sizes& sizes, int leng
     const int step = image.pixelStep;
     ScratchLayerSampler samplers[3] = {
         {layers[0], meanderHeight}, {layers[1], meanderHeight}, {layers[2], meanderHeight}};
+    // Where no layer has strength in a run, every amount is 0 x strength, so 0 while the strength
+    // is finite, and an integer sample is only held to full scale.
+    const bool canSkip = std::is_integral_v<T> && std::isfinite(strength);
     ForEachRun(context, range, image, [&](T* pixels, const PixelRun& run) {
         float strengths[3][PixelRun::Lanes];
+        bool anyStrength = false;
         for (int j = 0; j < 3; ++j)
-            samplers[j].Strengths(run, strengths[j]);
+            anyStrength = samplers[j].Strengths(run, strengths[j]) || anyStrength;
+        if (!anyStrength && canSkip) {
+            HoldRunToFullScale(pixels, run.count, step, channels);
+            return;
+        }
         for (int k = 0; k < run.count; ++k) {
             const float a = strengths[0][k];
             const float bLayer = strengths[1][k];

@@ -139,6 +139,35 @@ TEST(DustAndScratches, MatchesTheReference)
     }
 }
 
+// The vectorised passes stop the noises early where a bound shows the result cannot change;
+// over whole areas, in every sample type, they must give what the point-by-point form gives.
+template <typename T>
+void ExpectVectorisedAsPointByPoint(int full)
+{
+    for (const ParameterMap& map : {DustMap(80, 70), DustMap(30, 100), DustMap(100, 20)}) {
+        std::unique_ptr<Image<T>> images[2];
+        for (bool scalar : {false, true}) {
+            std::optional<ScalarNoisePath> forced;
+            if (scalar)
+                forced.emplace();
+            StepFixture<T> f;
+            images[scalar] = Fixture<T>(PixelRect(100, 0, 360, 40), 100, full);
+            Render(f, map, 1.0, *images[scalar]);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 100; x < 360; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(images[0]->Address(x, y)[c], images[1]->Address(x, y)[c]) << x << "," << y;
+    }
+}
+
+TEST(DustAndScratches, VectorisedPassesMatchThePointByPointForm)
+{
+    ExpectVectorisedAsPointByPoint<unsigned char>(255);
+    ExpectVectorisedAsPointByPoint<unsigned short>(32768);
+    ExpectVectorisedAsPointByPoint<float>(1);
+}
+
 TEST(DustAndScratches, NeutralLeavesTheImageAndReportsNothing)
 {
     StepFixture<unsigned char> f;

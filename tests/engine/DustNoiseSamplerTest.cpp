@@ -135,4 +135,48 @@ TEST(DustNoiseSampler, RotatedWalksMatchTheSinglePointSample)
     }
 }
 
+// Stopping early must be sound: where the sampler reports every lane beyond its bound, every
+// point's own sample is beyond it; elsewhere the samples are the full ones. Bounds across the
+// noise's range, per lane, fine and coarse lattices, modest and huge points; some runs must stop.
+TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> near(-5000.0f, 5000.0f), fraction(-1.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int stopped = 0;
+    for (const NoiseSettings& s : Noises) {
+        DustNoise noise;
+        noise.Init(s.periodX, s.periodY, s.limit, s.seed, s.persistence, 1.0f, s.octaves);
+        DustNoiseSampler sampler(noise);
+        for (int i = 0; i < 4000; ++i) {
+            const float x = i % 50 == 0 ? 3e9f : near(random);
+            const float y = near(random);
+            const bool below = i % 2 == 0;
+            const float bound = fraction(random) * s.limit;
+            float xs[Lanes], ys[Lanes];
+            DustNoiseSampler::Bounds bounds;
+            for (int k = 0; k < Lanes; ++k) {
+                xs[k] = x + static_cast<float>(k);
+                ys[k] = y;
+                const float lane = i % 3 == 0 ? fraction(random) * s.limit : bound;
+                bounds.floor[k] = below ? nan : lane;
+                bounds.ceiling[k] = below ? lane : nan;
+            }
+            float out[Lanes];
+            if (sampler.SampleUnlessBeyond(xs, ys, bounds, out)) {
+                for (int k = 0; k < Lanes; ++k)
+                    ASSERT_TRUE(SameBits(out[k], noise.Sample(xs[k], ys[k])));
+                continue;
+            }
+            ++stopped;
+            for (int k = 0; k < Lanes; ++k) {
+                const float sample = noise.Sample(xs[k], ys[k]);
+                ASSERT_TRUE(below ? sample <= bounds.ceiling[k] : sample >= bounds.floor[k]) << sample;
+            }
+        }
+    }
+    if (DustNoiseSampler::IsVectorised())
+        EXPECT_GT(stopped, 1000);
+}
+
 } // namespace
