@@ -8,42 +8,68 @@
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
-float SmoothStep(float x)
+// Four samples at a time below: every branch is worked out and the taken one kept, with the
+// operations of the sample-by-sample formulas.
+
+// a where mask is set, otherwise b.
+__m128 Select(__m128 mask, __m128 a, __m128 b)
 {
-    return x * x * (3.0f - x - x);
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// 0 below e, 1 above e + 0.5, smooth in between.
-float Step(float S, float e)
+// Below 0 (or NaN) gives 0, otherwise at most 1.
+__m128 ClampUnitLanes(__m128 v)
 {
-    if (S < e)
-        return 0.0f;
-    if (S > e + 0.5f)
-        return 1.0f;
-    return SmoothStep(2.0f * (S - e));
+    return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
 }
 
-float ToneAmplitude(float S, const MonochromeGrainSettings& settings)
+// 0 below e, 1 above e + 0.5, x * x * (3 - x - x) with x = 2 (S - e) in between.
+__m128 Step(__m128 S, float e)
 {
-    const float s0 = Step(S, 0.0f);
-    const float s5 = Step(S, 0.5f);
-    return ((Step(S, -0.5f) - s0) * settings.shadow + (s0 - s5) * settings.midtone) +
-           (s5 - Step(S, 1.0f)) * settings.highlight;
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(S, _mm_set1_ps(e)));
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(x, x), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), x), x));
+    const __m128 above = Select(_mm_cmpgt_ps(S, _mm_set1_ps(e + 0.5f)), _mm_set1_ps(1.0f), smooth);
+    return _mm_andnot_ps(_mm_cmplt_ps(S, _mm_set1_ps(e)), above);
 }
 
-float RoughnessCurve(float n, const MonochromeGrainSettings& settings)
+// The grain's amplitude at tone S: shadows below the middle grey, midtones around it, highlights above.
+__m128 ToneAmplitude(__m128 S, const MonochromeGrainSettings& settings)
+{
+    const __m128 s0 = Step(S, 0.0f);
+    const __m128 s5 = Step(S, 0.5f);
+    const __m128 shadow = _mm_mul_ps(_mm_sub_ps(Step(S, -0.5f), s0), _mm_set1_ps(settings.shadow));
+    const __m128 midtone = _mm_mul_ps(_mm_sub_ps(s0, s5), _mm_set1_ps(settings.midtone));
+    const __m128 highlight = _mm_mul_ps(_mm_sub_ps(s5, Step(S, 1.0f)), _mm_set1_ps(settings.highlight));
+    return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
+}
+
+// The roughness curve, odd about 0: B / ((1 - A) - n) + A clamped for n from 0 up.
+__m128 RoughnessCurve(__m128 n, const MonochromeGrainSettings& settings)
 {
     if (settings.linear)
         return n;
-    if (n >= 0.0f)
-        return ClampUnit(settings.B / ((1.0f - settings.A) - n) + settings.A);
-    return -ClampUnit(settings.B / (n + (1.0f - settings.A)) + settings.A);
+    const __m128 A = _mm_set1_ps(settings.A);
+    const __m128 B = _mm_set1_ps(settings.B);
+    const __m128 oneMinusA = _mm_set1_ps(1.0f - settings.A);
+    const __m128 up = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
+    const __m128 down = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
+    return Select(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
+}
+
+// The grained samples S of four pixels whose noise is n.
+__m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
+{
+    const __m128 J = ToneAmplitude(S, settings);
+    const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)), RoughnessCurve(n, settings));
+    return ClampUnitLanes(_mm_add_ps(grain, S));
 }
 
 float FiniteOrZero(float v)
@@ -107,11 +133,13 @@ void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const M
             float e[Lanes];
             sampler.Sample(x, y, e);
             const int run = std::min(Lanes, inside.right - x);
-            for (int i = 0; i < run; ++i, pixel += working.pixelStep) {
-                const float S = pixel[0];
-                const float J = ToneAmplitude(S, settings);
-                pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e[i], settings) + S);
-            }
+            float S[Lanes] = {};
+            for (int i = 0; i < run; ++i)
+                S[i] = pixel[i * working.pixelStep];
+            for (int i = 0; i < Lanes; i += 4)
+                _mm_storeu_ps(S + i, Grained(_mm_loadu_ps(S + i), _mm_loadu_ps(e + i), settings));
+            for (int i = 0; i < run; ++i, pixel += working.pixelStep)
+                pixel[0] = S[i];
         }
     });
 }
