@@ -4,11 +4,10 @@
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,27 +15,12 @@
 
 namespace {
 
-// Four samples at a time below: every branch is worked out and the taken one kept, with the
-// operations of the sample-by-sample formulas.
-
-// a where mask is set, otherwise b.
-__m128 Select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-// Below 0 (or NaN) gives 0, otherwise at most 1.
-__m128 ClampUnitLanes(__m128 v)
-{
-    return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
-}
-
 // 0 below e, 1 above e + 0.5, x * x * (3 - x - x) with x = 2 (S - e) in between.
 __m128 Step(__m128 S, float e)
 {
     const __m128 x = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(S, _mm_set1_ps(e)));
     const __m128 smooth = _mm_mul_ps(_mm_mul_ps(x, x), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), x), x));
-    const __m128 above = Select(_mm_cmpgt_ps(S, _mm_set1_ps(e + 0.5f)), _mm_set1_ps(1.0f), smooth);
+    const __m128 above = SelectLanes(_mm_cmpgt_ps(S, _mm_set1_ps(e + 0.5f)), _mm_set1_ps(1.0f), smooth);
     return _mm_andnot_ps(_mm_cmplt_ps(S, _mm_set1_ps(e)), above);
 }
 
@@ -61,7 +45,7 @@ __m128 RoughnessCurve(__m128 n, const MonochromeGrainSettings& settings)
     const __m128 oneMinusA = _mm_set1_ps(1.0f - settings.A);
     const __m128 up = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
     const __m128 down = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
-    return Select(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
+    return SelectLanes(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
 }
 
 // The grained samples S of four pixels whose noise is n.

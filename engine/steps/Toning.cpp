@@ -4,10 +4,9 @@
 #include "core/support/QMColor.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FilmTileTransfer.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,12 +91,6 @@ InkShape MakeInkShape(const Ink& ink)
     return shape;
 }
 
-// a where mask is set, otherwise b.
-__m128 Select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 __m128 SmoothLanes(__m128 u)
 {
     return _mm_mul_ps(_mm_mul_ps(u, u), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), u), u));
@@ -108,10 +101,11 @@ __m128 InkBandLanes(__m128 F, const InkShape& ink)
 {
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 rise = SmoothLanes(_mm_div_ps(_mm_add_ps(ink.riseStart, F), ink.width));
-    const __m128 rising = _mm_andnot_ps(_mm_cmpgt_ps(ink.below, F), Select(_mm_cmpgt_ps(F, ink.position), one, rise));
+    const __m128 rising =
+        _mm_andnot_ps(_mm_cmpgt_ps(ink.below, F), SelectLanes(_mm_cmpgt_ps(F, ink.position), one, rise));
     const __m128 fall = SmoothLanes(_mm_div_ps(_mm_sub_ps(F, ink.position), ink.fallWidth));
     const __m128 falling =
-        _mm_andnot_ps(_mm_cmpgt_ps(ink.position, F), Select(_mm_cmpgt_ps(F, ink.fallTop), one, fall));
+        _mm_andnot_ps(_mm_cmpgt_ps(ink.position, F), SelectLanes(_mm_cmpgt_ps(F, ink.fallTop), one, fall));
     return _mm_sub_ps(rising, falling);
 }
 
@@ -150,7 +144,7 @@ void ToneLanes(const float grey[4], const InkShape& ink1, const InkShape& ink2, 
         const __m128 light2 = LightenedLanes(ink2, c, qLow, qHigh);
         const __m128 mixed = _mm_mul_ps(M, _mm_sub_ps(light1, light2));
         const __m128 x = _mm_add_ps(F, _mm_mul_ps(N, _mm_add_ps(_mm_sub_ps(light2, F), mixed)));
-        _mm_storeu_ps(toned[c], Select(weak, F, x));
+        _mm_storeu_ps(toned[c], SelectLanes(weak, F, x));
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <emmintrin.h>
+
+// Four float samples at a time: the steps work out every branch of a formula for all lanes and
+// keep each lane's own, with the same operations as the sample-by-sample form.
+
+// a in the lanes where mask is set, otherwise b.
+inline __m128 SelectLanes(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// ClampUnit of every lane: below 0 or NaN gives 0, otherwise at most 1.
+inline __m128 ClampUnitLanes(__m128 v)
+{
+    return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
+}
