@@ -16,3 +16,28 @@ inline __m128 ClampUnitLanes(__m128 v)
 {
     return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
 }
+
+// The first sample of run pixels (at most four) pixelStep floats apart from p; lanes past the run
+// are 0.
+inline __m128 LoadLanes(const float* p, int pixelStep, int run)
+{
+    if (pixelStep == 1 && run == 4)
+        return _mm_loadu_ps(p);
+    float v[4] = {};
+    for (int i = 0; i < run; ++i)
+        v[i] = p[i * pixelStep];
+    return _mm_loadu_ps(v);
+}
+
+// Stores the first run lanes of v as the first sample of run pixels pixelStep floats apart from p.
+inline void StoreLanes(__m128 v, float* p, int pixelStep, int run)
+{
+    if (pixelStep == 1 && run == 4) {
+        _mm_storeu_ps(p, v);
+        return;
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, v);
+    for (int i = 0; i < run; ++i)
+        p[i * pixelStep] = lanes[i];
+}

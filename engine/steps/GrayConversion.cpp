@@ -167,27 +167,28 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
     const int sourceAlpha = source.Layout().AlphaIndex();
     const bool alpha = working.hasAlpha && source.hasAlpha;
 
+    const int step = source.pixelStep;
+    const int greyStep = working.pixelStep;
+    const int samples = grey ? 1 : 3;
+
     ForEachRow(rect, *context.abortTester, progress, [&](int y) {
-        const T* in = source.Address(rect.left, y);
-        float* out = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; x += 4) {
-            const int run = std::min(4, rect.right - x);
-            float values[4] = {};
-            if (grey) {
+        const T* inRow = source.Address(rect.left, y);
+        float* outRow = working.Address(rect.left, y);
+        for (int x = 0; x < rect.Width(); x += 4) {
+            const int run = std::min(4, rect.Width() - x);
+            const T* in = inRow + x * step;
+            float rgb[3][4] = {};
+            for (int i = 0; i < run; ++i)
+                for (int c = 0; c < samples; ++c)
+                    rgb[c][i] = SampleToUnit(in[i * step + colour + c]);
+            const __m128 values =
+                grey ? _mm_loadu_ps(rgb[0])
+                     : MixToGray(_mm_loadu_ps(rgb[0]), _mm_loadu_ps(rgb[1]), _mm_loadu_ps(rgb[2]), mix);
+            float* out = outRow + x * greyStep;
+            StoreLanes(values, out, greyStep, run);
+            if (alpha)
                 for (int i = 0; i < run; ++i)
-                    values[i] = SampleToUnit(in[i * source.pixelStep + colour]);
-            } else {
-                float rgb[3][4] = {};
-                for (int i = 0; i < run; ++i)
-                    for (int c = 0; c < 3; ++c)
-                        rgb[c][i] = SampleToUnit(in[i * source.pixelStep + colour + c]);
-                _mm_storeu_ps(values, MixToGray(_mm_loadu_ps(rgb[0]), _mm_loadu_ps(rgb[1]), _mm_loadu_ps(rgb[2]), mix));
-            }
-            for (int i = 0; i < run; ++i, in += source.pixelStep, out += working.pixelStep) {
-                out[0] = values[i];
-                if (alpha)
-                    out[1] = SampleToUnit(in[sourceAlpha]);
-            }
+                    out[i * greyStep + 1] = SampleToUnit(in[i * step + sourceAlpha]);
         }
     });
 }

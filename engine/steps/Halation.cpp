@@ -30,26 +30,21 @@ template <typename Visit>
 void ForEachGreyPair(Image<float>& working, Image<float>& scratch, Visit&& visit)
 {
     const PixelRect& b = working.Bounds();
+    const int width = b.Width();
+    const int greyStep = working.pixelStep;
+    const int maskStep = scratch.pixelStep;
     for (int y = b.top; y < b.bottom; ++y) {
-        float* g = working.Address(b.left, y);
-        float* m = scratch.Address(b.left, y);
-        for (int x = b.left; x < b.right; x += 4) {
-            const int run = std::min(4, b.right - x);
-            float grey[4] = {};
-            float mask[4] = {};
-            for (int i = 0; i < run; ++i) {
-                grey[i] = g[i * working.pixelStep];
-                mask[i] = m[i * scratch.pixelStep];
-            }
-            __m128 G = _mm_loadu_ps(grey);
-            __m128 M = _mm_loadu_ps(mask);
+        float* greyRow = working.Address(b.left, y);
+        float* maskRow = scratch.Address(b.left, y);
+        for (int i = 0; i < width; i += 4) {
+            const int run = std::min(4, width - i);
+            float* g = greyRow + i * greyStep;
+            float* m = maskRow + i * maskStep;
+            __m128 G = LoadLanes(g, greyStep, run);
+            __m128 M = LoadLanes(m, maskStep, run);
             visit(G, M);
-            _mm_storeu_ps(grey, G);
-            _mm_storeu_ps(mask, M);
-            for (int i = 0; i < run; ++i, g += working.pixelStep, m += scratch.pixelStep) {
-                *g = grey[i];
-                *m = mask[i];
-            }
+            StoreLanes(G, g, greyStep, run);
+            StoreLanes(M, m, maskStep, run);
         }
     }
 }

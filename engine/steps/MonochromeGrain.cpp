@@ -109,21 +109,20 @@ void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const M
     NoiseFieldSampler sampler(field);
     constexpr int Lanes = NoiseFieldSampler::Lanes;
     const PixelRect inside = working.Bounds().Intersected(kept);
+    const int step = working.pixelStep;
     ForEachRow(working.Bounds(), abortTester, progress, [&](int y) {
         if (inside.IsEmpty() || y < inside.top || y >= inside.bottom)
             return;
-        float* pixel = working.Address(inside.left, y);
+        float* row = working.Address(inside.left, y);
         for (int x = inside.left; x < inside.right; x += Lanes) {
             float e[Lanes];
             sampler.Sample(x, y, e);
-            const int run = std::min(Lanes, inside.right - x);
-            float S[Lanes] = {};
-            for (int i = 0; i < run; ++i)
-                S[i] = pixel[i * working.pixelStep];
-            for (int i = 0; i < Lanes; i += 4)
-                _mm_storeu_ps(S + i, Grained(_mm_loadu_ps(S + i), _mm_loadu_ps(e + i), settings));
-            for (int i = 0; i < run; ++i, pixel += working.pixelStep)
-                pixel[0] = S[i];
+            for (int i = 0; i < Lanes && x + i < inside.right; i += 4) {
+                float* pixel = row + (x + i - inside.left) * step;
+                const int run = std::min(4, inside.right - x - i);
+                const __m128 S = LoadLanes(pixel, step, run);
+                StoreLanes(Grained(S, _mm_loadu_ps(e + i), settings), pixel, step, run);
+            }
         }
     });
 }

@@ -127,9 +127,8 @@ float WeakInkLimit()
 const float WeakInks = WeakInkLimit();
 
 // The toned colour of four grey values: toned[c][i] for colour sample c of lane i.
-void ToneLanes(const float grey[4], const InkShape& ink1, const InkShape& ink2, float toned[TonedChannels][4])
+void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, float toned[TonedChannels][4])
 {
-    const __m128 F = _mm_loadu_ps(grey);
     const __m128 w1 = _mm_mul_ps(InkBandLanes(F, ink1), ink1.strength);
     const __m128 w2 = _mm_mul_ps(InkBandLanes(F, ink2), ink2.strength);
     const __m128 K = _mm_add_ps(w2, w1);
@@ -159,18 +158,17 @@ void StoreToned(const ParameterMap& map, const PixelRect& rect, const AbortTeste
     const InkShape ink2 = MakeInkShape(ReadInk(map, KeyBW2c, KeyBW2s, KeyBW2p, layout));
     const int first = layout.ColorStart();
     const int channels = std::min(layout.channels, TonedChannels);
+    const int greyStep = working.pixelStep;
+    const int step = destination.pixelStep;
 
     ForEachRow(rect, abortTester, progress, [&](int y) {
         const float* in = working.Address(rect.left, y);
         T* out = destination.Address(rect.left, y) + first;
         for (int x = rect.left; x < rect.right; x += 4) {
             const int run = std::min(4, rect.right - x);
-            float grey[4] = {};
-            for (int i = 0; i < run; ++i, in += working.pixelStep)
-                grey[i] = in[0];
             float toned[TonedChannels][4];
-            ToneLanes(grey, ink1, ink2, toned);
-            for (int i = 0; i < run; ++i, out += destination.pixelStep)
+            ToneLanes(LoadLanes(in + (x - rect.left) * greyStep, greyStep, run), ink1, ink2, toned);
+            for (int i = 0; i < run; ++i, out += step)
                 for (int c = 0; c < channels; ++c)
                     out[c] = BlendSample(out[c], toned[c][i], a);
         }
