@@ -59,17 +59,16 @@ void HueAndSaturation(__m128d r, __m128d g, __m128d b, __m128d& h, __m128d& s)
     const __m128d d = _mm_sub_pd(max, min);
     const __m128d tiny = _mm_set1_pd(1e-7);
     s = _mm_and_pd(_mm_cmpgt_pd(max, tiny), _mm_div_pd(d, max));
-    const __m128d fromRed = _mm_div_pd(_mm_sub_pd(g, b), d);
-    const __m128d fromGreen = _mm_add_pd(_mm_div_pd(_mm_sub_pd(b, r), d), _mm_set1_pd(2.0));
-    const __m128d fromBlue = _mm_add_pd(_mm_div_pd(_mm_sub_pd(r, g), d), _mm_set1_pd(4.0));
+    // One division: (g - b) / d where red is the largest, (b - r) / d + 2 where green is, else
+    // (r - g) / d + 4.
     const __m128d redMax = _mm_cmpeq_pd(r, max);
     const __m128d greenMax = _mm_cmpeq_pd(g, max);
-    __m128d hue =
-        _mm_or_pd(_mm_and_pd(redMax, fromRed),
-                  _mm_andnot_pd(redMax, _mm_or_pd(_mm_and_pd(greenMax, fromGreen), _mm_andnot_pd(greenMax, fromBlue))));
-    hue = _mm_div_pd(hue, _mm_set1_pd(6.0));
-    const __m128d negative = _mm_cmplt_pd(hue, _mm_setzero_pd());
-    hue = _mm_or_pd(_mm_and_pd(negative, _mm_add_pd(hue, _mm_set1_pd(1.0))), _mm_andnot_pd(negative, hue));
+    const __m128d numerator =
+        SelectLanes(redMax, _mm_sub_pd(g, b), SelectLanes(greenMax, _mm_sub_pd(b, r), _mm_sub_pd(r, g)));
+    const __m128d quotient = _mm_div_pd(numerator, d);
+    const __m128d offset = SelectLanes(greenMax, _mm_set1_pd(2.0), _mm_set1_pd(4.0));
+    __m128d hue = _mm_div_pd(SelectLanes(redMax, quotient, _mm_add_pd(quotient, offset)), _mm_set1_pd(6.0));
+    hue = SelectLanes(_mm_cmplt_pd(hue, _mm_setzero_pd()), _mm_add_pd(hue, _mm_set1_pd(1.0)), hue);
     h = _mm_andnot_pd(_mm_cmplt_pd(d, tiny), hue); // no hue without colour
 }
 
@@ -101,6 +100,9 @@ __m128 CurveLanes(__m128 u, const ContrastCurve& curve)
 __m128 BandFactor(__m128 h, __m128 s, float start, float end, float width, float signedContrast, const GrayMix& mix)
 {
     const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inBand = _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(start), h), _mm_cmple_ps(h, _mm_set1_ps(end)));
+    if (_mm_movemask_ps(inBand) == 0)
+        return one;
     const __m128 x = _mm_sub_ps(_mm_div_ps(_mm_sub_ps(h, _mm_set1_ps(start)), _mm_set1_ps(width)), _mm_set1_ps(0.5f));
     __m128 d = ClampUnitLanes(_mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), x)));
     __m128 e = s;
@@ -109,7 +111,6 @@ __m128 BandFactor(__m128 h, __m128 s, float start, float end, float width, float
         e = CurveLanes(s, mix.curve);
     }
     const __m128 factor = _mm_add_ps(one, _mm_mul_ps(_mm_mul_ps(d, _mm_set1_ps(signedContrast)), e));
-    const __m128 inBand = _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(start), h), _mm_cmple_ps(h, _mm_set1_ps(end)));
     return SelectLanes(inBand, factor, one);
 }
 
@@ -169,7 +170,6 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
 
     const int step = source.pixelStep;
     const int greyStep = working.pixelStep;
-    const int samples = grey ? 1 : 3;
 
     ForEachRow(rect, *context.abortTester, progress, [&](int y) {
         const T* inRow = source.Address(rect.left, y);
@@ -178,9 +178,14 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
             const int run = std::min(4, rect.Width() - x);
             const T* in = inRow + x * step;
             float rgb[3][4] = {};
-            for (int i = 0; i < run; ++i)
-                for (int c = 0; c < samples; ++c)
-                    rgb[c][i] = SampleToUnit(in[i * step + colour + c]);
+            for (int i = 0; i < run; ++i) {
+                const T* pixel = in + i * step + colour;
+                rgb[0][i] = SampleToUnit(pixel[0]);
+                if (!grey) {
+                    rgb[1][i] = SampleToUnit(pixel[1]);
+                    rgb[2][i] = SampleToUnit(pixel[2]);
+                }
+            }
             const __m128 values =
                 grey ? _mm_loadu_ps(rgb[0])
                      : MixToGray(_mm_loadu_ps(rgb[0]), _mm_loadu_ps(rgb[1]), _mm_loadu_ps(rgb[2]), mix);
