@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -126,8 +127,8 @@ float WeakInkLimit()
 
 const float WeakInks = WeakInkLimit();
 
-// The toned colour of four grey values: toned[c][i] for colour sample c of lane i.
-void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, float toned[TonedChannels][4])
+// The toned colour of four grey values: toned[c] holds colour sample c of the lanes.
+void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, __m128 toned[TonedChannels])
 {
     const __m128 w1 = _mm_mul_ps(InkBandLanes(F, ink1), ink1.strength);
     const __m128 w2 = _mm_mul_ps(InkBandLanes(F, ink2), ink2.strength);
@@ -143,12 +144,33 @@ void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, float toned
         const __m128 light2 = LightenedLanes(ink2, c, qLow, qHigh);
         const __m128 mixed = _mm_mul_ps(M, _mm_sub_ps(light1, light2));
         const __m128 x = _mm_add_ps(F, _mm_mul_ps(N, _mm_add_ps(_mm_sub_ps(light2, F), mixed)));
-        _mm_storeu_ps(toned[c], SelectLanes(weak, F, x));
+        toned[c] = SelectLanes(weak, F, x);
     }
 }
 
-// Four pixels at a time: the toning is worked out for the lanes together, then blended into the
-// destination pixel by pixel.
+// BlendSample of run samples (one channel of run pixels, step apart) towards the lanes of x.
+template <typename T>
+void BlendLanes(T* out, int step, int run, __m128 x, __m128 a)
+{
+    float lanes[4] = {};
+    for (int i = 0; i < run; ++i)
+        lanes[i] = SampleToUnit(out[i * step]);
+    const __m128 s = _mm_loadu_ps(lanes);
+    const __m128 blended = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(x, s), a));
+    if constexpr (std::is_floating_point_v<T>) {
+        _mm_storeu_ps(lanes, blended);
+        for (int i = 0; i < run; ++i)
+            out[i * step] = lanes[i];
+    } else {
+        const __m128 scaled = _mm_mul_ps(ClampUnitLanes(blended), _mm_set1_ps(static_cast<float>(FullScale<T>)));
+        alignas(16) int truncated[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(truncated), _mm_cvttps_epi32(scaled));
+        for (int i = 0; i < run; ++i)
+            out[i * step] = static_cast<T>(truncated[i]);
+    }
+}
+
+// Tones the pixels of rect and blends them into destination, four pixels at a time.
 template <typename T>
 void StoreToned(const ParameterMap& map, const PixelRect& rect, const AbortTester& abortTester,
                 ProgressUpdateSink* progress, const Image<float>& working, Image<T>& destination, float a)
@@ -160,17 +182,18 @@ void StoreToned(const ParameterMap& map, const PixelRect& rect, const AbortTeste
     const int channels = std::min(layout.channels, TonedChannels);
     const int greyStep = working.pixelStep;
     const int step = destination.pixelStep;
+    const __m128 intensity = _mm_set1_ps(a);
 
     ForEachRow(rect, abortTester, progress, [&](int y) {
         const float* in = working.Address(rect.left, y);
         T* out = destination.Address(rect.left, y) + first;
         for (int x = rect.left; x < rect.right; x += 4) {
             const int run = std::min(4, rect.right - x);
-            float toned[TonedChannels][4];
+            __m128 toned[TonedChannels];
             ToneLanes(LoadLanes(in + (x - rect.left) * greyStep, greyStep, run), ink1, ink2, toned);
-            for (int i = 0; i < run; ++i, out += step)
-                for (int c = 0; c < channels; ++c)
-                    out[c] = BlendSample(out[c], toned[c][i], a);
+            T* pixel = out + (x - rect.left) * step;
+            for (int c = 0; c < channels; ++c)
+                BlendLanes(pixel + c, step, run, toned[c], intensity);
         }
     });
 }
