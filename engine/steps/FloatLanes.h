@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/steps/SampleScale.h"
+
 #include <emmintrin.h>
+
+#include <type_traits>
 
 // Four float samples at a time: the steps work out every branch of a formula for all lanes and
 // keep each lane's own, with the same operations as the sample-by-sample form.
@@ -23,15 +27,22 @@ inline __m128 ClampUnitLanes(__m128 v)
     return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
 }
 
-// The first sample of run pixels (at most four) pixelStep floats apart from p; lanes past the run
-// are 0.
-inline __m128 LoadLanes(const float* p, int pixelStep, int run)
+// The working-image values of run samples (at most four) pixelStep apart from p: 8-bit and 16-bit
+// samples as SampleToUnit makes them, float samples unchanged. Lanes past the run are 0.
+template <typename T>
+__m128 LoadLanes(const T* p, int pixelStep, int run)
 {
-    if (pixelStep == 1 && run == 4)
-        return _mm_loadu_ps(p);
+    if constexpr (std::is_same_v<T, float>) {
+        if (pixelStep == 1 && run == 4)
+            return _mm_loadu_ps(p);
+    }
+    // Whole runs are put together in registers: four stores read back at once would wait.
+    if (run == 4)
+        return _mm_setr_ps(SampleToUnit(p[0]), SampleToUnit(p[pixelStep]), SampleToUnit(p[2 * pixelStep]),
+                           SampleToUnit(p[3 * pixelStep]));
     float v[4] = {};
     for (int i = 0; i < run; ++i)
-        v[i] = p[i * pixelStep];
+        v[i] = SampleToUnit(p[i * pixelStep]);
     return _mm_loadu_ps(v);
 }
 

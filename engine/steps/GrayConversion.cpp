@@ -177,18 +177,10 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
         for (int x = 0; x < rect.Width(); x += 4) {
             const int run = std::min(4, rect.Width() - x);
             const T* in = inRow + x * step;
-            float rgb[3][4] = {};
-            for (int i = 0; i < run; ++i) {
-                const T* pixel = in + i * step + colour;
-                rgb[0][i] = SampleToUnit(pixel[0]);
-                if (!grey) {
-                    rgb[1][i] = SampleToUnit(pixel[1]);
-                    rgb[2][i] = SampleToUnit(pixel[2]);
-                }
-            }
-            const __m128 values =
-                grey ? _mm_loadu_ps(rgb[0])
-                     : MixToGray(_mm_loadu_ps(rgb[0]), _mm_loadu_ps(rgb[1]), _mm_loadu_ps(rgb[2]), mix);
+            const T* pixel = in + colour;
+            const __m128 values = grey ? LoadLanes(pixel, step, run)
+                                       : MixToGray(LoadLanes(pixel, step, run), LoadLanes(pixel + 1, step, run),
+                                                   LoadLanes(pixel + 2, step, run), mix);
             float* out = outRow + x * greyStep;
             StoreLanes(values, out, greyStep, run);
             if (alpha)

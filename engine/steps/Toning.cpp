@@ -152,15 +152,10 @@ void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, __m128 tone
 template <typename T>
 void BlendLanes(T* out, int step, int run, __m128 x, __m128 a)
 {
-    float lanes[4] = {};
-    for (int i = 0; i < run; ++i)
-        lanes[i] = SampleToUnit(out[i * step]);
-    const __m128 s = _mm_loadu_ps(lanes);
+    const __m128 s = LoadLanes(out, step, run);
     const __m128 blended = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(x, s), a));
     if constexpr (std::is_floating_point_v<T>) {
-        _mm_storeu_ps(lanes, blended);
-        for (int i = 0; i < run; ++i)
-            out[i * step] = lanes[i];
+        StoreLanes(blended, out, step, run);
     } else {
         const __m128 scaled = _mm_mul_ps(ClampUnitLanes(blended), _mm_set1_ps(static_cast<float>(FullScale<T>)));
         alignas(16) int truncated[4];
