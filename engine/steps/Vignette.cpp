@@ -8,12 +8,9 @@
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/VignetteDarkening.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -152,53 +149,27 @@ public:
         }
     }
 
-    // The falloff of four pixels, 0 or 1, where the bounds settle it; otherwise -1.
-    __m128 operator()(__m128 u, __m128 v) const
+    // The falloff, 0 or 1, when the bounds settle it; otherwise -1.
+    float operator()(float u, float v) const
     {
-        const __m128 larger = _mm_max_ps(v, u); // std::max(u, v), NaN included
-        const __m128 low = Settled(_mm_cvtps_pd(u), _mm_cvtps_pd(v), _mm_cvtps_pd(larger));
-        const __m128 high = Settled(_mm_cvtps_pd(_mm_movehl_ps(u, u)), _mm_cvtps_pd(_mm_movehl_ps(v, v)),
-                                    _mm_cvtps_pd(_mm_movehl_ps(larger, larger)));
-        return _mm_movelh_ps(low, high);
+        // NaN when u or v is NaN, infinite when either is.
+        const double sum = static_cast<double>(u) + static_cast<double>(v);
+        const double measure =
+            circle ? static_cast<double>(u) * u + static_cast<double>(v) * v : static_cast<double>(std::max(u, v));
+        if (!std::isfinite(sum))
+            return -1.0f;
+        if (measure < innerLimit)
+            return 0.0f;
+        if (measure > outerLimit)
+            return 1.0f;
+        return -1.0f;
     }
 
 private:
-    // Two of the lanes, in double.
-    __m128 Settled(__m128d u, __m128d v, __m128d larger) const
-    {
-        const auto select = [](__m128d mask, __m128d a, __m128d b) {
-            return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-        };
-        // NaN when u or v is NaN, infinite when either is.
-        const __m128d sum = _mm_add_pd(u, v);
-        const __m128d finite =
-            _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), sum), _mm_set1_pd(std::numeric_limits<double>::infinity()));
-        const __m128d measure = circle ? _mm_add_pd(_mm_mul_pd(u, u), _mm_mul_pd(v, v)) : larger;
-        const __m128d undecided = _mm_set1_pd(-1.0);
-        __m128d f = select(_mm_cmpgt_pd(measure, _mm_set1_pd(outerLimit)), _mm_set1_pd(1.0), undecided);
-        f = _mm_andnot_pd(_mm_cmplt_pd(measure, _mm_set1_pd(innerLimit)), f);
-        return _mm_cvtpd_ps(select(finite, f, undecided));
-    }
-
     bool circle;
     double innerLimit; // of u^2 + v^2 for a circle, else of m
     double outerLimit;
 };
-
-// The outline's distances u and v of the pixels (x .. x + 3, y), displaced by ox and oy.
-void DistanceLanes(int x, int y, const float* ox, const float* oy, const VignetteParameters& p, const Outline& o,
-                   __m128& u, __m128& v)
-{
-    const __m128 columns = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-    const __m128 dx = _mm_sub_ps(_mm_add_ps(columns, _mm_loadu_ps(ox)), _mm_set1_ps(static_cast<float>(p.centreX)));
-    const __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_loadu_ps(oy)),
-                                 _mm_set1_ps(static_cast<float>(p.centreY)));
-    const __m128 cosine = _mm_set1_ps(p.cosine);
-    const __m128 sine = _mm_set1_ps(p.sine);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    u = _mm_andnot_ps(sign, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(cosine, dx), _mm_mul_ps(sine, dy)), _mm_set1_ps(o.kx)));
-    v = _mm_andnot_ps(sign, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cosine, dy), _mm_mul_ps(sine, dx)), _mm_set1_ps(o.ky)));
-}
 
 } // namespace
 
@@ -209,6 +180,8 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
     const Outline o = MakeOutline(parameters, rendered, darken);
     const PixelRect& bounds = image.Bounds();
     const int colourSamples = image.channels;
+    const float cx = static_cast<float>(parameters.centreX);
+    const float cy = static_cast<float>(parameters.centreY);
     const float inverseExponent = 1.0f / o.exponent;
     const FixedFalloff fixedFalloff(o.exponent, o.softness);
     constexpr int Lanes = NoiseFieldSampler::Lanes;
@@ -223,19 +196,16 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
             float ox[Lanes], oy[Lanes];
             samplerX.Sample(left, y, ox);
             samplerY.Sample(left, y, oy);
-            float u[Lanes], v[Lanes], fixed[Lanes];
-            for (int i = 0; i < Lanes; i += 4) {
-                __m128 uLanes, vLanes;
-                DistanceLanes(left + i, y, ox + i, oy + i, parameters, o, uLanes, vLanes);
-                _mm_storeu_ps(u + i, uLanes);
-                _mm_storeu_ps(v + i, vLanes);
-                _mm_storeu_ps(fixed + i, fixedFalloff(uLanes, vLanes));
-            }
             const int run = std::min(Lanes, bounds.right - left);
             for (int i = 0; i < run; ++i, pixel += image.pixelStep) {
-                float f = fixed[i];
+                const int x = left + i;
+                const float dx = (static_cast<float>(x) + ox[i]) - cx;
+                const float dy = (static_cast<float>(y) + oy[i]) - cy;
+                const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
+                const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
+                float f = fixedFalloff(u, v);
                 if (f < 0.0f)
-                    f = Falloff(std::pow(std::pow(u[i], o.exponent) + std::pow(v[i], o.exponent), inverseExponent),
+                    f = Falloff(std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent),
                                 o.softness);
                 const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
                 for (int k = 0; k < colourSamples; ++k)
