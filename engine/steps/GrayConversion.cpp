@@ -1,6 +1,5 @@
 #include "engine/steps/GrayConversion.h"
 
-#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -72,7 +71,7 @@ void HueAndSaturation(__m128d r, __m128d g, __m128d b, __m128d& h, __m128d& s)
     h = _mm_andnot_pd(_mm_cmplt_pd(d, tiny), hue); // no hue without colour
 }
 
-// Two float lanes of each half, widened to double.
+// The low and the high two lanes of v widened to double, and two such halves narrowed back.
 __m128d LowHalf(__m128 v)
 {
     return _mm_cvtps_pd(v);

@@ -92,6 +92,7 @@ InkShape MakeInkShape(const Ink& ink)
     return shape;
 }
 
+// u * u * (3 - u - u) in every lane.
 __m128 SmoothLanes(__m128 u)
 {
     return _mm_mul_ps(_mm_mul_ps(u, u), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), u), u));
@@ -133,8 +134,8 @@ void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, __m128 tone
     const __m128 w1 = _mm_mul_ps(InkBandLanes(F, ink1), ink1.strength);
     const __m128 w2 = _mm_mul_ps(InkBandLanes(F, ink2), ink2.strength);
     const __m128 K = _mm_add_ps(w2, w1);
-    const __m128 N = _mm_min_ps(K, _mm_set1_ps(1.0f));
-    const __m128 weak = _mm_cmplt_ps(N, _mm_set1_ps(WeakInks));
+    const __m128 N = _mm_min_ps(K, _mm_set1_ps(1.0f));          // 1 > K ? K : 1
+    const __m128 weak = _mm_cmplt_ps(N, _mm_set1_ps(WeakInks)); // these lanes keep the grey value
     const __m128 M = _mm_div_ps(w1, K);
     const __m128d scale = _mm_set1_pd(0.8);
     const __m128d qLow = _mm_mul_pd(_mm_cvtps_pd(F), scale);
