@@ -30,20 +30,27 @@ inline __m128 ClampUnitLanes(__m128 v)
 // The working-image values of run samples (at most four) pixelStep apart from p: 8-bit and 16-bit
 // samples as SampleToUnit makes them, float samples unchanged. Lanes past the run are 0.
 template <typename T>
-__m128 LoadLanes(const T* p, int pixelStep, int run)
+__m128 LoadPartialLanes(const T* p, int pixelStep, int run)
 {
-    if constexpr (std::is_same_v<T, float>) {
-        if (pixelStep == 1 && run == 4)
-            return _mm_loadu_ps(p);
-    }
-    // Whole runs are put together in registers: four stores read back at once would wait.
-    if (run == 4)
-        return _mm_setr_ps(SampleToUnit(p[0]), SampleToUnit(p[pixelStep]), SampleToUnit(p[2 * pixelStep]),
-                           SampleToUnit(p[3 * pixelStep]));
     float v[4] = {};
     for (int i = 0; i < run; ++i)
         v[i] = SampleToUnit(p[i * pixelStep]);
     return _mm_loadu_ps(v);
+}
+
+// The same for any run; whole runs are put together in registers, as four stores read back at
+// once would wait.
+template <typename T>
+inline __m128 LoadLanes(const T* p, int pixelStep, int run)
+{
+    if (run < 4)
+        return LoadPartialLanes(p, pixelStep, run);
+    if constexpr (std::is_same_v<T, float>) {
+        if (pixelStep == 1)
+            return _mm_loadu_ps(p);
+    }
+    return _mm_setr_ps(SampleToUnit(p[0]), SampleToUnit(p[pixelStep]), SampleToUnit(p[2 * pixelStep]),
+                       SampleToUnit(p[3 * pixelStep]));
 }
 
 // Stores the first run lanes of v as the first sample of run pixels pixelStep floats apart from p.
