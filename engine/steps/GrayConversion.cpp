@@ -1,14 +1,15 @@
 #include "engine/steps/GrayConversion.h"
 
-#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,19 +23,21 @@ public:
         identity = std::fabs(k - 0.5f) < 1e-5f;
         if (identity)
             return;
-        B = 0.5f * k / (k - 0.5f);
-        A = (B - 1.0f) * B;
+        b = 0.5f * k / (k - 0.5f);
+        a = (b - 1.0f) * b;
     }
 
     bool IsIdentity() const { return identity; }
 
-    // NaN (0 / 0 at extreme contrasts) counts as 0.
-    float operator()(float u) const { return ClampUnit(B + A / ((1.0f - B) - u)); }
+    // The terms of c(u) in every lane; NaN (0 / 0 at extreme contrasts) counts as 0.
+    __m128 A() const { return _mm_set1_ps(a); }
+    __m128 B() const { return _mm_set1_ps(b); }
+    __m128 OneMinusB() const { return _mm_set1_ps(1.0f - b); }
 
 private:
     bool identity = true;
-    float A = 0.0f;
-    float B = 0.0f;
+    float a = 0.0f;
+    float b = 0.0f;
 };
 
 struct GrayMix
@@ -46,38 +49,84 @@ struct GrayMix
     ContrastCurve curve {0.5f};
 };
 
-// 1 - 4 x^2 over a hue band, clamped to [0, 1]; x runs from -0.5 to 0.5 across the band.
-float BandShape(float h, float start, float width)
+// Hue and saturation of two pixels, in double as RgbToHsv works them out; std::max(a, b) and
+// std::min(a, b) are _mm_max_pd(b, a) and _mm_min_pd(b, a), NaN included.
+void HueAndSaturation(__m128d r, __m128d g, __m128d b, __m128d& h, __m128d& s)
 {
-    const float x = (h - start) / width - 0.5f;
-    return ClampUnit(1.0f - 4.0f * x * x);
+    const __m128d max = _mm_max_pd(b, _mm_max_pd(g, r));
+    const __m128d min = _mm_min_pd(b, _mm_min_pd(g, r));
+    const __m128d d = _mm_sub_pd(max, min);
+    const __m128d tiny = _mm_set1_pd(1e-7);
+    s = _mm_and_pd(_mm_cmpgt_pd(max, tiny), _mm_div_pd(d, max));
+    // One division: (g - b) / d where red is the largest, (b - r) / d + 2 where green is, else
+    // (r - g) / d + 4.
+    const __m128d redMax = _mm_cmpeq_pd(r, max);
+    const __m128d greenMax = _mm_cmpeq_pd(g, max);
+    const __m128d numerator =
+        SelectLanes(redMax, _mm_sub_pd(g, b), SelectLanes(greenMax, _mm_sub_pd(b, r), _mm_sub_pd(r, g)));
+    const __m128d quotient = _mm_div_pd(numerator, d);
+    const __m128d offset = SelectLanes(greenMax, _mm_set1_pd(2.0), _mm_set1_pd(4.0));
+    __m128d hue = _mm_div_pd(SelectLanes(redMax, quotient, _mm_add_pd(quotient, offset)), _mm_set1_pd(6.0));
+    hue = SelectLanes(_mm_cmplt_pd(hue, _mm_setzero_pd()), _mm_add_pd(hue, _mm_set1_pd(1.0)), hue);
+    h = _mm_andnot_pd(_mm_cmplt_pd(d, tiny), hue); // no hue without colour
 }
 
-// The factor of one hue band: 1 + sign x d x a x e, d the band shape at the hue and e the
-// saturation, both through the contrast curve unless it is the identity; 1 outside the band.
-float BandFactor(float h, float s, float start, float end, float width, float signedContrast, const GrayMix& mix)
+// The low and the high two lanes of v widened to double, and two such halves narrowed back.
+__m128d LowHalf(__m128 v)
 {
-    if (!(start <= h && h <= end))
-        return 1.0f;
-    float d = BandShape(h, start, width);
-    float e = s;
+    return _mm_cvtps_pd(v);
+}
+
+__m128d HighHalf(__m128 v)
+{
+    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+
+__m128 Narrowed(__m128d low, __m128d high)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// The contrast curve c(u) of every lane.
+__m128 CurveLanes(__m128 u, const ContrastCurve& curve)
+{
+    return ClampUnitLanes(_mm_add_ps(curve.B(), _mm_div_ps(curve.A(), _mm_sub_ps(curve.OneMinusB(), u))));
+}
+
+// The factor of one hue band: 1 + sign x d x a x e, d = 1 - 4 x^2 with x running from -0.5 to 0.5
+// across the band, clamped to [0, 1], and e the saturation, both through the contrast curve unless
+// it is the identity; 1 outside the band.
+__m128 BandFactor(__m128 h, __m128 s, float start, float end, float width, float signedContrast, const GrayMix& mix)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inBand = _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(start), h), _mm_cmple_ps(h, _mm_set1_ps(end)));
+    if (_mm_movemask_ps(inBand) == 0)
+        return one;
+    const __m128 x = _mm_sub_ps(_mm_div_ps(_mm_sub_ps(h, _mm_set1_ps(start)), _mm_set1_ps(width)), _mm_set1_ps(0.5f));
+    __m128 d = ClampUnitLanes(_mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), x)));
+    __m128 e = s;
     if (!mix.curve.IsIdentity()) {
-        d = mix.curve(d);
-        e = mix.curve(s);
+        d = CurveLanes(d, mix.curve);
+        e = CurveLanes(s, mix.curve);
     }
-    return 1.0f + d * signedContrast * e;
+    const __m128 factor = _mm_add_ps(one, _mm_mul_ps(_mm_mul_ps(d, _mm_set1_ps(signedContrast)), e));
+    return SelectLanes(inBand, factor, one);
 }
 
-float MixToGray(float R, float G, float B, const GrayMix& mix)
+// The grey values of four pixels: the channel mix, modulated by colour contrast and clamped.
+__m128 MixToGray(__m128 R, __m128 G, __m128 B, const GrayMix& mix)
 {
-    double hd = 0.0, sd = 0.0, vd = 0.0;
-    RgbToHsv(static_cast<double>(R), static_cast<double>(G), static_cast<double>(B), hd, sd, vd);
-    const float h = static_cast<float>(hd);
-    const float s = static_cast<float>(sd);
+    __m128d hLow, hHigh, sLow, sHigh;
+    HueAndSaturation(LowHalf(R), LowHalf(G), LowHalf(B), hLow, sLow);
+    HueAndSaturation(HighHalf(R), HighHalf(G), HighHalf(B), hHigh, sHigh);
+    const __m128 h = Narrowed(hLow, hHigh);
+    const __m128 s = Narrowed(sLow, sHigh);
     const float a = mix.contrast;
-    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix);  // blue
-    const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
-    return ClampUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
+    const __m128 f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix);  // blue
+    const __m128 f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
+    const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(R, _mm_set1_ps(mix.r)), _mm_mul_ps(G, _mm_set1_ps(mix.g))),
+                                    _mm_mul_ps(B, _mm_set1_ps(mix.b)));
+    return ClampUnitLanes(_mm_mul_ps(_mm_mul_ps(f1, f2), mixed));
 }
 
 GrayMix ReadGrayMix(const ParameterMap& map)
@@ -118,17 +167,24 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
     const int sourceAlpha = source.Layout().AlphaIndex();
     const bool alpha = working.hasAlpha && source.hasAlpha;
 
+    const int step = source.pixelStep;
+    const int greyStep = working.pixelStep;
+
     ForEachRow(rect, *context.abortTester, progress, [&](int y) {
-        const T* in = source.Address(rect.left, y);
-        float* out = working.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, in += source.pixelStep, out += working.pixelStep) {
-            if (grey)
-                out[0] = SampleToUnit(in[colour]);
-            else
-                out[0] = MixToGray(SampleToUnit(in[colour]), SampleToUnit(in[colour + 1]), SampleToUnit(in[colour + 2]),
-                                   mix);
+        const T* inRow = source.Address(rect.left, y);
+        float* outRow = working.Address(rect.left, y);
+        for (int x = 0; x < rect.Width(); x += 4) {
+            const int run = std::min(4, rect.Width() - x);
+            const T* in = inRow + x * step;
+            const T* pixel = in + colour;
+            const __m128 values = grey ? LoadLanes(pixel, step, run)
+                                       : MixToGray(LoadLanes(pixel, step, run), LoadLanes(pixel + 1, step, run),
+                                                   LoadLanes(pixel + 2, step, run), mix);
+            float* out = outRow + x * greyStep;
+            StoreLanes(values, out, greyStep, run);
             if (alpha)
-                out[1] = SampleToUnit(in[sourceAlpha]);
+                for (int i = 0; i < run; ++i)
+                    out[i * greyStep + 1] = SampleToUnit(in[i * step + sourceAlpha]);
         }
     });
 }

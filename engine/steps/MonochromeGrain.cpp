@@ -4,6 +4,7 @@
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -14,36 +15,45 @@
 
 namespace {
 
-float SmoothStep(float x)
+// 0 below e, 1 above e + 0.5, x * x * (3 - x - x) with x = 2 (S - e) in between.
+__m128 Step(__m128 S, float e)
 {
-    return x * x * (3.0f - x - x);
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(S, _mm_set1_ps(e)));
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(x, x), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), x), x));
+    const __m128 above = SelectLanes(_mm_cmpgt_ps(S, _mm_set1_ps(e + 0.5f)), _mm_set1_ps(1.0f), smooth);
+    return _mm_andnot_ps(_mm_cmplt_ps(S, _mm_set1_ps(e)), above);
 }
 
-// 0 below e, 1 above e + 0.5, smooth in between.
-float Step(float S, float e)
+// The grain's amplitude at tone S: shadows below the middle grey, midtones around it, highlights above.
+__m128 ToneAmplitude(__m128 S, const MonochromeGrainSettings& settings)
 {
-    if (S < e)
-        return 0.0f;
-    if (S > e + 0.5f)
-        return 1.0f;
-    return SmoothStep(2.0f * (S - e));
+    const __m128 s0 = Step(S, 0.0f);
+    const __m128 s5 = Step(S, 0.5f);
+    const __m128 shadow = _mm_mul_ps(_mm_sub_ps(Step(S, -0.5f), s0), _mm_set1_ps(settings.shadow));
+    const __m128 midtone = _mm_mul_ps(_mm_sub_ps(s0, s5), _mm_set1_ps(settings.midtone));
+    const __m128 highlight = _mm_mul_ps(_mm_sub_ps(s5, Step(S, 1.0f)), _mm_set1_ps(settings.highlight));
+    return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
 }
 
-float ToneAmplitude(float S, const MonochromeGrainSettings& settings)
-{
-    const float s0 = Step(S, 0.0f);
-    const float s5 = Step(S, 0.5f);
-    return ((Step(S, -0.5f) - s0) * settings.shadow + (s0 - s5) * settings.midtone) +
-           (s5 - Step(S, 1.0f)) * settings.highlight;
-}
-
-float RoughnessCurve(float n, const MonochromeGrainSettings& settings)
+// The roughness curve, odd about 0: B / ((1 - A) - n) + A clamped for n from 0 up.
+__m128 RoughnessCurve(__m128 n, const MonochromeGrainSettings& settings)
 {
     if (settings.linear)
         return n;
-    if (n >= 0.0f)
-        return ClampUnit(settings.B / ((1.0f - settings.A) - n) + settings.A);
-    return -ClampUnit(settings.B / (n + (1.0f - settings.A)) + settings.A);
+    const __m128 A = _mm_set1_ps(settings.A);
+    const __m128 B = _mm_set1_ps(settings.B);
+    const __m128 oneMinusA = _mm_set1_ps(1.0f - settings.A);
+    const __m128 up = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
+    const __m128 down = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
+    return SelectLanes(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
+}
+
+// The grained samples S of four pixels whose noise is n.
+__m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
+{
+    const __m128 J = ToneAmplitude(S, settings);
+    const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)), RoughnessCurve(n, settings));
+    return ClampUnitLanes(_mm_add_ps(grain, S));
 }
 
 float FiniteOrZero(float v)
@@ -99,18 +109,19 @@ void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const M
     NoiseFieldSampler sampler(field);
     constexpr int Lanes = NoiseFieldSampler::Lanes;
     const PixelRect inside = working.Bounds().Intersected(kept);
+    const int step = working.pixelStep;
     ForEachRow(working.Bounds(), abortTester, progress, [&](int y) {
         if (inside.IsEmpty() || y < inside.top || y >= inside.bottom)
             return;
-        float* pixel = working.Address(inside.left, y);
+        float* row = working.Address(inside.left, y);
         for (int x = inside.left; x < inside.right; x += Lanes) {
             float e[Lanes];
             sampler.Sample(x, y, e);
-            const int run = std::min(Lanes, inside.right - x);
-            for (int i = 0; i < run; ++i, pixel += working.pixelStep) {
-                const float S = pixel[0];
-                const float J = ToneAmplitude(S, settings);
-                pixel[0] = ClampUnit((J * settings.gain) * RoughnessCurve(e[i], settings) + S);
+            for (int i = 0; i < Lanes && x + i < inside.right; i += 4) {
+                float* pixel = row + (x + i - inside.left) * step;
+                const int run = std::min(4, inside.right - x - i);
+                const __m128 S = LoadLanes(pixel, step, run);
+                StoreLanes(Grained(S, _mm_loadu_ps(e + i), settings), pixel, step, run);
             }
         }
     });
