@@ -2,6 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/RowLoop.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
 #include <cmath>
@@ -37,23 +38,30 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
     return curves.IsActive();
 }
 
+// Passes the samples row[0], row[step], ... (count of them) through the curve. The curve is a
+// copy of its own, so that its fields can stay in registers while the samples are written.
+void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int step)
+{
+    for (int i = 0; i < count; ++i, row += step)
+        *row = curve(*row);
+}
+
+// Each colour sample through its channel's curve, then through the RGB curve; a row at a time,
+// one curve after the other.
 void MapColorSamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
                      Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
-    const CurveChannelEvaluator red = curves.ChannelEvaluator(1);
-    const CurveChannelEvaluator green = curves.ChannelEvaluator(2);
-    const CurveChannelEvaluator blue = curves.ChannelEvaluator(3);
-    ForEachWorkingPixel(working, abortTester, progress, [&](Pixel<float>& pixel) {
-        float& r = pixel.Color(0);
-        float& g = pixel.Color(1);
-        float& b = pixel.Color(2);
-        r = red(r);
-        g = green(g);
-        b = blue(b);
-        r = rgb(r);
-        g = rgb(g);
-        b = rgb(b);
+    const CurveChannelEvaluator channels[3] = {curves.ChannelEvaluator(1), curves.ChannelEvaluator(2),
+                                               curves.ChannelEvaluator(3)};
+    const PixelRect& bounds = working.Bounds();
+    const int colorStart = working.Layout().ColorStart();
+    ForEachRow(bounds, abortTester, progress, [&](int y) {
+        float* row = working.Address(bounds.left, y) + colorStart;
+        for (int k = 0; k < 3; ++k)
+            MapSamples(channels[k], row + k, bounds.Width(), working.pixelStep);
+        for (int k = 0; k < 3; ++k)
+            MapSamples(rgb, row + k, bounds.Width(), working.pixelStep);
     });
 }
 
