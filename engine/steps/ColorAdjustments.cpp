@@ -122,86 +122,84 @@ float HueFactor(float h, const SaturationFactors& s)
     return s.blue + t * (s.red - s.blue);
 }
 
-void AdjustPixel(const Pixel<float>& filter, bool preserveBrightness, const SaturationFactors& factors,
-                 Pixel<float>& scratch, Pixel<float>& pixel)
+// The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
+// sample and the layout's colour model and channel count.
+struct PixelSamples
 {
-    ApplyFilterColor(filter, preserveBrightness, scratch, pixel);
-    float h, s, v;
-    RgbToHsv(pixel.Color(0), pixel.Color(1), pixel.Color(2), h, s, v);
-    float factor = HueFactor(h, factors) * factors.master;
-    if (factor < 0.0f)
-        factor = 0.0f;
-    SaturateWithinRange(factor, pixel, pixel);
-}
+    float* samples;
+    float* colour;
+    int layoutCode;
+    int channels;
+};
 
-// The filter applied with the gain capped: only part of it, so that the capped gain restores
-// the luminance the pixel had before.
-void ApplyPartOfFilter(const Pixel<float>& filter, float cap, float before, float after, Pixel<float>& target)
+[[gnu::always_inline]] inline float Luminance(int layoutCode, const float* samples, const float* c)
 {
-    const float difference = before - after;
-    const int n = target.Layout().channels;
-    if (difference > 0.001f) {
-        const float q = ((1.0f - 1.0f / cap) * before) / difference;
-        const double w = ClampUnit(1.0 - static_cast<double>(q));
-        for (int i = 0; i < n; ++i) {
-            float& sample = target.Color(i);
-            const float p = filter[i] * sample;
-            sample = p + static_cast<float>(static_cast<double>(sample - p) * w);
-        }
-        for (int k = 0; k < 3; ++k)
-            target.Color(k) = ClampUnit(cap * target.Color(k));
-    } else {
-        for (int i = 0; i < n; ++i)
-            target.Color(i) = target.Color(i) * filter[i];
-    }
-}
-
-} // namespace
-
-float PixelLuminance(const Pixel<float>& pixel)
-{
-    switch (pixel.Layout().layoutCode) {
+    switch (layoutCode) {
     case 0:
-        return 0.299f * pixel.Color(0) + 0.587f * pixel.Color(1) + 0.114f * pixel.Color(2);
+        return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
     case 1:
-        return pixel.Color(2);
+        return c[2];
     case 2:
-        return (0.299f * pixel.Color(0) + 0.587f * pixel.Color(1) + 0.114f * pixel.Color(2)) * pixel.Color(3);
+        return (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) * c[3];
     case 3:
-        return pixel.Color(0);
+        return c[0];
     case 4:
     case 500:
-        return pixel[0];
+        return samples[0];
     default:
         return 0.0f;
     }
 }
 
-void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch, Pixel<float>& target)
+// The filter applied with the gain capped: only part of it, so that the capped gain restores
+// the luminance the pixel had before.
+void ApplyPartOfFilter(const float* filter, float cap, float before, float after, const PixelSamples& target)
 {
+    float* c = target.colour;
+    const float difference = before - after;
+    if (difference > 0.001f) {
+        const float q = ((1.0f - 1.0f / cap) * before) / difference;
+        const double w = ClampUnit(1.0 - static_cast<double>(q));
+        for (int i = 0; i < target.channels; ++i) {
+            const float p = filter[i] * c[i];
+            c[i] = p + static_cast<float>(static_cast<double>(c[i] - p) * w);
+        }
+        for (int k = 0; k < 3; ++k)
+            c[k] = ClampUnit(cap * c[k]);
+    } else {
+        for (int i = 0; i < target.channels; ++i)
+            c[i] = c[i] * filter[i];
+    }
+}
+
+// filter holds the RGB filter followed by zeros; scratch three samples.
+[[gnu::always_inline]] inline void FilterColor(const float* filter, bool preserveBrightness, float* scratch,
+                                               const PixelSamples& target)
+{
+    float* c = target.colour;
     if (!preserveBrightness) {
-        for (int k = 0; k < target.Layout().channels; ++k)
-            target.Color(k) = target.Color(k) * filter[k];
+        for (int k = 0; k < target.channels; ++k)
+            c[k] = c[k] * filter[k];
         return;
     }
     for (int k = 0; k < 3; ++k)
-        scratch[k] = filter[k] * target.Color(k);
+        scratch[k] = filter[k] * c[k];
     const float brightest = std::max(scratch[0], std::max(scratch[1], scratch[2]));
     const float cap = brightest > 0.6666667f ? 1.0f / brightest : 1.5f;
-    const float before = PixelLuminance(target);
-    const float after = PixelLuminance(scratch);
+    const float before = Luminance(target.layoutCode, target.samples, c);
+    const float after = Luminance(0, scratch, scratch);
     const float ratio = before / std::max(0.001f, after);
     if (cap >= ratio) {
         for (int k = 0; k < 3; ++k)
-            target.Color(k) = ClampUnit(scratch[k] * ratio);
+            c[k] = ClampUnit(scratch[k] * ratio);
         return;
     }
     ApplyPartOfFilter(filter, cap, before, after, target);
 }
 
-void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>& destination)
+[[gnu::always_inline]] inline void Saturate(float factor, const float* source, float* destination)
 {
-    const float c[3] = {source.Color(0), source.Color(1), source.Color(2)};
+    const float c[3] = {source[0], source[1], source[2]};
     const float mean = ((c[0] + c[1]) + c[2]) / 3.0f;
     float s = factor;
     for (float sample : c) {
@@ -211,7 +209,40 @@ void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>&
             s = std::min(s, (0.0f - mean) / (sample - mean));
     }
     for (int k = 0; k < 3; ++k)
-        destination.Color(k) = ClampUnit((c[k] - mean) * s + mean);
+        destination[k] = ClampUnit((c[k] - mean) * s + mean);
+}
+
+[[gnu::always_inline]] inline void AdjustPixel(const float* filter, bool preserveBrightness,
+                                               const SaturationFactors& factors, float* scratch,
+                                               const PixelSamples& pixel)
+{
+    FilterColor(filter, preserveBrightness, scratch, pixel);
+    float* c = pixel.colour;
+    float h, s, v;
+    RgbToHsv(c[0], c[1], c[2], h, s, v);
+    float factor = HueFactor(h, factors) * factors.master;
+    if (factor < 0.0f)
+        factor = 0.0f;
+    Saturate(factor, c, c);
+}
+
+} // namespace
+
+float PixelLuminance(const Pixel<float>& pixel)
+{
+    return Luminance(pixel.Layout().layoutCode, pixel.Samples(), &pixel.Color(0));
+}
+
+void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch, Pixel<float>& target)
+{
+    const PixelLayout& layout = target.Layout();
+    FilterColor(filter.Samples(), preserveBrightness, scratch.Samples(),
+                {target.Samples(), &target.Color(0), layout.layoutCode, layout.channels});
+}
+
+void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>& destination)
+{
+    Saturate(factor, &source.Color(0), &destination.Color(0));
 }
 
 template <typename T>
@@ -223,9 +254,11 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     const Pixel<float> filter = CombinedFilter(a);
     const SaturationFactors factors {SaturationFactor(a.redSaturation), SaturationFactor(a.greenSaturation),
                                      SaturationFactor(a.blueSaturation), SaturationFactor(a.masterSaturation)};
-    Pixel<float> scratch(RgbLayout);
-    ForEachWorkingPixel(working, *context.abortTester, progress, [&](Pixel<float>& pixel) {
-        AdjustPixel(filter, a.preserveBrightness, factors, scratch, pixel);
+    float scratch[3];
+    const PixelLayout layout = working.Layout();
+    ForEachWorkingPixel(working, *context.abortTester, progress, [&](float* samples) {
+        AdjustPixel(filter.Samples(), a.preserveBrightness, factors, scratch,
+                    {samples, samples + layout.ColorStart(), layout.layoutCode, layout.channels});
     });
 }
 

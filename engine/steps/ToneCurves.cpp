@@ -69,7 +69,7 @@ void MapGreySamples(CurveSet& curves, const AbortTester& abortTester, ProgressUp
                     Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
-    ForEachWorkingPixel(working, abortTester, progress, [&rgb](Pixel<float>& pixel) { pixel[0] = rgb(pixel[0]); });
+    ForEachWorkingPixel(working, abortTester, progress, [&rgb](float* samples) { samples[0] = rgb(samples[0]); });
 }
 
 } // namespace
