@@ -19,17 +19,38 @@
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Vignette.h"
 
+#include <emmintrin.h>
+
 namespace {
 
+// ClampUnit of count samples, four at a time: minps(v, 1) gives v below 1 and 1 otherwise, as
+// std::min(1, v) does, and the mask of v > 0 turns NaN, zeros and negatives into +0.
+void ClampRun(float* samples, int count)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(samples + i);
+        _mm_storeu_ps(samples + i, _mm_and_ps(_mm_cmpgt_ps(v, zero), _mm_min_ps(v, one)));
+    }
+    for (; i < count; ++i)
+        samples[i] = ClampUnit(samples[i]);
+}
+
 // Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
+// Rows without alpha are clamped as one run of samples.
 void ClampColorSamples(Image<float>& working)
 {
     const PixelRect& bounds = working.Bounds();
+    const bool wholeRow = working.pixelStep == working.channels;
+    const int runLength = wholeRow ? bounds.Width() * working.channels : working.channels;
+    const int runStep = wholeRow ? 0 : working.pixelStep;
+    const int runs = wholeRow ? 1 : bounds.Width();
     for (int y = bounds.top; y < bounds.bottom; ++y) {
-        float* pixel = working.Address(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStep)
-            for (int c = 0; c < working.channels; ++c)
-                pixel[c] = ClampUnit(pixel[c]);
+        float* run = working.Address(bounds.left, y);
+        for (int i = 0; i < runs; ++i, run += runStep)
+            ClampRun(run, runLength);
     }
 }
 
