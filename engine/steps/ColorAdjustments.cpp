@@ -7,8 +7,11 @@
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -89,37 +92,59 @@ Pixel<float> CombinedFilter(const Adjustments& a)
     return combined;
 }
 
-struct SaturationFactors
-{
-    float red;
-    float green;
-    float blue;
-    float master;
-};
-
 float SaturationFactor(double percent)
 {
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
-float Smoothstep(float s)
+// The lanes of a where mask is set, the lanes of b elsewhere.
+__m128 Select(__m128 mask, __m128 a, __m128 b)
 {
-    return s * s * ((3.0f - s) - s);
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// Blends the red, green and blue factors smoothly around the hue circle.
-float HueFactor(float h, const SaturationFactors& s)
+// The three pieces of the hue factor side by side, one lane each (red to green, green to blue,
+// blue to red): a piece starts at the hue `from`, ends at `to`, is `width` wide and rises from
+// `base` by `rise`. The fourth lane is unused.
+struct HueFactorPieces
 {
-    if (h < 0.33333f) {
-        const float t = h < 0.0f ? 0.0f : (h > 0.33333f ? 1.0f : Smoothstep(h / 0.33333f));
-        return s.red + t * (s.green - s.red);
-    }
-    if (h < 0.66666f) {
-        const float t = h < 0.33333f ? 0.0f : (h > 0.66666f ? 1.0f : Smoothstep((h - 0.33333f) / 0.33333f));
-        return s.green + t * (s.blue - s.green);
-    }
-    const float t = h < 0.66666f ? 0.0f : (h > 1.0f ? 1.0f : Smoothstep((h - 0.66666f) / 0.33334f));
-    return s.blue + t * (s.red - s.blue);
+    __m128 from;
+    __m128 to;
+    __m128 width;
+    __m128 base;
+    __m128 rise;
+    float master;
+};
+
+HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
+{
+    const float red = SaturationFactor(a.redSaturation);
+    const float green = SaturationFactor(a.greenSaturation);
+    const float blue = SaturationFactor(a.blueSaturation);
+    return {_mm_setr_ps(0.0f, 0.33333f, 0.66666f, 0.0f),
+            _mm_setr_ps(0.33333f, 0.66666f, 1.0f, 0.0f),
+            _mm_setr_ps(0.33333f, 0.33333f, 0.33334f, 1.0f),
+            _mm_setr_ps(red, green, blue, 0.0f),
+            _mm_setr_ps(green - red, blue - green, red - blue, 0.0f),
+            SaturationFactor(a.masterSaturation)};
+}
+
+// Blends the red, green and blue factors smoothly around the hue circle. Every piece is worked
+// out in its lane, each with the smoothstep s * s * ((3 - s) - s) of its share, and the hue picks
+// one; the first piece's share is (h - 0) / width, which is h / width.
+float HueFactor(float h, const HueFactorPieces& p)
+{
+    const __m128 hue = _mm_set1_ps(h);
+    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, p.from), p.width);
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), s), s));
+    const __m128 t =
+        Select(_mm_cmplt_ps(hue, p.from), _mm_setzero_ps(), Select(_mm_cmpgt_ps(hue, p.to), _mm_set1_ps(1.0f), smooth));
+    const __m128 pieces = _mm_add_ps(p.base, _mm_mul_ps(t, p.rise));
+    const __m128 second = _mm_shuffle_ps(pieces, pieces, 1);
+    const __m128 third = _mm_shuffle_ps(pieces, pieces, 2);
+    const __m128 picked = Select(_mm_cmplt_ss(hue, _mm_set_ss(0.33333f)), pieces,
+                                 Select(_mm_cmplt_ss(hue, _mm_set_ss(0.66666f)), second, third));
+    return _mm_cvtss_f32(picked);
 }
 
 // The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
@@ -197,23 +222,33 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     ApplyPartOfFilter(filter, cap, before, after, target);
 }
 
+// The three samples go in one vector with the mean in the fourth lane. A sample that differs
+// from the mean limits s to the share that takes it to 1 or 0; the others limit it to +inf, which
+// std::min(s, limit) passes over. The limits apply in sample order, as ties of zeros need.
 [[gnu::always_inline]] inline void Saturate(float factor, const float* source, float* destination)
 {
-    const float c[3] = {source[0], source[1], source[2]};
-    const float mean = ((c[0] + c[1]) + c[2]) / 3.0f;
+    const float mean = ((source[0] + source[1]) + source[2]) / 3.0f;
+    const __m128 c = _mm_setr_ps(source[0], source[1], source[2], mean);
+    const __m128 m = _mm_set1_ps(mean);
+    const __m128 above = _mm_cmpgt_ps(c, m);
+    const __m128 differs = _mm_or_ps(above, _mm_cmplt_ps(c, m));
+    const __m128 bound = Select(above, _mm_set1_ps(1.0f - mean), _mm_set1_ps(0.0f - mean));
+    float limits[4];
+    _mm_storeu_ps(limits, Select(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)),
+                                 _mm_set1_ps(std::numeric_limits<float>::infinity())));
     float s = factor;
-    for (float sample : c) {
-        if (sample > mean)
-            s = std::min(s, (1.0f - mean) / (sample - mean));
-        else if (sample < mean)
-            s = std::min(s, (0.0f - mean) / (sample - mean));
-    }
     for (int k = 0; k < 3; ++k)
-        destination[k] = ClampUnit((c[k] - mean) * s + mean);
+        s = std::min(s, limits[k]);
+    const __m128 moved = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, m), _mm_set1_ps(s)), m);
+    const __m128 clamped = _mm_and_ps(_mm_cmpgt_ps(moved, _mm_setzero_ps()), _mm_min_ps(moved, _mm_set1_ps(1.0f)));
+    float result[4];
+    _mm_storeu_ps(result, clamped);
+    for (int k = 0; k < 3; ++k)
+        destination[k] = result[k];
 }
 
 [[gnu::always_inline]] inline void AdjustPixel(const float* filter, bool preserveBrightness,
-                                               const SaturationFactors& factors, float* scratch,
+                                               const HueFactorPieces& factors, float* scratch,
                                                const PixelSamples& pixel)
 {
     FilterColor(filter, preserveBrightness, scratch, pixel);
@@ -252,8 +287,7 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     if (a.IsNeutral())
         return;
     const Pixel<float> filter = CombinedFilter(a);
-    const SaturationFactors factors {SaturationFactor(a.redSaturation), SaturationFactor(a.greenSaturation),
-                                     SaturationFactor(a.blueSaturation), SaturationFactor(a.masterSaturation)};
+    const HueFactorPieces factors = MakeHueFactorPieces(a);
     float scratch[3];
     const PixelLayout layout = working.Layout();
     ForEachWorkingPixel(working, *context.abortTester, progress, [&](float* samples) {
