@@ -132,7 +132,7 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
 // Blends the red, green and blue factors smoothly around the hue circle. Every piece is worked
 // out in its lane, each with the smoothstep s * s * ((3 - s) - s) of its share, and the hue picks
 // one; the first piece's share is (h - 0) / width, which is h / width.
-float HueFactor(float h, const HueFactorPieces& p)
+[[gnu::always_inline]] inline float HueFactor(float h, const HueFactorPieces& p)
 {
     const __m128 hue = _mm_set1_ps(h);
     const __m128 s = _mm_div_ps(_mm_sub_ps(hue, p.from), p.width);
