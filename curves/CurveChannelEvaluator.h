@@ -2,6 +2,7 @@
 
 #include "curves/CurveSegment.h"
 #include "curves/ToneParams.h"
+#include "curves/ToneStepQuads.h"
 #include "curves/ToneSteps.h"
 
 #include <algorithm>
@@ -42,6 +43,14 @@ public:
         return y;
     }
 
+    // Four values at once in place, each as operator() gives it; the tone steps take all four
+    // together without branching on the values.
+    [[gnu::always_inline]] void EvaluateFour(float* values) const
+    {
+        const __m128 y = _mm_setr_ps(Curve(values[0]), Curve(values[1]), Curve(values[2]), Curve(values[3]));
+        _mm_storeu_ps(values, bendsTones ? BendTones(y) : y);
+    }
+
     // Curve value alone. A channel without points evaluates as the identity line.
     [[gnu::always_inline]] float Curve(float x) const
     {
@@ -62,6 +71,25 @@ public:
 
 private:
     static constexpr int BucketCount = 64;
+
+    // The tone steps of operator() on four curve values.
+    [[gnu::always_inline]] __m128 BendTones(__m128 y) const
+    {
+        using namespace ToneStepQuads;
+        if (contrast != 0.0f) {
+            y = ClampUnit(ApplyContrast(y, contrast));
+        }
+        if (bendShadows) {
+            y = Select(_mm_cmplt_ps(y, Constant(0.5f)), ClampUnit(ApplyShadows(y, shadowParams)), y);
+        }
+        if (bendMidtones) {
+            y = ClampUnit(ApplyParams(midtoneParams, y));
+        }
+        if (bendHighlights) {
+            y = Select(_mm_cmpgt_ps(y, Constant(0.5f)), ClampUnit(ApplyHighlights(y, highlightParams)), y);
+        }
+        return y;
+    }
 
     // The first segment holding x answers, so at a shared knot the left one does; none gives 0.
     // With both ends of the segments ascending, the first segment ending at or after x is the only

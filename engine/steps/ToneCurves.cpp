@@ -38,11 +38,19 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
     return curves.IsActive();
 }
 
-// Passes the samples row[0], row[step], ... (count of them) through the curve. The curve is a
-// copy of its own, so that its fields can stay in registers while the samples are written.
+// Passes the samples row[0], row[step], ... (count of them) through the curve, four at a time.
+// The curve is a copy of its own, so that its fields can stay in registers while the samples are
+// written.
 void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int step)
 {
-    for (int i = 0; i < count; ++i, row += step)
+    int i = 0;
+    for (; i + 4 <= count; i += 4, row += 4 * step) {
+        float four[4] = {row[0], row[step], row[2 * step], row[3 * step]};
+        curve.EvaluateFour(four);
+        for (int k = 0; k < 4; ++k)
+            row[k * step] = four[k];
+    }
+    for (; i < count; ++i, row += step)
         *row = curve(*row);
 }
 
