@@ -75,18 +75,20 @@ private:
     // The tone steps of operator() on four curve values.
     [[gnu::always_inline]] __m128 BendTones(__m128 y) const
     {
-        using namespace ToneStepQuads;
+        namespace Q = ToneStepQuads;
         if (contrast != 0.0f) {
-            y = ClampUnit(ApplyContrast(y, contrast));
+            y = Q::ClampUnit(Q::ApplyContrast(y, contrast));
         }
         if (bendShadows) {
-            y = Select(_mm_cmplt_ps(y, Constant(0.5f)), ClampUnit(ApplyShadows(y, shadowParams)), y);
+            const __m128 bent = Q::ClampUnit(Q::ApplyShadows(y, shadowParams));
+            y = SelectLanes(_mm_cmplt_ps(y, _mm_set1_ps(0.5f)), bent, y);
         }
         if (bendMidtones) {
-            y = ClampUnit(ApplyParams(midtoneParams, y));
+            y = Q::ClampUnit(Q::ApplyParams(midtoneParams, y));
         }
         if (bendHighlights) {
-            y = Select(_mm_cmpgt_ps(y, Constant(0.5f)), ClampUnit(ApplyHighlights(y, highlightParams)), y);
+            const __m128 bent = Q::ClampUnit(Q::ApplyHighlights(y, highlightParams));
+            y = SelectLanes(_mm_cmpgt_ps(y, _mm_set1_ps(0.5f)), bent, y);
         }
         return y;
     }

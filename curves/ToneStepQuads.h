@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/support/SelectLanes.h"
 #include "curves/ToneParams.h"
 
 #include <emmintrin.h>
@@ -9,12 +10,6 @@
 // worked out and each lane keeps the side its value takes, so that the pixel loops do not stall
 // on branches that go either way from one sample to the next.
 namespace ToneStepQuads {
-
-// The lanes of a where mask is set, the lanes of b elsewhere.
-inline __m128 Select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
 
 inline __m128 Constant(float value)
 {
@@ -42,13 +37,13 @@ inline __m128 ApplyContrast(__m128 y, float t)
         const __m128 low = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(Constant(2.0f), y), y), y);
         const __m128 r = _mm_sub_ps(Constant(1.0f), y);
         const __m128 high = _mm_sub_ps(r, _mm_mul_ps(_mm_mul_ps(Constant(2.0f), r), r));
-        return Select(below, _mm_add_ps(y, _mm_mul_ps(share, low)), _mm_add_ps(y, _mm_mul_ps(share, high)));
+        return SelectLanes(below, _mm_add_ps(y, _mm_mul_ps(share, low)), _mm_add_ps(y, _mm_mul_ps(share, high)));
     }
     const __m128 share = Constant(-t);
     const __m128 low = _mm_sub_ps(_mm_sqrt_ps(_mm_mul_ps(Constant(0.5f), y)), y);
     const __m128 rootOfRest = _mm_sqrt_ps(_mm_mul_ps(Constant(0.5f), _mm_sub_ps(Constant(1.0f), y)));
     const __m128 high = _mm_sub_ps(_mm_sub_ps(Constant(1.0f), rootOfRest), y);
-    return Select(below, _mm_add_ps(y, _mm_mul_ps(share, low)), _mm_add_ps(y, _mm_mul_ps(share, high)));
+    return SelectLanes(below, _mm_add_ps(y, _mm_mul_ps(share, low)), _mm_add_ps(y, _mm_mul_ps(share, high)));
 }
 
 inline __m128 Shape(const ToneParams& params, __m128 u)
@@ -66,7 +61,7 @@ inline __m128 ApplyShadows(__m128 y, const ToneParams& params)
 {
     const __m128 u = _mm_mul_ps(Constant(2.0f), y);
     const __m128 target = _mm_mul_ps(Constant(0.5f), Shape(params, u));
-    const __m128 w = Select(_mm_cmplt_ps(y, _mm_setzero_ps()), _mm_setzero_ps(), Weight(u));
+    const __m128 w = SelectLanes(_mm_cmplt_ps(y, _mm_setzero_ps()), _mm_setzero_ps(), Weight(u));
     return _mm_add_ps(y, _mm_mul_ps(_mm_sub_ps(target, y), _mm_sub_ps(Constant(1.0f), w)));
 }
 
@@ -74,7 +69,7 @@ inline __m128 ApplyHighlights(__m128 y, const ToneParams& params)
 {
     const __m128 u = _mm_sub_ps(_mm_mul_ps(Constant(2.0f), y), Constant(1.0f));
     const __m128 target = _mm_add_ps(Constant(0.5f), _mm_mul_ps(Constant(0.5f), Shape(params, u)));
-    const __m128 w = Select(_mm_cmpgt_ps(y, Constant(1.0f)), Constant(1.0f), Weight(u));
+    const __m128 w = SelectLanes(_mm_cmpgt_ps(y, Constant(1.0f)), Constant(1.0f), Weight(u));
     return _mm_add_ps(y, _mm_mul_ps(_mm_sub_ps(target, y), w));
 }
 

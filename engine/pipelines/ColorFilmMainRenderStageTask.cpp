@@ -19,21 +19,14 @@
 #include "engine/steps/ToneCurves.h"
 #include "engine/steps/Vignette.h"
 
-#include <emmintrin.h>
-
 namespace {
 
-// ClampUnit of count samples, four at a time: minps(v, 1) gives v below 1 and 1 otherwise, as
-// std::min(1, v) does, and the mask of v > 0 turns NaN, zeros and negatives into +0.
+// ClampUnit of count samples, four at a time.
 void ClampRun(float* samples, int count)
 {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128 v = _mm_loadu_ps(samples + i);
-        _mm_storeu_ps(samples + i, _mm_and_ps(_mm_cmpgt_ps(v, zero), _mm_min_ps(v, one)));
-    }
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(samples + i, ClampUnit(_mm_loadu_ps(samples + i)));
     for (; i < count; ++i)
         samples[i] = ClampUnit(samples[i]);
 }

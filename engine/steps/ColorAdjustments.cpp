@@ -3,11 +3,10 @@
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
+#include "core/support/SelectLanes.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,12 +96,6 @@ float SaturationFactor(double percent)
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
-// The lanes of a where mask is set, the lanes of b elsewhere.
-__m128 Select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 // The three pieces of the hue factor side by side, one lane each (red to green, green to blue,
 // blue to red): a piece starts at the hue `from`, ends at `to`, is `width` wide and rises from
 // `base` by `rise`. The fourth lane is unused.
@@ -137,13 +130,13 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
     const __m128 hue = _mm_set1_ps(h);
     const __m128 s = _mm_div_ps(_mm_sub_ps(hue, p.from), p.width);
     const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), s), s));
-    const __m128 t =
-        Select(_mm_cmplt_ps(hue, p.from), _mm_setzero_ps(), Select(_mm_cmpgt_ps(hue, p.to), _mm_set1_ps(1.0f), smooth));
+    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, p.from), _mm_setzero_ps(),
+                                 SelectLanes(_mm_cmpgt_ps(hue, p.to), _mm_set1_ps(1.0f), smooth));
     const __m128 pieces = _mm_add_ps(p.base, _mm_mul_ps(t, p.rise));
     const __m128 second = _mm_shuffle_ps(pieces, pieces, 1);
     const __m128 third = _mm_shuffle_ps(pieces, pieces, 2);
-    const __m128 picked = Select(_mm_cmplt_ss(hue, _mm_set_ss(0.33333f)), pieces,
-                                 Select(_mm_cmplt_ss(hue, _mm_set_ss(0.66666f)), second, third));
+    const __m128 picked = SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.33333f)), pieces,
+                                      SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.66666f)), second, third));
     return _mm_cvtss_f32(picked);
 }
 
@@ -232,15 +225,15 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     const __m128 m = _mm_set1_ps(mean);
     const __m128 above = _mm_cmpgt_ps(c, m);
     const __m128 differs = _mm_or_ps(above, _mm_cmplt_ps(c, m));
-    const __m128 bound = Select(above, _mm_set1_ps(1.0f - mean), _mm_set1_ps(0.0f - mean));
+    const __m128 bound = SelectLanes(above, _mm_set1_ps(1.0f - mean), _mm_set1_ps(0.0f - mean));
     float limits[4];
-    _mm_storeu_ps(limits, Select(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)),
-                                 _mm_set1_ps(std::numeric_limits<float>::infinity())));
+    _mm_storeu_ps(limits, SelectLanes(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)),
+                                      _mm_set1_ps(std::numeric_limits<float>::infinity())));
     float s = factor;
     for (int k = 0; k < 3; ++k)
         s = std::min(s, limits[k]);
     const __m128 moved = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, m), _mm_set1_ps(s)), m);
-    const __m128 clamped = _mm_and_ps(_mm_cmpgt_ps(moved, _mm_setzero_ps()), _mm_min_ps(moved, _mm_set1_ps(1.0f)));
+    const __m128 clamped = ClampUnit(moved);
     float result[4];
     _mm_storeu_ps(result, clamped);
     for (int k = 0; k < 3; ++k)

@@ -36,13 +36,6 @@ __m128 UnitQuad(const float* in)
     return _mm_loadu_ps(in);
 }
 
-// ClampUnit of four samples: minps(v, 1) is v below 1 and 1 otherwise, as std::min(1, v), and the
-// mask of v > 0 makes NaN, zeros and negatives +0.
-__m128 ClampQuad(__m128 v)
-{
-    return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
-}
-
 // Four fractions in [0, 1] scaled and truncated. Packing with signed saturation would turn 32768
 // into 32767, so the 16-bit values are packed less 32768 and the sign bit is flipped back.
 void StoreQuad(unsigned char* out, __m128 v)
@@ -86,7 +79,7 @@ void BlendRun(T* target, const float* working, int count, float k)
         if constexpr (std::is_same_v<T, float>)
             StoreQuad(target + i, v);
         else
-            StoreQuad(target + i, ClampQuad(v));
+            StoreQuad(target + i, ClampUnit(v));
     }
     for (; i < count; ++i)
         target[i] = BlendSample(target[i], working[i], k);
