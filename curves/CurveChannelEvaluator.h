@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/support/SelectLanes.h"
 #include "curves/CurveSegment.h"
 #include "curves/ToneParams.h"
 #include "curves/ToneStepQuads.h"

@@ -3,7 +3,6 @@
 #include "core/parameters/ParameterGetters.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/RowLoop.h"
-#include "engine/steps/WorkingPixelLoop.h"
 
 #include <cmath>
 
@@ -77,7 +76,9 @@ void MapGreySamples(CurveSet& curves, const AbortTester& abortTester, ProgressUp
                     Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
-    ForEachWorkingPixel(working, abortTester, progress, [&rgb](float* samples) { samples[0] = rgb(samples[0]); });
+    const PixelRect& bounds = working.Bounds();
+    ForEachRow(bounds, abortTester, progress,
+               [&](int y) { MapSamples(rgb, working.Address(bounds.left, y), bounds.Width(), working.pixelStep); });
 }
 
 } // namespace
