@@ -21,15 +21,29 @@
 
 namespace {
 
+// ClampUnit of count samples, four at a time.
+void ClampRun(float* samples, int count)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(samples + i, ClampUnit(_mm_loadu_ps(samples + i)));
+    for (; i < count; ++i)
+        samples[i] = ClampUnit(samples[i]);
+}
+
 // Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
+// Rows without alpha are clamped as one run of samples.
 void ClampColorSamples(Image<float>& working)
 {
     const PixelRect& bounds = working.Bounds();
+    const bool wholeRow = working.pixelStep == working.channels;
+    const int runLength = wholeRow ? bounds.Width() * working.channels : working.channels;
+    const int runStep = wholeRow ? 0 : working.pixelStep;
+    const int runs = wholeRow ? 1 : bounds.Width();
     for (int y = bounds.top; y < bounds.bottom; ++y) {
-        float* pixel = working.Address(bounds.left, y);
-        for (int x = bounds.left; x < bounds.right; ++x, pixel += working.pixelStep)
-            for (int c = 0; c < working.channels; ++c)
-                pixel[c] = ClampUnit(pixel[c]);
+        float* run = working.Address(bounds.left, y);
+        for (int i = 0; i < runs; ++i, run += runStep)
+            ClampRun(run, runLength);
     }
 }
 

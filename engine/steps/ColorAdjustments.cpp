@@ -3,12 +3,14 @@
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
+#include "core/support/SelectLanes.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/WorkingPixelLoop.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -89,129 +91,186 @@ Pixel<float> CombinedFilter(const Adjustments& a)
     return combined;
 }
 
-struct SaturationFactors
-{
-    float red;
-    float green;
-    float blue;
-    float master;
-};
-
 float SaturationFactor(double percent)
 {
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
-float Smoothstep(float s)
+// The three pieces of the hue factor side by side, one lane each (red to green, green to blue,
+// blue to red): a piece starts at the hue `from`, ends at `to`, is `width` wide and rises from
+// `base` by `rise`. The fourth lane is unused.
+struct HueFactorPieces
 {
-    return s * s * ((3.0f - s) - s);
+    __m128 from;
+    __m128 to;
+    __m128 width;
+    __m128 base;
+    __m128 rise;
+    float master;
+};
+
+HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
+{
+    const float red = SaturationFactor(a.redSaturation);
+    const float green = SaturationFactor(a.greenSaturation);
+    const float blue = SaturationFactor(a.blueSaturation);
+    return {_mm_setr_ps(0.0f, 0.33333f, 0.66666f, 0.0f),
+            _mm_setr_ps(0.33333f, 0.66666f, 1.0f, 0.0f),
+            _mm_setr_ps(0.33333f, 0.33333f, 0.33334f, 1.0f),
+            _mm_setr_ps(red, green, blue, 0.0f),
+            _mm_setr_ps(green - red, blue - green, red - blue, 0.0f),
+            SaturationFactor(a.masterSaturation)};
 }
 
-// Blends the red, green and blue factors smoothly around the hue circle.
-float HueFactor(float h, const SaturationFactors& s)
+// Blends the red, green and blue factors smoothly around the hue circle. Every piece is worked
+// out in its lane, each with the smoothstep s * s * ((3 - s) - s) of its share, and the hue picks
+// one; the first piece's share is (h - 0) / width, which is h / width.
+[[gnu::always_inline]] inline float HueFactor(float h, const HueFactorPieces& p)
 {
-    if (h < 0.33333f) {
-        const float t = h < 0.0f ? 0.0f : (h > 0.33333f ? 1.0f : Smoothstep(h / 0.33333f));
-        return s.red + t * (s.green - s.red);
-    }
-    if (h < 0.66666f) {
-        const float t = h < 0.33333f ? 0.0f : (h > 0.66666f ? 1.0f : Smoothstep((h - 0.33333f) / 0.33333f));
-        return s.green + t * (s.blue - s.green);
-    }
-    const float t = h < 0.66666f ? 0.0f : (h > 1.0f ? 1.0f : Smoothstep((h - 0.66666f) / 0.33334f));
-    return s.blue + t * (s.red - s.blue);
+    const __m128 hue = _mm_set1_ps(h);
+    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, p.from), p.width);
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), s), s));
+    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, p.from), _mm_setzero_ps(),
+                                 SelectLanes(_mm_cmpgt_ps(hue, p.to), _mm_set1_ps(1.0f), smooth));
+    const __m128 pieces = _mm_add_ps(p.base, _mm_mul_ps(t, p.rise));
+    const __m128 second = _mm_shuffle_ps(pieces, pieces, 1);
+    const __m128 third = _mm_shuffle_ps(pieces, pieces, 2);
+    const __m128 picked = SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.33333f)), pieces,
+                                      SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.66666f)), second, third));
+    return _mm_cvtss_f32(picked);
 }
 
-void AdjustPixel(const Pixel<float>& filter, bool preserveBrightness, const SaturationFactors& factors,
-                 Pixel<float>& scratch, Pixel<float>& pixel)
+// The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
+// sample and the layout's colour model and channel count.
+struct PixelSamples
 {
-    ApplyFilterColor(filter, preserveBrightness, scratch, pixel);
-    float h, s, v;
-    RgbToHsv(pixel.Color(0), pixel.Color(1), pixel.Color(2), h, s, v);
-    float factor = HueFactor(h, factors) * factors.master;
-    if (factor < 0.0f)
-        factor = 0.0f;
-    SaturateWithinRange(factor, pixel, pixel);
+    float* samples;
+    float* colour;
+    int layoutCode;
+    int channels;
+};
+
+[[gnu::always_inline]] inline float Luminance(int layoutCode, const float* samples, const float* c)
+{
+    switch (layoutCode) {
+    case 0:
+        return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+    case 1:
+        return c[2];
+    case 2:
+        return (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) * c[3];
+    case 3:
+        return c[0];
+    case 4:
+    case 500:
+        return samples[0];
+    default:
+        return 0.0f;
+    }
 }
 
 // The filter applied with the gain capped: only part of it, so that the capped gain restores
 // the luminance the pixel had before.
-void ApplyPartOfFilter(const Pixel<float>& filter, float cap, float before, float after, Pixel<float>& target)
+void ApplyPartOfFilter(const float* filter, float cap, float before, float after, const PixelSamples& target)
 {
+    float* c = target.colour;
     const float difference = before - after;
-    const int n = target.Layout().channels;
     if (difference > 0.001f) {
         const float q = ((1.0f - 1.0f / cap) * before) / difference;
         const double w = ClampUnit(1.0 - static_cast<double>(q));
-        for (int i = 0; i < n; ++i) {
-            float& sample = target.Color(i);
-            const float p = filter[i] * sample;
-            sample = p + static_cast<float>(static_cast<double>(sample - p) * w);
+        for (int i = 0; i < target.channels; ++i) {
+            const float p = filter[i] * c[i];
+            c[i] = p + static_cast<float>(static_cast<double>(c[i] - p) * w);
         }
         for (int k = 0; k < 3; ++k)
-            target.Color(k) = ClampUnit(cap * target.Color(k));
+            c[k] = ClampUnit(cap * c[k]);
     } else {
-        for (int i = 0; i < n; ++i)
-            target.Color(i) = target.Color(i) * filter[i];
+        for (int i = 0; i < target.channels; ++i)
+            c[i] = c[i] * filter[i];
     }
+}
+
+// filter holds the RGB filter followed by zeros; scratch three samples.
+[[gnu::always_inline]] inline void FilterColor(const float* filter, bool preserveBrightness, float* scratch,
+                                               const PixelSamples& target)
+{
+    float* c = target.colour;
+    if (!preserveBrightness) {
+        for (int k = 0; k < target.channels; ++k)
+            c[k] = c[k] * filter[k];
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        scratch[k] = filter[k] * c[k];
+    const float brightest = std::max(scratch[0], std::max(scratch[1], scratch[2]));
+    const float cap = brightest > 0.6666667f ? 1.0f / brightest : 1.5f;
+    const float before = Luminance(target.layoutCode, target.samples, c);
+    const float after = Luminance(0, scratch, scratch);
+    const float ratio = before / std::max(0.001f, after);
+    if (cap >= ratio) {
+        for (int k = 0; k < 3; ++k)
+            c[k] = ClampUnit(scratch[k] * ratio);
+        return;
+    }
+    ApplyPartOfFilter(filter, cap, before, after, target);
+}
+
+// The three samples go in one vector with the mean in the fourth lane. A sample that differs
+// from the mean limits s to the share that takes it to 1 or 0; the others limit it to +inf, which
+// std::min(s, limit) passes over. The limits apply in sample order, as ties of zeros need.
+[[gnu::always_inline]] inline void Saturate(float factor, const float* source, float* destination)
+{
+    const float mean = ((source[0] + source[1]) + source[2]) / 3.0f;
+    const __m128 c = _mm_setr_ps(source[0], source[1], source[2], mean);
+    const __m128 m = _mm_set1_ps(mean);
+    const __m128 above = _mm_cmpgt_ps(c, m);
+    const __m128 differs = _mm_or_ps(above, _mm_cmplt_ps(c, m));
+    const __m128 bound = SelectLanes(above, _mm_set1_ps(1.0f - mean), _mm_set1_ps(0.0f - mean));
+    float limits[4];
+    _mm_storeu_ps(limits, SelectLanes(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)),
+                                      _mm_set1_ps(std::numeric_limits<float>::infinity())));
+    float s = factor;
+    for (int k = 0; k < 3; ++k)
+        s = std::min(s, limits[k]);
+    const __m128 moved = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, m), _mm_set1_ps(s)), m);
+    const __m128 clamped = ClampUnit(moved);
+    float result[4];
+    _mm_storeu_ps(result, clamped);
+    for (int k = 0; k < 3; ++k)
+        destination[k] = result[k];
+}
+
+[[gnu::always_inline]] inline void AdjustPixel(const float* filter, bool preserveBrightness,
+                                               const HueFactorPieces& factors, float* scratch,
+                                               const PixelSamples& pixel)
+{
+    FilterColor(filter, preserveBrightness, scratch, pixel);
+    float* c = pixel.colour;
+    float h, s, v;
+    RgbToHsv(c[0], c[1], c[2], h, s, v);
+    float factor = HueFactor(h, factors) * factors.master;
+    if (factor < 0.0f)
+        factor = 0.0f;
+    Saturate(factor, c, c);
 }
 
 } // namespace
 
 float PixelLuminance(const Pixel<float>& pixel)
 {
-    switch (pixel.Layout().layoutCode) {
-    case 0:
-        return 0.299f * pixel.Color(0) + 0.587f * pixel.Color(1) + 0.114f * pixel.Color(2);
-    case 1:
-        return pixel.Color(2);
-    case 2:
-        return (0.299f * pixel.Color(0) + 0.587f * pixel.Color(1) + 0.114f * pixel.Color(2)) * pixel.Color(3);
-    case 3:
-        return pixel.Color(0);
-    case 4:
-    case 500:
-        return pixel[0];
-    default:
-        return 0.0f;
-    }
+    return Luminance(pixel.Layout().layoutCode, pixel.Samples(), &pixel.Color(0));
 }
 
 void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel<float>& scratch, Pixel<float>& target)
 {
-    if (!preserveBrightness) {
-        for (int k = 0; k < target.Layout().channels; ++k)
-            target.Color(k) = target.Color(k) * filter[k];
-        return;
-    }
-    for (int k = 0; k < 3; ++k)
-        scratch[k] = filter[k] * target.Color(k);
-    const float brightest = std::max(scratch[0], std::max(scratch[1], scratch[2]));
-    const float cap = brightest > 0.6666667f ? 1.0f / brightest : 1.5f;
-    const float before = PixelLuminance(target);
-    const float after = PixelLuminance(scratch);
-    const float ratio = before / std::max(0.001f, after);
-    if (cap >= ratio) {
-        for (int k = 0; k < 3; ++k)
-            target.Color(k) = ClampUnit(scratch[k] * ratio);
-        return;
-    }
-    ApplyPartOfFilter(filter, cap, before, after, target);
+    const PixelLayout& layout = target.Layout();
+    FilterColor(filter.Samples(), preserveBrightness, scratch.Samples(),
+                {target.Samples(), &target.Color(0), layout.layoutCode, layout.channels});
 }
 
 void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>& destination)
 {
-    const float c[3] = {source.Color(0), source.Color(1), source.Color(2)};
-    const float mean = ((c[0] + c[1]) + c[2]) / 3.0f;
-    float s = factor;
-    for (float sample : c) {
-        if (sample > mean)
-            s = std::min(s, (1.0f - mean) / (sample - mean));
-        else if (sample < mean)
-            s = std::min(s, (0.0f - mean) / (sample - mean));
-    }
-    for (int k = 0; k < 3; ++k)
-        destination.Color(k) = ClampUnit((c[k] - mean) * s + mean);
+    Saturate(factor, &source.Color(0), &destination.Color(0));
 }
 
 template <typename T>
@@ -221,11 +280,12 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     if (a.IsNeutral())
         return;
     const Pixel<float> filter = CombinedFilter(a);
-    const SaturationFactors factors {SaturationFactor(a.redSaturation), SaturationFactor(a.greenSaturation),
-                                     SaturationFactor(a.blueSaturation), SaturationFactor(a.masterSaturation)};
-    Pixel<float> scratch(RgbLayout);
-    ForEachWorkingPixel(working, *context.abortTester, progress, [&](Pixel<float>& pixel) {
-        AdjustPixel(filter, a.preserveBrightness, factors, scratch, pixel);
+    const HueFactorPieces factors = MakeHueFactorPieces(a);
+    float scratch[3];
+    const PixelLayout layout = working.Layout();
+    ForEachWorkingPixel(working, *context.abortTester, progress, [&](float* samples) {
+        AdjustPixel(filter.Samples(), a.preserveBrightness, factors, scratch,
+                    {samples, samples + layout.ColorStart(), layout.layoutCode, layout.channels});
     });
 }
 

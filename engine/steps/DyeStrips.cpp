@@ -125,11 +125,12 @@ float StripLevel(const Strip& strip, float mx, const ChromaSplit& w)
     return ClampUnit((mx - w.firstWeight * strip.blocking[w.first]) - w.secondWeight * strip.blocking[w.second]);
 }
 
-void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
+// Records the three colour samples c on the strips and prints the strips back into c.
+void RecordAndPrint(const DyeSystem& system, float* c)
 {
-    const float r = pixel.Color(0);
-    const float g = pixel.Color(1);
-    const float b = pixel.Color(2);
+    const float r = c[0];
+    const float g = c[1];
+    const float b = c[2];
     const float mn = std::min(r, std::min(g, b));
     const float mx = std::max(r, std::max(g, b));
     const float delta = mx - mn;
@@ -140,10 +141,10 @@ void RecordAndPrint(const DyeSystem& system, Pixel<float>& pixel)
     for (int i = 0; i < 3; ++i) {
         const Strip* strips = system.strips;
         if (system.additive)
-            pixel.Color(i) = ClampUnit(strips[0].dye[i] * s[0] + strips[1].dye[i] * s[1] + strips[2].dye[i] * s[2]);
+            c[i] = ClampUnit(strips[0].dye[i] * s[0] + strips[1].dye[i] * s[1] + strips[2].dye[i] * s[2]);
         else
-            pixel.Color(i) = (1.0f - strips[0].dye[i] * (1.0f - s[0])) * (1.0f - strips[1].dye[i] * (1.0f - s[1])) *
-                             (1.0f - strips[2].dye[i] * (1.0f - s[2]));
+            c[i] = (1.0f - strips[0].dye[i] * (1.0f - s[0])) * (1.0f - strips[1].dye[i] * (1.0f - s[1])) *
+                   (1.0f - strips[2].dye[i] * (1.0f - s[2]));
     }
 }
 
@@ -157,8 +158,9 @@ void ApplyDyeStrips(const RenderContext<T>& context, ProgressUpdateSink* progres
     if (!ReadEnables(map, system))
         return;
     ReadStripsAndDyes(map, system);
+    const int colorStart = working.Layout().ColorStart();
     ForEachWorkingPixel(working, *context.abortTester, progress,
-                        [&system](Pixel<float>& pixel) { RecordAndPrint(system, pixel); });
+                        [&](float* samples) { RecordAndPrint(system, samples + colorStart); });
 }
 
 template void ApplyDyeStrips(const RenderContext<unsigned char>&, ProgressUpdateSink*, Image<float>&);

@@ -2,7 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "engine/parameters/FilmParameterKeys.h"
-#include "engine/steps/WorkingPixelLoop.h"
+#include "engine/steps/RowLoop.h"
 
 #include <cmath>
 
@@ -37,23 +37,38 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
     return curves.IsActive();
 }
 
+// Passes the samples row[0], row[step], ... (count of them) through the curve, four at a time.
+// The curve is a copy of its own, so that its fields can stay in registers while the samples are
+// written.
+void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int step)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4, row += 4 * step) {
+        float four[4] = {row[0], row[step], row[2 * step], row[3 * step]};
+        curve.EvaluateFour(four);
+        for (int k = 0; k < 4; ++k)
+            row[k * step] = four[k];
+    }
+    for (; i < count; ++i, row += step)
+        *row = curve(*row);
+}
+
+// Each colour sample through its channel's curve, then through the RGB curve; a row at a time,
+// one curve after the other.
 void MapColorSamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
                      Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
-    const CurveChannelEvaluator red = curves.ChannelEvaluator(1);
-    const CurveChannelEvaluator green = curves.ChannelEvaluator(2);
-    const CurveChannelEvaluator blue = curves.ChannelEvaluator(3);
-    ForEachWorkingPixel(working, abortTester, progress, [&](Pixel<float>& pixel) {
-        float& r = pixel.Color(0);
-        float& g = pixel.Color(1);
-        float& b = pixel.Color(2);
-        r = red(r);
-        g = green(g);
-        b = blue(b);
-        r = rgb(r);
-        g = rgb(g);
-        b = rgb(b);
+    const CurveChannelEvaluator channels[3] = {curves.ChannelEvaluator(1), curves.ChannelEvaluator(2),
+                                               curves.ChannelEvaluator(3)};
+    const PixelRect& bounds = working.Bounds();
+    const int colorStart = working.Layout().ColorStart();
+    ForEachRow(bounds, abortTester, progress, [&](int y) {
+        float* row = working.Address(bounds.left, y) + colorStart;
+        for (int k = 0; k < 3; ++k)
+            MapSamples(channels[k], row + k, bounds.Width(), working.pixelStep);
+        for (int k = 0; k < 3; ++k)
+            MapSamples(rgb, row + k, bounds.Width(), working.pixelStep);
     });
 }
 
@@ -61,7 +76,9 @@ void MapGreySamples(CurveSet& curves, const AbortTester& abortTester, ProgressUp
                     Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
-    ForEachWorkingPixel(working, abortTester, progress, [&rgb](Pixel<float>& pixel) { pixel[0] = rgb(pixel[0]); });
+    const PixelRect& bounds = working.Bounds();
+    ForEachRow(bounds, abortTester, progress,
+               [&](int y) { MapSamples(rgb, working.Address(bounds.left, y), bounds.Width(), working.pixelStep); });
 }
 
 } // namespace
