@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/SelectLanes.h"
+#include "engine/steps/ClampUnit.h"
 #include "engine/steps/SampleScale.h"
 
 #include <emmintrin.h>
@@ -8,24 +10,6 @@
 
 // Four float samples at a time: the steps work out every branch of a formula for all lanes and
 // keep each lane's own, with the same operations as the sample-by-sample form.
-
-// a in the lanes where mask is set, otherwise b.
-inline __m128 SelectLanes(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-// The same for two double lanes.
-inline __m128d SelectLanes(__m128d mask, __m128d a, __m128d b)
-{
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
-
-// ClampUnit of every lane: below 0 or NaN gives 0, otherwise at most 1.
-inline __m128 ClampUnitLanes(__m128 v)
-{
-    return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
-}
 
 // The working-image values of run samples (at most four) pixelStep apart from p: 8-bit and 16-bit
 // samples as SampleToUnit makes them, float samples unchanged. Lanes past the run are 0.

@@ -90,7 +90,7 @@ __m128 Narrowed(__m128d low, __m128d high)
 // The contrast curve c(u) of every lane.
 __m128 CurveLanes(__m128 u, const ContrastCurve& curve)
 {
-    return ClampUnitLanes(_mm_add_ps(curve.B(), _mm_div_ps(curve.A(), _mm_sub_ps(curve.OneMinusB(), u))));
+    return ClampUnit(_mm_add_ps(curve.B(), _mm_div_ps(curve.A(), _mm_sub_ps(curve.OneMinusB(), u))));
 }
 
 // The factor of one hue band: 1 + sign x d x a x e, d = 1 - 4 x^2 with x running from -0.5 to 0.5
@@ -103,7 +103,7 @@ __m128 BandFactor(__m128 h, __m128 s, float start, float end, float width, float
     if (_mm_movemask_ps(inBand) == 0)
         return one;
     const __m128 x = _mm_sub_ps(_mm_div_ps(_mm_sub_ps(h, _mm_set1_ps(start)), _mm_set1_ps(width)), _mm_set1_ps(0.5f));
-    __m128 d = ClampUnitLanes(_mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), x)));
+    __m128 d = ClampUnit(_mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), x)));
     __m128 e = s;
     if (!mix.curve.IsIdentity()) {
         d = CurveLanes(d, mix.curve);
@@ -126,7 +126,7 @@ __m128 MixToGray(__m128 R, __m128 G, __m128 B, const GrayMix& mix)
     const __m128 f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
     const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(R, _mm_set1_ps(mix.r)), _mm_mul_ps(G, _mm_set1_ps(mix.g))),
                                     _mm_mul_ps(B, _mm_set1_ps(mix.b)));
-    return ClampUnitLanes(_mm_mul_ps(_mm_mul_ps(f1, f2), mixed));
+    return ClampUnit(_mm_mul_ps(_mm_mul_ps(f1, f2), mixed));
 }
 
 GrayMix ReadGrayMix(const ParameterMap& map)

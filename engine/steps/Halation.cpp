@@ -76,7 +76,7 @@ void ApplyHalation(const ParameterMap& map, const AbortTester& abortTester, doub
 
     const float o = static_cast<float>(opacity * 0.01);
     ForEachGreyPair(working, scratch, [o](__m128& g, __m128& mask) {
-        const __m128 m = ClampUnitLanes(_mm_mul_ps(_mm_set1_ps(o), mask));
+        const __m128 m = ClampUnit(_mm_mul_ps(_mm_set1_ps(o), mask));
         g = _mm_add_ps(g, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), g), m));
     });
 }

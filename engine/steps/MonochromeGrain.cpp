@@ -43,8 +43,8 @@ __m128 RoughnessCurve(__m128 n, const MonochromeGrainSettings& settings)
     const __m128 A = _mm_set1_ps(settings.A);
     const __m128 B = _mm_set1_ps(settings.B);
     const __m128 oneMinusA = _mm_set1_ps(1.0f - settings.A);
-    const __m128 up = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
-    const __m128 down = ClampUnitLanes(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
+    const __m128 up = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
+    const __m128 down = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
     return SelectLanes(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
 }
 
@@ -53,7 +53,7 @@ __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 {
     const __m128 J = ToneAmplitude(S, settings);
     const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)), RoughnessCurve(n, settings));
-    return ClampUnitLanes(_mm_add_ps(grain, S));
+    return ClampUnit(_mm_add_ps(grain, S));
 }
 
 float FiniteOrZero(float v)

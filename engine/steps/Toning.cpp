@@ -158,7 +158,7 @@ void BlendLanes(T* out, int step, int run, __m128 x, __m128 a)
     if constexpr (std::is_floating_point_v<T>) {
         StoreLanes(blended, out, step, run);
     } else {
-        const __m128 scaled = _mm_mul_ps(ClampUnitLanes(blended), _mm_set1_ps(static_cast<float>(FullScale<T>)));
+        const __m128 scaled = _mm_mul_ps(ClampUnit(blended), _mm_set1_ps(static_cast<float>(FullScale<T>)));
         alignas(16) int truncated[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(truncated), _mm_cvttps_epi32(scaled));
         for (int i = 0; i < run; ++i)
