@@ -190,26 +190,33 @@ VELARIX_AVX2 const DustNoiseSampler::Corners& DustNoiseSampler::CornersOf(int oc
     return lanes;
 }
 
+VELARIX_AVX2 inline void DustNoiseSampler::ReadPoints(Corners& lanes, int k, const Strip& strip, int line,
+                                                      __m256i point)
+{
+    _mm256_store_ps(lanes.value[k], _mm256_permutevar8x32_ps(_mm256_load_ps(strip.value[line]), point));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signX[k]),
+                       _mm256_permutevar8x32_epi32(Loaded(strip.signX[line]), point));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signY[k]),
+                       _mm256_permutevar8x32_epi32(Loaded(strip.signY[line]), point));
+}
+
 VELARIX_AVX2 bool DustNoiseSampler::Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy)
 {
+    const bool alongX = strip.alongX;
     __m256i position;
-    if (!WithinLine(strip.alongX ? ix : iy, strip.alongX ? iy : ix, strip.alongX ? strip.x : strip.y,
-                    strip.alongX ? strip.y : strip.x, Strip::Cells - 1, position))
+    if (!WithinLine(alongX ? ix : iy, alongX ? iy : ix, alongX ? strip.x : strip.y, alongX ? strip.y : strip.x,
+                    Strip::Cells - 1, position))
         return false;
-    // Corner k lies (k & 1, k >> 1) from its cell's first corner: along the strip by one of them,
-    // on the strip's second line by the other.
+    // Corner k lies (k & 1, k >> 1) from its cell's first corner: corners 0 and 3 are the cell's
+    // point on the strip's first line and the next point on its second; of corners 1 and 2, the
+    // one a step along the strip is the next point on the first line, the other the cell's point
+    // on the second.
     const __m256i next = _mm256_add_epi32(position, _mm256_set1_epi32(1));
-    for (int k = 0; k < 4; ++k) {
-        const int stepX = k & 1;
-        const int stepY = k >> 1;
-        const int line = strip.alongX ? stepY : stepX;
-        const __m256i point = (strip.alongX ? stepX : stepY) ? next : position;
-        _mm256_store_ps(lanes.value[k], _mm256_permutevar8x32_ps(_mm256_load_ps(strip.value[line]), point));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signX[k]),
-                           _mm256_permutevar8x32_epi32(Loaded(strip.signX[line]), point));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signY[k]),
-                           _mm256_permutevar8x32_epi32(Loaded(strip.signY[line]), point));
-    }
+    const int along = alongX ? 1 : 2;
+    ReadPoints(lanes, 0, strip, 0, position);
+    ReadPoints(lanes, along, strip, 0, next);
+    ReadPoints(lanes, 3 - along, strip, 1, position);
+    ReadPoints(lanes, 3, strip, 1, next);
     return true;
 }
 

@@ -78,6 +78,8 @@ private:
     const Corners& CornersOf(int octave, __m256 cellX, __m256 cellY, Corners& lanes);
     // The corners of each lane's cell (ix, iy) from strip; false when a lane's cell is not in it.
     static bool Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy);
+    // Corner k of each lane's cell: the strip's point on line at each lane's point index.
+    static void ReadPoints(Corners& lanes, int k, const Strip& strip, int line, __m256i point);
     // Makes the cell (ix, iy) the one kept in cell, its corners read from the tables.
     void Keep(Cell& cell, int ix, int iy) const;
     // Lays strip out along the row or column that holds every lane's cell, from the first lane's
