@@ -161,10 +161,13 @@ VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
     const int y0 = iy & DustNoise::TableMask;
     const int y1 = (iy + 1) & DustNoise::TableMask;
     const int keys[4] = {a ^ y0, b ^ y0, a ^ y1, b ^ y1};
+    // The tables' addresses held apart from noise, which the stores below might otherwise change.
+    const uint8_t* valueIndex = noise.valueIndex;
+    const float* values = noise.values.data();
     Corners& corners = cell.corners;
     for (int k = 0; k < 4; ++k) {
-        const uint32_t h = noise.valueIndex[keys[k]];
-        _mm256_store_ps(corners.value[k], _mm256_set1_ps(noise.values[h]));
+        const uint32_t h = valueIndex[keys[k]];
+        _mm256_store_ps(corners.value[k], _mm256_set1_ps(values[h]));
         _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32((h & 128u) << 24));
         _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(h << 31));
     }
