@@ -139,18 +139,29 @@ bool DustNoiseSampler::IsVectorised()
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
 {
     if (IsVectorised()) {
-        SampleVectorised(xs, ys, nullptr, out);
-        return;
+        SampleVectorised(xs, ys, nullptr, 0, out);
+        SampleVectorised(xs + Half, ys + Half, nullptr, Half, out + Half);
+    } else {
+        for (int i = 0; i < Lanes; ++i)
+            out[i] = noise.Sample(xs[i], ys[i]);
     }
-    for (int i = 0; i < Lanes; ++i)
-        out[i] = noise.Sample(xs[i], ys[i]);
 }
 
+// In halves, the second half needs no bounds once the first did not stop; where the first stopped
+// and the second does not, the first is sampled again in full.
 bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out)
 {
-    if (IsVectorised())
-        return SampleVectorised(xs, ys, &bounds, out);
-    Sample(xs, ys, out);
+    if (!IsVectorised()) {
+        Sample(xs, ys, out);
+        return true;
+    }
+    if (SampleVectorised(xs, ys, &bounds, 0, out)) {
+        SampleVectorised(xs + Half, ys + Half, nullptr, Half, out + Half);
+        return true;
+    }
+    if (!SampleVectorised(xs + Half, ys + Half, &bounds, Half, out + Half))
+        return false;
+    SampleVectorised(xs, ys, nullptr, 0, out);
     return true;
 }
 
@@ -261,7 +272,8 @@ VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) co
     return true;
 }
 
-VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out)
+VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, int first,
+                                                     float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
@@ -306,7 +318,7 @@ VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const floa
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
         if (bounded && i + 1 < octaves.count &&
-            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor, bounds->ceiling))
+            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor + first, bounds->ceiling + first))
             return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));
