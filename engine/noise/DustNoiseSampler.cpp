@@ -139,18 +139,29 @@ bool DustNoiseSampler::IsVectorised()
 void DustNoiseSampler::Sample(const float* xs, const float* ys, float* out)
 {
     if (IsVectorised()) {
-        SampleVectorised(xs, ys, nullptr, out);
-        return;
+        SampleVectorised(xs, ys, nullptr, 0, out);
+        SampleVectorised(xs + Half, ys + Half, nullptr, Half, out + Half);
+    } else {
+        for (int i = 0; i < Lanes; ++i)
+            out[i] = noise.Sample(xs[i], ys[i]);
     }
-    for (int i = 0; i < Lanes; ++i)
-        out[i] = noise.Sample(xs[i], ys[i]);
 }
 
+// In halves, the second half needs no bounds once the first did not stop; where the first stopped
+// and the second does not, the first is sampled again in full.
 bool DustNoiseSampler::SampleUnlessBeyond(const float* xs, const float* ys, const Bounds& bounds, float* out)
 {
-    if (IsVectorised())
-        return SampleVectorised(xs, ys, &bounds, out);
-    Sample(xs, ys, out);
+    if (!IsVectorised()) {
+        Sample(xs, ys, out);
+        return true;
+    }
+    if (SampleVectorised(xs, ys, &bounds, 0, out)) {
+        SampleVectorised(xs + Half, ys + Half, nullptr, Half, out + Half);
+        return true;
+    }
+    if (!SampleVectorised(xs + Half, ys + Half, &bounds, Half, out + Half))
+        return false;
+    SampleVectorised(xs, ys, nullptr, 0, out);
     return true;
 }
 
@@ -161,10 +172,13 @@ VELARIX_AVX2 void DustNoiseSampler::Keep(Cell& cell, int ix, int iy) const
     const int y0 = iy & DustNoise::TableMask;
     const int y1 = (iy + 1) & DustNoise::TableMask;
     const int keys[4] = {a ^ y0, b ^ y0, a ^ y1, b ^ y1};
+    // The tables' addresses held apart from noise, which the stores below might otherwise change.
+    const uint8_t* valueIndex = noise.valueIndex;
+    const float* values = noise.values.data();
     Corners& corners = cell.corners;
     for (int k = 0; k < 4; ++k) {
-        const uint32_t h = noise.valueIndex[keys[k]];
-        _mm256_store_ps(corners.value[k], _mm256_set1_ps(noise.values[h]));
+        const uint32_t h = valueIndex[keys[k]];
+        _mm256_store_ps(corners.value[k], _mm256_set1_ps(values[h]));
         _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signX[k]), _mm256_set1_epi32((h & 128u) << 24));
         _mm256_store_si256(reinterpret_cast<__m256i*>(corners.signY[k]), _mm256_set1_epi32(h << 31));
     }
@@ -190,26 +204,33 @@ VELARIX_AVX2 const DustNoiseSampler::Corners& DustNoiseSampler::CornersOf(int oc
     return lanes;
 }
 
+VELARIX_AVX2 inline void DustNoiseSampler::ReadPoints(Corners& lanes, int k, const Strip& strip, int line,
+                                                      __m256i point)
+{
+    _mm256_store_ps(lanes.value[k], _mm256_permutevar8x32_ps(_mm256_load_ps(strip.value[line]), point));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signX[k]),
+                       _mm256_permutevar8x32_epi32(Loaded(strip.signX[line]), point));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signY[k]),
+                       _mm256_permutevar8x32_epi32(Loaded(strip.signY[line]), point));
+}
+
 VELARIX_AVX2 bool DustNoiseSampler::Read(Corners& lanes, const Strip& strip, __m256i ix, __m256i iy)
 {
+    const bool alongX = strip.alongX;
     __m256i position;
-    if (!WithinLine(strip.alongX ? ix : iy, strip.alongX ? iy : ix, strip.alongX ? strip.x : strip.y,
-                    strip.alongX ? strip.y : strip.x, Strip::Cells - 1, position))
+    if (!WithinLine(alongX ? ix : iy, alongX ? iy : ix, alongX ? strip.x : strip.y, alongX ? strip.y : strip.x,
+                    Strip::Cells - 1, position))
         return false;
-    // Corner k lies (k & 1, k >> 1) from its cell's first corner: along the strip by one of them,
-    // on the strip's second line by the other.
+    // Corner k lies (k & 1, k >> 1) from its cell's first corner: corners 0 and 3 are the cell's
+    // point on the strip's first line and the next point on its second; of corners 1 and 2, the
+    // one a step along the strip is the next point on the first line, the other the cell's point
+    // on the second.
     const __m256i next = _mm256_add_epi32(position, _mm256_set1_epi32(1));
-    for (int k = 0; k < 4; ++k) {
-        const int stepX = k & 1;
-        const int stepY = k >> 1;
-        const int line = strip.alongX ? stepY : stepX;
-        const __m256i point = (strip.alongX ? stepX : stepY) ? next : position;
-        _mm256_store_ps(lanes.value[k], _mm256_permutevar8x32_ps(_mm256_load_ps(strip.value[line]), point));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signX[k]),
-                           _mm256_permutevar8x32_epi32(Loaded(strip.signX[line]), point));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.signY[k]),
-                           _mm256_permutevar8x32_epi32(Loaded(strip.signY[line]), point));
-    }
+    const int along = alongX ? 1 : 2;
+    ReadPoints(lanes, 0, strip, 0, position);
+    ReadPoints(lanes, along, strip, 0, next);
+    ReadPoints(lanes, 3 - along, strip, 1, position);
+    ReadPoints(lanes, 3, strip, 1, next);
     return true;
 }
 
@@ -251,7 +272,8 @@ VELARIX_AVX2 bool DustNoiseSampler::Fit(Strip& strip, __m256i ix, __m256i iy) co
     return true;
 }
 
-VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, float* out)
+VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const float* ys, const Bounds* bounds, int first,
+                                                     float* out)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 two = _mm256_set1_ps(2.0f);
@@ -296,7 +318,7 @@ VELARIX_AVX2 bool DustNoiseSampler::SampleVectorised(const float* xs, const floa
             A, _mm256_mul_ps(sy, _mm256_add_ps(_mm256_sub_ps(A, c01), _mm256_mul_ps(sx, _mm256_sub_ps(c01, c11)))));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(noise.octaveWeight[i]), v));
         if (bounded && i + 1 < octaves.count &&
-            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor, bounds->ceiling))
+            Beyond(sum, reach + i + 1, octaves.count - i - 1, bounds->floor + first, bounds->ceiling + first))
             return false;
     }
     _mm256_storeu_ps(out, ClampedLanes(sum, noise.limit));

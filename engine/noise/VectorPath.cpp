@@ -1,18 +1,18 @@
 #include "engine/noise/VectorPath.h"
 
-#include <atomic>
-
 namespace {
 
-std::atomic<bool> forceScalar {false};
+// Set before main; samplers run during static initialisation would take the point-by-point form.
+bool HasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 
 } // namespace
 
-bool VectorPath::Enabled()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !forceScalar.load(std::memory_order_relaxed);
-}
+const bool VectorPath::avx2 = HasAvx2();
+std::atomic<bool> VectorPath::forceScalar {false};
 
 void VectorPath::ForceScalarForTesting(bool force)
 {

@@ -179,4 +179,55 @@ TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
         EXPECT_GT(stopped, 1000);
 }
 
+// A call's sixteen points are sampled in two halves of eight lanes: scattered points with
+// infinities, NaN and -0 in one half, rotated walks that put the halves in different cells, strips
+// or the kept cell, and bounds that stop one half but not the other.
+TEST(DustNoiseSampler, BothHalvesMatchTheSinglePointSample)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> near(-3000.0f, 3000.0f), angle(-3.2f, 3.2f), fraction(-1.0f, 1.0f);
+    for (const NoiseSettings& s : Noises) {
+        DustNoise noise;
+        noise.Init(s.periodX, s.periodY, s.limit, s.seed, s.persistence, 1.0f, s.octaves);
+        DustNoiseSampler sampler(noise);
+        for (int walk = 0; walk < 60; ++walk) {
+            const float x = near(random), y = near(random), a = angle(random);
+            const float step = walk % 3 == 0 ? 40.0f : 1.0f;
+            for (int run = 0; run < 20; ++run) {
+                float xs[Lanes], ys[Lanes];
+                for (int k = 0; k < Lanes; ++k) {
+                    const float t = step * static_cast<float>(run * Lanes + k);
+                    xs[k] = x + std::cos(a) * t;
+                    ys[k] = y + std::sin(a) * t;
+                }
+                if (walk == 0 && run == 0) {
+                    const float special[] = {nan, inf, -inf, -0.0f, 3e38f, -1073741824.0f, 1e-40f, 4095.5f};
+                    std::copy(std::begin(special), std::end(special), xs + Lanes / 2);
+                }
+                ExpectSameAsSample(noise, sampler, xs, ys);
+
+                DustNoiseSampler::Bounds bounds;
+                const bool below = run % 2 == 0;
+                for (int k = 0; k < Lanes; ++k) {
+                    const bool lenient = (k < Lanes / 2) == (run % 4 < 2);
+                    const float lane = (lenient ? 1.0f : fraction(random)) * (below ? s.limit : -s.limit);
+                    bounds.floor[k] = below ? nan : lane;
+                    bounds.ceiling[k] = below ? lane : nan;
+                }
+                float out[Lanes];
+                const bool sampled = sampler.SampleUnlessBeyond(xs, ys, bounds, out);
+                for (int k = 0; k < Lanes; ++k) {
+                    const float sample = noise.Sample(xs[k], ys[k]);
+                    if (sampled)
+                        ASSERT_TRUE(SameBits(out[k], sample)) << k;
+                    else
+                        ASSERT_TRUE(below ? sample <= bounds.ceiling[k] : sample >= bounds.floor[k]) << sample;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
