@@ -81,30 +81,36 @@ VELARIX_AVX2 CornerOffsets FindCorners(const int* permutation, const int* entryO
              _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y1), 4)}};
 }
 
-// The entries from each lane's offset on, one vector per entry: a lane's twelve floats are read as
-// three groups of four and the groups of the eight lanes transposed.
-VELARIX_AVX2 void LoadEntries(const float* entries, __m256i offsets, __m256 terms[ColorGrainSampler::EntriesRead])
+// The floats at + 0 .. at + 3 of the eight rows, transposed: one vector each.
+VELARIX_AVX2 inline void TransposeGroup(const float* const rows[8], int at, __m256 out[4])
+{
+    const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
+    const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
+    const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
+    const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+    const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+    out[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    out[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    out[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    out[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// The nine entries from each lane's offset on, one vector per entry: the first eight transposed
+// from two groups of four, the ninth gathered.
+VELARIX_AVX2 inline void LoadEntries(const float* entries, __m256i offsets,
+                                     __m256 terms[ColorGrainSampler::EntriesRead])
 {
     alignas(32) int index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), offsets);
     const float* rows[8];
     for (int i = 0; i < 8; ++i)
         rows[i] = entries + index[i];
-    for (int group = 0; group < ColorGrainSampler::EntriesRead / 4; ++group) {
-        const int at = 4 * group;
-        const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
-        const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
-        const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
-        const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
-        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
-        const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
-        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
-        terms[at] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-        terms[at + 1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-        terms[at + 2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        terms[at + 3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    }
+    TransposeGroup(rows, 0, terms);
+    TransposeGroup(rows, 4, terms + 4);
+    terms[8] = _mm256_i32gather_ps(entries + 8, offsets, 4);
 }
 
 // Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.

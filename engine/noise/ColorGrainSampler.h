@@ -11,8 +11,8 @@ class ColorGrainSampler
 {
 public:
     static constexpr int Lanes = 8;
-    // The floats read at a hash: the nine entries of its three outputs and three more.
-    static constexpr int EntriesRead = 12;
+    // The entries of a hash: gradient x, constant and gradient y of its three outputs.
+    static constexpr int EntriesRead = 9;
 
     explicit ColorGrainSampler(const ColorGrainField& field);
 
