@@ -81,13 +81,13 @@ VELARIX_AVX2 CornerOffsets FindCorners(const int* permutation, const int* entryO
              _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y1), 4)}};
 }
 
-// The floats at + 0 .. at + 3 of the eight rows, transposed: one vector each.
-VELARIX_AVX2 inline void TransposeGroup(const float* const rows[8], int at, __m256 out[4])
+// The four floats from + index[i] on for the eight lanes i, transposed: one vector each.
+VELARIX_AVX2 inline void TransposeGroup(const float* from, const int index[8], __m256 out[4])
 {
-    const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
-    const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
-    const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
-    const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
+    const __m256 r0 = _mm256_loadu2_m128(from + index[4], from + index[0]);
+    const __m256 r1 = _mm256_loadu2_m128(from + index[5], from + index[1]);
+    const __m256 r2 = _mm256_loadu2_m128(from + index[6], from + index[2]);
+    const __m256 r3 = _mm256_loadu2_m128(from + index[7], from + index[3]);
     const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
     const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
     const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
@@ -105,11 +105,8 @@ VELARIX_AVX2 inline void LoadEntries(const float* entries, __m256i offsets,
 {
     alignas(32) int index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), offsets);
-    const float* rows[8];
-    for (int i = 0; i < 8; ++i)
-        rows[i] = entries + index[i];
-    TransposeGroup(rows, 0, terms);
-    TransposeGroup(rows, 4, terms + 4);
+    TransposeGroup(entries, index, terms);
+    TransposeGroup(entries + 4, index, terms + 4);
     terms[8] = _mm256_i32gather_ps(entries + 8, offsets, 4);
 }
 
