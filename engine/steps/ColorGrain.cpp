@@ -108,7 +108,8 @@ __m128 ToneAmplitudeLanes(const GrainSettings& grain, __m128 V)
     return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
 }
 
-// GrainSettings::BrightnessCurve of four noise values.
+// GrainSettings::BrightnessCurve of four noise values; each lane picks its side's denominator
+// before the one division.
 __m128 BrightnessCurveLanes(const GrainSettings& grain, __m128 n)
 {
     if (grain.linearCurve)
@@ -116,9 +117,10 @@ __m128 BrightnessCurveLanes(const GrainSettings& grain, __m128 n)
     const __m128 A = Lanes4(grain.A);
     const __m128 B = Lanes4(grain.B);
     const __m128 rest = Lanes4(1.0f - grain.A);
-    const __m128 up = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(rest, n)), A));
-    const __m128 down = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, rest)), A));
-    return SelectLanes(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, Lanes4(-0.0f)));
+    const __m128 upwards = _mm_cmpge_ps(n, _mm_setzero_ps());
+    const __m128 denominator = SelectLanes(upwards, _mm_sub_ps(rest, n), _mm_add_ps(n, rest));
+    const __m128 magnitude = ClampUnit(_mm_add_ps(_mm_div_ps(B, denominator), A));
+    return SelectLanes(upwards, magnitude, _mm_xor_ps(magnitude, Lanes4(-0.0f)));
 }
 
 // Hue, saturation and value, or red, green and blue, of four pixels.
@@ -131,18 +133,20 @@ struct ColorLanes
 
 // RgbToHsv of four pixels. std::max(u, w) is w > u ? w : u, which maxps(w, u) is, NaN included;
 // likewise for the minimum. As floats, a value above 1e-7 in double precision is one of at least
-// 1e-7f (which lies just above it), and one below it one below 1e-7f.
+// 1e-7f (which lies just above it), and one below it one below 1e-7f. Each lane picks its colour
+// difference before the one division.
 ColorLanes RgbToHsvLanes(const ColorLanes& rgb)
 {
     const __m128 max = _mm_max_ps(rgb.c, _mm_max_ps(rgb.b, rgb.a));
     const __m128 min = _mm_min_ps(rgb.c, _mm_min_ps(rgb.b, rgb.a));
     const __m128 d = _mm_sub_ps(max, min);
     const __m128 S = SelectLanes(_mm_cmpge_ps(max, Lanes4(1e-7f)), _mm_div_ps(d, max), _mm_setzero_ps());
-    const __m128 fromRed = _mm_div_ps(_mm_sub_ps(rgb.b, rgb.c), d);
-    const __m128 fromGreen = _mm_add_ps(_mm_div_ps(_mm_sub_ps(rgb.c, rgb.a), d), Lanes4(2.0f));
-    const __m128 fromBlue = _mm_add_ps(_mm_div_ps(_mm_sub_ps(rgb.a, rgb.b), d), Lanes4(4.0f));
-    __m128 H =
-        SelectLanes(_mm_cmpeq_ps(rgb.a, max), fromRed, SelectLanes(_mm_cmpeq_ps(rgb.b, max), fromGreen, fromBlue));
+    const __m128 redMax = _mm_cmpeq_ps(rgb.a, max);
+    const __m128 greenMax = _mm_cmpeq_ps(rgb.b, max);
+    const __m128 difference = SelectLanes(redMax, _mm_sub_ps(rgb.b, rgb.c),
+                                          SelectLanes(greenMax, _mm_sub_ps(rgb.c, rgb.a), _mm_sub_ps(rgb.a, rgb.b)));
+    const __m128 ratio = _mm_div_ps(difference, d);
+    __m128 H = SelectLanes(redMax, ratio, _mm_add_ps(ratio, SelectLanes(greenMax, Lanes4(2.0f), Lanes4(4.0f))));
     H = _mm_div_ps(H, Lanes4(6.0f));
     H = SelectLanes(_mm_cmplt_ps(H, _mm_setzero_ps()), _mm_add_ps(H, Lanes4(1.0f)), H);
     H = SelectLanes(_mm_cmplt_ps(d, Lanes4(1e-7f)), _mm_setzero_ps(), H);
@@ -218,14 +222,49 @@ __m128 DrawGreyHueLanes(RandomGenerator& hueDraws, __m128 H, __m128 S, int run)
     return _mm_loadu_ps(hues);
 }
 
+// The colours of run (at most four) pixels pixelStep floats apart from p. Four pixels of three
+// floats each lie side by side in three vectors and are sorted out of them.
+ColorLanes LoadColors(const float* p, int pixelStep, int run)
+{
+    if (pixelStep != 3 || run != 4)
+        return {LoadLanes(p, pixelStep, run), LoadLanes(p + 1, pixelStep, run), LoadLanes(p + 2, pixelStep, run)};
+    const __m128 u = _mm_loadu_ps(p);     // r0 g0 b0 r1
+    const __m128 v = _mm_loadu_ps(p + 4); // g1 b1 r2 g2
+    const __m128 w = _mm_loadu_ps(p + 8); // b2 r3 g3 b3
+    const __m128 r = _mm_shuffle_ps(u, _mm_shuffle_ps(v, w, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 g = _mm_shuffle_ps(_mm_shuffle_ps(u, v, _MM_SHUFFLE(0, 0, 1, 1)),
+                                    _mm_shuffle_ps(v, w, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b = _mm_shuffle_ps(_mm_shuffle_ps(u, v, _MM_SHUFFLE(1, 1, 2, 2)),
+                                    _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    return {r, g, b};
+}
+
+// Stores the colours as LoadColors reads them.
+void StoreColors(const ColorLanes& rgb, float* p, int pixelStep, int run)
+{
+    if (pixelStep != 3 || run != 4) {
+        StoreLanes(rgb.a, p, pixelStep, run);
+        StoreLanes(rgb.b, p + 1, pixelStep, run);
+        StoreLanes(rgb.c, p + 2, pixelStep, run);
+        return;
+    }
+    const __m128 r = rgb.a;
+    const __m128 g = rgb.b;
+    const __m128 b = rgb.c;
+    _mm_storeu_ps(p, _mm_shuffle_ps(_mm_unpacklo_ps(r, g), _mm_shuffle_ps(b, r, _MM_SHUFFLE(1, 1, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(p + 4, _mm_shuffle_ps(_mm_unpacklo_ps(g, b), _mm_unpackhi_ps(r, g), _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(p + 8, _mm_shuffle_ps(_mm_shuffle_ps(b, r, _MM_SHUFFLE(3, 3, 2, 2)), _mm_unpackhi_ps(g, b),
+                                        _MM_SHUFFLE(3, 2, 2, 0)));
+}
+
 // Moves the hue, saturation and brightness of run (at most four) pixels pixelStep floats apart
 // from p by the noise lanes hue, saturation and brightness, as pixel by pixel: a grey pixel draws
 // its hue first.
 void GrainPixels(const GrainSettings& grain, const ColorLanes& noise, RandomGenerator& hueDraws, float* p,
                  int pixelStep, int run)
 {
-    const ColorLanes rgb {LoadLanes(p, pixelStep, run), LoadLanes(p + 1, pixelStep, run),
-                          LoadLanes(p + 2, pixelStep, run)};
+    const ColorLanes rgb = LoadColors(p, pixelStep, run);
     const ColorLanes hsv = RgbToHsvLanes(rgb);
     const __m128 J = ToneAmplitudeLanes(grain, hsv.c);
     const __m128 hueChange = _mm_mul_ps(_mm_mul_ps(Lanes4(grain.hueGain), J), noise.a);
@@ -235,13 +274,10 @@ void GrainPixels(const GrainSettings& grain, const ColorLanes& noise, RandomGene
     const __m128 H = DrawGreyHueLanes(hueDraws, hsv.a, hsv.b, run);
     const ColorLanes moved {WrapHueLanes(_mm_add_ps(H, hueChange)), ClampUnit(_mm_add_ps(hsv.b, saturationChange)),
                             ClampUnit(_mm_add_ps(hsv.c, brightnessChange))};
-    const ColorLanes result = HsvToRgbLanes(moved, rgb);
-    StoreLanes(result.a, p, pixelStep, run);
-    StoreLanes(result.b, p + 1, pixelStep, run);
-    StoreLanes(result.c, p + 2, pixelStep, run);
+    StoreColors(HsvToRgbLanes(moved, rgb), p, pixelStep, run);
 }
 
-// Makes the hue draw a grey pixel would make in GrainPixel, leaving the pixel as it is.
+// Makes the hue draw a grey pixel would make in GrainPixels, leaving the pixel as it is.
 void DrawGreyHue(RandomGenerator& hueDraws, const float* p)
 {
     float H, S, V;
