@@ -1,6 +1,5 @@
 #include "engine/steps/ColorGrain.h"
 
-#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
@@ -277,20 +276,16 @@ void GrainPixels(const GrainSettings& grain, const ColorLanes& noise, RandomGene
     StoreColors(HsvToRgbLanes(moved, rgb), p, pixelStep, run);
 }
 
-// Makes the hue draw a grey pixel would make in GrainPixels, leaving the pixel as it is.
-void DrawGreyHue(RandomGenerator& hueDraws, const float* p)
-{
-    float H, S, V;
-    RgbToHsv(p[0], p[1], p[2], H, S, V);
-    if (S == 0.0f)
-        hueDraws.NextFloat();
-}
-
+// Makes the hue draws that the grey pixels of the row would make in GrainPixels, leaving the
+// pixels as they are.
 void DrawGreyHues(RandomGenerator& hueDraws, const Image<float>& working, int y, int left, int right)
 {
     const float* p = working.Address(left, y);
-    for (int x = left; x < right; ++x, p += working.pixelStep)
-        DrawGreyHue(hueDraws, p);
+    for (int x = left; x < right; x += 4, p += 4 * working.pixelStep) {
+        const int run = std::min(4, right - x);
+        const ColorLanes hsv = RgbToHsvLanes(LoadColors(p, working.pixelStep, run));
+        DrawGreyHueLanes(hueDraws, hsv.a, hsv.b, run);
+    }
 }
 
 void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, ProgressUpdateSink* progress,
