@@ -134,7 +134,7 @@ struct ColorLanes
 // likewise for the minimum. As floats, a value above 1e-7 in double precision is one of at least
 // 1e-7f (which lies just above it), and one below it one below 1e-7f. Each lane picks its colour
 // difference before the one division.
-ColorLanes RgbToHsvLanes(const ColorLanes& rgb)
+[[gnu::always_inline]] inline ColorLanes RgbToHsvLanes(const ColorLanes& rgb)
 {
     const __m128 max = _mm_max_ps(rgb.c, _mm_max_ps(rgb.b, rgb.a));
     const __m128 min = _mm_min_ps(rgb.c, _mm_min_ps(rgb.b, rgb.a));
@@ -208,7 +208,7 @@ __m128 WrapHueLanes(__m128 h)
 }
 
 // The hues of the grey pixels among the first run lanes, drawn in pixel order.
-__m128 DrawGreyHueLanes(RandomGenerator& hueDraws, __m128 H, __m128 S, int run)
+[[gnu::always_inline]] inline __m128 DrawGreyHueLanes(RandomGenerator& hueDraws, __m128 H, __m128 S, int run)
 {
     const int grey = _mm_movemask_ps(_mm_cmpeq_ps(S, _mm_setzero_ps())) & ((1 << run) - 1);
     if (grey == 0)
@@ -223,7 +223,7 @@ __m128 DrawGreyHueLanes(RandomGenerator& hueDraws, __m128 H, __m128 S, int run)
 
 // The colours of run (at most four) pixels pixelStep floats apart from p. Four pixels of three
 // floats each lie side by side in three vectors and are sorted out of them.
-ColorLanes LoadColors(const float* p, int pixelStep, int run)
+[[gnu::always_inline]] inline ColorLanes LoadColors(const float* p, int pixelStep, int run)
 {
     if (pixelStep != 3 || run != 4)
         return {LoadLanes(p, pixelStep, run), LoadLanes(p + 1, pixelStep, run), LoadLanes(p + 2, pixelStep, run)};
