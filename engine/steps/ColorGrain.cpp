@@ -68,7 +68,7 @@ struct GrainSettings
 
 // PositiveFmod(h, 1) without its two library remainders: below 2^23 in magnitude the remainder of
 // h by 1 is h less its integer part, exact, with the sign of h (also when it is 0). Larger, infinite
-// and NaN values take PositiveFmod itself.
+// and NaN values take PositiveFmod itself. Used for hues that WrapHueLanes does not take.
 float WrapHue(float h)
 {
     if (!(std::fabs(h) < 8388608.0f))
@@ -94,7 +94,8 @@ __m128 StepLanes(__m128 v, float e)
                        SelectLanes(_mm_cmpgt_ps(v, Lanes4(e + 0.5f)), Lanes4(1.0f), smooth));
 }
 
-// GrainSettings::ToneAmplitude of four tones.
+// The grain amplitude of four tones V: the shadow, midtone and highlight amounts, each weighted by
+// the difference of two neighbouring steps.
 __m128 ToneAmplitudeLanes(const GrainSettings& grain, __m128 V)
 {
     const __m128 below = StepLanes(V, -0.5f);
@@ -107,8 +108,8 @@ __m128 ToneAmplitudeLanes(const GrainSettings& grain, __m128 V)
     return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
 }
 
-// GrainSettings::BrightnessCurve of four noise values; each lane picks its side's denominator
-// before the one division.
+// The roughness curve of the brightness noise on four values: odd, through 0, +-1 and (0.5, t).
+// Each lane picks its side's denominator before the one division.
 __m128 BrightnessCurveLanes(const GrainSettings& grain, __m128 n)
 {
     if (grain.linearCurve)
