@@ -8,14 +8,16 @@
 ColorGrainSampler::ColorGrainSampler(const ColorGrainField& field)
     : field(field)
 {
-    entries.assign(size_t(ColorGrainField::HashCount) * EntryStride, 0.0f);
-    for (int h = 0; h < ColorGrainField::HashCount; ++h)
-        for (int k = 0; k < 3; ++k) {
-            float* entry = entries.data() + h * EntryStride + 3 * k;
-            entry[0] = field.gradientX[h + k];
-            entry[1] = field.constant[h + k];
-            entry[2] = field.gradientY[h + k];
-        }
+    static_assert(3 * (ColorGrainField::HashCount - 1) + EntriesRead <= 3 * ColorGrainField::GradientCount);
+    entries.resize(3 * ColorGrainField::GradientCount);
+    for (int i = 0; i < ColorGrainField::GradientCount; ++i) {
+        entries[3 * i] = field.gradientX[i];
+        entries[3 * i + 1] = field.constant[i];
+        entries[3 * i + 2] = field.gradientY[i];
+    }
+    entryOffsets.resize(ColorGrainField::TableSize);
+    for (int i = 0; i < ColorGrainField::TableSize; ++i)
+        entryOffsets[i] = 3 * field.hash[i];
 }
 
 bool ColorGrainSampler::IsVectorised()
@@ -58,13 +60,14 @@ void ColorGrainSampler::SamplePoint(int x, int y, float out[3]) const
 namespace {
 
 // The four corners of each lane's lattice cell, in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1):
-// their entries in the field's tables.
-struct CornerHashes
+// the offsets of their entries.
+struct CornerOffsets
 {
-    __m256i h[4];
+    __m256i at[4];
 };
 
-VELARIX_AVX2 CornerHashes HashCorners(const int* permutation, const int* hash, __m256i ix, __m256i iy)
+// The entry offsets of each lane's four corners, from its lattice cell (ix, iy).
+VELARIX_AVX2 CornerOffsets FindCorners(const int* permutation, const int* entryOffsets, __m256i ix, __m256i iy)
 {
     const __m256i mask = _mm256_set1_epi32(ColorGrainField::TableMask);
     const __m256i one = _mm256_set1_epi32(1);
@@ -72,36 +75,39 @@ VELARIX_AVX2 CornerHashes HashCorners(const int* permutation, const int* hash, _
     const __m256i b = _mm256_i32gather_epi32(permutation, _mm256_and_si256(_mm256_add_epi32(ix, one), mask), 4);
     const __m256i y0 = _mm256_and_si256(iy, mask);
     const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(iy, one), mask);
-    return {{_mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y0), 4),
-             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y0), 4),
-             _mm256_i32gather_epi32(hash, _mm256_xor_si256(a, y1), 4),
-             _mm256_i32gather_epi32(hash, _mm256_xor_si256(b, y1), 4)}};
+    return {{_mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(a, y0), 4),
+             _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y0), 4),
+             _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(a, y1), 4),
+             _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y1), 4)}};
 }
 
-// The entries of each lane's hash, one vector per entry: a lane's twelve entries are read as three
-// groups of four and the groups of the eight lanes transposed.
-VELARIX_AVX2 void LoadEntries(const float* entries, __m256i h, __m256 terms[ColorGrainSampler::EntryStride])
+// The four floats from + index[i] on for the eight lanes i, transposed: one vector each.
+VELARIX_AVX2 inline void TransposeGroup(const float* from, const int index[8], __m256 out[4])
+{
+    const __m256 r0 = _mm256_loadu2_m128(from + index[4], from + index[0]);
+    const __m256 r1 = _mm256_loadu2_m128(from + index[5], from + index[1]);
+    const __m256 r2 = _mm256_loadu2_m128(from + index[6], from + index[2]);
+    const __m256 r3 = _mm256_loadu2_m128(from + index[7], from + index[3]);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+    const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+    out[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    out[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    out[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    out[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// The nine entries from each lane's offset on, one vector per entry: the first eight transposed
+// from two groups of four, the ninth gathered.
+VELARIX_AVX2 inline void LoadEntries(const float* entries, __m256i offsets,
+                                     __m256 terms[ColorGrainSampler::EntriesRead])
 {
     alignas(32) int index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), h);
-    const float* rows[8];
-    for (int i = 0; i < 8; ++i)
-        rows[i] = entries + index[i] * ColorGrainSampler::EntryStride;
-    for (int group = 0; group < ColorGrainSampler::EntryStride / 4; ++group) {
-        const int at = 4 * group;
-        const __m256 r0 = _mm256_loadu2_m128(rows[4] + at, rows[0] + at);
-        const __m256 r1 = _mm256_loadu2_m128(rows[5] + at, rows[1] + at);
-        const __m256 r2 = _mm256_loadu2_m128(rows[6] + at, rows[2] + at);
-        const __m256 r3 = _mm256_loadu2_m128(rows[7] + at, rows[3] + at);
-        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
-        const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
-        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
-        terms[at] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-        terms[at + 1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-        terms[at + 2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-        terms[at + 3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), offsets);
+    TransposeGroup(entries, index, terms);
+    TransposeGroup(entries + 4, index, terms + 4);
+    terms[8] = _mm256_i32gather_ps(entries + 8, offsets, 4);
 }
 
 // Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.
@@ -131,7 +137,7 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
     __m256 py[OctaveWeights::MaxOctaves];
     __m256i ix[OctaveWeights::MaxOctaves];
     __m256i iy[OctaveWeights::MaxOctaves];
-    CornerHashes corners[OctaveWeights::MaxOctaves];
+    CornerOffsets corners[OctaveWeights::MaxOctaves];
     __m256 X = _mm256_mul_ps(PixelColumns(x), _mm256_set1_ps(field.frequencyX));
     __m256 Y = _mm256_set1_ps(field.frequencyY * static_cast<float>(y));
     for (int octave = 0; octave < octaves.count; ++octave) {
@@ -141,7 +147,7 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
         Y = _mm256_mul_ps(two, Y);
         ix[octave] = LatticeCells(px[octave]);
         iy[octave] = LatticeCells(py[octave]);
-        corners[octave] = HashCorners(field.permutation, field.hash, ix[octave], iy[octave]);
+        corners[octave] = FindCorners(field.permutation, entryOffsets.data(), ix[octave], iy[octave]);
     }
     __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (int octave = 0; octave < octaves.count; ++octave) {
@@ -157,9 +163,9 @@ VELARIX_AVX2 void ColorGrainSampler::SampleVectorised(int x, int y, float out[3]
         const __m256 w11 = _mm256_mul_ps(sx, sy);
 
         const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
-        __m256 terms[4][EntryStride];
+        __m256 terms[4][EntriesRead];
         for (int c = 0; c < 4; ++c)
-            LoadEntries(entries.data(), corners[octave].h[c], terms[c]);
+            LoadEntries(entries.data(), corners[octave].at[c], terms[c]);
         for (int k = 0; k < 3; ++k) {
             __m256 v = _mm256_mul_ps(w00, Corner(terms[0], k, fx, fy));
             v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(terms[1], k, gx, fy)));

@@ -11,7 +11,8 @@ class ColorGrainSampler
 {
 public:
     static constexpr int Lanes = 8;
-    static constexpr int EntryStride = 12;
+    // The entries of a hash: gradient x, constant and gradient y of its three outputs.
+    static constexpr int EntriesRead = 9;
 
     explicit ColorGrainSampler(const ColorGrainField& field);
 
@@ -26,7 +27,10 @@ private:
     void SampleVectorised(int x, int y, float out[3][Lanes]) const;
 
     const ColorGrainField& field;
-    // The nine table entries that a hash h reads, side by side: gradient x, constant and gradient y
-    // of h, h + 1 and h + 2, then three unused, EntryStride floats a hash.
+    // Gradient x, constant and gradient y of every gradient index side by side, three floats an
+    // index: the nine entries of a hash h (those of h, h + 1 and h + 2) start at 3h, and the table
+    // is small enough to stay in the first-level cache.
     std::vector<float> entries;
+    // The field's hash table as offsets into entries.
+    std::vector<int> entryOffsets;
 };

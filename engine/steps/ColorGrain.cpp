@@ -1,32 +1,24 @@
 #include "engine/steps/ColorGrain.h"
 
-#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
 #include "core/render/ProgressUpdateSink.h"
 #include "core/support/RandomGenerator.h"
+#include "core/support/SelectLanes.h"
 #include "engine/noise/ColorGrainField.h"
 #include "engine/noise/ColorGrainSampler.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace {
+#include <emmintrin.h>
 
-// 0 below e, 1 above e + 0.5, a smooth step between.
-float Step(float v, float e)
-{
-    if (v < e)
-        return 0.0f;
-    if (v > e + 0.5f)
-        return 1.0f;
-    const float t = 2.0f * (v - e);
-    return t * t * (3.0f - t - t);
-}
+namespace {
 
 // Everything one call derives from its parameters.
 struct GrainSettings
@@ -72,30 +64,11 @@ struct GrainSettings
     }
 
     bool IsNeutral() const { return shadowAmount == 0.0f && midtoneAmount == 0.0f && highlightAmount == 0.0f; }
-
-    // The grain amplitude of a tone V.
-    float ToneAmplitude(float V) const
-    {
-        const float shadow = Step(V, -0.5f) - Step(V, 0.0f);
-        const float midtone = Step(V, 0.0f) - Step(V, 0.5f);
-        const float highlight = Step(V, 0.5f) - Step(V, 1.0f);
-        return (shadow * shadowAmount + midtone * midtoneAmount) + highlight * highlightAmount;
-    }
-
-    // The roughness curve of the brightness noise: odd, through 0, +-1 and (0.5, t).
-    float BrightnessCurve(float n) const
-    {
-        if (linearCurve)
-            return n;
-        if (n >= 0.0f)
-            return ClampUnit(B / ((1.0f - A) - n) + A);
-        return -ClampUnit(B / (n + (1.0f - A)) + A);
-    }
 };
 
 // PositiveFmod(h, 1) without its two library remainders: below 2^23 in magnitude the remainder of
 // h by 1 is h less its integer part, exact, with the sign of h (also when it is 0). Larger, infinite
-// and NaN values take PositiveFmod itself.
+// and NaN values take PositiveFmod itself. Used for hues that WrapHueLanes does not take.
 float WrapHue(float h)
 {
     if (!(std::fabs(h) < 8388608.0f))
@@ -106,38 +79,214 @@ float WrapHue(float h)
     return r == 1.0f ? 0.0f : r;
 }
 
-// Moves the pixel's hue, saturation and brightness by the noise at it; a grey pixel draws its hue first.
-void GrainPixel(const GrainSettings& grain, float hueNoise, float saturationNoise, float brightnessNoise,
-                RandomGenerator& hueDraws, float* p)
+// v in all four lanes.
+__m128 Lanes4(float v)
 {
-    float H, S, V;
-    RgbToHsv(p[0], p[1], p[2], H, S, V);
-    const float J = grain.ToneAmplitude(V);
-    const float hueChange = (grain.hueGain * J) * hueNoise;
-    const float saturationChange = (J * grain.saturationGain) * saturationNoise;
-    const float brightnessChange = (J * grain.brightnessGain) * grain.BrightnessCurve(brightnessNoise);
-    if (S == 0.0f)
-        H = hueDraws.NextFloat();
-    H = WrapHue(H + hueChange);
-    S = ClampUnit(S + saturationChange);
-    V = ClampUnit(V + brightnessChange);
-    HsvToRgb(H, S, V, p[0], p[1], p[2]);
+    return _mm_set1_ps(v);
 }
 
-// Makes the hue draw a grey pixel would make in GrainPixel, leaving the pixel as it is.
-void DrawGreyHue(RandomGenerator& hueDraws, const float* p)
+// 0 below e, 1 above e + 0.5, a smooth step between, for four tones.
+__m128 StepLanes(__m128 v, float e)
 {
-    float H, S, V;
-    RgbToHsv(p[0], p[1], p[2], H, S, V);
-    if (S == 0.0f)
-        hueDraws.NextFloat();
+    const __m128 t = _mm_mul_ps(Lanes4(2.0f), _mm_sub_ps(v, Lanes4(e)));
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_sub_ps(Lanes4(3.0f), t), t));
+    return SelectLanes(_mm_cmplt_ps(v, Lanes4(e)), _mm_setzero_ps(),
+                       SelectLanes(_mm_cmpgt_ps(v, Lanes4(e + 0.5f)), Lanes4(1.0f), smooth));
 }
 
+// The grain amplitude of four tones V: the shadow, midtone and highlight amounts, each weighted by
+// the difference of two neighbouring steps.
+__m128 ToneAmplitudeLanes(const GrainSettings& grain, __m128 V)
+{
+    const __m128 below = StepLanes(V, -0.5f);
+    const __m128 dark = StepLanes(V, 0.0f);
+    const __m128 middle = StepLanes(V, 0.5f);
+    const __m128 light = StepLanes(V, 1.0f);
+    const __m128 shadow = _mm_mul_ps(_mm_sub_ps(below, dark), Lanes4(grain.shadowAmount));
+    const __m128 midtone = _mm_mul_ps(_mm_sub_ps(dark, middle), Lanes4(grain.midtoneAmount));
+    const __m128 highlight = _mm_mul_ps(_mm_sub_ps(middle, light), Lanes4(grain.highlightAmount));
+    return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
+}
+
+// The roughness curve of the brightness noise on four values: odd, through 0, +-1 and (0.5, t).
+// Each lane picks its side's denominator before the one division.
+__m128 BrightnessCurveLanes(const GrainSettings& grain, __m128 n)
+{
+    if (grain.linearCurve)
+        return n;
+    const __m128 A = Lanes4(grain.A);
+    const __m128 B = Lanes4(grain.B);
+    const __m128 rest = Lanes4(1.0f - grain.A);
+    const __m128 upwards = _mm_cmpge_ps(n, _mm_setzero_ps());
+    const __m128 denominator = SelectLanes(upwards, _mm_sub_ps(rest, n), _mm_add_ps(n, rest));
+    const __m128 magnitude = ClampUnit(_mm_add_ps(_mm_div_ps(B, denominator), A));
+    return SelectLanes(upwards, magnitude, _mm_xor_ps(magnitude, Lanes4(-0.0f)));
+}
+
+// Hue, saturation and value, or red, green and blue, of four pixels.
+struct ColorLanes
+{
+    __m128 a;
+    __m128 b;
+    __m128 c;
+};
+
+// RgbToHsv of four pixels. std::max(u, w) is w > u ? w : u, which maxps(w, u) is, NaN included;
+// likewise for the minimum. As floats, a value above 1e-7 in double precision is one of at least
+// 1e-7f (which lies just above it), and one below it one below 1e-7f. Each lane picks its colour
+// difference before the one division.
+[[gnu::always_inline]] inline ColorLanes RgbToHsvLanes(const ColorLanes& rgb)
+{
+    const __m128 max = _mm_max_ps(rgb.c, _mm_max_ps(rgb.b, rgb.a));
+    const __m128 min = _mm_min_ps(rgb.c, _mm_min_ps(rgb.b, rgb.a));
+    const __m128 d = _mm_sub_ps(max, min);
+    const __m128 S = SelectLanes(_mm_cmpge_ps(max, Lanes4(1e-7f)), _mm_div_ps(d, max), _mm_setzero_ps());
+    const __m128 redMax = _mm_cmpeq_ps(rgb.a, max);
+    const __m128 greenMax = _mm_cmpeq_ps(rgb.b, max);
+    const __m128 difference = SelectLanes(redMax, _mm_sub_ps(rgb.b, rgb.c),
+                                          SelectLanes(greenMax, _mm_sub_ps(rgb.c, rgb.a), _mm_sub_ps(rgb.a, rgb.b)));
+    const __m128 ratio = _mm_div_ps(difference, d);
+    __m128 H = SelectLanes(redMax, ratio, _mm_add_ps(ratio, SelectLanes(greenMax, Lanes4(2.0f), Lanes4(4.0f))));
+    H = _mm_div_ps(H, Lanes4(6.0f));
+    H = SelectLanes(_mm_cmplt_ps(H, _mm_setzero_ps()), _mm_add_ps(H, Lanes4(1.0f)), H);
+    H = SelectLanes(_mm_cmplt_ps(d, Lanes4(1e-7f)), _mm_setzero_ps(), H);
+    return {H, S, max};
+}
+
+// The lanes whose sector is k.
+__m128 SectorIs(__m128i sector, int k)
+{
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(sector, _mm_set1_epi32(k)));
+}
+
+// HsvToRgb of four pixels; a lane whose hue lies outside every sector keeps its colour from rgb.
+// The sector is worked out in double precision, two lanes at a time.
+ColorLanes HsvToRgbLanes(const ColorLanes& hsv, const ColorLanes& rgb)
+{
+    const __m128 h = SelectLanes(_mm_cmpeq_ps(hsv.a, Lanes4(1.0f)), _mm_setzero_ps(), hsv.a);
+    const __m128d six = _mm_set1_pd(6.0);
+    const __m128d low = _mm_mul_pd(_mm_cvtps_pd(h), six);
+    const __m128d high = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(h, h)), six);
+    const auto inside = [](__m128d sector) {
+        return _mm_castpd_ps(
+            _mm_and_pd(_mm_cmpgt_pd(sector, _mm_set1_pd(-1.0)), _mm_cmplt_pd(sector, _mm_set1_pd(6.0))));
+    };
+    const __m128 known = _mm_shuffle_ps(inside(low), inside(high), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i i = _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    const __m128 s = hsv.b;
+    const __m128 v = hsv.c;
+    const __m128 one = Lanes4(1.0f);
+    const __m128 f = _mm_sub_ps(_mm_mul_ps(h, Lanes4(6.0f)), _mm_cvtepi32_ps(i));
+    const __m128 p = _mm_mul_ps(_mm_sub_ps(one, s), v);
+    const __m128 q = _mm_mul_ps(_mm_sub_ps(one, _mm_mul_ps(s, f)), v);
+    const __m128 t = _mm_mul_ps(v, _mm_sub_ps(one, _mm_mul_ps(s, _mm_sub_ps(one, f))));
+    const __m128 r = SelectLanes(_mm_or_ps(SectorIs(i, 0), SectorIs(i, 5)), v,
+                                 SelectLanes(SectorIs(i, 1), q, SelectLanes(SectorIs(i, 4), t, p)));
+    const __m128 g =
+        SelectLanes(SectorIs(i, 0), t,
+                    SelectLanes(_mm_or_ps(SectorIs(i, 1), SectorIs(i, 2)), v, SelectLanes(SectorIs(i, 3), q, p)));
+    const __m128 b =
+        SelectLanes(SectorIs(i, 2), t,
+                    SelectLanes(_mm_or_ps(SectorIs(i, 3), SectorIs(i, 4)), v, SelectLanes(SectorIs(i, 5), q, p)));
+    return {SelectLanes(known, r, rgb.a), SelectLanes(known, g, rgb.b), SelectLanes(known, b, rgb.c)};
+}
+
+// WrapHue of four hues. Below 2^23 in magnitude the integer part is the truncation to int.
+__m128 WrapHueLanes(__m128 h)
+{
+    const __m128 sign = Lanes4(-0.0f);
+    if (_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, h), Lanes4(8388608.0f))) != 0xF) {
+        float hues[4];
+        _mm_storeu_ps(hues, h);
+        for (float& hue : hues)
+            hue = WrapHue(hue);
+        return _mm_loadu_ps(hues);
+    }
+    const __m128 fraction = _mm_sub_ps(h, _mm_cvtepi32_ps(_mm_cvttps_epi32(h)));
+    __m128 r = _mm_or_ps(_mm_andnot_ps(sign, fraction), _mm_and_ps(sign, h));
+    r = SelectLanes(_mm_cmplt_ps(r, _mm_setzero_ps()), _mm_add_ps(Lanes4(1.0f), r), r);
+    return SelectLanes(_mm_cmpeq_ps(r, Lanes4(1.0f)), _mm_setzero_ps(), r);
+}
+
+// The hues of the grey pixels among the first run lanes, drawn in pixel order.
+[[gnu::always_inline]] inline __m128 DrawGreyHueLanes(RandomGenerator& hueDraws, __m128 H, __m128 S, int run)
+{
+    const int grey = _mm_movemask_ps(_mm_cmpeq_ps(S, _mm_setzero_ps())) & ((1 << run) - 1);
+    if (grey == 0)
+        return H;
+    float hues[4];
+    _mm_storeu_ps(hues, H);
+    for (int i = 0; i < run; ++i)
+        if (grey & (1 << i))
+            hues[i] = hueDraws.NextFloat();
+    return _mm_loadu_ps(hues);
+}
+
+// The colours of run (at most four) pixels pixelStep floats apart from p. Four pixels of three
+// floats each lie side by side in three vectors and are sorted out of them.
+[[gnu::always_inline]] inline ColorLanes LoadColors(const float* p, int pixelStep, int run)
+{
+    if (pixelStep != 3 || run != 4)
+        return {LoadLanes(p, pixelStep, run), LoadLanes(p + 1, pixelStep, run), LoadLanes(p + 2, pixelStep, run)};
+    const __m128 u = _mm_loadu_ps(p);     // r0 g0 b0 r1
+    const __m128 v = _mm_loadu_ps(p + 4); // g1 b1 r2 g2
+    const __m128 w = _mm_loadu_ps(p + 8); // b2 r3 g3 b3
+    const __m128 r = _mm_shuffle_ps(u, _mm_shuffle_ps(v, w, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 g = _mm_shuffle_ps(_mm_shuffle_ps(u, v, _MM_SHUFFLE(0, 0, 1, 1)),
+                                    _mm_shuffle_ps(v, w, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b = _mm_shuffle_ps(_mm_shuffle_ps(u, v, _MM_SHUFFLE(1, 1, 2, 2)),
+                                    _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    return {r, g, b};
+}
+
+// Stores the colours as LoadColors reads them.
+void StoreColors(const ColorLanes& rgb, float* p, int pixelStep, int run)
+{
+    if (pixelStep != 3 || run != 4) {
+        StoreLanes(rgb.a, p, pixelStep, run);
+        StoreLanes(rgb.b, p + 1, pixelStep, run);
+        StoreLanes(rgb.c, p + 2, pixelStep, run);
+        return;
+    }
+    const __m128 r = rgb.a;
+    const __m128 g = rgb.b;
+    const __m128 b = rgb.c;
+    _mm_storeu_ps(p, _mm_shuffle_ps(_mm_unpacklo_ps(r, g), _mm_shuffle_ps(b, r, _MM_SHUFFLE(1, 1, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(p + 4, _mm_shuffle_ps(_mm_unpacklo_ps(g, b), _mm_unpackhi_ps(r, g), _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(p + 8, _mm_shuffle_ps(_mm_shuffle_ps(b, r, _MM_SHUFFLE(3, 3, 2, 2)), _mm_unpackhi_ps(g, b),
+                                        _MM_SHUFFLE(3, 2, 2, 0)));
+}
+
+// Moves the hue, saturation and brightness of run (at most four) pixels pixelStep floats apart
+// from p by the noise lanes hue, saturation and brightness, as pixel by pixel: a grey pixel draws
+// its hue first.
+void GrainPixels(const GrainSettings& grain, const ColorLanes& noise, RandomGenerator& hueDraws, float* p,
+                 int pixelStep, int run)
+{
+    const ColorLanes rgb = LoadColors(p, pixelStep, run);
+    const ColorLanes hsv = RgbToHsvLanes(rgb);
+    const __m128 J = ToneAmplitudeLanes(grain, hsv.c);
+    const __m128 hueChange = _mm_mul_ps(_mm_mul_ps(Lanes4(grain.hueGain), J), noise.a);
+    const __m128 saturationChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.saturationGain)), noise.b);
+    const __m128 brightnessChange =
+        _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.brightnessGain)), BrightnessCurveLanes(grain, noise.c));
+    const __m128 H = DrawGreyHueLanes(hueDraws, hsv.a, hsv.b, run);
+    const ColorLanes moved {WrapHueLanes(_mm_add_ps(H, hueChange)), ClampUnit(_mm_add_ps(hsv.b, saturationChange)),
+                            ClampUnit(_mm_add_ps(hsv.c, brightnessChange))};
+    StoreColors(HsvToRgbLanes(moved, rgb), p, pixelStep, run);
+}
+
+// Makes the hue draws that the grey pixels of the row would make in GrainPixels, leaving the
+// pixels as they are.
 void DrawGreyHues(RandomGenerator& hueDraws, const Image<float>& working, int y, int left, int right)
 {
     const float* p = working.Address(left, y);
-    for (int x = left; x < right; ++x, p += working.pixelStep)
-        DrawGreyHue(hueDraws, p);
+    for (int x = left; x < right; x += 4, p += 4 * working.pixelStep) {
+        const int run = std::min(4, right - x);
+        const ColorLanes hsv = RgbToHsvLanes(LoadColors(p, working.pixelStep, run));
+        DrawGreyHueLanes(hueDraws, hsv.a, hsv.b, run);
+    }
 }
 
 void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, ProgressUpdateSink* progress,
@@ -164,8 +313,10 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
             float e[3][Lanes];
             sampler.Sample(x, y, e);
             const int run = std::min(Lanes, inside.right - x);
-            for (int i = 0; i < run; ++i, p += working.pixelStep)
-                GrainPixel(grain, e[0][i], e[1][i], e[2][i], hueDraws, p);
+            for (int i = 0; i < run; i += 4, p += 4 * working.pixelStep) {
+                const ColorLanes noise {_mm_loadu_ps(e[0] + i), _mm_loadu_ps(e[1] + i), _mm_loadu_ps(e[2] + i)};
+                GrainPixels(grain, noise, hueDraws, p, working.pixelStep, std::min(4, run - i));
+            }
         }
         DrawGreyHues(hueDraws, working, y, inside.right, b.right);
     }
