@@ -11,6 +11,7 @@
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
+#include "engine/steps/GrainCurveLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,44 +84,6 @@ float WrapHue(float h)
 __m128 Lanes4(float v)
 {
     return _mm_set1_ps(v);
-}
-
-// 0 below e, 1 above e + 0.5, a smooth step between, for four tones.
-__m128 StepLanes(__m128 v, float e)
-{
-    const __m128 t = _mm_mul_ps(Lanes4(2.0f), _mm_sub_ps(v, Lanes4(e)));
-    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_sub_ps(Lanes4(3.0f), t), t));
-    return SelectLanes(_mm_cmplt_ps(v, Lanes4(e)), _mm_setzero_ps(),
-                       SelectLanes(_mm_cmpgt_ps(v, Lanes4(e + 0.5f)), Lanes4(1.0f), smooth));
-}
-
-// The grain amplitude of four tones V: the shadow, midtone and highlight amounts, each weighted by
-// the difference of two neighbouring steps.
-__m128 ToneAmplitudeLanes(const GrainSettings& grain, __m128 V)
-{
-    const __m128 below = StepLanes(V, -0.5f);
-    const __m128 dark = StepLanes(V, 0.0f);
-    const __m128 middle = StepLanes(V, 0.5f);
-    const __m128 light = StepLanes(V, 1.0f);
-    const __m128 shadow = _mm_mul_ps(_mm_sub_ps(below, dark), Lanes4(grain.shadowAmount));
-    const __m128 midtone = _mm_mul_ps(_mm_sub_ps(dark, middle), Lanes4(grain.midtoneAmount));
-    const __m128 highlight = _mm_mul_ps(_mm_sub_ps(middle, light), Lanes4(grain.highlightAmount));
-    return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
-}
-
-// The roughness curve of the brightness noise on four values: odd, through 0, +-1 and (0.5, t).
-// Each lane picks its side's denominator before the one division.
-__m128 BrightnessCurveLanes(const GrainSettings& grain, __m128 n)
-{
-    if (grain.linearCurve)
-        return n;
-    const __m128 A = Lanes4(grain.A);
-    const __m128 B = Lanes4(grain.B);
-    const __m128 rest = Lanes4(1.0f - grain.A);
-    const __m128 upwards = _mm_cmpge_ps(n, _mm_setzero_ps());
-    const __m128 denominator = SelectLanes(upwards, _mm_sub_ps(rest, n), _mm_add_ps(n, rest));
-    const __m128 magnitude = ClampUnit(_mm_add_ps(_mm_div_ps(B, denominator), A));
-    return SelectLanes(upwards, magnitude, _mm_xor_ps(magnitude, Lanes4(-0.0f)));
 }
 
 // Hue, saturation and value, or red, green and blue, of four pixels.
@@ -266,11 +229,11 @@ void GrainPixels(const GrainSettings& grain, const ColorLanes& noise, RandomGene
 {
     const ColorLanes rgb = LoadColors(p, pixelStep, run);
     const ColorLanes hsv = RgbToHsvLanes(rgb);
-    const __m128 J = ToneAmplitudeLanes(grain, hsv.c);
+    const __m128 J = GrainToneAmplitudeLanes(hsv.c, grain.shadowAmount, grain.midtoneAmount, grain.highlightAmount);
     const __m128 hueChange = _mm_mul_ps(_mm_mul_ps(Lanes4(grain.hueGain), J), noise.a);
     const __m128 saturationChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.saturationGain)), noise.b);
-    const __m128 brightnessChange =
-        _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.brightnessGain)), BrightnessCurveLanes(grain, noise.c));
+    const __m128 brightnessChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.brightnessGain)),
+                                               GrainRoughnessLanes(noise.c, grain.linearCurve, grain.A, grain.B));
     const __m128 H = DrawGreyHueLanes(hueDraws, hsv.a, hsv.b, run);
     const ColorLanes moved {WrapHueLanes(_mm_add_ps(H, hueChange)), ClampUnit(_mm_add_ps(hsv.b, saturationChange)),
                             ClampUnit(_mm_add_ps(hsv.c, brightnessChange))};

@@ -6,6 +6,7 @@
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
+#include "engine/steps/GrainCurveLanes.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
@@ -15,44 +16,12 @@
 
 namespace {
 
-// 0 below e, 1 above e + 0.5, x * x * (3 - x - x) with x = 2 (S - e) in between.
-__m128 Step(__m128 S, float e)
-{
-    const __m128 x = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_sub_ps(S, _mm_set1_ps(e)));
-    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(x, x), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), x), x));
-    const __m128 above = SelectLanes(_mm_cmpgt_ps(S, _mm_set1_ps(e + 0.5f)), _mm_set1_ps(1.0f), smooth);
-    return _mm_andnot_ps(_mm_cmplt_ps(S, _mm_set1_ps(e)), above);
-}
-
-// The grain's amplitude at tone S: shadows below the middle grey, midtones around it, highlights above.
-__m128 ToneAmplitude(__m128 S, const MonochromeGrainSettings& settings)
-{
-    const __m128 s0 = Step(S, 0.0f);
-    const __m128 s5 = Step(S, 0.5f);
-    const __m128 shadow = _mm_mul_ps(_mm_sub_ps(Step(S, -0.5f), s0), _mm_set1_ps(settings.shadow));
-    const __m128 midtone = _mm_mul_ps(_mm_sub_ps(s0, s5), _mm_set1_ps(settings.midtone));
-    const __m128 highlight = _mm_mul_ps(_mm_sub_ps(s5, Step(S, 1.0f)), _mm_set1_ps(settings.highlight));
-    return _mm_add_ps(_mm_add_ps(shadow, midtone), highlight);
-}
-
-// The roughness curve, odd about 0: B / ((1 - A) - n) + A clamped for n from 0 up.
-__m128 RoughnessCurve(__m128 n, const MonochromeGrainSettings& settings)
-{
-    if (settings.linear)
-        return n;
-    const __m128 A = _mm_set1_ps(settings.A);
-    const __m128 B = _mm_set1_ps(settings.B);
-    const __m128 oneMinusA = _mm_set1_ps(1.0f - settings.A);
-    const __m128 up = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_sub_ps(oneMinusA, n)), A));
-    const __m128 down = ClampUnit(_mm_add_ps(_mm_div_ps(B, _mm_add_ps(n, oneMinusA)), A));
-    return SelectLanes(_mm_cmpge_ps(n, _mm_setzero_ps()), up, _mm_xor_ps(down, _mm_set1_ps(-0.0f)));
-}
-
 // The grained samples S of four pixels whose noise is n.
 __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 {
-    const __m128 J = ToneAmplitude(S, settings);
-    const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)), RoughnessCurve(n, settings));
+    const __m128 J = GrainToneAmplitudeLanes(S, settings.shadow, settings.midtone, settings.highlight);
+    const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)),
+                                    GrainRoughnessLanes(n, settings.linear, settings.A, settings.B));
     return ClampUnit(_mm_add_ps(grain, S));
 }
 
