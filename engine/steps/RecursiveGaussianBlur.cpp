@@ -152,26 +152,40 @@ public:
     template <typename LaneSet>
     void Filter(const LaneSet& lanes, int n)
     {
-        // The P samples before the line only set the forward pass's start.
+        // The P samples before the line only set the forward pass's start. Three steps at a time
+        // the previous results change names instead of places.
         LaneVector x1 = lanes.Read(0), x2 = x1, x3 = x1;
-        for (int i = 0; i < n; ++i) {
-            forward[i] = Step(lanes.Read(i), x1, x2, x3);
-            x3 = x2;
-            x2 = x1;
-            x1 = forward[i];
+        int i = 0;
+        for (; i + 3 <= n; i += 3) {
+            x3 = forward[i] = Step(lanes.Read(i), x1, x2, x3);
+            x2 = forward[i + 1] = Step(lanes.Read(i + 1), x3, x1, x2);
+            x1 = forward[i + 2] = Step(lanes.Read(i + 2), x2, x3, x1);
         }
         const LaneVector last = lanes.Read(n - 1);
-        for (int i = n; i < n + P; ++i) {
-            forward[i] = Step(last, x1, x2, x3);
+        for (; i < n + P; ++i) {
+            forward[i] = Step(i < n ? lanes.Read(i) : last, x1, x2, x3);
             x3 = x2;
             x2 = x1;
             x1 = forward[i];
         }
         LaneVector y1 = forward[n + P - 3], y2 = forward[n + P - 2], y3 = forward[n + P - 1];
-        for (int i = n + P - 4; i >= 0; --i) {
+        for (i = n + P - 4; i >= n; --i) {
             const LaneVector y = Step(forward[i], y1, y2, y3);
-            if (i < n)
-                lanes.Write(i, y);
+            y3 = y2;
+            y2 = y1;
+            y1 = y;
+        }
+        for (; i >= 2; i -= 3) {
+            y3 = Step(forward[i], y1, y2, y3);
+            lanes.Write(i, y3);
+            y2 = Step(forward[i - 1], y3, y1, y2);
+            lanes.Write(i - 1, y2);
+            y1 = Step(forward[i - 2], y2, y3, y1);
+            lanes.Write(i - 2, y1);
+        }
+        for (; i >= 0; --i) {
+            const LaneVector y = Step(forward[i], y1, y2, y3);
+            lanes.Write(i, y);
             y3 = y2;
             y2 = y1;
             y1 = y;
