@@ -118,22 +118,26 @@ void UnsharpMask(const Image<float>& sourceCopy, Image<float>& image, const Pixe
     // Rows of whole pixels are sharpened as one run of samples, alpha restored after.
     const bool wholeRows =
         !byLuminance && image.pixelStep == layout.samplesPerPixel && sourceCopy.pixelStep == layout.samplesPerPixel;
+    const int width = rect.Width();
     for (int y = rect.top; y < rect.bottom; ++y) {
         const float* o = sourceCopy.Address(rect.left, y);
         float* b = image.Address(rect.left, y);
-        if (wholeRows)
-            sharpening.Samples(o, b, rect.Width() * layout.samplesPerPixel);
-        for (int x = rect.left; x < rect.right && (!wholeRows || layout.hasAlpha);
-             ++x, o += sourceCopy.pixelStep, b += image.pixelStep) {
-            if (byLuminance) {
-                sharpening.Luminance(o + colorStart, b + colorStart);
-            } else if (!wholeRows) {
-                for (int c = colorStart; c < colorStart + layout.channels; ++c)
-                    b[c] = sharpening.Sample(o[c], b[c]);
+        if (wholeRows) {
+            sharpening.Samples(o, b, width * layout.samplesPerPixel);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const float* source = o + x * sourceCopy.pixelStep;
+                float* blurred = b + x * image.pixelStep;
+                if (byLuminance) {
+                    sharpening.Luminance(source + colorStart, blurred + colorStart);
+                } else {
+                    for (int c = colorStart; c < colorStart + layout.channels; ++c)
+                        blurred[c] = sharpening.Sample(source[c], blurred[c]);
+                }
             }
-            if (layout.hasAlpha)
-                b[alphaIndex] = o[alphaIndex];
         }
+        for (int x = 0; x < width && layout.hasAlpha; ++x)
+            b[x * image.pixelStep + alphaIndex] = o[x * sourceCopy.pixelStep + alphaIndex];
         if (progress)
             progress->Update(mid + (end - mid) * (static_cast<double>(y - rect.top + 1) * rect.Width() / total));
     }
