@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // What the step takes from its render context and the host.
@@ -53,6 +55,8 @@ public:
         unit = static_cast<float>(std::max((width + height) / 2 / 2, 1));
     }
 
+    bool Uniform() const { return uniform; }
+
     float Factor(int x, int y) const
     {
         if (uniform)
@@ -83,6 +87,29 @@ double RenderSigma(double sigma, double scale, double minimum)
     return scaled > minimum ? scaled : minimum;
 }
 
+// A sample s moved towards its blurred value by m.
+float Mixed(float s, float blurred, double m)
+{
+    return static_cast<float>(static_cast<double>(s) + static_cast<double>(blurred - s) * m);
+}
+
+// Mixed for count samples side by side, four at a time with the same operations.
+void MixRun(float* s, const float* blurred, int count, double m)
+{
+    const __m128d mm = _mm_set1_pd(m);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 a = _mm_loadu_ps(s + i);
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(blurred + i), a);
+        const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(_mm_cvtps_pd(d), mm)));
+        const __m128 high = _mm_cvtpd_ps(
+            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), mm)));
+        _mm_storeu_ps(s + i, _mm_movelh_ps(low, high));
+    }
+    for (; i < count; ++i)
+        s[i] = Mixed(s[i], blurred[i], m);
+}
+
 // Mixes the blurred scratch image into the working image by blur weight times lens factor.
 void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUpdateSink* progress,
           Image<float>& working)
@@ -91,13 +118,20 @@ void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUp
     RecursiveGaussianBlur(scratch, RenderSigma(in.blurRadius, in.scale, 0.35), in.abortTester, progress, 0.0, 1.0);
     const LensFalloff lens(GetIntParameter(in.parameters, KeyCFlb), in.selectionAtRenderScale);
     const PixelRect b = working.Bounds();
+    // Without lens falloff every sample takes the same share, and rows of whole pixels are one run.
+    const int samples = working.samplesPerPixel;
+    const bool wholeRows = lens.Uniform() && working.pixelStep == samples && scratch.pixelStep == samples;
     for (int y = b.top; y < b.bottom; ++y) {
         float* s = working.Address(b.left, y);
         const float* blurred = scratch.Address(b.left, y);
+        if (wholeRows) {
+            MixRun(s, blurred, b.Width() * samples, lens.Factor(b.left, y) * weight);
+            continue;
+        }
         for (int x = b.left; x < b.right; ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
             const double m = lens.Factor(x, y) * weight;
             for (int k = 0; k < working.samplesPerPixel; ++k)
-                s[k] = static_cast<float>(static_cast<double>(s[k]) + static_cast<double>(blurred[k] - s[k]) * m);
+                s[k] = Mixed(s[k], blurred[k], m);
         }
     }
 }
