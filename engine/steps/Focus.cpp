@@ -32,7 +32,7 @@ struct FocusInputs
 
 // How much of the blurred image a pixel takes: 1 everywhere without lens falloff; otherwise a
 // curve of the pixel's distance from the selection's centre, 0 at the centre for strong falloff,
-// 1 at the corners.
+// 1 at the corners. Four pixels of a row at a time, each with the operations of a single one.
 class LensFalloff
 {
 public:
@@ -57,15 +57,18 @@ public:
 
     bool Uniform() const { return uniform; }
 
-    float Factor(int x, int y) const
+    // The factors of the pixels (x, y) to (x + 3, y).
+    __m128 Factors(int x, int y) const
     {
         if (uniform)
-            return 1.0f;
-        const float dx = (static_cast<float>(x) - cx) / unit;
+            return _mm_set1_ps(1.0f);
+        const __m128 across = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+        const __m128 dx = _mm_div_ps(_mm_sub_ps(across, _mm_set1_ps(cx)), _mm_set1_ps(unit));
         const float dy = (static_cast<float>(y) - cy) / unit;
-        float d = ClampUnit(std::sqrt(dx * dx + dy * dy) * 1.4142135f + offset);
+        const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_set1_ps(dy * dy)));
+        __m128 d = ClampUnit(_mm_add_ps(_mm_mul_ps(distance, _mm_set1_ps(1.4142135f)), _mm_set1_ps(offset)));
         if (!identityCurve)
-            d = ClampUnit(B + A / ((1.0f - B) - d));
+            d = ClampUnit(_mm_add_ps(_mm_set1_ps(B), _mm_div_ps(_mm_set1_ps(A), _mm_sub_ps(_mm_set1_ps(1.0f - B), d))));
         return d;
     }
 
@@ -125,13 +128,17 @@ void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUp
         float* s = working.Address(b.left, y);
         const float* blurred = scratch.Address(b.left, y);
         if (wholeRows) {
-            MixRun(s, blurred, b.Width() * samples, lens.Factor(b.left, y) * weight);
+            MixRun(s, blurred, b.Width() * samples, weight); // the factor is 1
             continue;
         }
-        for (int x = b.left; x < b.right; ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
-            const double m = lens.Factor(x, y) * weight;
-            for (int k = 0; k < working.samplesPerPixel; ++k)
-                s[k] = Mixed(s[k], blurred[k], m);
+        for (int x0 = b.left; x0 < b.right; x0 += 4) {
+            float factors[4];
+            _mm_storeu_ps(factors, lens.Factors(x0, y));
+            for (int x = x0; x < std::min(x0 + 4, b.right); ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
+                const double m = factors[x - x0] * weight;
+                for (int k = 0; k < samples; ++k)
+                    s[k] = Mixed(s[k], blurred[k], m);
+            }
         }
     }
 }
