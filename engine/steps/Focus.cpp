@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // What the step takes from its render context and the host.
@@ -30,7 +32,7 @@ struct FocusInputs
 
 // How much of the blurred image a pixel takes: 1 everywhere without lens falloff; otherwise a
 // curve of the pixel's distance from the selection's centre, 0 at the centre for strong falloff,
-// 1 at the corners.
+// 1 at the corners. Four pixels of a row at a time, each with the operations of a single one.
 class LensFalloff
 {
 public:
@@ -53,15 +55,20 @@ public:
         unit = static_cast<float>(std::max((width + height) / 2 / 2, 1));
     }
 
-    float Factor(int x, int y) const
+    bool Uniform() const { return uniform; }
+
+    // The factors of the pixels (x, y) to (x + 3, y).
+    __m128 Factors(int x, int y) const
     {
         if (uniform)
-            return 1.0f;
-        const float dx = (static_cast<float>(x) - cx) / unit;
+            return _mm_set1_ps(1.0f);
+        const __m128 across = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+        const __m128 dx = _mm_div_ps(_mm_sub_ps(across, _mm_set1_ps(cx)), _mm_set1_ps(unit));
         const float dy = (static_cast<float>(y) - cy) / unit;
-        float d = ClampUnit(std::sqrt(dx * dx + dy * dy) * 1.4142135f + offset);
+        const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_set1_ps(dy * dy)));
+        __m128 d = ClampUnit(_mm_add_ps(_mm_mul_ps(distance, _mm_set1_ps(1.4142135f)), _mm_set1_ps(offset)));
         if (!identityCurve)
-            d = ClampUnit(B + A / ((1.0f - B) - d));
+            d = ClampUnit(_mm_add_ps(_mm_set1_ps(B), _mm_div_ps(_mm_set1_ps(A), _mm_sub_ps(_mm_set1_ps(1.0f - B), d))));
         return d;
     }
 
@@ -83,6 +90,29 @@ double RenderSigma(double sigma, double scale, double minimum)
     return scaled > minimum ? scaled : minimum;
 }
 
+// A sample s moved towards its blurred value by m.
+float Mixed(float s, float blurred, double m)
+{
+    return static_cast<float>(static_cast<double>(s) + static_cast<double>(blurred - s) * m);
+}
+
+// Mixed for count samples side by side, four at a time with the same operations.
+void MixRun(float* s, const float* blurred, int count, double m)
+{
+    const __m128d mm = _mm_set1_pd(m);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 a = _mm_loadu_ps(s + i);
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(blurred + i), a);
+        const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(_mm_cvtps_pd(d), mm)));
+        const __m128 high = _mm_cvtpd_ps(
+            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), mm)));
+        _mm_storeu_ps(s + i, _mm_movelh_ps(low, high));
+    }
+    for (; i < count; ++i)
+        s[i] = Mixed(s[i], blurred[i], m);
+}
+
 // Mixes the blurred scratch image into the working image by blur weight times lens factor.
 void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUpdateSink* progress,
           Image<float>& working)
@@ -91,13 +121,24 @@ void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUp
     RecursiveGaussianBlur(scratch, RenderSigma(in.blurRadius, in.scale, 0.35), in.abortTester, progress, 0.0, 1.0);
     const LensFalloff lens(GetIntParameter(in.parameters, KeyCFlb), in.selectionAtRenderScale);
     const PixelRect b = working.Bounds();
+    // Without lens falloff every sample takes the same share, and rows of whole pixels are one run.
+    const int samples = working.samplesPerPixel;
+    const bool wholeRows = lens.Uniform() && working.pixelStep == samples && scratch.pixelStep == samples;
     for (int y = b.top; y < b.bottom; ++y) {
         float* s = working.Address(b.left, y);
         const float* blurred = scratch.Address(b.left, y);
-        for (int x = b.left; x < b.right; ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
-            const double m = lens.Factor(x, y) * weight;
-            for (int k = 0; k < working.samplesPerPixel; ++k)
-                s[k] = static_cast<float>(static_cast<double>(s[k]) + static_cast<double>(blurred[k] - s[k]) * m);
+        if (wholeRows) {
+            MixRun(s, blurred, b.Width() * samples, weight); // the factor is 1
+            continue;
+        }
+        for (int x0 = b.left; x0 < b.right; x0 += 4) {
+            float factors[4];
+            _mm_storeu_ps(factors, lens.Factors(x0, y));
+            for (int x = x0; x < std::min(x0 + 4, b.right); ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
+                const double m = factors[x - x0] * weight;
+                for (int k = 0; k < samples; ++k)
+                    s[k] = Mixed(s[k], blurred[k], m);
+            }
         }
     }
 }

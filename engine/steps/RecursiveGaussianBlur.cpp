@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Lines filtered side by side: the recursions of neighbouring lines are independent, so running
@@ -40,101 +42,232 @@ RecursionCoefficients ComputeRecursionCoefficients(double sigma)
     return k;
 }
 
-// Lines of n samples, line j's sample i at first + j * lineStride + i * sampleStride.
+// The lines of one direction, every sample index of a pixel counted as a line of its own: line j
+// is sample j % samples of the pixel row or column j / samples, starting at
+// first + (j / samples) * lineStep + j % samples, its n samples sampleStep apart.
 struct LineSet
 {
     float* first = nullptr;
-    std::ptrdiff_t lineStride = 0;
-    std::ptrdiff_t sampleStride = 0;
+    std::ptrdiff_t lineStep = 0;
+    std::ptrdiff_t sampleStep = 0;
+    int samples = 0;
     int lineCount = 0;
     int n = 0;
+
+    std::ptrdiff_t Offset(int j) const { return (j / samples) * lineStep + j % samples; }
 };
 
+// Up to Lanes lines of a set, from line j0 on, in the lanes of a vector. Lanes past the last line
+// repeat it; only the lines' own lanes are written back.
+class ScatteredLanes
+{
+public:
+    ScatteredLanes(const LineSet& lines, int j0, int count)
+        : first(lines.first)
+        , sampleStep(lines.sampleStep)
+        , count(count)
+    {
+        for (int l = 0; l < Lanes; ++l)
+            offset[l] = lines.Offset(j0 + std::min(l, count - 1));
+    }
+
+    LaneVector Read(int i) const
+    {
+        const float* samples = first + i * sampleStep;
+        LaneVector v;
+        for (int l = 0; l < Lanes; ++l)
+            v[l] = samples[offset[l]];
+        return v;
+    }
+
+    void Write(int i, const LaneVector& v) const
+    {
+        float* samples = first + i * sampleStep;
+        for (int l = 0; l < count; ++l)
+            samples[offset[l]] = static_cast<float>(v[l]);
+    }
+
+private:
+    float* first;
+    std::ptrdiff_t sampleStep;
+    int count;
+    std::ptrdiff_t offset[Lanes];
+};
+
+// Lanes lines whose samples lie side by side: lane l of sample i at first + i * sampleStep + l.
+// Converted four at a time.
+class AdjacentLanes
+{
+public:
+    AdjacentLanes(float* first, std::ptrdiff_t sampleStep)
+        : first(first)
+        , sampleStep(sampleStep)
+    {
+    }
+
+    LaneVector Read(int i) const
+    {
+        const float* samples = first + i * sampleStep;
+        LaneVector v;
+        double* lanes = reinterpret_cast<double*>(&v);
+        for (int l = 0; l < Lanes; l += 4) {
+            const __m128 f = _mm_loadu_ps(samples + l);
+            _mm_store_pd(lanes + l, _mm_cvtps_pd(f));
+            _mm_store_pd(lanes + l + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
+        }
+        return v;
+    }
+
+    void Write(int i, const LaneVector& v) const
+    {
+        float* samples = first + i * sampleStep;
+        const double* lanes = reinterpret_cast<const double*>(&v);
+        for (int l = 0; l < Lanes; l += 4) {
+            const __m128 low = _mm_cvtpd_ps(_mm_load_pd(lanes + l));
+            const __m128 high = _mm_cvtpd_ps(_mm_load_pd(lanes + l + 2));
+            _mm_storeu_ps(samples + l, _mm_movelh_ps(low, high));
+        }
+    }
+
+private:
+    float* first;
+    std::ptrdiff_t sampleStep;
+};
+
+// The recursion over Lanes lines at a time. The forward pass reads the lines, extended by P
+// repeated edge samples at each end, and keeps its results; the backward pass writes its results
+// back into the lines, each rounded once to float. The three previous results of each pass are
+// carried in registers.
 class RecursiveFilter
 {
 public:
     RecursiveFilter(const RecursionCoefficients& k, int extension, int longestLine)
         : k(k)
         , P(extension)
-        , in(static_cast<std::size_t>(longestLine) + 2 * static_cast<std::size_t>(extension), LaneVector {})
-        , out(in.size(), LaneVector {})
+        , forward(static_cast<std::size_t>(longestLine) + static_cast<std::size_t>(extension))
     {
     }
 
-    // Filters every line of lines; before each line reports its share of [from, to] and tests for
-    // an abort.
-    void FilterLines(const LineSet& lines, const AbortTester& abortTester, ProgressUpdateSink* progress, double from,
-                     double to)
+    // Filters lanes, lines of n samples.
+    template <typename LaneSet>
+    void Filter(const LaneSet& lanes, int n)
     {
-        for (int j0 = 0; j0 < lines.lineCount; j0 += Lanes) {
-            const int count = std::min(Lanes, lines.lineCount - j0);
-            for (int j = j0; j < j0 + count; ++j) {
-                if (progress)
-                    progress->Update(from + static_cast<double>(j) / lines.lineCount * (to - from));
-                abortTester.TestAbort();
-            }
-            float* first = lines.first + j0 * lines.lineStride;
-            Load(first, lines, count);
-            Filter(lines.n);
-            Store(first, lines, count);
+        // The P samples before the line only set the forward pass's start. Three steps at a time
+        // the previous results change names instead of places.
+        LaneVector x1 = lanes.Read(0), x2 = x1, x3 = x1;
+        int i = 0;
+        for (; i + 3 <= n; i += 3) {
+            x3 = forward[i] = Step(lanes.Read(i), x1, x2, x3);
+            x2 = forward[i + 1] = Step(lanes.Read(i + 1), x3, x1, x2);
+            x1 = forward[i + 2] = Step(lanes.Read(i + 2), x2, x3, x1);
         }
-    }
-
-private:
-    // in = the lines extended by P repeated edge samples at each end.
-    void Load(const float* first, const LineSet& lines, int count)
-    {
-        const int n = lines.n;
-        for (int i = 0; i < n; ++i) {
-            const float* sample = first + i * lines.sampleStride;
-            LaneVector& v = in[P + i];
-            for (int l = 0; l < count; ++l)
-                v[l] = sample[l * lines.lineStride];
-        }
-        std::fill(in.begin(), in.begin() + P, in[P]);
-        std::fill(in.begin() + n + P, in.begin() + n + 2 * P, in[n + P - 1]);
-    }
-
-    // The forward pass runs over in, the backward pass into out; the three previous results of
-    // each pass are carried in registers.
-    void Filter(int n)
-    {
-        const double B = k.B, b0 = k.b0, b1 = k.b1, b2 = k.b2, b3 = k.b3;
-        const int end = n + 2 * P;
-        LaneVector x1 = in[P - 1], x2 = in[P - 2], x3 = in[P - 3];
-        for (int m = P; m < end; ++m) {
-            const LaneVector x = B * in[m] + (b1 * x1 + b2 * x2 + b3 * x3) / b0;
-            in[m] = x;
+        const LaneVector last = lanes.Read(n - 1);
+        for (; i < n + P; ++i) {
+            forward[i] = Step(i < n ? lanes.Read(i) : last, x1, x2, x3);
             x3 = x2;
             x2 = x1;
-            x1 = x;
+            x1 = forward[i];
         }
-        std::copy(in.begin() + n + P, in.begin() + end, out.begin() + n + P);
-        LaneVector y1 = out[end - 3], y2 = out[end - 2], y3 = out[end - 1];
-        for (int m = end - 4; m >= P; --m) {
-            const LaneVector y = B * in[m] + (b1 * y1 + b2 * y2 + b3 * y3) / b0;
-            out[m] = y;
+        LaneVector y1 = forward[n + P - 3], y2 = forward[n + P - 2], y3 = forward[n + P - 1];
+        for (i = n + P - 4; i >= n; --i) {
+            const LaneVector y = Step(forward[i], y1, y2, y3);
+            y3 = y2;
+            y2 = y1;
+            y1 = y;
+        }
+        for (; i >= 2; i -= 3) {
+            y3 = Step(forward[i], y1, y2, y3);
+            lanes.Write(i, y3);
+            y2 = Step(forward[i - 1], y3, y1, y2);
+            lanes.Write(i - 1, y2);
+            y1 = Step(forward[i - 2], y2, y3, y1);
+            lanes.Write(i - 2, y1);
+        }
+        for (; i >= 0; --i) {
+            const LaneVector y = Step(forward[i], y1, y2, y3);
+            lanes.Write(i, y);
             y3 = y2;
             y2 = y1;
             y1 = y;
         }
     }
 
-    void Store(float* first, const LineSet& lines, int count) const
+private:
+    LaneVector Step(const LaneVector& x, const LaneVector& r1, const LaneVector& r2, const LaneVector& r3) const
     {
-        for (int i = 0; i < lines.n; ++i) {
-            float* sample = first + i * lines.sampleStride;
-            const LaneVector& v = out[P + i];
-            for (int l = 0; l < count; ++l)
-                sample[l * lines.lineStride] = static_cast<float>(v[l]);
-        }
+        return k.B * x + (k.b1 * r1 + k.b2 * r2 + k.b3 * r3) / k.b0;
     }
 
     RecursionCoefficients k;
     int P;
-    std::vector<LaneVector> in;
-    std::vector<LaneVector> out;
+    std::vector<LaneVector> forward;
 };
+
+// The progress reports and abort tests of the lines in the order of one sample index after the
+// other, its rows before its columns, whatever order the lines are filtered in: each call hands
+// out those of the next lines.
+class LineReports
+{
+public:
+    LineReports(const AbortTester& abortTester, ProgressUpdateSink* progress, double start, double end, int samples,
+                int rows, int columns)
+        : abortTester(abortTester)
+        , progress(progress)
+        , start(start)
+        , end(end)
+        , samples(samples)
+        , rows(rows)
+        , columns(columns)
+    {
+    }
+
+    // Reports and tests for the next count lines.
+    void Next(int count)
+    {
+        for (const int stop = next + count; next < stop; ++next) {
+            if (progress)
+                progress->Update(Position(next));
+            abortTester.TestAbort();
+        }
+    }
+
+private:
+    // Sample index c takes [p0, p1] of the range: its rows the first half, its columns the second.
+    double Position(int line) const
+    {
+        const int c = line / (rows + columns);
+        const int j = line % (rows + columns);
+        const double p0 = start + static_cast<double>(c) / samples * (end - start);
+        const double p1 = start + static_cast<double>(c + 1) / samples * (end - start);
+        const double pm = (p0 + p1) * 0.5;
+        if (j < rows)
+            return p0 + static_cast<double>(j) / rows * (pm - p0);
+        return pm + static_cast<double>(j - rows) / columns * (p1 - pm);
+    }
+
+    const AbortTester& abortTester;
+    ProgressUpdateSink* progress;
+    double start;
+    double end;
+    int samples;
+    int rows;
+    int columns;
+    int next = 0;
+};
+
+// Filters every line of lines, Lanes at a time.
+void FilterLines(const LineSet& lines, RecursiveFilter& filter, LineReports& reports)
+{
+    const bool adjacent = lines.lineStep == lines.samples;
+    for (int j0 = 0; j0 < lines.lineCount; j0 += Lanes) {
+        const int count = std::min(Lanes, lines.lineCount - j0);
+        reports.Next(count);
+        if (adjacent && count == Lanes)
+            filter.Filter(AdjacentLanes(lines.first + j0, lines.sampleStep), lines.n);
+        else
+            filter.Filter(ScatteredLanes(lines, j0, count), lines.n);
+    }
+}
 
 // Weights of the 5 x 5 kernel, row i, column j, normalised to sum 1.
 std::vector<double> SmallGaussianWeights(double sigma)
@@ -198,15 +331,13 @@ void RecursiveGaussianBlur(Image<float>& image, double sigma, const AbortTester&
         return;
     const int P = std::max(FloorToInt(6.0 * sigma + 0.5), 10);
     RecursiveFilter filter(k, P, std::max(W, H));
+    // All rows, then all columns, every sample index of a pixel at once: each pass goes over the
+    // image once, and in the columns the samples of neighbouring pixels fill the lanes.
     const int S = image.samplesPerPixel;
-    for (int c = 0; c < S; ++c) {
-        const double p0 = start + static_cast<double>(c) / S * (end - start);
-        const double p1 = start + static_cast<double>(c + 1) / S * (end - start);
-        const double pm = (p0 + p1) * 0.5;
-        float* first = image.Address(bounds.left, bounds.top) + c;
-        filter.FilterLines(LineSet {first, image.rowStep, image.pixelStep, H, W}, abortTester, progress, p0, pm);
-        filter.FilterLines(LineSet {first, image.pixelStep, image.rowStep, W, H}, abortTester, progress, pm, p1);
-    }
+    LineReports reports(abortTester, progress, start, end, S, H, W);
+    float* first = image.Address(bounds.left, bounds.top);
+    FilterLines(LineSet {first, image.rowStep, image.pixelStep, S, H * S, W}, filter, reports);
+    FilterLines(LineSet {first, image.pixelStep, image.rowStep, S, W * S, H}, filter, reports);
 }
 
 void ConvolveSmallGaussian(Image<float>& image, double sigma, const AbortTester& abortTester,

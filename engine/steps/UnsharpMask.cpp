@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // 0 for differences more than 50/255 below the threshold, 1 for more than 50/255 above it, a
@@ -32,6 +34,55 @@ struct Sharpening
         const double e = static_cast<double>(o - b);
         const float sharp = static_cast<float>(amount * e + o);
         return o + static_cast<float>(static_cast<double>(sharp - o) * ThresholdWeight(e, threshold));
+    }
+
+    // Sample for count samples side by side, four at a time with every branch of the weight
+    // worked out and each lane keeping its own; from the first NaN on, one at a time.
+    void Samples(const float* o, float* b, int count) const
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m128 source = _mm_loadu_ps(o + i);
+            const __m128 blurred = _mm_loadu_ps(b + i);
+            const __m128 difference = _mm_sub_ps(source, blurred);
+            const __m128 low = Changes(_mm_cvtps_pd(difference), _mm_cvtps_pd(source));
+            const __m128 high = Changes(_mm_cvtps_pd(_mm_movehl_ps(difference, difference)),
+                                        _mm_cvtps_pd(_mm_movehl_ps(source, source)));
+            const __m128 sharpened = _mm_add_ps(_mm_movelh_ps(low, high), source);
+            // The sign of a NaN follows the order of the operands, which the compiler picks for
+            // Sample: the rest of the row takes that form.
+            if (_mm_movemask_ps(_mm_cmpunord_ps(sharpened, sharpened)) != 0)
+                break;
+            _mm_storeu_ps(b + i, sharpened);
+        }
+        for (; i < count; ++i)
+            b[i] = Sample(o[i], b[i]);
+    }
+
+    // What Sample adds to two sources o (widened) whose differences from the blurred samples
+    // are e, in the two low lanes.
+    __m128 Changes(__m128d e, __m128d o) const
+    {
+        const __m128 sourceFloat = _mm_cvtpd_ps(o);
+        const __m128 sharp = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(amount), e), o));
+        const __m128d change = _mm_cvtps_pd(_mm_sub_ps(sharp, sourceFloat));
+        return _mm_cvtpd_ps(_mm_mul_pd(ThresholdWeights(e), change));
+    }
+
+    // ThresholdWeight of two differences.
+    __m128d ThresholdWeights(__m128d e) const
+    {
+        const __m128d h = _mm_set1_pd(0.19607843137254902);
+        const __m128d t = _mm_set1_pd(threshold);
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), e);
+        const __m128d x = _mm_sub_pd(magnitude, t);
+        const __m128d v = _mm_div_pd(_mm_sub_pd(_mm_add_pd(magnitude, h), t), _mm_set1_pd(0.39215686274509803));
+        const __m128d smooth =
+            _mm_mul_pd(_mm_mul_pd(v, v), _mm_sub_pd(_mm_set1_pd(3.0), _mm_mul_pd(_mm_set1_pd(2.0), v)));
+        const __m128d below = _mm_cmplt_pd(x, _mm_set1_pd(-0.19607843137254902));
+        const __m128d above = _mm_cmpgt_pd(x, h);
+        const __m128d inside = _mm_andnot_pd(_mm_or_pd(below, above), smooth);
+        return _mm_or_pd(inside, _mm_and_pd(above, _mm_set1_pd(1.0)));
     }
 
     // Scales the source colour by the ratio of its sharpened to its unsharpened luminance.
@@ -64,19 +115,29 @@ void UnsharpMask(const Image<float>& sourceCopy, Image<float>& image, const Pixe
     const int alphaIndex = layout.AlphaIndex();
     const bool byLuminance = brightnessOnly && layout.layoutCode == 0 && layout.channels == 3;
     const double total = static_cast<double>(rect.Width()) * rect.Height();
+    // Rows of whole pixels are sharpened as one run of samples, alpha restored after.
+    const bool wholeRows =
+        !byLuminance && image.pixelStep == layout.samplesPerPixel && sourceCopy.pixelStep == layout.samplesPerPixel;
+    const int width = rect.Width();
     for (int y = rect.top; y < rect.bottom; ++y) {
         const float* o = sourceCopy.Address(rect.left, y);
         float* b = image.Address(rect.left, y);
-        for (int x = rect.left; x < rect.right; ++x, o += sourceCopy.pixelStep, b += image.pixelStep) {
-            if (byLuminance) {
-                sharpening.Luminance(o + colorStart, b + colorStart);
-            } else {
-                for (int c = colorStart; c < colorStart + layout.channels; ++c)
-                    b[c] = sharpening.Sample(o[c], b[c]);
+        if (wholeRows) {
+            sharpening.Samples(o, b, width * layout.samplesPerPixel);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const float* source = o + x * sourceCopy.pixelStep;
+                float* blurred = b + x * image.pixelStep;
+                if (byLuminance) {
+                    sharpening.Luminance(source + colorStart, blurred + colorStart);
+                } else {
+                    for (int c = colorStart; c < colorStart + layout.channels; ++c)
+                        blurred[c] = sharpening.Sample(source[c], blurred[c]);
+                }
             }
-            if (layout.hasAlpha)
-                b[alphaIndex] = o[alphaIndex];
         }
+        for (int x = 0; x < width && layout.hasAlpha; ++x)
+            b[x * image.pixelStep + alphaIndex] = o[x * sourceCopy.pixelStep + alphaIndex];
         if (progress)
             progress->Update(mid + (end - mid) * (static_cast<double>(y - rect.top + 1) * rect.Width() / total));
     }
