@@ -250,11 +250,14 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
 }
 
 // Changes the saturation of run (at most four) pixels whose colours lie pixelStep floats apart
-// from colour by their hue factors.
-[[gnu::always_inline]] inline void AdjustSaturation(const HueFactorPieces& factors, float* colour, int pixelStep,
-                                                    int run)
+// from colour by their hue factors; filter, unless null, multiplies the colours first.
+[[gnu::always_inline]] inline void AdjustSaturation(const HueFactorPieces& factors, const float* filter, float* colour,
+                                                    int pixelStep, int run)
 {
-    const ColorLanes rgb = LoadColors(colour, pixelStep, run);
+    ColorLanes rgb = LoadColors(colour, pixelStep, run);
+    if (filter)
+        rgb = {_mm_mul_ps(rgb.a, Lanes4(filter[0])), _mm_mul_ps(rgb.b, Lanes4(filter[1])),
+               _mm_mul_ps(rgb.c, Lanes4(filter[2]))};
     const __m128 factor = HueFactorLanes(RgbToHsvLanes(rgb).a, factors);
     StoreColors(SaturateLanes(factor, rgb), colour, pixelStep, run);
 }
@@ -294,19 +297,21 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     const PixelLayout layout = working.Layout();
     const int step = working.pixelStep;
     // With fewer than three colour samples a pixel's colour runs into the next pixel, which
-    // therefore waits for it.
+    // therefore waits for it. A plain filter of three colour samples goes with the lanes.
     const int group = layout.channels >= 3 ? 4 : 1;
+    const bool filterLanes = !a.preserveBrightness && layout.channels == 3;
     const PixelRect& bounds = working.Bounds();
     ForEachRow(bounds, *context.abortTester, progress, [&](int y) {
         float* samples = working.Address(bounds.left, y);
         for (int x = bounds.left; x < bounds.right; x += group, samples += group * step) {
             const int run = std::min(group, bounds.right - x);
-            for (int i = 0; i < run; ++i) {
+            for (int i = 0; i < run && !filterLanes; ++i) {
                 float* pixel = samples + i * step;
                 FilterColor(filter.Samples(), a.preserveBrightness, scratch,
                             {pixel, pixel + layout.ColorStart(), layout.layoutCode, layout.channels});
             }
-            AdjustSaturation(factors, samples + layout.ColorStart(), step, run);
+            AdjustSaturation(factors, filterLanes ? filter.Samples() : nullptr, samples + layout.ColorStart(), step,
+                             run);
         }
     });
 }
