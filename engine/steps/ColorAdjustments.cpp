@@ -1,12 +1,12 @@
 #include "engine/steps/ColorAdjustments.h"
 
-#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
 #include "core/support/SelectLanes.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
-#include "engine/steps/WorkingPixelLoop.h"
+#include "engine/steps/HsvLanes.h"
+#include "engine/steps/RowLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,16 +96,16 @@ float SaturationFactor(double percent)
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
-// The three pieces of the hue factor side by side, one lane each (red to green, green to blue,
-// blue to red): a piece starts at the hue `from`, ends at `to`, is `width` wide and rises from
-// `base` by `rise`. The fourth lane is unused.
+// The hue factor blends the red, green and blue factors smoothly around the hue circle in three
+// pieces (red to green, green to blue, blue to red): a piece starts at the hue `from`, ends at `to`,
+// is `width` wide and rises from `base` by `rise`.
 struct HueFactorPieces
 {
-    __m128 from;
-    __m128 to;
-    __m128 width;
-    __m128 base;
-    __m128 rise;
+    float from[3];
+    float to[3];
+    float width[3];
+    float base[3];
+    float rise[3];
     float master;
 };
 
@@ -114,30 +114,41 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
     const float red = SaturationFactor(a.redSaturation);
     const float green = SaturationFactor(a.greenSaturation);
     const float blue = SaturationFactor(a.blueSaturation);
-    return {_mm_setr_ps(0.0f, 0.33333f, 0.66666f, 0.0f),
-            _mm_setr_ps(0.33333f, 0.66666f, 1.0f, 0.0f),
-            _mm_setr_ps(0.33333f, 0.33333f, 0.33334f, 1.0f),
-            _mm_setr_ps(red, green, blue, 0.0f),
-            _mm_setr_ps(green - red, blue - green, red - blue, 0.0f),
+    return {{0.0f, 0.33333f, 0.66666f},
+            {0.33333f, 0.66666f, 1.0f},
+            {0.33333f, 0.33333f, 0.33334f},
+            {red, green, blue},
+            {green - red, blue - green, red - blue},
             SaturationFactor(a.masterSaturation)};
 }
 
-// Blends the red, green and blue factors smoothly around the hue circle. Every piece is worked
-// out in its lane, each with the smoothstep s * s * ((3 - s) - s) of its share, and the hue picks
-// one; the first piece's share is (h - 0) / width, which is h / width.
-[[gnu::always_inline]] inline float HueFactor(float h, const HueFactorPieces& p)
+// The value of piece of the lanes whose hue falls below bound, the value of rest elsewhere.
+[[gnu::always_inline]] inline __m128 PickPiece(__m128 hue, float bound, const float* piece, __m128 rest, int k)
 {
-    const __m128 hue = _mm_set1_ps(h);
-    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, p.from), p.width);
-    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(3.0f), s), s));
-    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, p.from), _mm_setzero_ps(),
-                                 SelectLanes(_mm_cmpgt_ps(hue, p.to), _mm_set1_ps(1.0f), smooth));
-    const __m128 pieces = _mm_add_ps(p.base, _mm_mul_ps(t, p.rise));
-    const __m128 second = _mm_shuffle_ps(pieces, pieces, 1);
-    const __m128 third = _mm_shuffle_ps(pieces, pieces, 2);
-    const __m128 picked = SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.33333f)), pieces,
-                                      SelectLanes(_mm_cmplt_ss(hue, _mm_set_ss(0.66666f)), second, third));
-    return _mm_cvtss_f32(picked);
+    return SelectLanes(_mm_cmplt_ps(hue, Lanes4(bound)), Lanes4(piece[k]), rest);
+}
+
+// The piece of the hue circle each lane's hue falls in, as the index into the piece arrays:
+// below 0.33333 the first, below 0.66666 the second, otherwise (NaN too) the third.
+[[gnu::always_inline]] inline __m128 PiecesOf(__m128 hue, const float* piece)
+{
+    return PickPiece(hue, 0.33333f, piece, PickPiece(hue, 0.66666f, piece, Lanes4(piece[2]), 1), 0);
+}
+
+// The hue factors of four hues times the master factor, negatives raised to 0. Each lane picks
+// its piece's operands first, then works out the smoothstep s * s * ((3 - s) - s) of its share
+// (h - from) / width, 0 before the piece and 1 after it; the first piece's share is
+// (h - 0) / width, which is h / width.
+[[gnu::always_inline]] inline __m128 HueFactorLanes(__m128 hue, const HueFactorPieces& p)
+{
+    const __m128 from = PiecesOf(hue, p.from);
+    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, from), PiecesOf(hue, p.width));
+    const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(Lanes4(3.0f), s), s));
+    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, from), _mm_setzero_ps(),
+                                 SelectLanes(_mm_cmpgt_ps(hue, PiecesOf(hue, p.to)), Lanes4(1.0f), smooth));
+    const __m128 factor =
+        _mm_mul_ps(_mm_add_ps(PiecesOf(hue, p.base), _mm_mul_ps(t, PiecesOf(hue, p.rise))), Lanes4(p.master));
+    return SelectLanes(_mm_cmplt_ps(factor, _mm_setzero_ps()), _mm_setzero_ps(), factor);
 }
 
 // The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
@@ -215,43 +226,40 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     ApplyPartOfFilter(filter, cap, before, after, target);
 }
 
-// The three samples go in one vector with the mean in the fourth lane. A sample that differs
-// from the mean limits s to the share that takes it to 1 or 0; the others limit it to +inf, which
-// std::min(s, limit) passes over. The limits apply in sample order, as ties of zeros need.
-[[gnu::always_inline]] inline void Saturate(float factor, const float* source, float* destination)
+// The share of the way from the mean m to sample c that takes c to 1 or 0; +inf where c equals
+// m (or either is NaN), which std::min(s, limit) passes over.
+[[gnu::always_inline]] inline __m128 SaturationLimit(__m128 c, __m128 m)
 {
-    const float mean = ((source[0] + source[1]) + source[2]) / 3.0f;
-    const __m128 c = _mm_setr_ps(source[0], source[1], source[2], mean);
-    const __m128 m = _mm_set1_ps(mean);
     const __m128 above = _mm_cmpgt_ps(c, m);
     const __m128 differs = _mm_or_ps(above, _mm_cmplt_ps(c, m));
-    const __m128 bound = SelectLanes(above, _mm_set1_ps(1.0f - mean), _mm_set1_ps(0.0f - mean));
-    float limits[4];
-    _mm_storeu_ps(limits, SelectLanes(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)),
-                                      _mm_set1_ps(std::numeric_limits<float>::infinity())));
-    float s = factor;
-    for (int k = 0; k < 3; ++k)
-        s = std::min(s, limits[k]);
-    const __m128 moved = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, m), _mm_set1_ps(s)), m);
-    const __m128 clamped = ClampUnit(moved);
-    float result[4];
-    _mm_storeu_ps(result, clamped);
-    for (int k = 0; k < 3; ++k)
-        destination[k] = result[k];
+    const __m128 bound = SelectLanes(above, _mm_sub_ps(Lanes4(1.0f), m), _mm_sub_ps(_mm_setzero_ps(), m));
+    return SelectLanes(differs, _mm_div_ps(bound, _mm_sub_ps(c, m)), Lanes4(std::numeric_limits<float>::infinity()));
 }
 
-[[gnu::always_inline]] inline void AdjustPixel(const float* filter, bool preserveBrightness,
-                                               const HueFactorPieces& factors, float* scratch,
-                                               const PixelSamples& pixel)
+// The colours of four pixels spread from their means by factor, each lane's factor lowered
+// (std::min(s, limit) being minps(limit, s)) in sample order, as ties of zeros need, so far that
+// no sample leaves [0, 1].
+[[gnu::always_inline]] inline ColorLanes SaturateLanes(__m128 factor, const ColorLanes& c)
 {
-    FilterColor(filter, preserveBrightness, scratch, pixel);
-    float* c = pixel.colour;
-    float h, s, v;
-    RgbToHsv(c[0], c[1], c[2], h, s, v);
-    float factor = HueFactor(h, factors) * factors.master;
-    if (factor < 0.0f)
-        factor = 0.0f;
-    Saturate(factor, c, c);
+    const __m128 m = _mm_div_ps(_mm_add_ps(_mm_add_ps(c.a, c.b), c.c), Lanes4(3.0f));
+    __m128 s = _mm_min_ps(SaturationLimit(c.a, m), factor);
+    s = _mm_min_ps(SaturationLimit(c.b, m), s);
+    s = _mm_min_ps(SaturationLimit(c.c, m), s);
+    const auto moved = [&](__m128 sample) { return ClampUnit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(sample, m), s), m)); };
+    return {moved(c.a), moved(c.b), moved(c.c)};
+}
+
+// Changes the saturation of run (at most four) pixels whose colours lie pixelStep floats apart
+// from colour by their hue factors; filter, unless null, multiplies the colours first.
+[[gnu::always_inline]] inline void AdjustSaturation(const HueFactorPieces& factors, const float* filter, float* colour,
+                                                    int pixelStep, int run)
+{
+    ColorLanes rgb = LoadColors(colour, pixelStep, run);
+    if (filter)
+        rgb = {_mm_mul_ps(rgb.a, Lanes4(filter[0])), _mm_mul_ps(rgb.b, Lanes4(filter[1])),
+               _mm_mul_ps(rgb.c, Lanes4(filter[2]))};
+    const __m128 factor = HueFactorLanes(RgbToHsvLanes(rgb).a, factors);
+    StoreColors(SaturateLanes(factor, rgb), colour, pixelStep, run);
 }
 
 } // namespace
@@ -270,7 +278,11 @@ void ApplyFilterColor(const Pixel<float>& filter, bool preserveBrightness, Pixel
 
 void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>& destination)
 {
-    Saturate(factor, &source.Color(0), &destination.Color(0));
+    const ColorLanes c {Lanes4(source.Color(0)), Lanes4(source.Color(1)), Lanes4(source.Color(2))};
+    const ColorLanes saturated = SaturateLanes(Lanes4(factor), c);
+    destination.Color(0) = _mm_cvtss_f32(saturated.a);
+    destination.Color(1) = _mm_cvtss_f32(saturated.b);
+    destination.Color(2) = _mm_cvtss_f32(saturated.c);
 }
 
 template <typename T>
@@ -283,9 +295,24 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     const HueFactorPieces factors = MakeHueFactorPieces(a);
     float scratch[3];
     const PixelLayout layout = working.Layout();
-    ForEachWorkingPixel(working, *context.abortTester, progress, [&](float* samples) {
-        AdjustPixel(filter.Samples(), a.preserveBrightness, factors, scratch,
-                    {samples, samples + layout.ColorStart(), layout.layoutCode, layout.channels});
+    const int step = working.pixelStep;
+    // With fewer than three colour samples a pixel's colour runs into the next pixel, which
+    // therefore waits for it. A plain filter of three colour samples goes with the lanes.
+    const int group = layout.channels >= 3 ? 4 : 1;
+    const bool filterLanes = !a.preserveBrightness && layout.channels == 3;
+    const PixelRect& bounds = working.Bounds();
+    ForEachRow(bounds, *context.abortTester, progress, [&](int y) {
+        float* samples = working.Address(bounds.left, y);
+        for (int x = bounds.left; x < bounds.right; x += group, samples += group * step) {
+            const int run = std::min(group, bounds.right - x);
+            for (int i = 0; i < run && !filterLanes; ++i) {
+                float* pixel = samples + i * step;
+                FilterColor(filter.Samples(), a.preserveBrightness, scratch,
+                            {pixel, pixel + layout.ColorStart(), layout.layoutCode, layout.channels});
+            }
+            AdjustSaturation(factors, filterLanes ? filter.Samples() : nullptr, samples + layout.ColorStart(), step,
+                             run);
+        }
     });
 }
 
