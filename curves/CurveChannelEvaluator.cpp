@@ -59,6 +59,7 @@ void CurveChannelEvaluator::BuildBuckets()
         return;
     }
     bucketScale = scale;
+    quadSearch = segmentsBegin != segmentsEnd && segmentsEnd[-1].x1 >= lastX;
     int skipped = 0;
     for (int bucket = 0; bucket < BucketCount; ++bucket) {
         while (segmentsBegin + skipped != segmentsEnd && EndBucket(segmentsBegin[skipped].x1) < bucket) {

@@ -48,7 +48,9 @@ public:
     // together without branching on the values.
     [[gnu::always_inline]] void EvaluateFour(float* values) const
     {
-        const __m128 y = _mm_setr_ps(Curve(values[0]), Curve(values[1]), Curve(values[2]), Curve(values[3]));
+        const __m128 y = quadSearch
+                             ? CurveFour(_mm_loadu_ps(values))
+                             : _mm_setr_ps(Curve(values[0]), Curve(values[1]), Curve(values[2]), Curve(values[3]));
         _mm_storeu_ps(values, bendsTones ? BendTones(y) : y);
     }
 
@@ -72,6 +74,88 @@ public:
 
 private:
     static constexpr int BucketCount = 64;
+
+    // The six values of one segment, a vector each.
+    struct SegmentQuad
+    {
+        __m128 x0, x1, c0, c1, c2, c3;
+    };
+
+    // Curve on four values at once, each lane as Curve gives it: the end points, NaN and the
+    // identity channel are chosen by masks, the segment of each lane is the one the ascending
+    // search finds, and its cubic and clamp run on all four lanes together.
+    [[gnu::always_inline]] __m128 CurveFour(__m128 x) const
+    {
+        namespace Q = ToneStepQuads;
+        __m128 middle;
+        if (identityBetweenEnds) {
+            middle = Q::ClampUnit(x);
+        } else if (segmentsBegin + 1 == segmentsEnd) {
+            middle = CubicFour(BroadcastSegment(*segmentsBegin), x);
+        } else {
+            middle = CubicFour(SearchSegments(x), x);
+        }
+        const __m128 atLast = SelectLanes(_mm_cmpge_ps(x, _mm_set1_ps(lastX)), _mm_set1_ps(lastY), middle);
+        return SelectLanes(_mm_cmple_ps(x, _mm_set1_ps(firstX)), _mm_set1_ps(firstY), atLast);
+    }
+
+    // The segment each lane's search finds. Lanes outside the end points (NaN among them) search
+    // with firstX in their place, so that every bucket is in range; as the last segment reaches
+    // lastX, no search runs past it. The segment test in CubicFour still takes the lane's own
+    // value, which makes NaN 0, and the end points replace the other lanes in CurveFour.
+    [[gnu::always_inline]] SegmentQuad SearchSegments(__m128 x) const
+    {
+        const __m128 firstXs = _mm_set1_ps(firstX);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(x, firstXs), _mm_cmplt_ps(x, _mm_set1_ps(lastX)));
+        alignas(16) float searched[4];
+        _mm_store_ps(searched, SelectLanes(inside, x, firstXs));
+        const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(searched), firstXs), _mm_set1_ps(bucketScale));
+        alignas(16) int buckets[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(buckets),
+                        _mm_cvttps_epi32(_mm_min_ps(t, _mm_set1_ps(static_cast<float>(BucketCount - 1)))));
+        const CurveSegment* s[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            s[k] = segmentsBegin + firstSegmentOfBucket[buckets[k]];
+            while (s[k]->x1 < searched[k]) {
+                ++s[k];
+            }
+        }
+        return GatherSegments(s);
+    }
+
+    [[gnu::always_inline]] static SegmentQuad BroadcastSegment(const CurveSegment& s)
+    {
+        return {_mm_set1_ps(s.x0), _mm_set1_ps(s.x1), _mm_set1_ps(s.c0),
+                _mm_set1_ps(s.c1), _mm_set1_ps(s.c2), _mm_set1_ps(s.c3)};
+    }
+
+    // Lane k takes the values of segment s[k].
+    [[gnu::always_inline]] static SegmentQuad GatherSegments(const CurveSegment* const* s)
+    {
+        SegmentQuad q;
+        q.x0 = _mm_loadu_ps(&s[0]->x0);
+        q.x1 = _mm_loadu_ps(&s[1]->x0);
+        q.c0 = _mm_loadu_ps(&s[2]->x0);
+        q.c1 = _mm_loadu_ps(&s[3]->x0);
+        _MM_TRANSPOSE4_PS(q.x0, q.x1, q.c0, q.c1);
+        const __m128 high01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&s[0]->c2)),
+                                           reinterpret_cast<const __m64*>(&s[1]->c2));
+        const __m128 high23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&s[2]->c2)),
+                                           reinterpret_cast<const __m64*>(&s[3]->c2));
+        q.c2 = _mm_shuffle_ps(high01, high23, _MM_SHUFFLE(2, 0, 2, 0));
+        q.c3 = _mm_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 1, 3, 1));
+        return q;
+    }
+
+    // The clamped cubic of each lane's segment, 0 where the lane's value lies outside it.
+    [[gnu::always_inline]] static __m128 CubicFour(const SegmentQuad& s, __m128 x)
+    {
+        const __m128 held = _mm_and_ps(_mm_cmple_ps(s.x0, x), _mm_cmple_ps(x, s.x1));
+        const __m128 cubic =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(s.c3, x), s.c2), x), s.c1), x), s.c0);
+        return _mm_and_ps(held, ToneStepQuads::ClampUnit(cubic));
+    }
 
     // The tone steps of operator() on four curve values.
     [[gnu::always_inline]] __m128 BendTones(__m128 y) const
@@ -143,6 +227,9 @@ private:
     float bucketScale = 0.0f;
     // Segments that end below every x of the bucket; the search for x starts after them.
     std::array<int, BucketCount> firstSegmentOfBucket = {};
+    // Ascending segments with buckets, the last one reaching lastX: CurveFour may search all four
+    // lanes.
+    bool quadSearch = false;
     bool identityBetweenEnds = false;
     bool bendsTones = false;
     float contrast = 0.0f;
