@@ -1,6 +1,7 @@
 #include "engine/steps/FilmTileTransfer.h"
 
 #include "core/parameters/ParameterGetters.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/SampleScale.h"
 #include "filter/VelarixFilter.h"
 
@@ -14,27 +15,6 @@ namespace {
 
 // Rows whose pixels hold nothing but the samples moved are taken as one run of samples, four at a
 // time with the same operations per sample as SampleToUnit and BlendSample.
-
-__m128 UnitQuad(const unsigned char* in)
-{
-    std::int32_t bytes;
-    std::memcpy(&bytes, in, sizeof bytes);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
-    return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)), _mm_set1_ps(255.0f));
-}
-
-__m128 UnitQuad(const unsigned short* in)
-{
-    const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i ints = _mm_unpacklo_epi16(words, _mm_setzero_si128());
-    return _mm_mul_ps(_mm_cvtepi32_ps(ints), _mm_set1_ps(3.0517578e-05f));
-}
-
-__m128 UnitQuad(const float* in)
-{
-    return _mm_loadu_ps(in);
-}
 
 // Four fractions in [0, 1] scaled and truncated. Packing with signed saturation would turn 32768
 // into 32767, so the 16-bit values are packed less 32768 and the sign bit is flipped back.
@@ -63,7 +43,7 @@ void ConvertRun(const T* in, float* out, int count)
 {
     int i = 0;
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(out + i, UnitQuad(in + i));
+        _mm_storeu_ps(out + i, UnitLanes(in + i));
     for (; i < count; ++i)
         out[i] = SampleToUnit(in[i]);
 }
@@ -74,7 +54,7 @@ void BlendRun(T* target, const float* working, int count, float k)
     const __m128 share = _mm_set1_ps(k);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128 s = UnitQuad(target + i);
+        const __m128 s = UnitLanes(target + i);
         const __m128 v = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(working + i), s), share));
         if constexpr (std::is_same_v<T, float>)
             StoreQuad(target + i, v);

@@ -6,10 +6,32 @@
 
 #include <emmintrin.h>
 
-#include <type_traits>
+#include <cstdint>
+#include <cstring>
 
 // Four float samples at a time: the steps work out every branch of a formula for all lanes and
 // keep each lane's own, with the same operations as the sample-by-sample form.
+
+// Four adjacent samples as SampleToUnit makes them.
+inline __m128 UnitLanes(const unsigned char* p)
+{
+    std::int32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)), _mm_set1_ps(255.0f));
+}
+
+inline __m128 UnitLanes(const unsigned short* p)
+{
+    const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, _mm_setzero_si128())), _mm_set1_ps(3.0517578e-05f));
+}
+
+inline __m128 UnitLanes(const float* p)
+{
+    return _mm_loadu_ps(p);
+}
 
 // The working-image values of run samples (at most four) pixelStep apart from p: 8-bit and 16-bit
 // samples as SampleToUnit makes them, float samples unchanged. Lanes past the run are 0.
@@ -29,10 +51,8 @@ inline __m128 LoadLanes(const T* p, int pixelStep, int run)
 {
     if (run < 4)
         return LoadPartialLanes(p, pixelStep, run);
-    if constexpr (std::is_same_v<T, float>) {
-        if (pixelStep == 1)
-            return _mm_loadu_ps(p);
-    }
+    if (pixelStep == 1)
+        return UnitLanes(p);
     return _mm_setr_ps(SampleToUnit(p[0]), SampleToUnit(p[pixelStep]), SampleToUnit(p[2 * pixelStep]),
                        SampleToUnit(p[3 * pixelStep]));
 }
