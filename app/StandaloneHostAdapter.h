@@ -113,6 +113,8 @@ private:
     void ReportLoadFailure(const QString& entry, bool prepare);
     void LogRenderFailure(const QString& path, QMResult result);
     void ReleaseCurrentImage();
+    void PrepareResultBuffer();
+    std::shared_ptr<QMImageBuffer> ResultBufferForLoadedImage();
 
     ImagePyramid pyramid;
     QWidget* parentWidget = nullptr;
@@ -120,6 +122,10 @@ private:
     std::shared_ptr<QMImageBuffer> loadedImage;
     std::shared_ptr<Image<unsigned char>> workingSource;
     std::shared_ptr<ImageIO> imageFile;
+    // While a batch runs: a result buffer readied for the loaded image, or the one of the file
+    // before, which the next file of the same size and depth renders into instead of fresh memory
+    // whose pages the kernel must clear. The render's first write-back takes it.
+    std::shared_ptr<QMImageBuffer> spareResult;
     QList<ImageRecord> images;
     int currentIndex = 0;
     QString log;

@@ -26,7 +26,11 @@ QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
         const ImageRecord& record = images.at(i);
         emit FileStarted(QFileInfo(record.path).fileName());
         filter->SetParameters(record.parameters);
+        PrepareResultBuffer();
         result = filter->Render();
+        // Every tile of the next render overwrites what this result holds.
+        if (imageFile->result)
+            spareResult = imageFile->result;
         if (result == QMResult::Done)
             SaveCurrentImage();
         else if (result != QMResult::Cancelled)
@@ -34,11 +38,22 @@ QMResult StandaloneHostAdapter::ProcessAllImages(IGeneralFilter* filter)
         // The next load needs room for its image; this one is done with.
         ReleaseCurrentImage();
     }
+    spareResult.reset();
     ReportProgress(1.0);
     emit BatchProgress(GetImageCount());
     if (!log.isEmpty())
         UserPrompts::Current().ShowBatchLog(QApplication::activeWindow(), BaseGraphicsApplication::ProductName(), log);
     return result;
+}
+
+// Readies the result buffer that the render's first write-back takes while the pool is idle, before
+// the render's tasks take its threads; without the memory that write-back reports it.
+void StandaloneHostAdapter::PrepareResultBuffer()
+{
+    try {
+        spareResult = ResultBufferForLoadedImage();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void StandaloneHostAdapter::SaveCurrentImage()

@@ -3,6 +3,7 @@
 #include "app/StandaloneHostAdapter.h"
 
 #include "core/host/HostPixelCopy.h"
+#include "core/image/Memory.h"
 #include "core/resample/ImageResize.h"
 #include "platform/ImageIO.h"
 
@@ -103,13 +104,27 @@ QMResult StandaloneHostAdapter::PutResultPixels(QMImageBuffer* tile)
         return QMResult::Failed;
     try {
         if (!imageFile->result)
-            imageFile->result =
-                NewBuffer(loadedImage->bytesPerChannel, loadedImage->samplesPerPixel, loadedImage->bounds);
+            imageFile->result = ResultBufferForLoadedImage();
         CopyOverlappingPixels(*imageFile->result, *tile);
     } catch (...) {
         return QMResult::OutOfMemory;
     }
     return QMResult::Done;
+}
+
+// The batch's spare when it is laid out like the loaded image, else a new buffer whose pages all
+// cores clear at once; a spare that does not fit is let go first, so that the two are never held
+// together.
+std::shared_ptr<QMImageBuffer> StandaloneHostAdapter::ResultBufferForLoadedImage()
+{
+    std::shared_ptr<QMImageBuffer> spare = std::move(spareResult);
+    if (spare && spare->bytesPerChannel == loadedImage->bytesPerChannel &&
+        spare->samplesPerPixel == loadedImage->samplesPerPixel && spare->bounds == loadedImage->bounds)
+        return spare;
+    spare.reset();
+    auto buffer = NewBuffer(loadedImage->bytesPerChannel, loadedImage->samplesPerPixel, loadedImage->bounds);
+    TouchInParallel(buffer->data, PixelBlockBytes(buffer->bounds.Height(), buffer->rowBytes));
+    return buffer;
 }
 
 bool StandaloneHostAdapter::IsAbortRequested()

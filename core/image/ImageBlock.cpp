@@ -2,29 +2,6 @@
 
 #include "core/image/Memory.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
-namespace {
-
-// Pieces of a fresh block that the pool's threads first touch, one each.
-constexpr size_t TouchPieceBytes = size_t(2) << 20;
-
-void TouchInParallel(unsigned char* memory, size_t bytes)
-{
-    std::vector<size_t> starts;
-    for (size_t start = 0; start < bytes; start += TouchPieceBytes)
-        starts.push_back(start);
-    QtConcurrent::blockingMap(starts, [memory, bytes](size_t start) {
-        std::memset(memory + start, 0, std::min(TouchPieceBytes, bytes - start));
-    });
-}
-
-} // namespace
-
 template <typename T>
 ImageBlock<T>::~ImageBlock()
 {
@@ -52,7 +29,7 @@ void ImageBlock<T>::Reserve(size_t bytes)
     if (bytes <= capacity)
         return;
     Allocate(bytes, bytes);
-    TouchInParallel(static_cast<unsigned char*>(block), bytes);
+    TouchInParallel(block, bytes);
 }
 
 template <typename T>

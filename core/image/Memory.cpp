@@ -1,14 +1,22 @@
 #include "core/image/Memory.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 
 namespace {
 
 constexpr std::uintptr_t HugePageBytes = std::uintptr_t(1) << 21;
+
+// Pieces of fresh memory that the pool's threads first touch, one each.
+constexpr size_t TouchPieceBytes = size_t(2) << 20;
 
 std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit)
 {
@@ -22,6 +30,17 @@ size_t MappedBytes(size_t bytes)
 }
 
 } // namespace
+
+void TouchInParallel(void* memory, size_t bytes)
+{
+    auto* bytesAt = static_cast<unsigned char*>(memory);
+    std::vector<size_t> starts;
+    for (size_t start = 0; start < bytes; start += TouchPieceBytes)
+        starts.push_back(start);
+    QtConcurrent::blockingMap(starts, [bytesAt, bytes](size_t start) {
+        std::memset(bytesAt + start, 0, std::min(TouchPieceBytes, bytes - start));
+    });
+}
 
 void* AllocateMemory(size_t bytes)
 {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSize>
 
 #include <cstdio>
 #include <memory>
@@ -52,15 +53,17 @@ QByteArray FileBytes(const QString& path)
 class BatchPixelTest : public MainWindowTest
 {
 protected:
-    // Writes the file with a pattern of its own and sample metadata; a copy is kept under
-    // originals/ for the direct renders.
-    QString WriteFixture(const QString& name, int bits, int seed)
+    // Writes the file with a pattern of its own and sample metadata, of a size of its own unless one
+    // is given; a copy is kept under originals/ for the direct renders.
+    QString WriteFixture(const QString& name, int bits, int seed, QSize size = QSize())
     {
         const QString path = HomeFile(name);
+        if (!size.isValid())
+            size = QSize(29 + seed, 17 + seed);
         if (name.endsWith(".jpg"))
             WriteRgbJpeg(path, 23 + seed, 21);
         else
-            WriteRgbTiff(path, 29 + seed, 17 + seed, bits, [bits, seed](int x, int y, int c) {
+            WriteRgbTiff(path, size.width(), size.height(), bits, [bits, seed](int x, int y, int c) {
                 const int value = (x * 37 + y * 53 + c * 91 + seed * 17) % 256;
                 return uint16_t(bits == 8 ? value : value * 257);
             });
@@ -122,6 +125,30 @@ TEST_F(BatchPixelTest, EachFileIsRenderedWithItsOwnMapAndKeepsItsMetadata)
         const QByteArray output = DecodedPixels(paths[i]);
         EXPECT_NE(output, DecodedPixels(HomeFile("originals/" + names[i])));
         EXPECT_EQ(output, DecodedPixels(RenderDirectly(names[i], inForce[i])));
+    }
+}
+
+// Files of one size and depth render one after another into the same result memory; each output
+// must still be its own file's render, whichever size and depth came before it.
+TEST_F(BatchPixelTest, FilesOfTheSameSizeEachGetTheirOwnResult)
+{
+    const QSize size(40, 24);
+    const QStringList names {"even-a.tif", "even-b.tif", "even-c.tif", "even-d.tif", "wide-a.tif", "wide-b.tif"};
+    const QStringList paths {
+        WriteFixture(names[0], 16, 0, size),          WriteFixture(names[1], 16, 1, size),
+        WriteFixture(names[2], 8, 2, size),           WriteFixture(names[3], 16, 3, size),
+        WriteFixture(names[4], 16, 4, QSize(41, 24)), WriteFixture(names[5], 16, 5, QSize(41, 24))};
+    const QList<ParameterMap> looks {WarmLook(), CoolLook(), WarmLook(), CoolLook(), WarmLook(), CoolLook()};
+    adapter.SetFiles(paths);
+    StoreParameters(adapter, looks);
+    std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&adapter, ColorFilm), DeleteGeneralFilter);
+
+    EXPECT_EQ(adapter.ProcessAllImages(run.get()), QMResult::Done);
+
+    EXPECT_EQ(adapter.Log(), "");
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(DecodedPixels(paths[i]), DecodedPixels(RenderDirectly(names[i], looks[i])));
     }
 }
 
