@@ -6,7 +6,7 @@
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
 #include "platform/JpegCodec.h"
-#include "platform/MetadataSourceCopy.h"
+#include "platform/TemporaryImageCopy.h"
 #include "platform/TiffCodec.h"
 
 #include <QFile>
@@ -115,10 +115,11 @@ void ImageIO::Save(const QString& path)
     result.reset();
 }
 
-// Encodes into a new file beside the target, with the metadata blocks of a private copy of the
-// target, and swaps the new file in only when all of it succeeded; answers what the target is then.
-// The copy is made when the encoder asks for the metadata, which a TIFF encoder does while it
-// already compresses the pixels.
+// Encodes into a new file beside the target, with the target's metadata blocks, and swaps the new
+// file in only when all of it succeeded; answers what the target is then. The target's former
+// content is copied to the temporary folder on a thread of its own while the pixels are written;
+// the save fails when that copy does. The blocks are read from the target itself, which stays as
+// it is until the swap.
 FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) const
 {
     const Format format = FormatFromPath(path);
@@ -126,26 +127,22 @@ FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& pa
         throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
     const ImageBufferRowSource source(pixels);
     FileReplacement replacement(path);
-    std::optional<MetadataSourceCopy> copy;
+    TemporaryImageCopy copy(replacement.TargetPath());
     // Like a failed block copy of the platform, a file exiv2 cannot handle is saved without blocks.
     const MetadataAdder addMetadata = [&](std::vector<unsigned char>& file) {
-        copy.emplace(replacement.TargetPath());
-        CopyMetadataBlocks(copy->Path(), file, xmpRead ? &metadata : nullptr);
-    };
-    const auto leaveCopy = [&] {
-        if (copy)
-            copy->LeaveAs(LowerSuffix(path));
+        CopyMetadataBlocks(replacement.TargetPath(), file, xmpRead ? &metadata : nullptr);
     };
     try {
         if (format == Format::Tiff)
             WriteTiff(replacement.NewPath(), source, TiffCompressionToWrite(compression), Properties(), addMetadata);
         else
             WriteJpeg(replacement.NewPath(), source, Properties(), addMetadata);
+        copy.Finish();
         const FileIdentity written = replacement.Commit(knownFile);
-        leaveCopy();
+        copy.LeaveAs(LowerSuffix(path));
         return written;
     } catch (...) {
-        leaveCopy();
+        copy.LeaveAs(LowerSuffix(path));
         throw;
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/MetadataSourceCopy.h"
+#include "platform/TemporaryImageCopy.h"
 
 #include "platform/CloseInBackground.h"
 #include "platform/ImageIOException.h"
@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -51,13 +52,37 @@ bool CopyAll(int from, int to)
 }
 } // namespace
 
-MetadataSourceCopy::MetadataSourceCopy(const QString& source)
+TemporaryImageCopy::TemporaryImageCopy(const QString& sourcePath)
     : file(QDir::tempPath(), QStringLiteral("quillmark_tmp_image."))
+    , source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC))
 {
-    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    const bool copied = from >= 0 && CopyAll(from, file.Descriptor());
-    if (from >= 0)
-        ::close(from);
+    if (source < 0)
+        throw ImageIOException(7);
+    const auto copy = [this] {
+        copied = CopyAll(source, file.Descriptor());
+        ::close(source);
+    };
+    try {
+        copying = std::thread(copy);
+    } catch (const std::system_error&) {
+        copy();
+    }
+}
+
+TemporaryImageCopy::~TemporaryImageCopy()
+{
+    Wait();
+}
+
+void TemporaryImageCopy::Wait()
+{
+    if (copying.joinable())
+        copying.join();
+}
+
+void TemporaryImageCopy::Finish()
+{
+    Wait();
     if (!copied)
         throw ImageIOException(7);
 }
@@ -65,8 +90,11 @@ MetadataSourceCopy::MetadataSourceCopy(const QString& source)
 // The copy of an earlier save that the name held is freed in the background: a descriptor that
 // only refers to it (nothing at the name is opened for reading or writing, nor a link followed)
 // keeps it while it loses its name, and its last close is what frees it.
-void MetadataSourceCopy::LeaveAs(const QString& suffix)
+void TemporaryImageCopy::LeaveAs(const QString& suffix)
 {
+    Wait();
+    if (!copied)
+        return;
     const QString name = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
     const int former = ::open(QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     file.TakeName(name);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/PendingFile.h"
+
+#include <QString>
+
+#include <thread>
+
+// A copy of an image file in the temporary folder, made on a thread of its own while the file is
+// saved anew, which keeps the file's former content. A pending file (unnamed where the file system
+// allows it, so a process that dies leaves nothing behind; otherwise with a unique name), so a
+// planted link cannot redirect it and a second running copy of the program cannot mix files.
+class TemporaryImageCopy
+{
+public:
+    // Starts copying source, at once where no thread can be started. Throws ImageIOException
+    // code 7 when the copy cannot be created.
+    explicit TemporaryImageCopy(const QString& source);
+    TemporaryImageCopy(const TemporaryImageCopy&) = delete;
+    TemporaryImageCopy& operator=(const TemporaryImageCopy&) = delete;
+    // Waits for the copy.
+    ~TemporaryImageCopy();
+
+    // Waits for the copy; throws ImageIOException code 7 when it failed.
+    void Finish();
+
+    // Waits for the copy and, when it is complete, gives it the name "quillmark_tmp_image.<suffix>"
+    // in the temporary folder, replacing an earlier one; best effort.
+    void LeaveAs(const QString& suffix);
+
+private:
+    void Wait();
+
+    PendingFile file;
+    int source = -1;
+    bool copied = false;
+    std::thread copying;
+};
