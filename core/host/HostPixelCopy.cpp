@@ -1,6 +1,7 @@
 #include "core/host/HostPixelCopy.h"
 
 #include "core/image/Image.h"
+#include "core/support/RowBands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,12 +35,15 @@ void CopyOverlappingPixels(QMImageBuffer& destination, const QMImageBuffer& sour
     const PixelRect rect = destination.bounds.Intersected(source.bounds);
     if (rect.IsEmpty())
         return;
-    // Both buffers have the same pixel bytes on the render's road: whole rows then; otherwise
-    // pixel by pixel, never reading or writing past either.
+    // Both buffers have the same pixel bytes on the render's road: whole rows then, bands of them
+    // on several threads when they are many; otherwise pixel by pixel, never reading or writing
+    // past either.
     if (destination.pixelBytes == source.pixelBytes) {
         const size_t rowLength = static_cast<size_t>(rect.Width()) * static_cast<size_t>(source.pixelBytes);
-        for (int y = rect.top; y < rect.bottom; ++y)
-            std::memcpy(PixelAddress(destination, rect.left, y), PixelAddress(source, rect.left, y), rowLength);
+        ForEachRowBand(rect.top, rect.bottom, rowLength, [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(PixelAddress(destination, rect.left, y), PixelAddress(source, rect.left, y), rowLength);
+        });
         return;
     }
     const size_t pixelLength = static_cast<size_t>(std::min(destination.pixelBytes, source.pixelBytes));

@@ -16,6 +16,7 @@
 #include "core/render/RenderStageTaskProgress.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/StageTaskJoin.h"
+#include "core/support/RowBands.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -264,7 +265,10 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
         const QMResult read = host.GetSourcePixels(&source->buffer);
         if (read != QMResult::Done)
             return read;
-        CopyImageRect(*tileContext.destinationTile, *source, source->Bounds());
+        const PixelRect& bounds = source->Bounds();
+        ForEachRowBand(bounds.top, bounds.bottom, source->buffer.rowBytes, [&](int top, int bottom) {
+            CopyImageRect(*tileContext.destinationTile, *source, PixelRect(bounds.left, top, bounds.right, bottom));
+        });
         tileContext.sourceTile = std::move(source);
     }
 
