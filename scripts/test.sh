@@ -28,5 +28,5 @@ BUILD_TARGET="tests_core tests_preview" scripts/build.sh tsan -DCMAKE_BUILD_TYPE
   -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp"
 ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R '^(RenderWithHost|ProcessTask|FinalRendering|ForEachRowBand|CopyOverlappingPixels)'
+  -R '^(RenderWithHost|ProcessTask|FinalRendering|ForEachRowBand|CopyOverlappingPixels|TouchInParallel)'
 (cd build/tsan/tests && QT_QPA_PLATFORM=offscreen ./tests_preview)

@@ -1,22 +1,20 @@
 #include "core/image/Memory.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include "core/support/RowBands.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include <sys/mman.h>
 
 namespace {
 
 constexpr std::uintptr_t HugePageBytes = std::uintptr_t(1) << 21;
-
-// Pieces of fresh memory that the pool's threads first touch, one each.
-constexpr size_t TouchPieceBytes = size_t(2) << 20;
+constexpr size_t PageBytes = 4096;
 
 std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit)
 {
@@ -26,7 +24,7 @@ std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit)
 // The bytes that MapMemory maps for a block of bytes: whole pages, whole huge pages when large.
 size_t MappedBytes(size_t bytes)
 {
-    return bytes >= 2 * HugePageBytes ? RoundUp(bytes, HugePageBytes) : RoundUp(bytes, 4096);
+    return bytes >= 2 * HugePageBytes ? RoundUp(bytes, HugePageBytes) : RoundUp(bytes, PageBytes);
 }
 
 } // namespace
@@ -34,11 +32,10 @@ size_t MappedBytes(size_t bytes)
 void TouchInParallel(void* memory, size_t bytes)
 {
     auto* bytesAt = static_cast<unsigned char*>(memory);
-    std::vector<size_t> starts;
-    for (size_t start = 0; start < bytes; start += TouchPieceBytes)
-        starts.push_back(start);
-    QtConcurrent::blockingMap(starts, [bytesAt, bytes](size_t start) {
-        std::memset(bytesAt + start, 0, std::min(TouchPieceBytes, bytes - start));
+    const int pages = static_cast<int>(std::min<size_t>((bytes + PageBytes - 1) / PageBytes, INT_MAX));
+    ForEachRowBand(0, pages, PageBytes, [&](int top, int bottom) {
+        const size_t start = size_t(top) * PageBytes;
+        std::memset(bytesAt + start, 0, std::min(bytes, size_t(bottom) * PageBytes) - start);
     });
 }
 
