@@ -249,17 +249,92 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     return {moved(c.a), moved(c.b), moved(c.c)};
 }
 
-// Changes the saturation of run (at most four) pixels whose colours lie pixelStep floats apart
-// from colour by their hue factors; filter, unless null, multiplies the colours first.
-[[gnu::always_inline]] inline void AdjustSaturation(const HueFactorPieces& factors, const float* filter, float* colour,
-                                                    int pixelStep, int run)
+// Luminance of four RGB pixels, as Luminance of the RGB model.
+[[gnu::always_inline]] inline __m128 LuminanceLanes(const ColorLanes& c)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes4(0.299f), c.a), _mm_mul_ps(Lanes4(0.587f), c.b)),
+                      _mm_mul_ps(Lanes4(0.114f), c.c));
+}
+
+// static_cast<float>(static_cast<double>(v) * w) of four lanes, w holding the weights of the low
+// two lanes and of the high two.
+[[gnu::always_inline]] inline __m128 ScaleInDouble(__m128 v, __m128d wLow, __m128d wHigh)
+{
+    const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), wLow));
+    const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), wHigh));
+    return _mm_movelh_ps(low, high);
+}
+
+// ApplyPartOfFilter of four RGB pixels c filtered into p = filter * c, the lanes whose luminance
+// falls by more than 0.001 filtered in part, the others fully.
+[[gnu::always_inline]] inline ColorLanes PartOfFilterLanes(const ColorLanes& f, const ColorLanes& c,
+                                                           const ColorLanes& p, __m128 cap, __m128 before, __m128 after)
+{
+    const __m128 difference = _mm_sub_ps(before, after);
+    const __m128 q =
+        _mm_div_ps(_mm_mul_ps(_mm_sub_ps(Lanes4(1.0f), _mm_div_ps(Lanes4(1.0f), cap)), before), difference);
+    const __m128d wLow = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(q)));
+    const __m128d wHigh = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(_mm_movehl_ps(q, q))));
+    const __m128 partly = _mm_cmpgt_ps(difference, Lanes4(0.001f));
+    const auto sample = [&](__m128 fk, __m128 ck, __m128 pk) {
+        const __m128 mixed = _mm_add_ps(pk, ScaleInDouble(_mm_sub_ps(ck, pk), wLow, wHigh));
+        return SelectLanes(partly, ClampUnit(_mm_mul_ps(cap, mixed)), _mm_mul_ps(ck, fk));
+    };
+    return {sample(f.a, c.a, p.a), sample(f.b, c.b, p.b), sample(f.c, c.c, p.c)};
+}
+
+// FilterColor of four RGB pixels with the brightness kept: each lane works out both ways and
+// keeps the one its own gain cap and luminance ratio choose.
+[[gnu::always_inline]] inline ColorLanes FilterKeepingBrightnessLanes(const ColorLanes& f, const ColorLanes& c)
+{
+    const ColorLanes scratch {_mm_mul_ps(f.a, c.a), _mm_mul_ps(f.b, c.b), _mm_mul_ps(f.c, c.c)};
+    const __m128 brightest = _mm_max_ps(_mm_max_ps(scratch.c, scratch.b), scratch.a);
+    const __m128 cap =
+        SelectLanes(_mm_cmpgt_ps(brightest, Lanes4(0.6666667f)), _mm_div_ps(Lanes4(1.0f), brightest), Lanes4(1.5f));
+    const __m128 before = LuminanceLanes(c);
+    const __m128 after = LuminanceLanes(scratch);
+    const __m128 ratio = _mm_div_ps(before, _mm_max_ps(after, Lanes4(0.001f)));
+    const __m128 whole = _mm_cmpge_ps(cap, ratio);
+    const ColorLanes part = PartOfFilterLanes(f, c, scratch, cap, before, after);
+    const auto sample = [&](__m128 sk, __m128 partk) {
+        return SelectLanes(whole, ClampUnit(_mm_mul_ps(sk, ratio)), partk);
+    };
+    return {sample(scratch.a, part.a), sample(scratch.b, part.b), sample(scratch.c, part.c)};
+}
+
+// How the lanes filter the colours before the saturation: not at all (done before), plainly or
+// keeping the brightness.
+enum class LaneFilter
+{
+    None,
+    Plain,
+    KeepingBrightness
+};
+
+// Filters the colours of run (at most four) pixels whose colours lie pixelStep floats apart from
+// colour as Mode says, then changes their saturation by their hue factors.
+template <LaneFilter Mode>
+[[gnu::always_inline]] inline void AdjustPixels(const HueFactorPieces& factors, const float* filter, float* colour,
+                                                int pixelStep, int run)
 {
     ColorLanes rgb = LoadColors(colour, pixelStep, run);
-    if (filter)
-        rgb = {_mm_mul_ps(rgb.a, Lanes4(filter[0])), _mm_mul_ps(rgb.b, Lanes4(filter[1])),
-               _mm_mul_ps(rgb.c, Lanes4(filter[2]))};
+    if constexpr (Mode != LaneFilter::None) {
+        const ColorLanes f {Lanes4(filter[0]), Lanes4(filter[1]), Lanes4(filter[2])};
+        if constexpr (Mode == LaneFilter::KeepingBrightness)
+            rgb = FilterKeepingBrightnessLanes(f, rgb);
+        else
+            rgb = {_mm_mul_ps(rgb.a, f.a), _mm_mul_ps(rgb.b, f.b), _mm_mul_ps(rgb.c, f.c)};
+    }
     const __m128 factor = HueFactorLanes(RgbToHsvLanes(rgb).a, factors);
     StoreColors(SaturateLanes(factor, rgb), colour, pixelStep, run);
+}
+
+// AdjustPixels along a row of width pixels of three colour samples each, four at a time.
+template <LaneFilter Mode>
+void AdjustRow(const HueFactorPieces& factors, const float* filter, float* colour, int pixelStep, int width)
+{
+    for (int x = 0; x < width; x += 4, colour += 4 * pixelStep)
+        AdjustPixels<Mode>(factors, filter, colour, pixelStep, std::min(4, width - x));
 }
 
 } // namespace
@@ -296,22 +371,32 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     float scratch[3];
     const PixelLayout layout = working.Layout();
     const int step = working.pixelStep;
-    // With fewer than three colour samples a pixel's colour runs into the next pixel, which
-    // therefore waits for it. A plain filter of three colour samples goes with the lanes.
+    // The filter of three colour samples goes with the lanes, unless it keeps the brightness of a
+    // colour model other than RGB. With fewer than three colour samples a pixel's colour runs into
+    // the next pixel, which therefore waits for it.
+    const bool filterLanes = layout.channels == 3 && (!a.preserveBrightness || layout.layoutCode == 0);
     const int group = layout.channels >= 3 ? 4 : 1;
-    const bool filterLanes = !a.preserveBrightness && layout.channels == 3;
     const PixelRect& bounds = working.Bounds();
     ForEachRow(bounds, *context.abortTester, progress, [&](int y) {
         float* samples = working.Address(bounds.left, y);
+        if (filterLanes && a.preserveBrightness) {
+            AdjustRow<LaneFilter::KeepingBrightness>(factors, filter.Samples(), samples + layout.ColorStart(), step,
+                                                     bounds.Width());
+            return;
+        }
+        if (filterLanes) {
+            AdjustRow<LaneFilter::Plain>(factors, filter.Samples(), samples + layout.ColorStart(), step,
+                                         bounds.Width());
+            return;
+        }
         for (int x = bounds.left; x < bounds.right; x += group, samples += group * step) {
             const int run = std::min(group, bounds.right - x);
-            for (int i = 0; i < run && !filterLanes; ++i) {
+            for (int i = 0; i < run; ++i) {
                 float* pixel = samples + i * step;
                 FilterColor(filter.Samples(), a.preserveBrightness, scratch,
                             {pixel, pixel + layout.ColorStart(), layout.layoutCode, layout.channels});
             }
-            AdjustSaturation(factors, filterLanes ? filter.Samples() : nullptr, samples + layout.ColorStart(), step,
-                             run);
+            AdjustPixels<LaneFilter::None>(factors, nullptr, samples + layout.ColorStart(), step, run);
         }
     });
 }
