@@ -96,17 +96,33 @@ float SaturationFactor(double percent)
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
+// One quantity of the three hue pieces below, ready for the lanes: the third piece's value in all
+// four lanes and the bits that change from it to the second piece's and from that to the first's.
+struct PieceLanes
+{
+    __m128 third;
+    __m128 toSecond;
+    __m128 toFirst;
+};
+
+PieceLanes MakePieceLanes(float first, float second, float third)
+{
+    const __m128 thirdLanes = Lanes4(third);
+    const __m128 secondLanes = Lanes4(second);
+    return {thirdLanes, _mm_xor_ps(thirdLanes, secondLanes), _mm_xor_ps(secondLanes, Lanes4(first))};
+}
+
 // The hue factor blends the red, green and blue factors smoothly around the hue circle in three
 // pieces (red to green, green to blue, blue to red): a piece starts at the hue `from`, ends at `to`,
 // is `width` wide and rises from `base` by `rise`.
 struct HueFactorPieces
 {
-    float from[3];
-    float to[3];
-    float width[3];
-    float base[3];
-    float rise[3];
-    float master;
+    PieceLanes from;
+    PieceLanes to;
+    PieceLanes width;
+    PieceLanes base;
+    PieceLanes rise;
+    __m128 master;
 };
 
 HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
@@ -114,26 +130,34 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
     const float red = SaturationFactor(a.redSaturation);
     const float green = SaturationFactor(a.greenSaturation);
     const float blue = SaturationFactor(a.blueSaturation);
-    return {{0.0f, 0.33333f, 0.66666f},
-            {0.33333f, 0.66666f, 1.0f},
-            {0.33333f, 0.33333f, 0.33334f},
-            {red, green, blue},
-            {green - red, blue - green, red - blue},
-            SaturationFactor(a.masterSaturation)};
+    return {MakePieceLanes(0.0f, 0.33333f, 0.66666f),
+            MakePieceLanes(0.33333f, 0.66666f, 1.0f),
+            MakePieceLanes(0.33333f, 0.33333f, 0.33334f),
+            MakePieceLanes(red, green, blue),
+            MakePieceLanes(green - red, blue - green, red - blue),
+            Lanes4(SaturationFactor(a.masterSaturation))};
 }
 
-// The value of piece of the lanes whose hue falls below bound, the value of rest elsewhere.
-[[gnu::always_inline]] inline __m128 PickPiece(__m128 hue, float bound, const float* piece, __m128 rest, int k)
+// The piece of the hue circle each lane's hue falls in: below 0.33333 the first, below 0.66666
+// the second, otherwise (NaN too) the third.
+struct HuePieces
 {
-    return SelectLanes(_mm_cmplt_ps(hue, Lanes4(bound)), Lanes4(piece[k]), rest);
-}
+    explicit HuePieces(__m128 hue)
+        : first(_mm_cmplt_ps(hue, Lanes4(0.33333f)))
+        , second(_mm_cmplt_ps(hue, Lanes4(0.66666f)))
+    {
+    }
 
-// The piece of the hue circle each lane's hue falls in, as the index into the piece arrays:
-// below 0.33333 the first, below 0.66666 the second, otherwise (NaN too) the third.
-[[gnu::always_inline]] inline __m128 PiecesOf(__m128 hue, const float* piece)
-{
-    return PickPiece(hue, 0.33333f, piece, PickPiece(hue, 0.66666f, piece, Lanes4(piece[2]), 1), 0);
-}
+    // The value of quantity q of each lane's piece. A hue in the first piece lies below 0.66666
+    // as well, so it takes both bit changes.
+    [[gnu::always_inline]] __m128 Of(const PieceLanes& q) const
+    {
+        return _mm_xor_ps(q.third, _mm_xor_ps(_mm_and_ps(second, q.toSecond), _mm_and_ps(first, q.toFirst)));
+    }
+
+    __m128 first;
+    __m128 second;
+};
 
 // The hue factors of four hues times the master factor, negatives raised to 0. Each lane picks
 // its piece's operands first, then works out the smoothstep s * s * ((3 - s) - s) of its share
@@ -141,14 +165,14 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
 // (h - 0) / width, which is h / width.
 [[gnu::always_inline]] inline __m128 HueFactorLanes(__m128 hue, const HueFactorPieces& p)
 {
-    const __m128 from = PiecesOf(hue, p.from);
-    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, from), PiecesOf(hue, p.width));
+    const HuePieces pieces(hue);
+    const __m128 from = pieces.Of(p.from);
+    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, from), pieces.Of(p.width));
     const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(Lanes4(3.0f), s), s));
-    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, from), _mm_setzero_ps(),
-                                 SelectLanes(_mm_cmpgt_ps(hue, PiecesOf(hue, p.to)), Lanes4(1.0f), smooth));
-    const __m128 factor =
-        _mm_mul_ps(_mm_add_ps(PiecesOf(hue, p.base), _mm_mul_ps(t, PiecesOf(hue, p.rise))), Lanes4(p.master));
-    return SelectLanes(_mm_cmplt_ps(factor, _mm_setzero_ps()), _mm_setzero_ps(), factor);
+    const __m128 t =
+        _mm_andnot_ps(_mm_cmplt_ps(hue, from), SelectLanes(_mm_cmpgt_ps(hue, pieces.Of(p.to)), Lanes4(1.0f), smooth));
+    const __m128 factor = _mm_mul_ps(_mm_add_ps(pieces.Of(p.base), _mm_mul_ps(t, pieces.Of(p.rise))), p.master);
+    return _mm_andnot_ps(_mm_cmplt_ps(factor, _mm_setzero_ps()), factor);
 }
 
 // The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
@@ -283,8 +307,8 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     return {sample(f.a, c.a, p.a), sample(f.b, c.b, p.b), sample(f.c, c.c, p.c)};
 }
 
-// FilterColor of four RGB pixels with the brightness kept: each lane works out both ways and
-// keeps the one its own gain cap and luminance ratio choose.
+// FilterColor of four RGB pixels with the brightness kept: each lane keeps the way its own gain
+// cap and luminance ratio choose; the partial filter is worked out only when a lane takes it.
 [[gnu::always_inline]] inline ColorLanes FilterKeepingBrightnessLanes(const ColorLanes& f, const ColorLanes& c)
 {
     const ColorLanes scratch {_mm_mul_ps(f.a, c.a), _mm_mul_ps(f.b, c.b), _mm_mul_ps(f.c, c.c)};
@@ -295,11 +319,12 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     const __m128 after = LuminanceLanes(scratch);
     const __m128 ratio = _mm_div_ps(before, _mm_max_ps(after, Lanes4(0.001f)));
     const __m128 whole = _mm_cmpge_ps(cap, ratio);
+    const auto kept = [&](__m128 sk) { return ClampUnit(_mm_mul_ps(sk, ratio)); };
+    if (_mm_movemask_ps(whole) == 0xF)
+        return {kept(scratch.a), kept(scratch.b), kept(scratch.c)};
     const ColorLanes part = PartOfFilterLanes(f, c, scratch, cap, before, after);
-    const auto sample = [&](__m128 sk, __m128 partk) {
-        return SelectLanes(whole, ClampUnit(_mm_mul_ps(sk, ratio)), partk);
-    };
-    return {sample(scratch.a, part.a), sample(scratch.b, part.b), sample(scratch.c, part.c)};
+    return {SelectLanes(whole, kept(scratch.a), part.a), SelectLanes(whole, kept(scratch.b), part.b),
+            SelectLanes(whole, kept(scratch.c), part.c)};
 }
 
 // How the lanes filter the colours before the saturation: not at all (done before), plainly or
