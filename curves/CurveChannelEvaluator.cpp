@@ -17,7 +17,7 @@ bool IsIdentityBetween(const std::vector<CurveSegment>& segments, float firstX, 
     return s.x0 <= firstX && s.x1 >= lastX && s.c0 == 0.0f && s.c1 == 1.0f && s.c2 == 0.0f && s.c3 == 0.0f;
 }
 
-// value in all four lanes.
+// The value in all four lanes.
 __m128 Broadcast(float value)
 {
     return _mm_set1_ps(value);
