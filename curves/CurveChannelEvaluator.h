@@ -21,6 +21,11 @@ public:
     // The set's segments must be built (CurveSet::ChannelEvaluator sees to it).
     CurveChannelEvaluator(const CurveSet& curves, int channel);
 
+    // True when every float through this curve and then through next comes out as through next
+    // alone: this curve is the plain identity from (0, 0) to (1, 1) and next's points lie within
+    // [0, 1], starting at y = +0.
+    bool ChangesNothingBefore(const CurveChannelEvaluator& next) const;
+
     // Curve value followed by the tone steps contrast, shadows, midtones, highlights.
     [[gnu::always_inline]] float operator()(float x) const
     {
@@ -75,10 +80,20 @@ public:
 private:
     static constexpr int BucketCount = 64;
 
+    // Curves of at most this many ascending segments choose them by masks rather than search.
+    static constexpr int MaxChosenSegments = 6;
+
     // The six values of one segment, a vector each.
     struct SegmentQuad
     {
         __m128 x0, x1, c0, c1, c2, c3;
+    };
+
+    // The step from segment i to segment i + 1: the end of segment i and the bits that differ.
+    struct ChoiceStep
+    {
+        __m128 end;
+        SegmentQuad change;
     };
 
     // Curve on four values at once, each lane as Curve gives it: the end points, NaN and the
@@ -90,13 +105,34 @@ private:
         __m128 middle;
         if (identityBetweenEnds) {
             middle = Q::ClampUnit(x);
-        } else if (segmentsBegin + 1 == segmentsEnd) {
-            middle = CubicFour(BroadcastSegment(*segmentsBegin), x);
+        } else if (chosenSegmentCount != 0) {
+            middle = CubicFour(ChooseSegments(x), x);
         } else {
             middle = CubicFour(SearchSegments(x), x);
         }
         const __m128 atLast = SelectLanes(_mm_cmpge_ps(x, _mm_set1_ps(lastX)), _mm_set1_ps(lastY), middle);
         return SelectLanes(_mm_cmple_ps(x, _mm_set1_ps(firstX)), _mm_set1_ps(firstY), atLast);
+    }
+
+    // The segment the ascending search finds for each lane, without a search: a lane passes from
+    // segment i to segment i + 1 where segment i ends below its value. As the ends ascend, the
+    // lanes past segment i are past every segment before it, so each lane takes the bits of
+    // segment 0 and the bit changes of every step it passes. NaN passes none, and the end points
+    // replace the lanes at or outside them in CurveFour.
+    [[gnu::always_inline]] SegmentQuad ChooseSegments(__m128 x) const
+    {
+        SegmentQuad q = chosenFirst;
+        for (int i = 0; i + 1 < chosenSegmentCount; ++i) {
+            const ChoiceStep& step = chosenSteps[i];
+            const __m128 past = _mm_cmplt_ps(step.end, x);
+            q.x0 = _mm_xor_ps(q.x0, _mm_and_ps(past, step.change.x0));
+            q.x1 = _mm_xor_ps(q.x1, _mm_and_ps(past, step.change.x1));
+            q.c0 = _mm_xor_ps(q.c0, _mm_and_ps(past, step.change.c0));
+            q.c1 = _mm_xor_ps(q.c1, _mm_and_ps(past, step.change.c1));
+            q.c2 = _mm_xor_ps(q.c2, _mm_and_ps(past, step.change.c2));
+            q.c3 = _mm_xor_ps(q.c3, _mm_and_ps(past, step.change.c3));
+        }
+        return q;
     }
 
     // The segment each lane's search finds. Lanes outside the end points (NaN among them) search
@@ -122,12 +158,6 @@ private:
             }
         }
         return GatherSegments(s);
-    }
-
-    [[gnu::always_inline]] static SegmentQuad BroadcastSegment(const CurveSegment& s)
-    {
-        return {_mm_set1_ps(s.x0), _mm_set1_ps(s.x1), _mm_set1_ps(s.c0),
-                _mm_set1_ps(s.c1), _mm_set1_ps(s.c2), _mm_set1_ps(s.c3)};
     }
 
     // Lane k takes the values of segment s[k].
@@ -215,6 +245,7 @@ private:
     }
 
     void BuildBuckets();
+    void BuildChoice();
 
     bool hasPoints = false;
     float firstX = 0.0f;
@@ -230,6 +261,11 @@ private:
     // Ascending segments with buckets, the last one reaching lastX: CurveFour may search all four
     // lanes.
     bool quadSearch = false;
+    // With quadSearch and few segments, their number (otherwise 0), the first segment and the steps
+    // from one to the next for ChooseSegments.
+    int chosenSegmentCount = 0;
+    SegmentQuad chosenFirst = {};
+    std::array<ChoiceStep, MaxChosenSegments - 1> chosenSteps = {};
     bool identityBetweenEnds = false;
     bool bendsTones = false;
     float contrast = 0.0f;

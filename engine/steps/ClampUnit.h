@@ -17,3 +17,9 @@ inline __m128 ClampUnit(__m128 v)
 {
     return _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), _mm_min_ps(v, _mm_set1_ps(1.0f)));
 }
+
+// The same on two double samples.
+inline __m128d ClampUnit(__m128d v)
+{
+    return _mm_and_pd(_mm_cmpgt_pd(v, _mm_setzero_pd()), _mm_min_pd(v, _mm_set1_pd(1.0)));
+}

@@ -96,17 +96,33 @@ float SaturationFactor(double percent)
     return static_cast<float>(percent) * 0.01f + 1.0f;
 }
 
+// One quantity of the three hue pieces below, ready for the lanes: the third piece's value in all
+// four lanes and the bits that change from it to the second piece's and from that to the first's.
+struct PieceLanes
+{
+    __m128 third;
+    __m128 toSecond;
+    __m128 toFirst;
+};
+
+PieceLanes MakePieceLanes(float first, float second, float third)
+{
+    const __m128 thirdLanes = Lanes4(third);
+    const __m128 secondLanes = Lanes4(second);
+    return {thirdLanes, _mm_xor_ps(thirdLanes, secondLanes), _mm_xor_ps(secondLanes, Lanes4(first))};
+}
+
 // The hue factor blends the red, green and blue factors smoothly around the hue circle in three
 // pieces (red to green, green to blue, blue to red): a piece starts at the hue `from`, ends at `to`,
 // is `width` wide and rises from `base` by `rise`.
 struct HueFactorPieces
 {
-    float from[3];
-    float to[3];
-    float width[3];
-    float base[3];
-    float rise[3];
-    float master;
+    PieceLanes from;
+    PieceLanes to;
+    PieceLanes width;
+    PieceLanes base;
+    PieceLanes rise;
+    __m128 master;
 };
 
 HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
@@ -114,26 +130,34 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
     const float red = SaturationFactor(a.redSaturation);
     const float green = SaturationFactor(a.greenSaturation);
     const float blue = SaturationFactor(a.blueSaturation);
-    return {{0.0f, 0.33333f, 0.66666f},
-            {0.33333f, 0.66666f, 1.0f},
-            {0.33333f, 0.33333f, 0.33334f},
-            {red, green, blue},
-            {green - red, blue - green, red - blue},
-            SaturationFactor(a.masterSaturation)};
+    return {MakePieceLanes(0.0f, 0.33333f, 0.66666f),
+            MakePieceLanes(0.33333f, 0.66666f, 1.0f),
+            MakePieceLanes(0.33333f, 0.33333f, 0.33334f),
+            MakePieceLanes(red, green, blue),
+            MakePieceLanes(green - red, blue - green, red - blue),
+            Lanes4(SaturationFactor(a.masterSaturation))};
 }
 
-// The value of piece of the lanes whose hue falls below bound, the value of rest elsewhere.
-[[gnu::always_inline]] inline __m128 PickPiece(__m128 hue, float bound, const float* piece, __m128 rest, int k)
+// The piece of the hue circle each lane's hue falls in: below 0.33333 the first, below 0.66666
+// the second, otherwise (NaN too) the third.
+struct HuePieces
 {
-    return SelectLanes(_mm_cmplt_ps(hue, Lanes4(bound)), Lanes4(piece[k]), rest);
-}
+    explicit HuePieces(__m128 hue)
+        : first(_mm_cmplt_ps(hue, Lanes4(0.33333f)))
+        , second(_mm_cmplt_ps(hue, Lanes4(0.66666f)))
+    {
+    }
 
-// The piece of the hue circle each lane's hue falls in, as the index into the piece arrays:
-// below 0.33333 the first, below 0.66666 the second, otherwise (NaN too) the third.
-[[gnu::always_inline]] inline __m128 PiecesOf(__m128 hue, const float* piece)
-{
-    return PickPiece(hue, 0.33333f, piece, PickPiece(hue, 0.66666f, piece, Lanes4(piece[2]), 1), 0);
-}
+    // The value of quantity q of each lane's piece. A hue in the first piece lies below 0.66666
+    // as well, so it takes both bit changes.
+    [[gnu::always_inline]] __m128 Of(const PieceLanes& q) const
+    {
+        return _mm_xor_ps(q.third, _mm_xor_ps(_mm_and_ps(second, q.toSecond), _mm_and_ps(first, q.toFirst)));
+    }
+
+    __m128 first;
+    __m128 second;
+};
 
 // The hue factors of four hues times the master factor, negatives raised to 0. Each lane picks
 // its piece's operands first, then works out the smoothstep s * s * ((3 - s) - s) of its share
@@ -141,14 +165,14 @@ HueFactorPieces MakeHueFactorPieces(const Adjustments& a)
 // (h - 0) / width, which is h / width.
 [[gnu::always_inline]] inline __m128 HueFactorLanes(__m128 hue, const HueFactorPieces& p)
 {
-    const __m128 from = PiecesOf(hue, p.from);
-    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, from), PiecesOf(hue, p.width));
+    const HuePieces pieces(hue);
+    const __m128 from = pieces.Of(p.from);
+    const __m128 s = _mm_div_ps(_mm_sub_ps(hue, from), pieces.Of(p.width));
     const __m128 smooth = _mm_mul_ps(_mm_mul_ps(s, s), _mm_sub_ps(_mm_sub_ps(Lanes4(3.0f), s), s));
-    const __m128 t = SelectLanes(_mm_cmplt_ps(hue, from), _mm_setzero_ps(),
-                                 SelectLanes(_mm_cmpgt_ps(hue, PiecesOf(hue, p.to)), Lanes4(1.0f), smooth));
-    const __m128 factor =
-        _mm_mul_ps(_mm_add_ps(PiecesOf(hue, p.base), _mm_mul_ps(t, PiecesOf(hue, p.rise))), Lanes4(p.master));
-    return SelectLanes(_mm_cmplt_ps(factor, _mm_setzero_ps()), _mm_setzero_ps(), factor);
+    const __m128 t =
+        _mm_andnot_ps(_mm_cmplt_ps(hue, from), SelectLanes(_mm_cmpgt_ps(hue, pieces.Of(p.to)), Lanes4(1.0f), smooth));
+    const __m128 factor = _mm_mul_ps(_mm_add_ps(pieces.Of(p.base), _mm_mul_ps(t, pieces.Of(p.rise))), p.master);
+    return _mm_andnot_ps(_mm_cmplt_ps(factor, _mm_setzero_ps()), factor);
 }
 
 // The samples of one pixel as the per-pixel work sees them: the first sample, the first colour
@@ -249,17 +273,93 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     return {moved(c.a), moved(c.b), moved(c.c)};
 }
 
-// Changes the saturation of run (at most four) pixels whose colours lie pixelStep floats apart
-// from colour by their hue factors; filter, unless null, multiplies the colours first.
-[[gnu::always_inline]] inline void AdjustSaturation(const HueFactorPieces& factors, const float* filter, float* colour,
-                                                    int pixelStep, int run)
+// Luminance of four RGB pixels, as Luminance of the RGB model.
+[[gnu::always_inline]] inline __m128 LuminanceLanes(const ColorLanes& c)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes4(0.299f), c.a), _mm_mul_ps(Lanes4(0.587f), c.b)),
+                      _mm_mul_ps(Lanes4(0.114f), c.c));
+}
+
+// static_cast<float>(static_cast<double>(v) * w) of four lanes, w holding the weights of the low
+// two lanes and of the high two.
+[[gnu::always_inline]] inline __m128 ScaleInDouble(__m128 v, __m128d wLow, __m128d wHigh)
+{
+    const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), wLow));
+    const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), wHigh));
+    return _mm_movelh_ps(low, high);
+}
+
+// ApplyPartOfFilter of four RGB pixels c filtered into p = filter * c, the lanes whose luminance
+// falls by more than 0.001 filtered in part, the others fully.
+[[gnu::always_inline]] inline ColorLanes PartOfFilterLanes(const ColorLanes& f, const ColorLanes& c,
+                                                           const ColorLanes& p, __m128 cap, __m128 before, __m128 after)
+{
+    const __m128 difference = _mm_sub_ps(before, after);
+    const __m128 q =
+        _mm_div_ps(_mm_mul_ps(_mm_sub_ps(Lanes4(1.0f), _mm_div_ps(Lanes4(1.0f), cap)), before), difference);
+    const __m128d wLow = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(q)));
+    const __m128d wHigh = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(_mm_movehl_ps(q, q))));
+    const __m128 partly = _mm_cmpgt_ps(difference, Lanes4(0.001f));
+    const auto sample = [&](__m128 fk, __m128 ck, __m128 pk) {
+        const __m128 mixed = _mm_add_ps(pk, ScaleInDouble(_mm_sub_ps(ck, pk), wLow, wHigh));
+        return SelectLanes(partly, ClampUnit(_mm_mul_ps(cap, mixed)), _mm_mul_ps(ck, fk));
+    };
+    return {sample(f.a, c.a, p.a), sample(f.b, c.b, p.b), sample(f.c, c.c, p.c)};
+}
+
+// FilterColor of four RGB pixels with the brightness kept: each lane keeps the way its own gain
+// cap and luminance ratio choose; the partial filter is worked out only when a lane takes it.
+[[gnu::always_inline]] inline ColorLanes FilterKeepingBrightnessLanes(const ColorLanes& f, const ColorLanes& c)
+{
+    const ColorLanes scratch {_mm_mul_ps(f.a, c.a), _mm_mul_ps(f.b, c.b), _mm_mul_ps(f.c, c.c)};
+    const __m128 brightest = _mm_max_ps(_mm_max_ps(scratch.c, scratch.b), scratch.a);
+    const __m128 cap =
+        SelectLanes(_mm_cmpgt_ps(brightest, Lanes4(0.6666667f)), _mm_div_ps(Lanes4(1.0f), brightest), Lanes4(1.5f));
+    const __m128 before = LuminanceLanes(c);
+    const __m128 after = LuminanceLanes(scratch);
+    const __m128 ratio = _mm_div_ps(before, _mm_max_ps(after, Lanes4(0.001f)));
+    const __m128 whole = _mm_cmpge_ps(cap, ratio);
+    const auto kept = [&](__m128 sk) { return ClampUnit(_mm_mul_ps(sk, ratio)); };
+    if (_mm_movemask_ps(whole) == 0xF)
+        return {kept(scratch.a), kept(scratch.b), kept(scratch.c)};
+    const ColorLanes part = PartOfFilterLanes(f, c, scratch, cap, before, after);
+    return {SelectLanes(whole, kept(scratch.a), part.a), SelectLanes(whole, kept(scratch.b), part.b),
+            SelectLanes(whole, kept(scratch.c), part.c)};
+}
+
+// How the lanes filter the colours before the saturation: not at all (done before), plainly or
+// keeping the brightness.
+enum class LaneFilter
+{
+    None,
+    Plain,
+    KeepingBrightness
+};
+
+// Filters the colours of run (at most four) pixels whose colours lie pixelStep floats apart from
+// colour as Mode says, then changes their saturation by their hue factors.
+template <LaneFilter Mode>
+[[gnu::always_inline]] inline void AdjustPixels(const HueFactorPieces& factors, const float* filter, float* colour,
+                                                int pixelStep, int run)
 {
     ColorLanes rgb = LoadColors(colour, pixelStep, run);
-    if (filter)
-        rgb = {_mm_mul_ps(rgb.a, Lanes4(filter[0])), _mm_mul_ps(rgb.b, Lanes4(filter[1])),
-               _mm_mul_ps(rgb.c, Lanes4(filter[2]))};
+    if constexpr (Mode != LaneFilter::None) {
+        const ColorLanes f {Lanes4(filter[0]), Lanes4(filter[1]), Lanes4(filter[2])};
+        if constexpr (Mode == LaneFilter::KeepingBrightness)
+            rgb = FilterKeepingBrightnessLanes(f, rgb);
+        else
+            rgb = {_mm_mul_ps(rgb.a, f.a), _mm_mul_ps(rgb.b, f.b), _mm_mul_ps(rgb.c, f.c)};
+    }
     const __m128 factor = HueFactorLanes(RgbToHsvLanes(rgb).a, factors);
     StoreColors(SaturateLanes(factor, rgb), colour, pixelStep, run);
+}
+
+// AdjustPixels along a row of width pixels of three colour samples each, four at a time.
+template <LaneFilter Mode>
+void AdjustRow(const HueFactorPieces& factors, const float* filter, float* colour, int pixelStep, int width)
+{
+    for (int x = 0; x < width; x += 4, colour += 4 * pixelStep)
+        AdjustPixels<Mode>(factors, filter, colour, pixelStep, std::min(4, width - x));
 }
 
 } // namespace
@@ -296,22 +396,32 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     float scratch[3];
     const PixelLayout layout = working.Layout();
     const int step = working.pixelStep;
-    // With fewer than three colour samples a pixel's colour runs into the next pixel, which
-    // therefore waits for it. A plain filter of three colour samples goes with the lanes.
+    // The filter of three colour samples goes with the lanes, unless it keeps the brightness of a
+    // colour model other than RGB. With fewer than three colour samples a pixel's colour runs into
+    // the next pixel, which therefore waits for it.
+    const bool filterLanes = layout.channels == 3 && (!a.preserveBrightness || layout.layoutCode == 0);
     const int group = layout.channels >= 3 ? 4 : 1;
-    const bool filterLanes = !a.preserveBrightness && layout.channels == 3;
     const PixelRect& bounds = working.Bounds();
     ForEachRow(bounds, *context.abortTester, progress, [&](int y) {
         float* samples = working.Address(bounds.left, y);
+        if (filterLanes && a.preserveBrightness) {
+            AdjustRow<LaneFilter::KeepingBrightness>(factors, filter.Samples(), samples + layout.ColorStart(), step,
+                                                     bounds.Width());
+            return;
+        }
+        if (filterLanes) {
+            AdjustRow<LaneFilter::Plain>(factors, filter.Samples(), samples + layout.ColorStart(), step,
+                                         bounds.Width());
+            return;
+        }
         for (int x = bounds.left; x < bounds.right; x += group, samples += group * step) {
             const int run = std::min(group, bounds.right - x);
-            for (int i = 0; i < run && !filterLanes; ++i) {
+            for (int i = 0; i < run; ++i) {
                 float* pixel = samples + i * step;
                 FilterColor(filter.Samples(), a.preserveBrightness, scratch,
                             {pixel, pixel + layout.ColorStart(), layout.layoutCode, layout.channels});
             }
-            AdjustSaturation(factors, filterLanes ? filter.Samples() : nullptr, samples + layout.ColorStart(), step,
-                             run);
+            AdjustPixels<LaneFilter::None>(factors, nullptr, samples + layout.ColorStart(), step, run);
         }
     });
 }

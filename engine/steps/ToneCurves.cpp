@@ -37,12 +37,16 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
     return curves.IsActive();
 }
 
-// Passes the samples row[0], row[step], ... (count of them) through the curve, four at a time.
-// The curve is a copy of its own, so that its fields can stay in registers while the samples are
-// written.
+// Passes the samples row[0], row[step], ... (count of them) through the curve, four at a time;
+// adjacent samples (step 1) are read and written as one vector. The curve is a copy of its own,
+// so that its fields can stay in registers while the samples are written.
 void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int step)
 {
     int i = 0;
+    if (step == 1) {
+        for (; i + 4 <= count; i += 4, row += 4)
+            curve.EvaluateFour(row);
+    }
     for (; i + 4 <= count; i += 4, row += 4 * step) {
         float four[4] = {row[0], row[step], row[2 * step], row[3 * step]};
         curve.EvaluateFour(four);
@@ -54,21 +58,34 @@ void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int st
 }
 
 // Each colour sample through its channel's curve, then through the RGB curve; a row at a time,
-// one curve after the other.
+// one curve after the other. A channel curve that changes nothing the RGB curve would not is
+// passed over; where a row's colour samples lie side by side, the RGB curve runs along all of
+// them at once.
 void MapColorSamples(CurveSet& curves, const AbortTester& abortTester, ProgressUpdateSink* progress,
                      Image<float>& working)
 {
     const CurveChannelEvaluator rgb = curves.ChannelEvaluator(0);
     const CurveChannelEvaluator channels[3] = {curves.ChannelEvaluator(1), curves.ChannelEvaluator(2),
                                                curves.ChannelEvaluator(3)};
+    bool needed[3];
+    for (int k = 0; k < 3; ++k)
+        needed[k] = !channels[k].ChangesNothingBefore(rgb);
     const PixelRect& bounds = working.Bounds();
     const int colorStart = working.Layout().ColorStart();
+    const int step = working.pixelStep;
+    const bool adjacent = step == 3 && colorStart == 0;
     ForEachRow(bounds, abortTester, progress, [&](int y) {
         float* row = working.Address(bounds.left, y) + colorStart;
+        for (int k = 0; k < 3; ++k) {
+            if (needed[k])
+                MapSamples(channels[k], row + k, bounds.Width(), step);
+        }
+        if (adjacent) {
+            MapSamples(rgb, row, 3 * bounds.Width(), 1);
+            return;
+        }
         for (int k = 0; k < 3; ++k)
-            MapSamples(channels[k], row + k, bounds.Width(), working.pixelStep);
-        for (int k = 0; k < 3; ++k)
-            MapSamples(rgb, row + k, bounds.Width(), working.pixelStep);
+            MapSamples(rgb, row + k, bounds.Width(), step);
     });
 }
 

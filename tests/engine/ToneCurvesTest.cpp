@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const PixelLayout Rgb = PixelLayout::Make(0, 3, false);
@@ -89,6 +92,66 @@ TEST(ToneCurves, ColourCurvesActBeforeTheRgbCurve)
     EXPECT_FLOAT_EQ(out[1], 0.375f);
     EXPECT_FLOAT_EQ(out[2], 0.125f);
     EXPECT_FLOAT_EQ(out[3], 0.25f);
+}
+
+TEST(ToneCurves, EverySampleOfARowTakesItsColourCurveThenTheRgbCurve)
+{
+    // Three pixels: nine colour samples, side by side without alpha. A colour curve from (0, 0)
+    // to (1, 1) still makes NaN and values at or below 0 the +0 that an RGB curve starting at
+    // y = 0.2 lifts to 0.2.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {0.25f, -0.0f, nan, 2.0f, 0.5f, -1.0f, inf, 0.75f, 0.125f};
+    struct Case
+    {
+        const char* name;
+        const char* rgbCurve;
+        const char* redCurve;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"halving",
+         "RGBCurve: 2 0 0 0 0 0 0  1 0.5 ",
+         "RedCurve: 2 0 0 0 0 0 0  1 1 ",
+         {0.125f, 0.0f, 0.0f, 0.5f, 0.25f, 0.0f, 0.5f, 0.375f, 0.0625f}},
+        {"lifted",
+         "RGBCurve: 2 0 0 0 0 0 0.2  1 1 ",
+         "RedCurve: 2 0 0 0 0 0 0  1 1 ",
+         {0.4f, 0.2f, 0.2f, 1.0f, 0.6f, 0.2f, 1.0f, 0.8f, 0.3f}},
+        {"inverted red, halving",
+         "RGBCurve: 2 0 0 0 0 0 0  1 0.5 ",
+         "RedCurve: 2 0 0 0 0 0 1  1 0 ",
+         {0.375f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.375f, 0.0625f}},
+    };
+    for (const Case& c : cases) {
+        for (const PixelLayout& layout : {Rgb, AlphaFirstRgb}) {
+            SCOPED_TRACE(testing::Message() << c.name << (layout.hasAlpha ? " with alpha" : ""));
+            StepFixture<> f;
+            SetNeutralCurves(f);
+            f.Set(KeyCErg, c.rgbCurve);
+            f.Set(KeyCEre, c.redCurve);
+            std::vector<float> tile;
+            for (size_t i = 0; i < samples.size(); i += 3) {
+                if (layout.hasAlpha)
+                    tile.push_back(0.5f);
+                tile.insert(tile.end(), samples.begin() + i, samples.begin() + i + 3);
+            }
+            auto image = MakeTile<float>(layout, PixelRect(0, 0, 3, 1), tile);
+            ApplyToneCurves(f.context, nullptr, *image);
+            std::vector<float> out = TileSamples(*image);
+            if (layout.hasAlpha) {
+                for (size_t i = 0; i < 3; ++i) {
+                    EXPECT_EQ(out[i * 3], 0.5f);
+                    out.erase(out.begin() + i * 3);
+                }
+            }
+            ASSERT_EQ(out.size(), c.expected.size());
+            for (size_t i = 0; i < out.size(); ++i) {
+                EXPECT_FLOAT_EQ(out[i], c.expected[i]) << i;
+                EXPECT_FALSE(std::signbit(out[i])) << i;
+            }
+        }
+    }
 }
 
 TEST(ToneCurves, BlackAndWhiteUsesOnlyTheRgbCurve)
