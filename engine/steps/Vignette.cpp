@@ -2,6 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
+#include "core/support/SelectLanes.h"
 #include "engine/noise/NoiseField.h"
 #include "engine/noise/NoiseFieldSampler.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -329,15 +330,18 @@ void Multipliers(const float* f, float* m, int count, float strength)
         m[i] = ((1.0f - f[i]) - 1.0f) * strength + 1.0f;
 }
 
-// (p - 1) x m + 1 of four samples at p.
+// (p - 1) x m + 1 of four samples at p. A NaN sample keeps its own NaN also where m is NaN,
+// whichever operand order the product is given.
 void LightenLanes(float* p, __m128 m)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    _mm_storeu_ps(p, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), one), m), one));
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(p), one);
+    _mm_storeu_ps(p, _mm_add_ps(SelectLanes(_mm_cmpunord_ps(d, d), d, _mm_mul_ps(d, m)), one));
 }
 
-// Blends the colour samples of count pixels from p on towards white: (p - 1) x m[i] + 1. Rows of
-// single-sample or RGB pixels side by side go four pixels at a time.
+// Blends the colour samples of count pixels from p on towards white: (p - 1) x m[i] + 1, NaN
+// samples as LightenLanes treats them. Rows of single-sample or RGB pixels side by side go four
+// pixels at a time.
 void Lighten(float* p, const float* m, int count, int channels, int pixelStep)
 {
     int i = 0;
@@ -356,8 +360,10 @@ void Lighten(float* p, const float* m, int count, int channels, int pixelStep)
     }
     for (; i < count; ++i) {
         float* pixel = p + i * pixelStep;
-        for (int k = 0; k < channels; ++k)
-            pixel[k] = (pixel[k] - 1.0f) * m[i] + 1.0f;
+        for (int k = 0; k < channels; ++k) {
+            const float d = pixel[k] - 1.0f;
+            pixel[k] = (std::isnan(d) ? d : d * m[i]) + 1.0f;
+        }
     }
 }
 
