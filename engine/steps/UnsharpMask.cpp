@@ -1,6 +1,8 @@
 #include "engine/steps/UnsharpMask.h"
 
 #include "core/image/Image.h"
+#include "core/support/SelectLanes.h"
+#include "engine/steps/HsvLanes.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
 
 #include <cmath>
@@ -97,7 +99,59 @@ struct Sharpening
             blurred[c] = static_cast<float>(source[c] * ratio);
     }
 
+    // Luminance for count pixels, sourceStep and blurredStep floats apart, four at a time with
+    // both sides of the ratio's choice worked out. Where a lane's ratio is NaN, two NaNs may meet
+    // in one operation, whose outcome follows the order of the operands that the compiler picks
+    // for Luminance: those four pixels, and the last pixels, go one at a time.
+    void Luminances(const float* source, int sourceStep, float* blurred, int blurredStep, int count) const
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const float* o = source + i * sourceStep;
+            float* b = blurred + i * blurredStep;
+            const ColorLanes colour = LoadColors(o, sourceStep, 4);
+            const __m128 F = LumaLanes(colour);
+            const __m128 L = LumaLanes(LoadColors(b, blurredStep, 4));
+            const __m128d low = Ratios(_mm_cvtps_pd(F), _mm_cvtps_pd(L));
+            const __m128d high = Ratios(_mm_cvtps_pd(_mm_movehl_ps(F, F)), _mm_cvtps_pd(_mm_movehl_ps(L, L)));
+            if (_mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(low, low), _mm_cmpunord_pd(high, high))) != 0) {
+                for (int k = 0; k < 4; ++k)
+                    Luminance(o + k * sourceStep, b + k * blurredStep);
+                continue;
+            }
+            StoreColors({Scaled(colour.a, low, high), Scaled(colour.b, low, high), Scaled(colour.c, low, high)}, b,
+                        blurredStep, 4);
+        }
+        for (; i < count; ++i)
+            Luminance(source + i * sourceStep, blurred + i * blurredStep);
+    }
+
+    // The ratio of Luminance for two pixels whose lumas are F and, blurred, L.
+    __m128d Ratios(__m128d F, __m128d L) const
+    {
+        const __m128d e = _mm_sub_pd(F, L);
+        const __m128 sharp = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(amount), e), F));
+        const __m128d change = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(sharp), F), ThresholdWeights(e));
+        const __m128d q = _mm_cvtps_pd(_mm_cvtpd_ps(change));
+        const __m128d ratio = _mm_div_pd(_mm_add_pd(q, F), F);
+        return SelectLanes(_mm_cmpgt_pd(F, _mm_setzero_pd()), ratio, _mm_set1_pd(1.0));
+    }
+
+    // The four samples v, each widened, times its pixel's ratio and rounded to float.
+    static __m128 Scaled(__m128 v, __m128d low, __m128d high)
+    {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), low)),
+                             _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), high)));
+    }
+
     static double Luma(const float* rgb) { return 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; }
+
+    // Luma of four pixels, in float.
+    static __m128 LumaLanes(const ColorLanes& rgb)
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.299f), rgb.a), _mm_mul_ps(_mm_set1_ps(0.587f), rgb.b)),
+                          _mm_mul_ps(_mm_set1_ps(0.114f), rgb.c));
+    }
 };
 
 } // namespace
@@ -124,16 +178,14 @@ void UnsharpMask(const Image<float>& sourceCopy, Image<float>& image, const Pixe
         float* b = image.Address(rect.left, y);
         if (wholeRows) {
             sharpening.Samples(o, b, width * layout.samplesPerPixel);
+        } else if (byLuminance) {
+            sharpening.Luminances(o + colorStart, sourceCopy.pixelStep, b + colorStart, image.pixelStep, width);
         } else {
             for (int x = 0; x < width; ++x) {
                 const float* source = o + x * sourceCopy.pixelStep;
                 float* blurred = b + x * image.pixelStep;
-                if (byLuminance) {
-                    sharpening.Luminance(source + colorStart, blurred + colorStart);
-                } else {
-                    for (int c = colorStart; c < colorStart + layout.channels; ++c)
-                        blurred[c] = sharpening.Sample(source[c], blurred[c]);
-                }
+                for (int c = colorStart; c < colorStart + layout.channels; ++c)
+                    blurred[c] = sharpening.Sample(source[c], blurred[c]);
             }
         }
         for (int x = 0; x < width && layout.hasAlpha; ++x)

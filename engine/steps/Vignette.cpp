@@ -2,6 +2,7 @@
 
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
+#include "core/support/SelectLanes.h"
 #include "engine/noise/NoiseField.h"
 #include "engine/noise/NoiseFieldSampler.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -9,9 +10,13 @@
 #include "engine/steps/VignetteDarkening.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -81,6 +86,7 @@ struct Outline
     bool lighten;
     float strength;
     float exponent;
+    float inverseExponent;
     float kx;
     float ky;
 };
@@ -99,6 +105,7 @@ Outline MakeOutline(const VignetteParameters& p, const PixelRect& rendered, cons
     const float q = p.squareness;
     const float corner = std::clamp(q < 0.0f ? std::fabs(q) : 0.0f, 0.0f, 1.0f);
     o.exponent = 2.0f + 6.0f * corner;
+    o.inverseExponent = 1.0f / o.exponent;
     float alpha = 1.0f;
     float beta = 1.0f;
     if (!(q < 0.0f)) {
@@ -124,12 +131,19 @@ float Falloff(float distance, float softness)
     return ClampUnit(f);
 }
 
+// The falloff at distances u and v from the centre along the axes, given u^e and v^e.
+float PowerFalloff(float uPower, float vPower, const Outline& o)
+{
+    return Falloff(std::pow(uPower + vPower, o.inverseExponent), o.softness);
+}
+
 // Decides the falloff without the three powers where the distance lies clearly below or above the
 // band. The computed distance (u^e + v^e)^(1/e) stays within about 1e-6 relative of the true one
 // (three powers within 1 ulp each, the sum and 1/e rounded once), so a true distance beyond a
 // band edge by Margin relative gives the same falloff, 0 or 1, as the full computation. The true
 // distance lies in [m, 2^(1/e) m] with m = max(u, v), and is sqrt(u^2 + v^2), taken in double,
-// for the common e = 2. NaN and infinite u or v fail every test and take the full path.
+// for the common e = 2. u and v enter through their parts, which a caller may keep for a row or
+// a column. NaN and infinite u or v fail every test and take the full path.
 class FixedFalloff
 {
 public:
@@ -149,15 +163,18 @@ public:
         }
     }
 
-    // The falloff, 0 or 1, when the bounds settle it; otherwise -1.
-    float operator()(float u, float v) const
+    // The part of u: u^2 in double for a circle, else u widened. NaN and infinities stay so.
+    double Part(float u) const { return circle ? static_cast<double>(u) * u : static_cast<double>(u); }
+
+    // The falloff, 0 or 1, when the bounds settle it for u and v of parts a and b; otherwise -1.
+    float operator()(double a, double b) const
     {
-        // NaN when u or v is NaN, infinite when either is.
-        const double sum = static_cast<double>(u) + static_cast<double>(v);
-        const double measure =
-            circle ? static_cast<double>(u) * u + static_cast<double>(v) * v : static_cast<double>(std::max(u, v));
+        // NaN when u or v is NaN, infinite when either is (a finite float's square is far inside
+        // the double range).
+        const double sum = a + b;
         if (!std::isfinite(sum))
             return -1.0f;
+        const double measure = circle ? sum : std::max(a, b);
         if (measure < innerLimit)
             return 0.0f;
         if (measure > outerLimit)
@@ -171,6 +188,213 @@ private:
     double outerLimit;
 };
 
+// The falloffs of a row where the two noise fields displace the outline: two noise samples a
+// pixel and, near the band, three powers.
+class DistortedOutline
+{
+public:
+    DistortedOutline(const NoiseField& offsetX, const NoiseField& offsetY, const VignetteParameters& parameters,
+                     const Outline& outline, const FixedFalloff& fixedFalloff, const PixelRect& bounds)
+        : samplerX(offsetX)
+        , samplerY(offsetY)
+        , p(parameters)
+        , o(outline)
+        , fixedFalloff(fixedFalloff)
+        , bounds(bounds)
+        , cx(static_cast<float>(parameters.centreX))
+        , cy(static_cast<float>(parameters.centreY))
+    {
+    }
+
+    // f[i] = the falloff of pixel (bounds.left + i, y).
+    void Falloffs(int y, float* f)
+    {
+        constexpr int Lanes = NoiseFieldSampler::Lanes;
+        for (int left = bounds.left; left < bounds.right; left += Lanes) {
+            float ox[Lanes], oy[Lanes];
+            samplerX.Sample(left, y, ox);
+            samplerY.Sample(left, y, oy);
+            const int run = std::min(Lanes, bounds.right - left);
+            for (int i = 0; i < run; ++i) {
+                const float dx = (static_cast<float>(left + i) + ox[i]) - cx;
+                const float dy = (static_cast<float>(y) + oy[i]) - cy;
+                const float u = std::fabs((p.cosine * dx - p.sine * dy) * o.kx);
+                const float v = std::fabs((p.cosine * dy + p.sine * dx) * o.ky);
+                float value = fixedFalloff(fixedFalloff.Part(u), fixedFalloff.Part(v));
+                if (value < 0.0f)
+                    value = PowerFalloff(std::pow(u, o.exponent), std::pow(v, o.exponent), o);
+                *f++ = value;
+            }
+        }
+    }
+
+private:
+    NoiseFieldSampler samplerX;
+    NoiseFieldSampler samplerY;
+    const VignetteParameters& p;
+    const Outline& o;
+    const FixedFalloff& fixedFalloff;
+    PixelRect bounds;
+    float cx;
+    float cy;
+};
+
+// True when the field gives 0 (of either sign) at every pixel of bounds, so that adding its
+// sample to float(x) leaves float(x): a field of limit 0 holds only zero values, and its blend of
+// them stays a zero while the lattice positions keep the fade weights finite, as they do well
+// inside 2^22.
+bool IsStill(const NoiseField& field, const PixelRect& bounds)
+{
+    constexpr double Reach = 4194304.0;
+    const double x =
+        std::max(std::fabs(static_cast<double>(bounds.left)), std::fabs(static_cast<double>(bounds.right)));
+    const double y =
+        std::max(std::fabs(static_cast<double>(bounds.top)), std::fabs(static_cast<double>(bounds.bottom)));
+    return field.Limit() == 0.0f && x * std::fabs(static_cast<double>(field.FrequencyX())) < Reach &&
+           y * std::fabs(static_cast<double>(field.FrequencyY())) < Reach;
+}
+
+// The falloffs of a row of an undistorted, unrotated outline. With a sine of 0 the cross terms
+// sine x dy and sine x dx are zeros, which can change only the sign of a zero that fabs drops,
+// so u depends on the column alone and v on the row alone: their parts and powers are worked out
+// once. A column whose mirror image about the centre has the same u takes the mirror's falloff.
+class StillOutline
+{
+public:
+    StillOutline(const VignetteParameters& parameters, const Outline& outline, const FixedFalloff& fixedFalloff,
+                 const PixelRect& bounds)
+        : p(parameters)
+        , o(outline)
+        , fixedFalloff(fixedFalloff)
+        , cy(static_cast<float>(parameters.centreY))
+        , columns(static_cast<size_t>(bounds.Width()))
+    {
+        const float cx = static_cast<float>(parameters.centreX);
+        for (int i = 0; i < bounds.Width(); ++i) {
+            const int x = bounds.left + i;
+            Column& column = columns[static_cast<size_t>(i)];
+            const float u = std::fabs((p.cosine * (static_cast<float>(x) - cx)) * o.kx);
+            column.part = fixedFalloff.Part(u);
+            column.power = std::pow(u, o.exponent);
+            column.u = std::bit_cast<std::uint32_t>(u);
+            column.same = i;
+            const std::int64_t mirror = 2 * static_cast<std::int64_t>(parameters.centreX) - x;
+            if (mirror >= bounds.left && mirror < x && columns[static_cast<size_t>(mirror - bounds.left)].u == column.u)
+                column.same = static_cast<int>(mirror - bounds.left);
+        }
+    }
+
+    // f[i] = the falloff of pixel (bounds.left + i, y).
+    void Falloffs(int y, float* f) const
+    {
+        const float v = std::fabs((p.cosine * (static_cast<float>(y) - cy)) * o.ky);
+        const double vPart = fixedFalloff.Part(v);
+        const float vPower = std::pow(v, o.exponent);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            if (column.same != static_cast<int>(i)) {
+                f[i] = f[column.same];
+                continue;
+            }
+            const float value = fixedFalloff(column.part, vPart);
+            f[i] = value < 0.0f ? PowerFalloff(column.power, vPower, o) : value;
+        }
+    }
+
+private:
+    // What the falloff of a column needs of u.
+    struct Column
+    {
+        double part;
+        float power;
+        std::uint32_t u; // the bits
+        int same;        // the first column of the row with this u
+    };
+
+    const VignetteParameters& p;
+    const Outline& o;
+    const FixedFalloff& fixedFalloff;
+    float cy;
+    std::vector<Column> columns;
+};
+
+// m[i] = ((1 - f[i]) - 1) x strength + 1, four at a time.
+void Multipliers(const float* f, float* m, int count, float strength)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 a = _mm_set1_ps(strength);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(m + i, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_sub_ps(one, _mm_loadu_ps(f + i)), one), a), one));
+    for (; i < count; ++i)
+        m[i] = ((1.0f - f[i]) - 1.0f) * strength + 1.0f;
+}
+
+// (p - 1) x m + 1 of four samples at p. A NaN sample keeps its own NaN also where m is NaN,
+// whichever operand order the product is given.
+void LightenLanes(float* p, __m128 m)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(p), one);
+    _mm_storeu_ps(p, _mm_add_ps(SelectLanes(_mm_cmpunord_ps(d, d), d, _mm_mul_ps(d, m)), one));
+}
+
+// Blends the colour samples of count pixels from p on towards white: (p - 1) x m[i] + 1, NaN
+// samples as LightenLanes treats them. Rows of single-sample or RGB pixels side by side go four
+// pixels at a time.
+void Lighten(float* p, const float* m, int count, int channels, int pixelStep)
+{
+    int i = 0;
+    if (pixelStep == channels && (channels == 1 || channels == 3)) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128 four = _mm_loadu_ps(m + i);
+            float* samples = p + i * channels;
+            if (channels == 1) {
+                LightenLanes(samples, four);
+                continue;
+            }
+            LightenLanes(samples, _mm_shuffle_ps(four, four, _MM_SHUFFLE(1, 0, 0, 0)));
+            LightenLanes(samples + 4, _mm_shuffle_ps(four, four, _MM_SHUFFLE(2, 2, 1, 1)));
+            LightenLanes(samples + 8, _mm_shuffle_ps(four, four, _MM_SHUFFLE(3, 3, 3, 2)));
+        }
+    }
+    for (; i < count; ++i) {
+        float* pixel = p + i * pixelStep;
+        for (int k = 0; k < channels; ++k) {
+            const float d = pixel[k] - 1.0f;
+            pixel[k] = (std::isnan(d) ? d : d * m[i]) + 1.0f;
+        }
+    }
+}
+
+// Walks the rows of the image, each row's falloffs from outline.
+template <typename Rows>
+void MaskRows(Image<float>& image, Rows& outline, const Outline& o, ProgressUpdateSink* progress,
+              const AbortTester& abortTester, const VignetteDarkening& darken)
+{
+    const PixelRect& bounds = image.Bounds();
+    const int width = bounds.Width();
+    std::vector<float> falloffs(static_cast<size_t>(width));
+    std::vector<float> multipliers(static_cast<size_t>(width));
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        abortTester.TestAbort();
+        if (progress)
+            progress->Update(static_cast<double>(y - bounds.top) / static_cast<double>(bounds.bottom - bounds.top));
+        outline.Falloffs(y, falloffs.data());
+        Multipliers(falloffs.data(), multipliers.data(), width, o.strength);
+        float* row = image.Address(bounds.left, y);
+        if (o.lighten) {
+            Lighten(row, multipliers.data(), width, image.channels, image.pixelStep);
+            continue;
+        }
+        for (int i = 0; i < width; ++i) {
+            float* pixel = row + i * image.pixelStep;
+            for (int k = 0; k < image.channels; ++k)
+                pixel[k] = darken(pixel[k], falloffs[static_cast<size_t>(i)], multipliers[static_cast<size_t>(i)]);
+        }
+    }
+}
+
 } // namespace
 
 void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const NoiseField& offsetX,
@@ -178,41 +402,15 @@ void RenderVignetteMask(Image<float>& image, const PixelRect& rendered, const No
                         const AbortTester& abortTester, const VignetteDarkening& darken)
 {
     const Outline o = MakeOutline(parameters, rendered, darken);
-    const PixelRect& bounds = image.Bounds();
-    const int colourSamples = image.channels;
-    const float cx = static_cast<float>(parameters.centreX);
-    const float cy = static_cast<float>(parameters.centreY);
-    const float inverseExponent = 1.0f / o.exponent;
     const FixedFalloff fixedFalloff(o.exponent, o.softness);
-    constexpr int Lanes = NoiseFieldSampler::Lanes;
-    NoiseFieldSampler samplerX(offsetX);
-    NoiseFieldSampler samplerY(offsetY);
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        abortTester.TestAbort();
-        if (progress)
-            progress->Update(static_cast<double>(y - bounds.top) / static_cast<double>(bounds.bottom - bounds.top));
-        float* pixel = image.Address(bounds.left, y);
-        for (int left = bounds.left; left < bounds.right; left += Lanes) {
-            float ox[Lanes], oy[Lanes];
-            samplerX.Sample(left, y, ox);
-            samplerY.Sample(left, y, oy);
-            const int run = std::min(Lanes, bounds.right - left);
-            for (int i = 0; i < run; ++i, pixel += image.pixelStep) {
-                const int x = left + i;
-                const float dx = (static_cast<float>(x) + ox[i]) - cx;
-                const float dy = (static_cast<float>(y) + oy[i]) - cy;
-                const float u = std::fabs((parameters.cosine * dx - parameters.sine * dy) * o.kx);
-                const float v = std::fabs((parameters.cosine * dy + parameters.sine * dx) * o.ky);
-                float f = fixedFalloff(u, v);
-                if (f < 0.0f)
-                    f = Falloff(std::pow(std::pow(u, o.exponent) + std::pow(v, o.exponent), inverseExponent),
-                                o.softness);
-                const float multiplier = ((1.0f - f) - 1.0f) * o.strength + 1.0f;
-                for (int k = 0; k < colourSamples; ++k)
-                    pixel[k] = o.lighten ? (pixel[k] - 1.0f) * multiplier + 1.0f : darken(pixel[k], f, multiplier);
-            }
-        }
+    const PixelRect& bounds = image.Bounds();
+    if (parameters.sine == 0.0f && IsStill(offsetX, bounds) && IsStill(offsetY, bounds)) {
+        StillOutline outline(parameters, o, fixedFalloff, bounds);
+        MaskRows(image, outline, o, progress, abortTester, darken);
+        return;
     }
+    DistortedOutline outline(offsetX, offsetY, parameters, o, fixedFalloff, bounds);
+    MaskRows(image, outline, o, progress, abortTester, darken);
 }
 
 template <typename T>

@@ -263,22 +263,51 @@ TEST(Vignette, EveryPixelOfTheBandAndAroundItIsExact)
 
 TEST(Vignette, TilesOfOneSelectionAgree)
 {
+    // With and without distortion: tiles on either side of the centre and across it.
     const PixelRect selection(0, 0, 24, 16);
-    const Settings settings {70, 10, 20, 30, 80, 40, 3};
-    StepFixture<> whole;
-    Configure(whole, settings, selection, selection, 1.0);
-    auto full = FilledImage(Rgb, selection, {0.8f, 0.5f, 0.3f});
-    ApplyVignette(whole.context, nullptr, *full);
+    for (const Settings& settings : {Settings {70, 10, 20, 30, 80, 40, 3}, Settings {-70, -60, 20, 30}}) {
+        StepFixture<> whole;
+        Configure(whole, settings, selection, selection, 1.0);
+        auto full = FilledImage(Rgb, selection, {0.8f, 0.5f, 0.3f});
+        ApplyVignette(whole.context, nullptr, *full);
 
-    for (const PixelRect& tile : {PixelRect(0, 0, 9, 7), PixelRect(9, 0, 24, 7), PixelRect(0, 7, 24, 16)}) {
+        for (const PixelRect& tile :
+             {PixelRect(0, 0, 9, 7), PixelRect(9, 0, 24, 7), PixelRect(0, 7, 24, 16), PixelRect(14, 3, 21, 16)}) {
+            StepFixture<> f;
+            Configure(f, settings, selection, selection, 1.0);
+            auto tileImage = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
+            ApplyVignette(f.context, nullptr, *tileImage);
+            for (int y = tile.top; y < tile.bottom; ++y)
+                for (int x = tile.left; x < tile.right; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(tileImage->Address(x, y)[k], full->Address(x, y)[k])
+                            << settings.amount << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(Vignette, NanSampleKeepsItsNanUnderANanMultiplier)
+{
+    // Amount -infinity: inside the outline the multiplier is 0 x infinity, a NaN of its own; a
+    // NaN sample stays the same NaN, in the four-pixel runs of a row and in the pixels after them.
+    const float nan = std::bit_cast<float>(0x7fc01234u);
+    for (const PixelLayout& layout : {Rgb, PixelLayout::Make(4, 1, false)}) {
+        const PixelRect rect(0, 0, 7, 3);
+        std::vector<float> samples(size_t(rect.Width() * rect.Height() * layout.samplesPerPixel), nan);
+        auto image = MakeTile<float>(layout, rect, samples);
+        NoiseField still;
+        still.Initialize(7, 3, 256, false, 1, 0.0f, 4.0f, 1.0f, true);
+        VignetteParameters parameters;
+        parameters.centreX = 3;
+        parameters.centreY = 1;
+        parameters.scaleX = 0.01f;
+        parameters.scaleY = 0.01f;
+        parameters.amount = -INFINITY;
         StepFixture<> f;
-        Configure(f, settings, selection, selection, 1.0);
-        auto tileImage = FilledImage(Rgb, tile, {0.8f, 0.5f, 0.3f});
-        ApplyVignette(f.context, nullptr, *tileImage);
-        for (int y = tile.top; y < tile.bottom; ++y)
-            for (int x = tile.left; x < tile.right; ++x)
-                for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(tileImage->Address(x, y)[k], full->Address(x, y)[k]) << x << "," << y;
+        RenderVignetteMask(*image, rect, still, still, parameters, nullptr, f.abortTester,
+                           VignetteDarkening(GammaEncoder({}), parameters.amount));
+        for (const float sample : TileSamples(*image))
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(sample), 0x7fc01234u) << layout.channels;
     }
 }
 
