@@ -27,18 +27,23 @@ const FieldSettings Fields[] = {
     {5, 613.0f, 1.0f, 0.5f, 0}, {123456, 3.3f, 0.25f, 0.3f, 0}, {9, 1.9f, 2.0f, 0.8f, 2},
 };
 
-// Every row start of a block, some of them negative or far out, as eight-pixel runs along rows.
+// Every row start of a block, some of them negative or far out (the last so far that the finer
+// octaves' lattice cells are held at 2^30), as runs along rows of every length up to three groups
+// of lanes, so that each lane position starts and ends a run.
 std::vector<float> SampleBlock(const ColorGrainSampler& sampler)
 {
     std::vector<float> samples;
-    const int starts[] = {-4000, -13, 0, 5, 991, 1 << 20, 40000000};
+    const int starts[] = {-4000, -13, 0, 5, 991, 1 << 20, 40000000, 1 << 28};
     for (int left : starts)
         for (int y = left / 3 - 4; y < left / 3 + 4; ++y)
-            for (int x = left; x < left + 64; x += Lanes) {
-                float out[3][Lanes];
-                sampler.Sample(x, y, out);
-                for (int k = 0; k < 3; ++k)
-                    samples.insert(samples.end(), out[k], out[k] + Lanes);
+            for (int count = 1; count <= 3 * Lanes; ++count) {
+                std::vector<float> out[3];
+                for (std::vector<float>& o : out)
+                    o.assign(count + 1, -7.0f);
+                float* const outputs[3] = {out[0].data(), out[1].data(), out[2].data()};
+                sampler.SampleRow(left + count, y, count, outputs);
+                for (const std::vector<float>& o : out)
+                    samples.insert(samples.end(), o.begin(), o.end());
             }
     return samples;
 }
