@@ -25,18 +25,19 @@ bool ColorGrainSampler::IsVectorised()
     return VectorPath::Enabled();
 }
 
-void ColorGrainSampler::SampleRow(int x, int y, int count, float* const out[3]) const
+void ColorGrainSampler::SampleRows(int x, int y, int count, int rows, float* const out[][3]) const
 {
     if (IsVectorised()) {
-        SampleRowVectorised(x, y, count, out);
+        SampleRowsVectorised(x, y, count, rows, out);
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        float e[3];
-        SamplePoint(x + i, y, e);
-        for (int k = 0; k < 3; ++k)
-            out[k][i] = e[k];
-    }
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < count; ++i) {
+            float e[3];
+            SamplePoint(x + i, y + r, e);
+            for (int k = 0; k < 3; ++k)
+                out[r][k][i] = e[k];
+        }
 }
 
 void ColorGrainSampler::SamplePoint(int x, int y, float out[3]) const
@@ -57,26 +58,49 @@ void ColorGrainSampler::SamplePoint(int x, int y, float out[3]) const
         out[i] = std::clamp(out[i], -field.limit, field.limit);
 }
 
-struct ColorGrainSampler::RowTerms
-{
-    // Per octave: the table rows of the lattice rows above and below the row (iy and iy + 1,
-    // masked), the row's offsets from them, its fade and 1 less the fade.
-    __m256i y0[OctaveWeights::MaxOctaves];
-    __m256i y1[OctaveWeights::MaxOctaves];
-    __m256 fy[OctaveWeights::MaxOctaves];
-    __m256 gy[OctaveWeights::MaxOctaves];
-    __m256 sy[OctaveWeights::MaxOctaves];
-    __m256 oneMinusSy[OctaveWeights::MaxOctaves];
-};
-
 namespace {
 
-// The four corners of each lane's lattice cell, in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1):
-// the offsets of their entries, kept in memory, from where the loads of the entries read them one
-// lane at a time.
-struct CornerOffsets
+constexpr int Lanes = ColorGrainSampler::Lanes;
+constexpr int MaxOctaves = OctaveWeights::MaxOctaves;
+
+// The terms of an octave that hold along a row: its lattice row iy, the row's offsets from the
+// lattice rows iy and iy + 1, its fade and 1 less the fade.
+struct RowOctave
 {
-    alignas(32) int at[4][ColorGrainSampler::Lanes];
+    int iy;
+    __m256 fy;
+    __m256 gy;
+    __m256 sy;
+    __m256 oneMinusSy;
+};
+
+// The terms of an octave that hold down the columns of eight pixels: the permutation entries of
+// their lattice columns ix and ix + 1, their offsets from those, their fade and 1 less the fade.
+struct ColumnOctave
+{
+    __m256i a;
+    __m256i b;
+    __m256 fx;
+    __m256 gx;
+    __m256 sx;
+    __m256 oneMinusSx;
+};
+
+// Gradient x, constant and gradient y of the three outputs at the corners that the cells of eight
+// pixels have on one lattice row, at the cells' left and right columns.
+struct LatticeLine
+{
+    __m256 at[2][9];
+};
+
+// The two lattice rows that an octave's cells last read, number and number + 1: lines[top] and
+// lines[1 - top]; none before the first read.
+struct LineCache
+{
+    bool valid = false;
+    int number = 0;
+    int top = 0;
+    LatticeLine lines[2];
 };
 
 // t * t * (3 - t - t).
@@ -85,23 +109,33 @@ VELARIX_AVX2 __m256 CubicFade(__m256 t)
     return _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(3.0f), t), t));
 }
 
-// The entry offsets of each lane's four corners, from its lattice column ix and the table rows y0
-// and y1 of the lattice rows above and below.
-VELARIX_AVX2 inline void FindCorners(const int* permutation, const int* entryOffsets, __m256i ix, __m256i y0,
-                                     __m256i y1, CornerOffsets& corners)
+// The row terms of an octave whose row coordinate is py in every lane.
+VELARIX_AVX2 RowOctave RowTerms(__m256 py)
+{
+    const __m256i iy = LatticeCells(py);
+    RowOctave row;
+    row.iy = _mm256_cvtsi256_si32(iy);
+    row.fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
+    row.gy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(_mm256_add_epi32(iy, _mm256_set1_epi32(1))));
+    row.sy = CubicFade(row.fy);
+    row.oneMinusSy = _mm256_sub_ps(_mm256_set1_ps(1.0f), row.sy);
+    return row;
+}
+
+// The column terms of an octave whose column coordinates are px.
+VELARIX_AVX2 ColumnOctave ColumnTerms(const int* permutation, __m256 px)
 {
     const __m256i mask = _mm256_set1_epi32(ColorGrainField::TableMask);
-    const __m256i a = _mm256_i32gather_epi32(permutation, _mm256_and_si256(ix, mask), 4);
-    const __m256i b =
-        _mm256_i32gather_epi32(permutation, _mm256_and_si256(_mm256_add_epi32(ix, _mm256_set1_epi32(1)), mask), 4);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(corners.at[0]),
-                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(a, y0), 4));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(corners.at[1]),
-                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y0), 4));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(corners.at[2]),
-                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(a, y1), 4));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(corners.at[3]),
-                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(b, y1), 4));
+    const __m256i ix = LatticeCells(px);
+    const __m256i next = _mm256_add_epi32(ix, _mm256_set1_epi32(1));
+    ColumnOctave column;
+    column.a = _mm256_i32gather_epi32(permutation, _mm256_and_si256(ix, mask), 4);
+    column.b = _mm256_i32gather_epi32(permutation, _mm256_and_si256(next, mask), 4);
+    column.fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix));
+    column.gx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(next));
+    column.sx = CubicFade(column.fx);
+    column.oneMinusSx = _mm256_sub_ps(_mm256_set1_ps(1.0f), column.sx);
+    return column;
 }
 
 // The first three of the four floats from + index[i] on for the eight lanes i, transposed: one
@@ -122,12 +156,43 @@ VELARIX_AVX2 inline void TransposeThree(const float* from, const int* index, __m
 }
 
 // Gradient x, constant and gradient y of the three outputs of each lane's hash, one vector each,
-// from the lanes' entry offsets.
+// from the lanes' entry offsets, which are read from memory lane by lane.
 VELARIX_AVX2 inline void LoadEntries(const float* entries, const int* offsets, __m256 terms[9])
 {
     TransposeThree(entries, offsets, terms);
     TransposeThree(entries + ColorGrainSampler::EntryStride, offsets, terms + 3);
     TransposeThree(entries + 2 * ColorGrainSampler::EntryStride, offsets, terms + 6);
+}
+
+// Reads into line the entries of the corners that the cells of column have on lattice row j.
+VELARIX_AVX2 void ReadLine(const float* entries, const int* entryOffsets, const ColumnOctave& column, int j,
+                           LatticeLine& line)
+{
+    const __m256i row = _mm256_set1_epi32(j & ColorGrainField::TableMask);
+    alignas(32) int offsets[2][Lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[0]),
+                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(column.a, row), 4));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[1]),
+                       _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(column.b, row), 4));
+    LoadEntries(entries, offsets[0], line.at[0]);
+    LoadEntries(entries, offsets[1], line.at[1]);
+}
+
+// Makes cache hold the lattice rows j and j + 1 of column's cells, reading only the rows it does
+// not hold yet.
+VELARIX_AVX2 void KeepLines(const float* entries, const int* entryOffsets, const ColumnOctave& column, int j,
+                            LineCache& cache)
+{
+    if (cache.valid && cache.number == j)
+        return;
+    if (cache.valid && cache.number + 1 == j) {
+        cache.top = 1 - cache.top;
+    } else {
+        ReadLine(entries, entryOffsets, column, j, cache.lines[cache.top]);
+    }
+    ReadLine(entries, entryOffsets, column, j + 1, cache.lines[1 - cache.top]);
+    cache.valid = true;
+    cache.number = j;
 }
 
 // Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.
@@ -139,81 +204,60 @@ VELARIX_AVX2 __m256 Corner(const __m256* terms, int k, __m256 dx, __m256 dy)
 
 } // namespace
 
-VELARIX_AVX2 void ColorGrainSampler::SampleRowVectorised(int x, int y, int count, float* const out[3]) const
+VELARIX_AVX2 void ColorGrainSampler::SampleRowsVectorised(int x, int y, int count, int rows,
+                                                          float* const out[][3]) const
 {
+    const __m256 two = _mm256_set1_ps(2.0f);
     const OctaveWeights& octaves = field.octaves;
-    const __m256i mask = _mm256_set1_epi32(ColorGrainField::TableMask);
-    RowTerms row;
-    __m256 Y = _mm256_set1_ps(field.frequencyY * static_cast<float>(y));
-    for (int octave = 0; octave < octaves.count; ++octave) {
-        const __m256 py = _mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[octave]));
-        Y = _mm256_mul_ps(_mm256_set1_ps(2.0f), Y);
-        const __m256i iy = LatticeCells(py);
-        const __m256i next = _mm256_add_epi32(iy, _mm256_set1_epi32(1));
-        row.y0[octave] = _mm256_and_si256(iy, mask);
-        row.y1[octave] = _mm256_and_si256(next, mask);
-        row.fy[octave] = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        row.gy[octave] = _mm256_sub_ps(py, _mm256_cvtepi32_ps(next));
-        row.sy[octave] = CubicFade(row.fy[octave]);
-        row.oneMinusSy[octave] = _mm256_sub_ps(_mm256_set1_ps(1.0f), row.sy[octave]);
+    RowOctave rowTerms[BlockRows][MaxOctaves];
+    for (int r = 0; r < rows; ++r) {
+        __m256 Y = _mm256_set1_ps(field.frequencyY * static_cast<float>(y + r));
+        for (int octave = 0; octave < octaves.count; ++octave) {
+            rowTerms[r][octave] = RowTerms(_mm256_add_ps(Y, _mm256_set1_ps(octaves.offsetY[octave])));
+            Y = _mm256_mul_ps(two, Y);
+        }
     }
     for (int done = 0; done < count; done += Lanes) {
-        float lanes[3][Lanes];
-        SampleLanes(x + done, row, lanes);
+        ColumnOctave columns[MaxOctaves];
+        __m256 X = _mm256_mul_ps(PixelColumns(x + done), _mm256_set1_ps(field.frequencyX));
+        for (int octave = 0; octave < octaves.count; ++octave) {
+            columns[octave] = ColumnTerms(field.permutation, _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[octave])));
+            X = _mm256_mul_ps(two, X);
+        }
+        LineCache caches[MaxOctaves];
         const int run = std::min(Lanes, count - done);
-        for (int k = 0; k < 3; ++k) {
-            if (run == Lanes)
-                _mm256_storeu_ps(out[k] + done, _mm256_loadu_ps(lanes[k]));
-            else
-                std::copy(lanes[k], lanes[k] + run, out[k] + done);
+        for (int r = 0; r < rows; ++r) {
+            __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+            for (int octave = 0; octave < octaves.count; ++octave) {
+                const ColumnOctave& column = columns[octave];
+                const RowOctave& row = rowTerms[r][octave];
+                LineCache& cache = caches[octave];
+                KeepLines(entries.data(), entryOffsets.data(), column, row.iy, cache);
+                const LatticeLine& upper = cache.lines[cache.top];
+                const LatticeLine& lower = cache.lines[1 - cache.top];
+                const __m256 w00 = _mm256_mul_ps(column.oneMinusSx, row.oneMinusSy);
+                const __m256 w10 = _mm256_mul_ps(column.sx, row.oneMinusSy);
+                const __m256 w01 = _mm256_mul_ps(column.oneMinusSx, row.sy);
+                const __m256 w11 = _mm256_mul_ps(column.sx, row.sy);
+                const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
+                for (int k = 0; k < 3; ++k) {
+                    __m256 v = _mm256_mul_ps(w00, Corner(upper.at[0], k, column.fx, row.fy));
+                    v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(upper.at[1], k, column.gx, row.fy)));
+                    v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(lower.at[0], k, column.fx, row.gy)));
+                    v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(lower.at[1], k, column.gx, row.gy)));
+                    sum[k] = _mm256_add_ps(sum[k], _mm256_mul_ps(v, amplitude));
+                }
+            }
+            for (int k = 0; k < 3; ++k) {
+                const __m256 clamped = ClampedLanes(sum[k], field.limit);
+                if (run == Lanes) {
+                    _mm256_storeu_ps(out[r][k] + done, clamped);
+                } else {
+                    alignas(32) float lanes[Lanes];
+                    _mm256_store_ps(lanes, clamped);
+                    std::copy(lanes, lanes + run, out[r][k] + done);
+                }
+            }
         }
     }
-}
-
-// Every octave's cells and corner offsets come first: their table reads then overlap instead of
-// waiting for each other octave by octave.
-VELARIX_AVX2 inline void ColorGrainSampler::SampleLanes(int x, const RowTerms& row, float out[3][Lanes]) const
-{
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 two = _mm256_set1_ps(2.0f);
-    const __m256i oneCell = _mm256_set1_epi32(1);
-    const OctaveWeights& octaves = field.octaves;
-    __m256 px[OctaveWeights::MaxOctaves];
-    __m256i ix[OctaveWeights::MaxOctaves];
-    CornerOffsets corners[OctaveWeights::MaxOctaves];
-    __m256 X = _mm256_mul_ps(PixelColumns(x), _mm256_set1_ps(field.frequencyX));
-    for (int octave = 0; octave < octaves.count; ++octave) {
-        px[octave] = _mm256_add_ps(X, _mm256_set1_ps(octaves.offsetX[octave]));
-        X = _mm256_mul_ps(two, X);
-        ix[octave] = LatticeCells(px[octave]);
-        FindCorners(field.permutation, entryOffsets.data(), ix[octave], row.y0[octave], row.y1[octave],
-                    corners[octave]);
-    }
-    __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    for (int octave = 0; octave < octaves.count; ++octave) {
-        const __m256 fx = _mm256_sub_ps(px[octave], _mm256_cvtepi32_ps(ix[octave]));
-        const __m256 gx = _mm256_sub_ps(px[octave], _mm256_cvtepi32_ps(_mm256_add_epi32(ix[octave], oneCell)));
-        const __m256 fy = row.fy[octave];
-        const __m256 gy = row.gy[octave];
-        const __m256 sx = CubicFade(fx);
-        const __m256 sy = row.sy[octave];
-        const __m256 w00 = _mm256_mul_ps(_mm256_sub_ps(one, sx), row.oneMinusSy[octave]);
-        const __m256 w10 = _mm256_mul_ps(sx, row.oneMinusSy[octave]);
-        const __m256 w01 = _mm256_mul_ps(_mm256_sub_ps(one, sx), sy);
-        const __m256 w11 = _mm256_mul_ps(sx, sy);
-
-        const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
-        __m256 terms[4][9];
-        for (int c = 0; c < 4; ++c)
-            LoadEntries(entries.data(), corners[octave].at[c], terms[c]);
-        for (int k = 0; k < 3; ++k) {
-            __m256 v = _mm256_mul_ps(w00, Corner(terms[0], k, fx, fy));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(terms[1], k, gx, fy)));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(terms[2], k, fx, gy)));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(terms[3], k, gx, gy)));
-            sum[k] = _mm256_add_ps(sum[k], _mm256_mul_ps(v, amplitude));
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        _mm256_storeu_ps(out[k], ClampedLanes(sum[k], field.limit));
 }

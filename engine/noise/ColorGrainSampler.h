@@ -4,9 +4,12 @@
 
 #include <vector>
 
-// The clamped fractal sums of a ColorGrainField's three outputs along a run of pixels of one row,
-// bit for bit as the point-by-point sum does. Uses AVX2 where VectorPath allows it, eight pixels at
-// a time with the terms of the row worked out once, otherwise the point-by-point sum pixel by pixel.
+// The clamped fractal sums of a ColorGrainField's three outputs along runs of pixels of a few rows,
+// bit for bit as the point-by-point sum does. Uses AVX2 where VectorPath allows it, otherwise the
+// point-by-point sum pixel by pixel. The AVX2 form takes eight pixels of a column at a time down
+// the rows: the terms of each row and of each column are worked out once, and the entries of the
+// corners on a lattice row are read once for all the pixel rows whose cells lie next to it, as the
+// cells of the coarser octaves span several pixel rows.
 class ColorGrainSampler
 {
 public:
@@ -17,23 +20,21 @@ public:
     // The entries of a hash h, those of the indices h, h + 1 and h + 2 of its three outputs, one
     // row of EntryStride after another.
     static constexpr int EntriesRead = 3 * EntryStride;
+    // The most rows one call samples.
+    static constexpr int BlockRows = 4;
 
     explicit ColorGrainSampler(const ColorGrainField& field);
 
-    // out[k][i] = the clamped sum of output k at pixel (x + i, y) for i = 0 .. count - 1.
-    void SampleRow(int x, int y, int count, float* const out[3]) const;
+    // out[r][k][i] = the clamped sum of output k at pixel (x + i, y + r) for i = 0 .. count - 1 and
+    // r = 0 .. rows - 1, rows from 1 to BlockRows.
+    void SampleRows(int x, int y, int count, int rows, float* const out[][3]) const;
 
     static bool IsVectorised();
 
 private:
-    // The terms of every octave that hold along one row.
-    struct RowTerms;
-
     // The clamped sums of the three outputs at pixel (x, y), one point at a time.
     void SamplePoint(int x, int y, float out[3]) const;
-    void SampleRowVectorised(int x, int y, int count, float* const out[3]) const;
-    // out[k][i] = the clamped sum of output k at pixel (x + i, row) for i = 0 .. Lanes - 1.
-    void SampleLanes(int x, const RowTerms& row, float out[3][Lanes]) const;
+    void SampleRowsVectorised(int x, int y, int count, int rows, float* const out[][3]) const;
 
     const ColorGrainField& field;
     // The entries of every gradient index i, EntryStride floats from EntryStride * i on, so that

@@ -153,11 +153,15 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
     RandomGenerator hueDraws(hueSeed);
     const PixelRect b = working.Bounds();
     const PixelRect inside = b.Intersected(kept);
-    // The noise of a row inside, each output padded to whole runs of four pixels.
+    // The noise of a block of rows inside, each output of a row padded to whole runs of four pixels.
+    constexpr int BlockRows = ColorGrainSampler::BlockRows;
     const int width = inside.IsEmpty() ? 0 : inside.Width();
     const int stride = (width + 3) / 4 * 4;
-    std::vector<float> noise(3 * static_cast<size_t>(stride), 0.0f);
-    float* const outputs[3] = {noise.data(), noise.data() + stride, noise.data() + 2 * stride};
+    std::vector<float> noise(BlockRows * 3 * static_cast<size_t>(stride), 0.0f);
+    float* outputs[BlockRows][3];
+    for (int r = 0; r < BlockRows; ++r)
+        for (int k = 0; k < 3; ++k)
+            outputs[r][k] = noise.data() + (3 * r + k) * static_cast<size_t>(stride);
     for (int y = b.top; y < b.bottom; ++y) {
         abortTester.TestAbort();
         if (progress)
@@ -167,11 +171,13 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
             continue;
         }
         DrawGreyHues(hueDraws, working, y, b.left, inside.left);
-        sampler.SampleRow(inside.left, y, width, outputs);
+        const int r = (y - inside.top) % BlockRows;
+        if (r == 0)
+            sampler.SampleRows(inside.left, y, width, std::min(BlockRows, inside.bottom - y), outputs);
         float* p = working.Address(inside.left, y);
         for (int i = 0; i < width; i += 4, p += 4 * working.pixelStep) {
-            const ColorLanes lanes {_mm_loadu_ps(outputs[0] + i), _mm_loadu_ps(outputs[1] + i),
-                                    _mm_loadu_ps(outputs[2] + i)};
+            const ColorLanes lanes {_mm_loadu_ps(outputs[r][0] + i), _mm_loadu_ps(outputs[r][1] + i),
+                                    _mm_loadu_ps(outputs[r][2] + i)};
             GrainPixels(grain, lanes, hueDraws, p, working.pixelStep, std::min(4, width - i));
         }
         DrawGreyHues(hueDraws, working, y, inside.right, b.right);
