@@ -87,14 +87,17 @@ struct ColumnOctave
 };
 
 // Gradient x, constant and gradient y of the three outputs at the corners that the cells of eight
-// pixels have on one lattice row, at the cells' left and right columns.
+// pixels have on one lattice row, at the cells' left and right columns; and the corners' entry
+// offsets, kept in memory until the entries are read, from where they are read lane by lane.
 struct LatticeLine
 {
     __m256 at[2][9];
+    alignas(32) int offsets[2][Lanes];
+    bool pending = false;
 };
 
-// The two lattice rows that an octave's cells last read, number and number + 1: lines[top] and
-// lines[1 - top]; none before the first read.
+// The two lattice rows that an octave's cells last found, number and number + 1: lines[top] and
+// lines[1 - top]; none before the first.
 struct LineCache
 {
     bool valid = false;
@@ -164,35 +167,42 @@ VELARIX_AVX2 inline void LoadEntries(const float* entries, const int* offsets, _
     TransposeThree(entries + 2 * ColorGrainSampler::EntryStride, offsets, terms + 6);
 }
 
-// Reads into line the entries of the corners that the cells of column have on lattice row j.
-VELARIX_AVX2 void ReadLine(const float* entries, const int* entryOffsets, const ColumnOctave& column, int j,
-                           LatticeLine& line)
+// Finds the entry offsets of the corners that the cells of column have on lattice row j; their
+// entries are read later.
+VELARIX_AVX2 void FindLine(const int* entryOffsets, const ColumnOctave& column, int j, LatticeLine& line)
 {
     const __m256i row = _mm256_set1_epi32(j & ColorGrainField::TableMask);
-    alignas(32) int offsets[2][Lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[0]),
+    _mm256_store_si256(reinterpret_cast<__m256i*>(line.offsets[0]),
                        _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(column.a, row), 4));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[1]),
+    _mm256_store_si256(reinterpret_cast<__m256i*>(line.offsets[1]),
                        _mm256_i32gather_epi32(entryOffsets, _mm256_xor_si256(column.b, row), 4));
-    LoadEntries(entries, offsets[0], line.at[0]);
-    LoadEntries(entries, offsets[1], line.at[1]);
+    line.pending = true;
 }
 
-// Makes cache hold the lattice rows j and j + 1 of column's cells, reading only the rows it does
+// Makes cache hold the lattice rows j and j + 1 of column's cells, finding only the rows it does
 // not hold yet.
-VELARIX_AVX2 void KeepLines(const float* entries, const int* entryOffsets, const ColumnOctave& column, int j,
-                            LineCache& cache)
+VELARIX_AVX2 void KeepLines(const int* entryOffsets, const ColumnOctave& column, int j, LineCache& cache)
 {
     if (cache.valid && cache.number == j)
         return;
-    if (cache.valid && cache.number + 1 == j) {
+    if (cache.valid && cache.number + 1 == j)
         cache.top = 1 - cache.top;
-    } else {
-        ReadLine(entries, entryOffsets, column, j, cache.lines[cache.top]);
-    }
-    ReadLine(entries, entryOffsets, column, j + 1, cache.lines[1 - cache.top]);
+    else
+        FindLine(entryOffsets, column, j, cache.lines[cache.top]);
+    FindLine(entryOffsets, column, j + 1, cache.lines[1 - cache.top]);
     cache.valid = true;
     cache.number = j;
+}
+
+// Reads the entries of the lines of cache that were found since the last read.
+VELARIX_AVX2 void ReadPendingLines(const float* entries, LineCache& cache)
+{
+    for (LatticeLine& line : cache.lines)
+        if (line.pending) {
+            LoadEntries(entries, line.offsets[0], line.at[0]);
+            LoadEntries(entries, line.offsets[1], line.at[1]);
+            line.pending = false;
+        }
 }
 
 // Output k of a corner: (gradient x[h + k] * dx + constant[h + k]) + gradient y[h + k] * dy.
@@ -227,12 +237,16 @@ VELARIX_AVX2 void ColorGrainSampler::SampleRowsVectorised(int x, int y, int coun
         LineCache caches[MaxOctaves];
         const int run = std::min(Lanes, count - done);
         for (int r = 0; r < rows; ++r) {
+            // Every octave's new lines first: the table reads of the octaves then overlap.
+            for (int octave = 0; octave < octaves.count; ++octave)
+                KeepLines(entryOffsets.data(), columns[octave], rowTerms[r][octave].iy, caches[octave]);
+            for (int octave = 0; octave < octaves.count; ++octave)
+                ReadPendingLines(entries.data(), caches[octave]);
             __m256 sum[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
             for (int octave = 0; octave < octaves.count; ++octave) {
                 const ColumnOctave& column = columns[octave];
                 const RowOctave& row = rowTerms[r][octave];
-                LineCache& cache = caches[octave];
-                KeepLines(entries.data(), entryOffsets.data(), column, row.iy, cache);
+                const LineCache& cache = caches[octave];
                 const LatticeLine& upper = cache.lines[cache.top];
                 const LatticeLine& lower = cache.lines[1 - cache.top];
                 const __m256 w00 = _mm256_mul_ps(column.oneMinusSx, row.oneMinusSy);
