@@ -212,6 +212,17 @@ VELARIX_AVX2 __m256 Corner(const __m256* terms, int k, __m256 dx, __m256 dy)
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(entry[0], dx), entry[1]), _mm256_mul_ps(entry[2], dy));
 }
 
+// Output k of an octave: the corners of each lane's cell on the lattice rows upper and lower,
+// weighted in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+VELARIX_AVX2 inline __m256 CellOutput(const LatticeLine& upper, const LatticeLine& lower, int k,
+                                      const ColumnOctave& column, const RowOctave& row, const __m256 weights[4])
+{
+    __m256 v = _mm256_mul_ps(weights[0], Corner(upper.at[0], k, column.fx, row.fy));
+    v = _mm256_add_ps(v, _mm256_mul_ps(weights[1], Corner(upper.at[1], k, column.gx, row.fy)));
+    v = _mm256_add_ps(v, _mm256_mul_ps(weights[2], Corner(lower.at[0], k, column.fx, row.gy)));
+    return _mm256_add_ps(v, _mm256_mul_ps(weights[3], Corner(lower.at[1], k, column.gx, row.gy)));
+}
+
 } // namespace
 
 VELARIX_AVX2 void ColorGrainSampler::SampleRowsVectorised(int x, int y, int count, int rows,
@@ -249,18 +260,16 @@ VELARIX_AVX2 void ColorGrainSampler::SampleRowsVectorised(int x, int y, int coun
                 const LineCache& cache = caches[octave];
                 const LatticeLine& upper = cache.lines[cache.top];
                 const LatticeLine& lower = cache.lines[1 - cache.top];
-                const __m256 w00 = _mm256_mul_ps(column.oneMinusSx, row.oneMinusSy);
-                const __m256 w10 = _mm256_mul_ps(column.sx, row.oneMinusSy);
-                const __m256 w01 = _mm256_mul_ps(column.oneMinusSx, row.sy);
-                const __m256 w11 = _mm256_mul_ps(column.sx, row.sy);
+                const __m256 weights[4] = {_mm256_mul_ps(column.oneMinusSx, row.oneMinusSy),
+                                           _mm256_mul_ps(column.sx, row.oneMinusSy),
+                                           _mm256_mul_ps(column.oneMinusSx, row.sy), _mm256_mul_ps(column.sx, row.sy)};
                 const __m256 amplitude = _mm256_set1_ps(octaves.amplitude[octave]);
-                for (int k = 0; k < 3; ++k) {
-                    __m256 v = _mm256_mul_ps(w00, Corner(upper.at[0], k, column.fx, row.fy));
-                    v = _mm256_add_ps(v, _mm256_mul_ps(w10, Corner(upper.at[1], k, column.gx, row.fy)));
-                    v = _mm256_add_ps(v, _mm256_mul_ps(w01, Corner(lower.at[0], k, column.fx, row.gy)));
-                    v = _mm256_add_ps(v, _mm256_mul_ps(w11, Corner(lower.at[1], k, column.gx, row.gy)));
-                    sum[k] = _mm256_add_ps(sum[k], _mm256_mul_ps(v, amplitude));
-                }
+                sum[0] =
+                    _mm256_add_ps(sum[0], _mm256_mul_ps(CellOutput(upper, lower, 0, column, row, weights), amplitude));
+                sum[1] =
+                    _mm256_add_ps(sum[1], _mm256_mul_ps(CellOutput(upper, lower, 1, column, row, weights), amplitude));
+                sum[2] =
+                    _mm256_add_ps(sum[2], _mm256_mul_ps(CellOutput(upper, lower, 2, column, row, weights), amplitude));
             }
             for (int k = 0; k < 3; ++k) {
                 const __m256 clamped = ClampedLanes(sum[k], field.limit);

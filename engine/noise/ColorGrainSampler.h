@@ -21,7 +21,7 @@ public:
     // row of EntryStride after another.
     static constexpr int EntriesRead = 3 * EntryStride;
     // The most rows one call samples.
-    static constexpr int BlockRows = 4;
+    static constexpr int BlockRows = 8;
 
     explicit ColorGrainSampler(const ColorGrainField& field);
 
