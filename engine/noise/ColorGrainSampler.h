@@ -17,9 +17,6 @@ public:
     // The floats kept per gradient index: its gradient x, constant and gradient y, and a fourth
     // that pads the three to a row of four.
     static constexpr int EntryStride = 4;
-    // The entries of a hash h, those of the indices h, h + 1 and h + 2 of its three outputs, one
-    // row of EntryStride after another.
-    static constexpr int EntriesRead = 3 * EntryStride;
     // The most rows one call samples.
     static constexpr int BlockRows = 8;
 
@@ -38,8 +35,8 @@ private:
 
     const ColorGrainField& field;
     // The entries of every gradient index i, EntryStride floats from EntryStride * i on, so that
-    // the entries of a hash h start at EntryStride * h. The table is small enough to stay in the
-    // first-level cache.
+    // the entries of a hash h (those of the indices h, h + 1 and h + 2 of its three outputs) start
+    // at EntryStride * h. The table is small enough to stay in the first-level cache.
     std::vector<float> entries;
     // The field's hash table as offsets into entries.
     std::vector<int> entryOffsets;
