@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -149,28 +150,35 @@ void ApplyGrain(const GrainSettings& grain, const AbortTester& abortTester, Prog
     ColorGrainField field(fieldSeed);
     field.Initialize(grain.cellSize, grain.cellSize, 1.0f, fieldSeed, 0.5f, 1.0f, 0);
     const ColorGrainSampler sampler(field);
-    constexpr int Lanes = ColorGrainSampler::Lanes;
     RandomGenerator hueDraws(hueSeed);
     const PixelRect b = working.Bounds();
     const PixelRect inside = b.Intersected(kept);
+    // The noise of a block of rows inside, each output of a row padded to whole runs of four pixels.
+    constexpr int BlockRows = ColorGrainSampler::BlockRows;
+    const int width = inside.IsEmpty() ? 0 : inside.Width();
+    const int stride = (width + 3) / 4 * 4;
+    std::vector<float> noise(BlockRows * 3 * static_cast<size_t>(stride), 0.0f);
+    float* outputs[BlockRows][3];
+    for (int r = 0; r < BlockRows; ++r)
+        for (int k = 0; k < 3; ++k)
+            outputs[r][k] = noise.data() + (3 * r + k) * static_cast<size_t>(stride);
     for (int y = b.top; y < b.bottom; ++y) {
         abortTester.TestAbort();
         if (progress)
             progress->Update(static_cast<double>(y - b.top) / b.Height());
-        if (inside.IsEmpty() || y < inside.top || y >= inside.bottom) {
+        if (width == 0 || y < inside.top || y >= inside.bottom) {
             DrawGreyHues(hueDraws, working, y, b.left, b.right);
             continue;
         }
         DrawGreyHues(hueDraws, working, y, b.left, inside.left);
+        const int r = (y - inside.top) % BlockRows;
+        if (r == 0)
+            sampler.SampleRows(inside.left, y, width, std::min(BlockRows, inside.bottom - y), outputs);
         float* p = working.Address(inside.left, y);
-        for (int x = inside.left; x < inside.right; x += Lanes) {
-            float e[3][Lanes];
-            sampler.Sample(x, y, e);
-            const int run = std::min(Lanes, inside.right - x);
-            for (int i = 0; i < run; i += 4, p += 4 * working.pixelStep) {
-                const ColorLanes noise {_mm_loadu_ps(e[0] + i), _mm_loadu_ps(e[1] + i), _mm_loadu_ps(e[2] + i)};
-                GrainPixels(grain, noise, hueDraws, p, working.pixelStep, std::min(4, run - i));
-            }
+        for (int i = 0; i < width; i += 4, p += 4 * working.pixelStep) {
+            const ColorLanes lanes {_mm_loadu_ps(outputs[r][0] + i), _mm_loadu_ps(outputs[r][1] + i),
+                                    _mm_loadu_ps(outputs[r][2] + i)};
+            GrainPixels(grain, lanes, hueDraws, p, working.pixelStep, std::min(4, width - i));
         }
         DrawGreyHues(hueDraws, working, y, inside.right, b.right);
     }

@@ -27,18 +27,28 @@ const FieldSettings Fields[] = {
     {5, 613.0f, 1.0f, 0.5f, 0}, {123456, 3.3f, 0.25f, 0.3f, 0}, {9, 1.9f, 2.0f, 0.8f, 2},
 };
 
-// Every row start of a block, some of them negative or far out, as eight-pixel runs along rows.
-std::vector<float> SampleBlock(const ColorGrainSampler& sampler)
+// Blocks of one to BlockRows rows from row starts some of them negative or far out (the last so far
+// that the finer octaves' lattice cells are held at 2^30), as runs of every length up to three
+// groups of lanes, so that each lane position starts and ends a run.
+std::vector<float> SampleBlocks(const ColorGrainSampler& sampler)
 {
     std::vector<float> samples;
-    const int starts[] = {-4000, -13, 0, 5, 991, 1 << 20, 40000000};
+    const int starts[] = {-4000, -13, 0, 5, 991, 1 << 20, 40000000, 1 << 28};
     for (int left : starts)
         for (int y = left / 3 - 4; y < left / 3 + 4; ++y)
-            for (int x = left; x < left + 64; x += Lanes) {
-                float out[3][Lanes];
-                sampler.Sample(x, y, out);
-                for (int k = 0; k < 3; ++k)
-                    samples.insert(samples.end(), out[k], out[k] + Lanes);
+            for (int count = 1; count <= 3 * Lanes; ++count) {
+                const int rows = 1 + (y + count) % ColorGrainSampler::BlockRows;
+                std::vector<float> out[ColorGrainSampler::BlockRows][3];
+                float* outputs[ColorGrainSampler::BlockRows][3];
+                for (int r = 0; r < rows; ++r)
+                    for (int k = 0; k < 3; ++k) {
+                        out[r][k].assign(count + 1, -7.0f);
+                        outputs[r][k] = out[r][k].data();
+                    }
+                sampler.SampleRows(left + count, y, count, rows, outputs);
+                for (int r = 0; r < rows; ++r)
+                    for (const std::vector<float>& o : out[r])
+                        samples.insert(samples.end(), o.begin(), o.end());
             }
     return samples;
 }
@@ -51,12 +61,12 @@ TEST(ColorGrainSampler, VectorFormEqualsThePointByPointFormBitForBit)
         ColorGrainField field(s.seed);
         field.Initialize(s.cell, s.cell, s.limit, s.seed, s.ratio, 1.0f, s.octaves);
         const ColorGrainSampler sampler(field);
-        const std::vector<float> vector = SampleBlock(sampler);
+        const std::vector<float> vector = SampleBlocks(sampler);
         std::vector<float> scalar;
         {
             const ScalarNoisePath forced;
             ASSERT_FALSE(ColorGrainSampler::IsVectorised());
-            scalar = SampleBlock(sampler);
+            scalar = SampleBlocks(sampler);
         }
         ASSERT_EQ(vector.size(), scalar.size());
         for (size_t i = 0; i < vector.size(); ++i)
