@@ -188,8 +188,59 @@ private:
     double outerLimit;
 };
 
+// True when the lattice positions of the field's samples over bounds stay well inside 2^22, which
+// keeps the fade weights finite.
+bool WithinReach(const NoiseField& field, const PixelRect& bounds)
+{
+    constexpr double Reach = 4194304.0;
+    const double x =
+        std::max(std::fabs(static_cast<double>(bounds.left)), std::fabs(static_cast<double>(bounds.right)));
+    const double y =
+        std::max(std::fabs(static_cast<double>(bounds.top)), std::fabs(static_cast<double>(bounds.bottom)));
+    return x * std::fabs(static_cast<double>(field.FrequencyX())) < Reach &&
+           y * std::fabs(static_cast<double>(field.FrequencyY())) < Reach;
+}
+
+// True when the field gives 0 (of either sign) at every pixel of bounds, so that adding its
+// sample to float(x) leaves float(x): a field of limit 0 holds only zero values, and its blend of
+// them stays a zero while the fade weights stay finite.
+bool IsStill(const NoiseField& field, const PixelRect& bounds)
+{
+    return field.Limit() == 0.0f && WithinReach(field, bounds);
+}
+
+// True when every sample of the field over bounds is a number of size at most |limit|: its values
+// are at most 1.2 |limit| in size, so with a moderate finite limit and finite fade weights the
+// blends stay finite, and the clamp bounds them.
+bool IsBounded(const NoiseField& field, const PixelRect& bounds)
+{
+    return std::fabs(field.Limit()) < 1e30f && WithinReach(field, bounds);
+}
+
+// The least and the greatest part of |(c x ((t + o) - centre)) x k| for t from first to last and
+// every offset o of size at most reach. Each operation rounds monotonically, so the product is
+// monotonic in t + o and takes its extremes at the two ends, and its size is least at an end or,
+// where the two ends differ in sign or one is a zero, at 0.
+struct PartSpan
+{
+    double least;
+    double most;
+};
+
+PartSpan SpanOfParts(float first, float last, float reach, float centre, float c, float k, const FixedFalloff& fixed)
+{
+    const float low = (c * ((first - reach) - centre)) * k;
+    const float high = (c * ((last + reach) - centre)) * k;
+    const bool oneSign = (low > 0.0f && high > 0.0f) || (low < 0.0f && high < 0.0f);
+    const float least = oneSign ? std::min(std::fabs(low), std::fabs(high)) : 0.0f;
+    return {fixed.Part(least), fixed.Part(std::max(std::fabs(low), std::fabs(high)))};
+}
+
 // The falloffs of a row where the two noise fields displace the outline: two noise samples a
-// pixel and, near the band, three powers.
+// pixel and, near the band, three powers. Where the outline is unrotated and the samples are
+// bounded, a run of pixels whose falloff is the same fixed value for every pair of offsets within
+// the bounds takes it without sampling the noise: the cross terms sine x dx and sine x dy are then
+// zeros, so u and v follow from dx and dy alone, and the fixed falloff only grows with u and v.
 class DistortedOutline
 {
 public:
@@ -203,6 +254,10 @@ public:
         , bounds(bounds)
         , cx(static_cast<float>(parameters.centreX))
         , cy(static_cast<float>(parameters.centreY))
+        , reachX(std::fabs(offsetX.Limit()))
+        , reachY(std::fabs(offsetY.Limit()))
+        , bounded(parameters.sine == 0.0f && std::isfinite(parameters.cosine) && std::isfinite(outline.kx) &&
+                  std::isfinite(outline.ky) && IsBounded(offsetX, bounds) && IsBounded(offsetY, bounds))
     {
     }
 
@@ -210,11 +265,18 @@ public:
     void Falloffs(int y, float* f)
     {
         constexpr int Lanes = NoiseFieldSampler::Lanes;
+        const float row = static_cast<float>(y);
+        const PartSpan v = SpanOfParts(row, row, reachY, cy, p.cosine, o.ky, fixedFalloff);
         for (int left = bounds.left; left < bounds.right; left += Lanes) {
+            const int run = std::min(Lanes, bounds.right - left);
+            const float settled = bounded ? Settled(left, run, v) : -1.0f;
+            if (settled >= 0.0f) {
+                f = std::fill_n(f, run, settled);
+                continue;
+            }
             float ox[Lanes], oy[Lanes];
             samplerX.Sample(left, y, ox);
             samplerY.Sample(left, y, oy);
-            const int run = std::min(Lanes, bounds.right - left);
             for (int i = 0; i < run; ++i) {
                 const float dx = (static_cast<float>(left + i) + ox[i]) - cx;
                 const float dy = (static_cast<float>(y) + oy[i]) - cy;
@@ -229,6 +291,19 @@ public:
     }
 
 private:
+    // The falloff, 0 or 1, that every pixel of the run from left takes whatever its offsets,
+    // given the span of v's parts of the row; otherwise -1.
+    float Settled(int left, int run, const PartSpan& v) const
+    {
+        const PartSpan u = SpanOfParts(static_cast<float>(left), static_cast<float>(left + run - 1), reachX, cx,
+                                       p.cosine, o.kx, fixedFalloff);
+        if (fixedFalloff(u.most, v.most) == 0.0f)
+            return 0.0f;
+        if (fixedFalloff(u.least, v.least) == 1.0f)
+            return 1.0f;
+        return -1.0f;
+    }
+
     NoiseFieldSampler samplerX;
     NoiseFieldSampler samplerY;
     const VignetteParameters& p;
@@ -237,22 +312,10 @@ private:
     PixelRect bounds;
     float cx;
     float cy;
+    float reachX;
+    float reachY;
+    bool bounded; // the run test applies
 };
-
-// True when the field gives 0 (of either sign) at every pixel of bounds, so that adding its
-// sample to float(x) leaves float(x): a field of limit 0 holds only zero values, and its blend of
-// them stays a zero while the lattice positions keep the fade weights finite, as they do well
-// inside 2^22.
-bool IsStill(const NoiseField& field, const PixelRect& bounds)
-{
-    constexpr double Reach = 4194304.0;
-    const double x =
-        std::max(std::fabs(static_cast<double>(bounds.left)), std::fabs(static_cast<double>(bounds.right)));
-    const double y =
-        std::max(std::fabs(static_cast<double>(bounds.top)), std::fabs(static_cast<double>(bounds.bottom)));
-    return field.Limit() == 0.0f && x * std::fabs(static_cast<double>(field.FrequencyX())) < Reach &&
-           y * std::fabs(static_cast<double>(field.FrequencyY())) < Reach;
-}
 
 // The falloffs of a row of an undistorted, unrotated outline. With a sine of 0 the cross terms
 // sine x dy and sine x dx are zeros, which can change only the sign of a zero that fabs drops,

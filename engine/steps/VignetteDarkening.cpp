@@ -8,10 +8,12 @@
 
 namespace {
 
-// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0.
+// Subtracts in a gamma-2.2 encoding; a sample below 0 counts as 0. The clamped value's power is
+// the value itself at +0 and at 1, exactly as pow gives them, so those skip the power.
 float Darken(float encoded, float multiplier)
 {
-    return std::pow(ClampUnit((encoded - 1.0f) + multiplier), 2.2f);
+    const float clamped = ClampUnit((encoded - 1.0f) + multiplier);
+    return clamped == 0.0f || clamped == 1.0f ? clamped : std::pow(clamped, 2.2f);
 }
 
 } // namespace

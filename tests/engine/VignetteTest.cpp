@@ -261,6 +261,48 @@ TEST(Vignette, EveryPixelOfTheBandAndAroundItIsExact)
     }
 }
 
+TEST(Vignette, EveryPixelOfADistortedBandIsExact)
+{
+    // Offsets of up to about 19.5 pixels (cell 602 x (0.2 x 0.49 + 0.01) = 65.016, limit 0.3 x cell)
+    // move the band, so that runs of pixels near it are displaced while the clear centre and the
+    // corners take 0 and 1 whatever the offsets; a negative amount gives the same limit with the
+    // opposite sign. Round outline and squared corners, each pixel to the bit.
+    constexpr int Side = 301;
+    const PixelRect selection(0, 0, Side, Side);
+    const float k = (1.0f / (-5.0f * 0.005f + 1.0f)) / (float(Side) * 0.5f);
+    const float f = static_cast<float>((20 * 0.01 - 1.0) * 0.99) * 0.4f + 0.4f;
+    const float softness = f * 0.98f + 0.02f;
+    const float cell = float(Side + Side) * ((20.0f * 0.01f) * 0.49f + 0.01f);
+    for (int distortion : {100, -100}) {
+        for (int squareness : {0, -37}) {
+            const float exponent = 2.0f + 6.0f * std::fabs(float(squareness) * 0.01f);
+            StepFixture<> fixture;
+            Configure(fixture, {-100, -5, squareness, 20, distortion, 20, 5}, selection, selection, 1.0);
+            auto image = FilledImage(Rgb, selection, {0.0f, 0.0f, 0.0f});
+            ApplyVignette(fixture.context, nullptr, *image);
+
+            const float limit = ((float(distortion) * 0.003f) * cell) / 1.0f;
+            NoiseField fieldX;
+            NoiseField fieldY;
+            fieldX.Initialize(Side, Side, 256, false, 5, limit, cell, 1.0f, true);
+            fieldY.Initialize(Side, Side, 256, false, 6, limit, cell, 1.0f, true);
+            int displaced = 0;
+            for (int y = 0; y < Side; ++y) {
+                for (int x = 0; x < Side; ++x) {
+                    const float dx = (float(x) + fieldX.Sample(PixelPoint {x, y})) - float(Side / 2);
+                    const float dy = (float(y) + fieldY.Sample(PixelPoint {x, y})) - float(Side / 2);
+                    const float expected = FullyLightenedBlack(dx, dy, k, exponent, softness);
+                    ASSERT_EQ(image->Address(x, y)[0], expected)
+                        << distortion << ", squareness " << squareness << " at " << x << "," << y;
+                    displaced += expected !=
+                                 FullyLightenedBlack(float(x - Side / 2), float(y - Side / 2), k, exponent, softness);
+                }
+            }
+            EXPECT_GT(displaced, 1000);
+        }
+    }
+}
+
 TEST(Vignette, TilesOfOneSelectionAgree)
 {
     // With and without distortion: tiles on either side of the centre and across it.
