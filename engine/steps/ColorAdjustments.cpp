@@ -273,22 +273,6 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     return {moved(c.a), moved(c.b), moved(c.c)};
 }
 
-// Luminance of four RGB pixels, as Luminance of the RGB model.
-[[gnu::always_inline]] inline __m128 LuminanceLanes(const ColorLanes& c)
-{
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes4(0.299f), c.a), _mm_mul_ps(Lanes4(0.587f), c.b)),
-                      _mm_mul_ps(Lanes4(0.114f), c.c));
-}
-
-// static_cast<float>(static_cast<double>(v) * w) of four lanes, w holding the weights of the low
-// two lanes and of the high two.
-[[gnu::always_inline]] inline __m128 ScaleInDouble(__m128 v, __m128d wLow, __m128d wHigh)
-{
-    const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), wLow));
-    const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), wHigh));
-    return _mm_movelh_ps(low, high);
-}
-
 // ApplyPartOfFilter of four RGB pixels c filtered into p = filter * c, the lanes whose luminance
 // falls by more than 0.001 filtered in part, the others fully.
 [[gnu::always_inline]] inline ColorLanes PartOfFilterLanes(const ColorLanes& f, const ColorLanes& c,
@@ -297,11 +281,11 @@ void ApplyPartOfFilter(const float* filter, float cap, float before, float after
     const __m128 difference = _mm_sub_ps(before, after);
     const __m128 q =
         _mm_div_ps(_mm_mul_ps(_mm_sub_ps(Lanes4(1.0f), _mm_div_ps(Lanes4(1.0f), cap)), before), difference);
-    const __m128d wLow = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(q)));
-    const __m128d wHigh = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), _mm_cvtps_pd(_mm_movehl_ps(q, q))));
+    const __m128d wLow = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), LowHalf(q)));
+    const __m128d wHigh = ClampUnit(_mm_sub_pd(_mm_set1_pd(1.0), HighHalf(q)));
     const __m128 partly = _mm_cmpgt_ps(difference, Lanes4(0.001f));
     const auto sample = [&](__m128 fk, __m128 ck, __m128 pk) {
-        const __m128 mixed = _mm_add_ps(pk, ScaleInDouble(_mm_sub_ps(ck, pk), wLow, wHigh));
+        const __m128 mixed = _mm_add_ps(pk, ScaledInDouble(_mm_sub_ps(ck, pk), wLow, wHigh));
         return SelectLanes(partly, ClampUnit(_mm_mul_ps(cap, mixed)), _mm_mul_ps(ck, fk));
     };
     return {sample(f.a, c.a, p.a), sample(f.b, c.b, p.b), sample(f.c, c.c, p.c)};

@@ -12,6 +12,29 @@
 // Four float samples at a time: the steps work out every branch of a formula for all lanes and
 // keep each lane's own, with the same operations as the sample-by-sample form.
 
+// The low and the high two lanes of v widened to double, and two such halves narrowed back.
+inline __m128d LowHalf(__m128 v)
+{
+    return _mm_cvtps_pd(v);
+}
+
+inline __m128d HighHalf(__m128 v)
+{
+    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+
+inline __m128 Narrowed(__m128d low, __m128d high)
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// static_cast<float>(static_cast<double>(v) * w) of four lanes, w holding the weights of the low
+// two lanes and of the high two.
+inline __m128 ScaledInDouble(__m128 v, __m128d low, __m128d high)
+{
+    return Narrowed(_mm_mul_pd(LowHalf(v), low), _mm_mul_pd(HighHalf(v), high));
+}
+
 // Four adjacent samples as SampleToUnit makes them.
 inline __m128 UnitLanes(const unsigned char* p)
 {

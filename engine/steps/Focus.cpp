@@ -6,6 +6,7 @@
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/AlphaPremultiplication.h"
 #include "engine/steps/ClampUnit.h"
+#include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/Halation.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
@@ -104,10 +105,9 @@ void MixRun(float* s, const float* blurred, int count, double m)
     for (; i + 4 <= count; i += 4) {
         const __m128 a = _mm_loadu_ps(s + i);
         const __m128 d = _mm_sub_ps(_mm_loadu_ps(blurred + i), a);
-        const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), _mm_mul_pd(_mm_cvtps_pd(d), mm)));
-        const __m128 high = _mm_cvtpd_ps(
-            _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), mm)));
-        _mm_storeu_ps(s + i, _mm_movelh_ps(low, high));
+        const __m128d low = _mm_add_pd(LowHalf(a), _mm_mul_pd(LowHalf(d), mm));
+        const __m128d high = _mm_add_pd(HighHalf(a), _mm_mul_pd(HighHalf(d), mm));
+        _mm_storeu_ps(s + i, Narrowed(low, high));
     }
     for (; i < count; ++i)
         s[i] = Mixed(s[i], blurred[i], m);

@@ -71,22 +71,6 @@ void HueAndSaturation(__m128d r, __m128d g, __m128d b, __m128d& h, __m128d& s)
     h = _mm_andnot_pd(_mm_cmplt_pd(d, tiny), hue); // no hue without colour
 }
 
-// The low and the high two lanes of v widened to double, and two such halves narrowed back.
-__m128d LowHalf(__m128 v)
-{
-    return _mm_cvtps_pd(v);
-}
-
-__m128d HighHalf(__m128 v)
-{
-    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
-}
-
-__m128 Narrowed(__m128d low, __m128d high)
-{
-    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-}
-
 // The contrast curve c(u) of every lane.
 __m128 CurveLanes(__m128 u, const ContrastCurve& curve)
 {

@@ -23,6 +23,13 @@ struct ColorLanes
     __m128 c;
 };
 
+// The luminance 0.299 r + 0.587 g + 0.114 b of four RGB pixels, in float.
+[[gnu::always_inline]] inline __m128 LuminanceLanes(const ColorLanes& rgb)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes4(0.299f), rgb.a), _mm_mul_ps(Lanes4(0.587f), rgb.b)),
+                      _mm_mul_ps(Lanes4(0.114f), rgb.c));
+}
+
 // RgbToHsv of four pixels. std::max(u, w) is w > u ? w : u, which maxps(w, u) is, NaN included;
 // likewise for the minimum. As floats, a value above 1e-7 in double precision is one of at least
 // 1e-7f (which lies just above it), and one below it one below 1e-7f. Each lane picks its colour
@@ -57,8 +64,8 @@ inline ColorLanes HsvToRgbLanes(const ColorLanes& hsv, const ColorLanes& rgb)
 {
     const __m128 h = SelectLanes(_mm_cmpeq_ps(hsv.a, Lanes4(1.0f)), _mm_setzero_ps(), hsv.a);
     const __m128d six = _mm_set1_pd(6.0);
-    const __m128d low = _mm_mul_pd(_mm_cvtps_pd(h), six);
-    const __m128d high = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(h, h)), six);
+    const __m128d low = _mm_mul_pd(LowHalf(h), six);
+    const __m128d high = _mm_mul_pd(HighHalf(h), six);
     const auto inside = [](__m128d sector) {
         return _mm_castpd_ps(
             _mm_and_pd(_mm_cmpgt_pd(sector, _mm_set1_pd(-1.0)), _mm_cmplt_pd(sector, _mm_set1_pd(6.0))));

@@ -114,9 +114,8 @@ __m128 InkBandLanes(__m128 F, const InkShape& ink)
 // The ink's colour sample c lightened towards white by q = 0.8 F, q of the four lanes in two halves.
 __m128 LightenedLanes(const InkShape& ink, int c, __m128d qLow, __m128d qHigh)
 {
-    const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(ink.lightening[c], qLow));
-    const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(ink.lightening[c], qHigh));
-    return _mm_add_ps(ink.colour[c], _mm_movelh_ps(low, high));
+    return _mm_add_ps(ink.colour[c],
+                      Narrowed(_mm_mul_pd(ink.lightening[c], qLow), _mm_mul_pd(ink.lightening[c], qHigh)));
 }
 
 // The least float f for which double(f) < 0.0001 fails: below it the inks are too weak to tone.
@@ -138,8 +137,8 @@ void ToneLanes(__m128 F, const InkShape& ink1, const InkShape& ink2, __m128 tone
     const __m128 weak = _mm_cmplt_ps(N, _mm_set1_ps(WeakInks)); // these lanes keep the grey value
     const __m128 M = _mm_div_ps(w1, K);
     const __m128d scale = _mm_set1_pd(0.8);
-    const __m128d qLow = _mm_mul_pd(_mm_cvtps_pd(F), scale);
-    const __m128d qHigh = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(F, F)), scale);
+    const __m128d qLow = _mm_mul_pd(LowHalf(F), scale);
+    const __m128d qHigh = _mm_mul_pd(HighHalf(F), scale);
     for (int c = 0; c < TonedChannels; ++c) {
         const __m128 light1 = LightenedLanes(ink1, c, qLow, qHigh);
         const __m128 light2 = LightenedLanes(ink2, c, qLow, qHigh);

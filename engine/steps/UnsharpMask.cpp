@@ -47,9 +47,8 @@ struct Sharpening
             const __m128 source = _mm_loadu_ps(o + i);
             const __m128 blurred = _mm_loadu_ps(b + i);
             const __m128 difference = _mm_sub_ps(source, blurred);
-            const __m128 low = Changes(_mm_cvtps_pd(difference), _mm_cvtps_pd(source));
-            const __m128 high = Changes(_mm_cvtps_pd(_mm_movehl_ps(difference, difference)),
-                                        _mm_cvtps_pd(_mm_movehl_ps(source, source)));
+            const __m128 low = Changes(LowHalf(difference), LowHalf(source));
+            const __m128 high = Changes(HighHalf(difference), HighHalf(source));
             const __m128 sharpened = _mm_add_ps(_mm_movelh_ps(low, high), source);
             // The sign of a NaN follows the order of the operands, which the compiler picks for
             // Sample: the rest of the row takes that form.
@@ -110,17 +109,18 @@ struct Sharpening
             const float* o = source + i * sourceStep;
             float* b = blurred + i * blurredStep;
             const ColorLanes colour = LoadColors(o, sourceStep, 4);
-            const __m128 F = LumaLanes(colour);
-            const __m128 L = LumaLanes(LoadColors(b, blurredStep, 4));
-            const __m128d low = Ratios(_mm_cvtps_pd(F), _mm_cvtps_pd(L));
-            const __m128d high = Ratios(_mm_cvtps_pd(_mm_movehl_ps(F, F)), _mm_cvtps_pd(_mm_movehl_ps(L, L)));
+            const __m128 F = LuminanceLanes(colour);
+            const __m128 L = LuminanceLanes(LoadColors(b, blurredStep, 4));
+            const __m128d low = Ratios(LowHalf(F), LowHalf(L));
+            const __m128d high = Ratios(HighHalf(F), HighHalf(L));
             if (_mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(low, low), _mm_cmpunord_pd(high, high))) != 0) {
                 for (int k = 0; k < 4; ++k)
                     Luminance(o + k * sourceStep, b + k * blurredStep);
                 continue;
             }
-            StoreColors({Scaled(colour.a, low, high), Scaled(colour.b, low, high), Scaled(colour.c, low, high)}, b,
-                        blurredStep, 4);
+            StoreColors({ScaledInDouble(colour.a, low, high), ScaledInDouble(colour.b, low, high),
+                         ScaledInDouble(colour.c, low, high)},
+                        b, blurredStep, 4);
         }
         for (; i < count; ++i)
             Luminance(source + i * sourceStep, blurred + i * blurredStep);
@@ -137,21 +137,7 @@ struct Sharpening
         return SelectLanes(_mm_cmpgt_pd(F, _mm_setzero_pd()), ratio, _mm_set1_pd(1.0));
     }
 
-    // The four samples v, each widened, times its pixel's ratio and rounded to float.
-    static __m128 Scaled(__m128 v, __m128d low, __m128d high)
-    {
-        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), low)),
-                             _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), high)));
-    }
-
     static double Luma(const float* rgb) { return 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; }
-
-    // Luma of four pixels, in float.
-    static __m128 LumaLanes(const ColorLanes& rgb)
-    {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.299f), rgb.a), _mm_mul_ps(_mm_set1_ps(0.587f), rgb.b)),
-                          _mm_mul_ps(_mm_set1_ps(0.114f), rgb.c));
-    }
 };
 
 } // namespace
