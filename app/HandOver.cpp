@@ -1,14 +1,16 @@
 #include "app/HandOver.h"
 
-#include "app/FirstCopyLock.h"
-#include "app/PathListCodec.h"
+#include "app/HandOverSegment.h"
+#include "app/UserLockFile.h"
 
 #include <QDeadlineTimer>
-#include <QSharedMemory>
 #include <QThread>
 
-#include <cstring>
-
+// Every use of the segment, its making and removal included, happens with the segment's lock held,
+// a lock file of the user's own that the system releases with its process. Qt's shared memory is
+// not used: its lock is a system semaphore whose key file the first user makes and the last one
+// removes again, so copies starting together could find the key gone between two steps, fail to
+// make the segment, or wait for good on a semaphore that nobody would release.
 namespace {
 
 constexpr int CollectIntervalMs = 25;
@@ -26,99 +28,84 @@ HandOver::HandOver()
 
 HandOver::~HandOver()
 {
-    segment.reset();
-    firstCopyLock.reset();
+    if (segment)
+        Release(false);
 }
 
 bool HandOver::HandOverToRunningInstance(const QStringList& ownFiles)
 {
-    segment = std::make_unique<QSharedMemory>(HandOverKey);
-    firstCopyLock = std::make_unique<FirstCopyLock>(HandOverKey);
+    segment = std::make_unique<HandOverSegment>(HandOverKey);
+    firstCopyLock = std::make_unique<UserLockFile>(HandOverKey);
 
     const QDeadlineTimer patience(AttachPatienceMs);
     while (!firstCopyLock->TryAcquire()) {
-        if (segment->attach(QSharedMemory::ReadWrite)) {
-            if (!segment->lock())
-                return false;
-            // The collecting copy may have ended its hand-over while this copy attached.
+        UserLockFile access(HandOverSegmentLockKey);
+        if (!access.Acquire())
+            return false;
+        if (segment->Exists()) {
+            // A collector that ended abnormally left its segment, and no mark: this copy takes over.
             if (firstCopyLock->TryAcquire()) {
-                segment->unlock();
-                return BecomeCollector();
+                BecomeCollector();
+                return false;
             }
-            return AppendToCollectorList(ownFiles);
+            // Files that no longer fit are dropped.
+            segment->WriteList(segment->ReadList() + ownFiles);
+            return true;
         }
+        access.Release();
         if (patience.hasExpired())
             return false;
         QThread::msleep(25);
     }
-    return BecomeCollector();
-}
-
-// This copy collects. A new segment is all zeros, which reads as the empty list; a segment left by
-// a copy that ended abnormally keeps the paths waiting in it, and they join this copy's list. The
-// list is never cleared here: a later copy may already have appended to it.
-bool HandOver::BecomeCollector()
-{
-    if (!segment->isAttached() && !segment->create(HandOverSegmentSize, QSharedMemory::ReadWrite) &&
-        !(segment->error() == QSharedMemory::AlreadyExists && segment->attach(QSharedMemory::ReadWrite)))
-        return false;
-    if (!segment->lock())
-        return false;
-    segment->unlock();
-    timer.start(CollectIntervalMs);
+    UserLockFile access(HandOverSegmentLockKey);
+    if (access.Acquire())
+        BecomeCollector();
     return false;
 }
 
-bool HandOver::AppendToCollectorList(const QStringList& ownFiles)
+// This copy collects; called with the segment's lock held. A segment left by a copy that ended
+// abnormally keeps the paths waiting in it, and they join this copy's list.
+void HandOver::BecomeCollector()
 {
-    QStringList paths = ReadSegmentList(*segment);
-    paths += ownFiles;
-    WriteSegmentList(*segment, paths);
-    segment->unlock();
-    return true;
+    if (segment->Create())
+        timer.start(CollectIntervalMs);
 }
 
 void HandOver::CheckForClients()
 {
-    if (!segment || !segment->lock())
+    UserLockFile access(HandOverSegmentLockKey);
+    if (!segment || !access.Acquire())
         return;
     TakeWaitingFiles();
-    segment->unlock();
 }
 
 void HandOver::TakeWaitingFiles()
 {
-    for (const QString& path : ReadSegmentList(*segment))
+    for (const QString& path : segment->ReadList())
         emit FileArrived(path);
-    WriteSegmentList(*segment, {});
+    segment->WriteList({});
 }
 
-// The collector's mark is given up while the segment is locked, so a later copy either appends
-// before the last collection or finds no collector and runs on its own.
 void HandOver::End()
 {
-    if (!segment)
-        return;
+    if (segment)
+        Release(true);
+}
+
+// The collector's mark and segment are given up with the segment's lock held, so a later copy
+// either appends before the last collection or finds no collector and runs on its own. A copy
+// that does not collect leaves the segment to the one that does.
+void HandOver::Release(bool takeWaitingFiles)
+{
     timer.stop();
-    if (segment->lock()) {
-        firstCopyLock.reset();
-        TakeWaitingFiles();
-        segment->unlock();
-    }
+    UserLockFile access(HandOverSegmentLockKey);
+    const bool locked = access.Acquire();
+    const bool collecting = firstCopyLock && firstCopyLock->IsHeld();
     firstCopyLock.reset();
+    if (locked && collecting) {
+        if (takeWaitingFiles)
+            TakeWaitingFiles();
+        segment->Remove();
+    }
     segment.reset();
-}
-
-QStringList ReadSegmentList(const QSharedMemory& segment)
-{
-    return DecodePathList(static_cast<const char*>(segment.constData()), segment.size());
-}
-
-bool WriteSegmentList(QSharedMemory& segment, const QStringList& paths)
-{
-    const QByteArray bytes = EncodePathList(paths);
-    if (bytes.size() > segment.size())
-        return false;
-    std::memcpy(segment.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
-    return true;
 }

@@ -7,14 +7,18 @@
 
 #include <memory>
 
-class FirstCopyLock;
-class QSharedMemory;
+class HandOverSegment;
+class UserLockFile;
 
-// The shared segment through which later copies of the program hand their files to the first.
+// The segment through which later copies of the program hand their files to the first
+// (HandOverSegment).
 inline const QString HandOverKey = QStringLiteral("jc-0d880");
 constexpr int HandOverSegmentSize = 0x100000;
+// The key of the lock file held around every use of the segment, its making, attaching and
+// release included (UserLockFile).
+inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-segment");
 
-// The hand-over of one copy of the program: it owns the shared segment, the collector's mark and
+// The hand-over of one copy of the program: it owns the segment, the collector's mark and
 // the timer that collects every 25 ms, and emits each file that a later copy hands over.
 class HandOver : public QObject
 {
@@ -37,23 +41,17 @@ signals:
     void FileArrived(const QString& path);
 
 public slots:
-    // Takes the files waiting in the segment; a failed lock waits for the next timeout.
+    // Takes the files waiting in the segment; a lock that cannot be had waits for the next timeout.
     void CheckForClients();
     // Ends collecting for good: the waiting files are taken once more and the segment is released.
     void End();
 
 private:
-    bool BecomeCollector();
-    bool AppendToCollectorList(const QStringList& ownFiles);
+    void BecomeCollector();
     void TakeWaitingFiles();
+    void Release(bool takeWaitingFiles);
 
-    std::unique_ptr<QSharedMemory> segment;
-    std::unique_ptr<FirstCopyLock> firstCopyLock;
+    std::unique_ptr<HandOverSegment> segment;
+    std::unique_ptr<UserLockFile> firstCopyLock;
     QTimer timer;
 };
-
-// The list in a locked segment.
-QStringList ReadSegmentList(const QSharedMemory& segment);
-// Writes paths at the start of a locked segment; false, leaving the segment as it was, when they
-// do not fit.
-bool WriteSegmentList(QSharedMemory& segment, const QStringList& paths);

@@ -1,6 +1,8 @@
 #include "app/HandOver.h"
 #include "app/ApplicationMain.h"
+#include "app/HandOverSegment.h"
 #include "app/StandaloneHostAdapter.h"
+#include "app/UserLockFile.h"
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/TestEnvironment.h"
@@ -9,12 +11,14 @@
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
-#include <QSharedMemory>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // The test process plays one copy of the program with its own window; the program itself,
-// started as a separate process, plays the others. All share this process's temporary folder.
+// started as a separate process, plays the others. All share this process's runtime folder.
 namespace {
 
 QString WorkFolder()
@@ -46,8 +50,8 @@ int RunProgram(const QStringList& arguments)
 
 bool SegmentExists()
 {
-    QSharedMemory probe(HandOverKey);
-    return probe.attach(QSharedMemory::ReadOnly);
+    UserLockFile access(HandOverSegmentLockKey);
+    return access.Acquire() && HandOverSegment(HandOverKey).Exists();
 }
 
 class HandOverTest : public ::testing::Test
@@ -61,13 +65,13 @@ protected:
         ConnectHandOver(handOver, window);
     }
 
-    // A copy killed by an earlier test in this process leaves its segment behind; the last detach
-    // removes it, so a later wait for a new copy's segment does not find the old one.
+    // A copy killed by an earlier test in this process leaves its segment behind, which a later
+    // wait for a new copy's segment would find.
     static void RemoveSegmentLeftByKilledCopy()
     {
-        QSharedMemory stale(HandOverKey);
-        if (stale.attach())
-            stale.detach();
+        UserLockFile access(HandOverSegmentLockKey);
+        ASSERT_TRUE(access.Acquire());
+        HandOverSegment(HandOverKey).Remove();
     }
 
     // This copy's hand-over with the files listed so far, as main starts it.
@@ -130,6 +134,28 @@ TEST_F(HandOverTest, CollectingEndsWhenARunStarts)
     copy->kill();
     copy->waitForFinished(velarix::test::WaitLimitMilliseconds);
     EXPECT_EQ(window.GetFileNames().size(), 1);
+}
+
+// Copies look for the segment all the while first copies make it and remove it again: every first
+// copy still makes its segment and collects, and no side waits for good.
+TEST_F(HandOverTest, CopiesPollingForTheSegmentDoNotKeepTheFirstFromCollecting)
+{
+    std::atomic<bool> polling {true};
+    std::thread laterCopy([&polling] {
+        while (polling)
+            SegmentExists();
+    });
+    constexpr int Starts = 200;
+    int collecting = 0;
+    for (int i = 0; i < Starts; ++i) {
+        HandOver first;
+        EXPECT_FALSE(first.HandOverToRunningInstance({}));
+        collecting += first.IsCollecting() ? 1 : 0;
+        first.End();
+    }
+    polling = false;
+    laterCopy.join();
+    EXPECT_EQ(collecting, Starts);
 }
 
 TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)

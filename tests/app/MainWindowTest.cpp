@@ -1,4 +1,6 @@
+#include "app/HandOverSegment.h"
 #include "app/StandaloneHostApplication.h"
+#include "app/UserLockFile.h"
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
@@ -14,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTest>
 #include <QUrl>
 
@@ -162,11 +163,11 @@ TEST_F(MainWindowTest, FilesWaitingWhenTheRunStartsJoinIt)
     window.fileAdded(own);
     ASSERT_FALSE(StartHandOver());
     {
-        QSharedMemory laterCopy(HandOverKey);
-        ASSERT_TRUE(laterCopy.attach());
-        ASSERT_TRUE(laterCopy.lock());
-        ASSERT_TRUE(WriteSegmentList(laterCopy, {waiting}));
-        laterCopy.unlock();
+        UserLockFile access(HandOverSegmentLockKey);
+        ASSERT_TRUE(access.Acquire());
+        HandOverSegment laterCopy(HandOverKey);
+        ASSERT_TRUE(laterCopy.Exists());
+        ASSERT_TRUE(laterCopy.WriteList({waiting}));
     }
 
     window.ColorFilmButton()->click();
