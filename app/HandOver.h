@@ -13,9 +13,8 @@ class UserLockFile;
 // The segment through which later copies of the program hand their files to the first
 // (HandOverSegment).
 inline const QString HandOverKey = QStringLiteral("jc-0d880");
-constexpr int HandOverSegmentSize = 0x100000;
-// The key of the lock file held around every use of the segment, its making, attaching and
-// release included (UserLockFile).
+// The key of the lock file held around every use of the segment, its making and removal included
+// (UserLockFile).
 inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-segment");
 
 // The hand-over of one copy of the program: it owns the segment, the collector's mark and

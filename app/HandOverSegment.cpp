@@ -1,6 +1,5 @@
 #include "app/HandOverSegment.h"
 
-#include "app/HandOver.h"
 #include "app/PathListCodec.h"
 
 #include <QFile>

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+// The most bytes a segment's list may take.
+constexpr int HandOverSegmentSize = 0x100000;
+
 // The segment through which later copies of the program hand their files to the collecting copy:
 // a file of the user's own in the runtime folder, holding one list of paths in the form of
 // EncodePathList, at most HandOverSegmentSize bytes. Every use happens with the segment's lock
