@@ -1,0 +1,149 @@
+#include "system/UserRuntimeFolder.h"
+#include "system/OwnRegularFile.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using velarix::test::HomeFile;
+
+// Sets an environment variable for the life of the object and restores it afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : name(name)
+        , hadValue(qEnvironmentVariableIsSet(name))
+        , oldValue(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (hadValue)
+            qputenv(name, oldValue);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool hadValue;
+    QByteArray oldValue;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+QString MakeFolder(const QString& name, mode_t mode)
+{
+    const QString path = HomeFile(name);
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+TEST(UserRuntimeFolder, TakesOnlyAPrivateRuntimeFolderAndElseAPrivateFolderBelowTheCache)
+{
+    const QString cache = HomeFile("cache-a");
+    const QString fallback = cache + "/Quillmark/runtime";
+    ::symlink(QFile::encodeName(MakeFolder("private-target", 0700)).constData(),
+              QFile::encodeName(HomeFile("linked-runtime")).constData());
+    struct Case
+    {
+        const char* what;
+        QString runtime;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"private runtime folder", MakeFolder("private-runtime", 0700), HomeFile("private-runtime")},
+        {"unset", QString(), fallback},
+        {"empty", QString(""), fallback},
+        {"relative", QString("runtime"), fallback},
+        {"the root", QString("/"), fallback},
+        {"missing", HomeFile("no-such-folder"), fallback},
+        {"open to others", MakeFolder("open-runtime", 0755), fallback},
+        {"a link to a private folder", HomeFile("linked-runtime"), fallback},
+    };
+    ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
+    for (const Case& c : cases) {
+        ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(UserRuntimeFolder(), c.expected) << c.what;
+    }
+    EXPECT_EQ(ModeOf(fallback) & 07777, 0700u);
+}
+
+TEST(UserRuntimeFolder, IsEmptyWhenTheFolderBelowTheCacheIsNotARealPrivateFolder)
+{
+    ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
+    const QString cache = HomeFile("cache-b");
+    QDir().mkpath(cache + "/Quillmark");
+    {
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
+        ::symlink(QFile::encodeName(MakeFolder("elsewhere", 0700)).constData(),
+                  QFile::encodeName(cache + "/Quillmark/runtime").constData());
+        EXPECT_EQ(UserRuntimeFolder(), QString()) << "a link";
+    }
+    const QString openCache = HomeFile("cache-c");
+    MakeFolder("cache-c/Quillmark/runtime", 0777);
+    ScopedVariable cacheHome("XDG_CACHE_HOME", openCache);
+    EXPECT_EQ(UserRuntimeFolder(), QString()) << "a folder open to others";
+}
+
+TEST(OwnRegularFile, OpensOnlyARegularFileOfTheUsersOwnWithoutFollowingLinksOrWaiting)
+{
+    const QString folder = MakeFolder("own-files", 0700);
+    const auto path = [&](const char* name) { return folder + '/' + name; };
+    QFile regular(path("regular"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    ::symlink(QFile::encodeName(path("regular")).constData(), QFile::encodeName(path("link")).constData());
+    ::symlink(QFile::encodeName(path("target")).constData(), QFile::encodeName(path("dangling")).constData());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    QDir().mkpath(path("folder"));
+    struct Case
+    {
+        const char* name;
+        int flags;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"regular", O_RDWR, true},   {"new", O_RDWR | O_CREAT, true},
+        {"link", O_RDONLY, false},   {"dangling", O_RDWR | O_CREAT, false},
+        {"fifo", O_RDONLY, false},   {"fifo", O_RDWR | O_CREAT, false},
+        {"folder", O_RDONLY, false}, {"missing", O_RDONLY, false},
+    };
+    for (const Case& c : cases) {
+        const int descriptor = OpenOwnRegularFile(path(c.name), c.flags);
+        EXPECT_EQ(descriptor >= 0, c.opens) << c.name;
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("target"))) << "the dangling link's target was made";
+    if (::geteuid() == 0) {
+        // A file someone else owns, as the tests running as root can make it.
+        ASSERT_EQ(::chown(QFile::encodeName(path("regular")).constData(), 65534, 65534), 0);
+        EXPECT_EQ(OpenOwnRegularFile(path("regular"), O_RDWR), -1) << "another user's file";
+    }
+    EXPECT_TRUE(S_ISREG(ModeOf(path("new"))));
+    EXPECT_EQ(ModeOf(path("new")) & 07777, 0600u);
+}
+
+} // namespace
