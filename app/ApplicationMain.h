@@ -18,8 +18,8 @@ int RunApplication(int& argc, char** argv);
 // register their own instead).
 void UseFilterDialogs();
 
-// Starts the filter run of a film for the host: 1 Color Film, 0 Black and White; null for any
-// other type or when the run cannot start.
+// Starts the filter run of a film for the host, the film named by its filter type number
+// (filter/FilmKind.h); null for a number that names no film or when the run cannot start.
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType);
 
 // Joins the window to the adapter: the window becomes the adapter's parent widget and makes its

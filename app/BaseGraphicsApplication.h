@@ -18,7 +18,8 @@ public:
     ~BaseGraphicsApplication() override;
 
     static QString ProductName();
-    // 1 "Color Film", 0 "Black and White Film", any other type the translated "Unknown".
+    // The title of the film of the type number (filter/FilmKind.h), the translated "Unknown" for
+    // a number that names no film.
     static QString FilterTypeName(int filterType);
     static QString ManualFileName();
     static QString ProductHomePageUrl();

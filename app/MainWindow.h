@@ -33,7 +33,7 @@ public:
     // Where the filter road gets its filter run; without one, creating the run fails.
     void SetFilterRunFactory(FilterRunFactory factory) { createRun = std::move(factory); }
 
-    // The filter road of one run: 1 Color Film, 0 Black and White.
+    // The filter road of one run of the film of the type number (filter/FilmKind.h).
     void RunFilter(int filterType);
 
     const QString& CurrentFileName() const { return currentFileName; }

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTimer>
 
 QTemporaryDir& BenchFolder()
 {
@@ -84,6 +85,14 @@ std::string SampleSha256(int width, int height, int samplesPerPixel, int bytesPe
         hash.addData(row);
     }
     return hash.result().toHex().toStdString();
+}
+
+void ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QTimer recheck;
+    recheck.start(5);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 std::string FileSha256(const QString& path)

@@ -57,6 +57,11 @@ std::string SampleSha256(int width, int height, int samplesPerPixel, int bytesPe
 // The SHA-256 in hex of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const QString& path);
 
+// Processes events until done holds, sleeping while none comes, as the program's event loop does
+// (a spinning loop would take a core from the render). What changes in a slot is seen at once; a
+// timer rechecks every few milliseconds what changes on other threads.
+void ProcessEventsUntil(const std::function<bool()>& done);
+
 // A typical Color Film look: tone curve, warming, saturation, grain, vignette and sharpening.
 ParameterMap TypicalColorFilmLook();
 

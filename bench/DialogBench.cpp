@@ -41,12 +41,6 @@ int qCleanupResources_velarix_product();
 
 namespace {
 
-void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void ProcessEventsFor(int milliseconds)
 {
     QElapsedTimer clock;

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsView>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +28,6 @@ namespace {
 
 constexpr int ViewWidth = 1600;
 constexpr int ViewHeight = 1000;
-
-// Processes events until done holds, sleeping while none comes, as the program's event loop does
-// (a spinning loop would take a core from the render). What changes in a slot is seen at once; a
-// timer rechecks every few milliseconds what changes on other threads.
-void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QTimer recheck;
-    recheck.start(5);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // The program's host with the image loaded, a Color Film run with the look and the preview in a view.
 class PreviewSetUp

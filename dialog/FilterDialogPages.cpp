@@ -3,6 +3,7 @@
 #include "core/host/IHostAdapter.h"
 #include "dialog/FilterDialog.h"
 #include "dialog/VerticalScrollArea.h"
+#include "filter/CommonParameterTable.h"
 #include "filter/GeneralFilter.h"
 #include "filter/VelarixFilter.h"
 
@@ -65,7 +66,9 @@ void FilterDialog::AddCommonControls(QWidget* page)
     newLayerBox->setEnabled(host->CanOutputToNewLayer());
     if (!run->GetFilter()->SupportsIntensity())
         return;
+    const FilterParameter::Range range = FindParameterRow(CommonParameters(), KeyIntn)->range;
     auto* intensity =
-        new IntSliderControl(KeyIntn, tr("Overall Intensity"), tr("Amount the filter will affect the image."), 20, 100);
+        new IntSliderControl(KeyIntn, tr("Overall Intensity"), tr("Amount the filter will affect the image."),
+                             int(range.minimum), int(range.maximum));
     AddControlToPage(intensity, page);
 }

@@ -11,6 +11,11 @@ constexpr std::array<FilmKind, 2> Films = {{
 
 } // namespace
 
+std::span<const FilmKind> FilmKinds()
+{
+    return Films;
+}
+
 const FilmKind* FindFilmKind(int filterType)
 {
     for (const FilmKind& film : Films)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 // The filter type numbers of the films, as filter runs, the main window and the dialog factory
 // pass them.
 enum class FilmType
@@ -23,6 +25,8 @@ struct FilmKind
     int TypeNumber() const { return static_cast<int>(type); }
 };
 
+// Every film the product offers, in the order of their type numbers.
+std::span<const FilmKind> FilmKinds();
 // The film of a filter type number, or null for a number that names no film.
 const FilmKind* FindFilmKind(int filterType);
 // The film of a type.

@@ -53,7 +53,7 @@ public:
     virtual bool ReadSetting(const QString& settingText, ParameterMap* out, QString* errorText) const;
     virtual QString GetPreviousVersionSettingsFolder() const = 0;
 
-    // 1 Color Film, 0 Black and White; stored by the factory.
+    // The film's type number (filter/FilmKind.h); stored by the factory.
     int GetFilterType() const { return filterType; }
     void SetFilterType(int type) { filterType = type; }
 

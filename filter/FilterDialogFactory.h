@@ -7,7 +7,7 @@
 
 class QWidget;
 
-// Makes the dialog of a filter type (1 Color Film, 0 Black and White) with the given parent.
+// Makes the dialog of a filter type number (filter/FilmKind.h) with the given parent.
 using FilterDialogFactory = std::function<std::shared_ptr<IFilterDialog>(QWidget* parent, int filterType)>;
 
 // The dialog library registers its factory here; an empty factory unregisters it.

@@ -72,7 +72,7 @@ extern GeneralFilter* CurrentGeneralFilter;
 // inside a run. Throws std::logic_error when no run is current.
 GeneralFilter& RequireCurrentGeneralFilter();
 
-// Makes the filter of a type: 1 Color Film, 0 Black and White; empty for any other type.
+// Makes the filter of a type number (filter/FilmKind.h); empty for a number that names no film.
 using FilterFactory = std::shared_ptr<Filter> (*)(int filterType);
 
 // Starts a run for the host with the filter that the factory makes for the type, its neutral

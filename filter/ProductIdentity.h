@@ -10,8 +10,8 @@
 // "Velarix 3".
 QString ProductName();
 
-// The film's title, "Color Film" for 1 and "Black and White Film" for 0 (neither translated), the
-// translated "Unknown" for any other type.
+// The title of the film of the type number (filter/FilmKind.h; not translated), the translated
+// "Unknown" for a number that names no film.
 QString FilterTypeName(int filterType);
 
 // "Velarix 3 Manual.pdf": the manual's file name in the product folder of the all-users data folder.

@@ -26,9 +26,9 @@ bool VelarixFilter::ReadSetting(const QString& settingText, ParameterMap* out, Q
 void VelarixFilter::RegisterCommonParameters() const
 {
     if (SupportsNewLayer() != 0) {
-        ParameterRegistry::Register(KeyNLnl, QMetaType::Bool, QStringLiteral("Create New Layer"));
-        if (SupportsIntensity())
-            ParameterRegistry::Register(KeyIntn, QMetaType::Int, QStringLiteral("Output Intensity"));
+        for (const FilterParameter& row : CommonParameters())
+            if (row.key != KeyIntn || SupportsIntensity())
+                ParameterRegistry::Register(row.key, row.type, row.displayName);
     }
     for (int key : {KeySEna, KeySEca, KeySEde})
         ParameterRegistry::Register(key, QMetaType::QString, QString());
@@ -42,8 +42,8 @@ void VelarixFilter::FillNeutralSettings(ParameterMap* map) const
 {
     map->clear();
     Filter::FillNeutralSettings(map);
-    map->insert(KeyNLnl, false);
-    map->insert(KeyIntn, 100);
+    for (const FilterParameter& row : CommonParameters())
+        map->insert(row.key, row.neutral);
     for (const FilterParameter& row : GetParameterTable())
         map->insert(row.key, row.neutral);
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "core/parameters/FourCharCode.h"
 #include "core/render/RenderPipeline.h"
+#include "filter/CommonParameterTable.h"
 #include "filter/Filter.h"
 #include "filter/FilterParameter.h"
 
 #include <QList>
-
-inline constexpr int KeyNLnl = FourCharCode("NLnl"); // output on a new layer (bool)
-inline constexpr int KeyIntn = FourCharCode("Intn"); // overall intensity in percent (int)
 
 // The product's filter class: the capability answers of both films, their parameter tables in the
 // registry and in neutral maps, the parameters every filter of the product shares, and the folder
@@ -22,7 +19,8 @@ public:
     int SupportsNewLayer() const override { return 3; }
     bool SupportsIntensity() const override { return true; }
 
-    // Emptied, the meta keys, NLnl false, Intn 100 and every row of the table.
+    // Emptied, the meta keys, the common parameters' neutral values (NLnl false, Intn 100) and every
+    // row of the table.
     void FillNeutralSettings(ParameterMap* map) const override;
     // Every row of the table in order, then the common parameters.
     void RegisterParameters() const override;

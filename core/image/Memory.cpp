@@ -21,12 +21,6 @@ std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit)
     return (value + unit - 1) & ~(unit - 1);
 }
 
-// The bytes that MapMemory maps for a block of bytes: whole pages, whole huge pages when large.
-size_t MappedBytes(size_t bytes)
-{
-    return bytes >= 2 * HugePageBytes ? RoundUp(bytes, HugePageBytes) : RoundUp(bytes, PageBytes);
-}
-
 } // namespace
 
 void TouchInParallel(void* memory, size_t bytes)
@@ -66,6 +60,16 @@ void UnmapMemory(void* block, size_t)
 }
 
 #else
+
+namespace {
+
+// The bytes that MapMemory maps for a block of bytes: whole pages, whole huge pages when large.
+size_t MappedBytes(size_t bytes)
+{
+    return bytes >= 2 * HugePageBytes ? RoundUp(bytes, HugePageBytes) : RoundUp(bytes, PageBytes);
+}
+
+} // namespace
 
 void* MapMemory(size_t bytes)
 {

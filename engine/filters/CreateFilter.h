@@ -4,6 +4,6 @@
 
 #include <memory>
 
-// A new film filter with its parameters registered: the film of the type number (Color Film for 1,
-// Black and White for 0); empty for a number that names no film.
+// A new film filter with its parameters registered: the film of the type number
+// (filter/FilmKind.h); empty for a number that names no film.
 std::shared_ptr<Filter> CreateFilter(int filterType);

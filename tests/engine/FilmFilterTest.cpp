@@ -4,6 +4,7 @@
 #include "engine/filters/CreateFilter.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/parameters/FilmParameterTable.h"
+#include "filter/FilmKind.h"
 #include "filter/GeneralFilter.h"
 #include "filter/VelarixFilter.h"
 #include "tests/support/host/TestHostAdapter.h"
@@ -57,6 +58,16 @@ TEST(FilmFilter, FactoryMakesEachFilmWithItsAnswers)
     }
     EXPECT_FALSE(CreateFilter(2));
     EXPECT_FALSE(CreateFilter(-1));
+}
+
+TEST(FilmFilter, FactoryMakesEveryFilmOfTheTable)
+{
+    for (const FilmKind& film : FilmKinds()) {
+        std::shared_ptr<Filter> filter = CreateFilter(film.TypeNumber());
+        ASSERT_TRUE(filter) << film.className;
+        EXPECT_EQ(filter->GetClassName(), film.className);
+        EXPECT_EQ(filter->GetFilterType(), film.TypeNumber());
+    }
 }
 
 TEST(FilmFilter, FactoryRegistersTheTableAndCommonKeys)

@@ -81,7 +81,7 @@ public:
     }
 };
 
-// A real filter run (1 Color Film, 0 Black and White) on a small test host, with the product's
+// A real filter run (of a filter type number, filter/FilmKind.h) on a small test host, with the product's
 // and the GUI resources registered, and an empty settings store.
 class FilterRunTest : public ::testing::Test
 {

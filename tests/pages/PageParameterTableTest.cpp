@@ -1,5 +1,5 @@
-// Each film page against its film's parameter table: every control edits keys of the table (or
-// the two keys every filter adds), every slider and the seed field offer the range of their key's
+// Each film page against its film's parameter table and the parameters every filter adds: every
+// control edits keys of those rows, every slider and the seed field offer the range of their key's
 // row, and each row's neutral value lies in its range.
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/parameters/FilmParameterTable.h"
@@ -55,16 +55,17 @@ const FilterParameter* RowOf(const QList<FilterParameter>& table, int key)
 class PageParameterTable : public PageTest
 {
 protected:
-    void ExpectPageFollowsTable(const QList<FilterParameter>& table)
+    void ExpectPageFollowsTable(const QList<FilterParameter>& filmTable)
     {
+        const QList<FilterParameter> table = filmTable + CommonParameters();
         for (ParameterControl* control : dialog->findChildren<ParameterControl*>()) {
             for (int key : control->GetKeys()) {
                 SCOPED_TRACE(KeyName(key));
-                // Controls inside controls edit through their owner; the two common keys are every filter's.
-                if (Control(key) != control || key == KeyNLnl || key == KeyIntn)
+                // Controls inside controls edit through their owner.
+                if (Control(key) != control)
                     continue;
                 const FilterParameter* row = RowOf(table, key);
-                ASSERT_NE(row, nullptr) << "a control edits a key outside the film's table";
+                ASSERT_NE(row, nullptr) << "a control edits a key outside the tables";
                 if (const std::optional<Range> range = OfferedRange(control)) {
                     EXPECT_EQ(*range, Range(row->range.minimum, row->range.maximum));
                 }

@@ -2,6 +2,7 @@
 // own tables: order, control class, label, range, tooltip, group and tab of every key.
 #include "controls/ToneCurveControl.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "filter/FilmKind.h"
 #include "filter/VelarixFilter.h"
 #include "tests/pages/PageFixture.h"
 
@@ -359,6 +360,14 @@ TEST_F(PageTables, OtherFilterTypesGiveOnlyTheSettingsTab)
         EXPECT_EQ(plain->findChild<QTabWidget*>()->tabText(0), "Settings");
     }
     EXPECT_STREQ(dialog->metaObject()->className(), "ColorFilmDialog");
+}
+
+TEST_F(PageTables, EveryFilmOfTheTableHasItsPage)
+{
+    for (const FilmKind& film : FilmKinds()) {
+        Open(film.TypeNumber());
+        EXPECT_EQ(dialog->metaObject()->className(), std::string(film.className) + "Dialog");
+    }
 }
 
 TEST_F(PageTables, ToneCurveControlHoldsTheFourCurveKeysAndItsPageChannels)

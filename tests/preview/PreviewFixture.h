@@ -18,7 +18,7 @@
 // A filter run over an in-memory host whose pixels follow a fixed pattern.
 struct PreviewRun
 {
-    // filterType 1 Color Film, 0 Black and White; a value filter when valueFilter is set.
+    // filterType: a filter type number (filter/FilmKind.h); a value filter when valueFilter is set.
     PreviewRun(int width, int height, int filterType, bool valueFilter = false, int samplesPerPixel = 3)
         : host(width, height, 1, samplesPerPixel)
     {
