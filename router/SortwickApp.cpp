@@ -44,7 +44,7 @@ void SortwickApp::InitInstance(const QStringList& arguments)
 bool SortwickApp::EnsureSingleInstance(const QString& name)
 {
     auto lock = std::make_unique<SingleInstanceLock>(name);
-    if (!lock->IsHeld())
+    if (!lock->MayRun())
         return false;
     instanceLock = std::move(lock);
     return true;

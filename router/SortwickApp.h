@@ -21,7 +21,8 @@ public:
     // folder.
     void InitInstance(const QStringList& arguments);
 
-    // True when this copy may run; it then holds the lock until it ends.
+    // True when this copy may run; it then holds the lock until it ends (where the user has a
+    // runtime folder to keep one in).
     bool EnsureSingleInstance(const QString& name);
 
     // Routes the setting file, showing every message itself.
