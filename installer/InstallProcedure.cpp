@@ -3,6 +3,7 @@
 #include "identity/ProductNames.h"
 #include "installer/InstallManifest.h"
 #include "installer/InstallationKeys.h"
+#include "installer/InstalledLocation.h"
 #include "installer/PayloadExtraction.h"
 #include "installer/ProductDesktopEntry.h"
 #include "installer/ZipArchive.h"
@@ -12,6 +13,7 @@
 #include "system/Registry.h"
 #include "system/Resources.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -70,10 +72,44 @@ int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, In
     return 0;
 }
 
-// Replaces the factory settings and places the manual.
+// True when the path is there, also as a link that leads nowhere.
+bool IsPresent(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// True when the factory folder, or while it is missing the maker's folder above it, is absent or
+// the real folder below the all-users data folder: clearing it and extracting into it then cannot
+// reach through a link into another folder.
+bool IsRealOrAbsentFactoryFolder(const QString& folder)
+{
+    const QString makerFolder = QFileInfo(folder).path();
+    if (IsPresent(folder))
+        return IsRealFolder(folder);
+    return !IsPresent(makerFolder) || IsRealFolder(makerFolder);
+}
+
+// Names a factory folder reached through a link, on stderr and to the sink as a failed item.
+int RefuseFactoryFolder(const QString& folder, InstallSession& session, IInstallProgressEventSink* sink)
+{
+    std::fprintf(stderr, "%s is reached through a link; the factory settings and the manual are not placed there\n",
+                 QFile::encodeName(folder).constData());
+    if (sink) {
+        session.currentItem = folder;
+        session.lastErrorCode = ErrorAccessDenied;
+        session.errorText = QStringLiteral("The folder is reached through a link");
+        sink->OnInstallEvent(InstallEvent::Error);
+    }
+    return ErrorAccessDenied;
+}
+
+// Replaces the factory settings and places the manual, only in the real factory folder.
 int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
     const QString folder = ProductDataFolder(InstalledProduct);
+    if (!IsRealOrAbsentFactoryFolder(folder))
+        return RefuseFactoryFolder(folder, session, sink);
     ClearSettingFolders(folder);
     manifest.CreatePath(folder);
     ExtractPayload(QStringLiteral("ZIP_FILE_SETTINGS"), session, folder, sink, nullptr, true, &manifest);

@@ -24,3 +24,8 @@ QString InstalledLocation(const QString& path)
     }
     return location;
 }
+
+bool IsRealFolder(const QString& folder)
+{
+    return InstalledLocation(folder) == QDir::cleanPath(folder);
+}

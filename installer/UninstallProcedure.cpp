@@ -38,12 +38,6 @@ bool IsPlainName(const QString& name)
            !name.contains('\\') && !name.contains(QChar(0));
 }
 
-// True when the folder, links resolved, is itself as the install names it.
-bool IsRealFolder(const QString& folder)
-{
-    return InstalledLocation(folder) == QDir::cleanPath(folder);
-}
-
 // Deletes the folder a record names only when, links resolved, it is the folder the install uses
 // for it and the installer created that folder; otherwise names the record and leaves the folder.
 int DeleteRecordedFolder(const QString& recorded, const QString& installedFolder, const InstallManifest& manifest)

@@ -11,6 +11,8 @@
 #include "system/Resources.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -18,6 +20,13 @@ namespace {
 const QString SettingDocumentDescription = ProductNames::Maker() + QStringLiteral(" Filter Setting Document");
 const QString SiblingFolderPrompt = QStringLiteral("Please locate your Glimmerbox 4000 folder:");
 const QString SiblingSettingsFolder = QStringLiteral("Glimmerbox 4000 Settings");
+
+// The path as the shell passed it made full against the working folder, with "." and ".."
+// folded away and links left as they are.
+QString FullPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 } // namespace
 
@@ -27,7 +36,7 @@ void SortwickApp::InitInstance(const QStringList& arguments)
         return;
     const CommandLineInfo commandLine = ParseCommandLine(arguments);
     if (commandLine.openFile)
-        RouteSettingFile(commandLine.fileName);
+        RouteSettingFile(FullPath(commandLine.fileName));
     else if (RegisterFileType() != ResultCode::Success)
         ShowMessage(StringRegistrationFailed);
 }
@@ -35,7 +44,7 @@ void SortwickApp::InitInstance(const QStringList& arguments)
 bool SortwickApp::EnsureSingleInstance(const QString& name)
 {
     auto lock = std::make_unique<SingleInstanceLock>(name);
-    if (!lock->IsHeld())
+    if (!lock->MayRun())
         return false;
     instanceLock = std::move(lock);
     return true;

@@ -17,10 +17,12 @@ public:
     static inline const QString InstanceName = QStringLiteral("584B71B2-BC7C-4d3b-9FC0-CA32C010DE57");
 
     // The whole program for the arguments after its own name: nothing when another copy runs,
-    // else one routing or registration run.
+    // else one routing or registration run. A relative setting-file path counts from the working
+    // folder.
     void InitInstance(const QStringList& arguments);
 
-    // True when this copy may run; it then holds the lock until it ends.
+    // True when this copy may run; it then holds the lock until it ends (where the user has a
+    // runtime folder to keep one in).
     bool EnsureSingleInstance(const QString& name);
 
     // Routes the setting file, showing every message itself.

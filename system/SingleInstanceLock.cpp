@@ -1,27 +1,23 @@
 #include "system/SingleInstanceLock.h"
 
-#include "system/Folders.h"
+#include "system/UserRuntimeFolder.h"
 
-#include <QDir>
+#include <QFile>
 
+#include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-QString LockFilePath(const QString& name)
-{
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(folder))
-        folder = GetTempFolder();
-    return QDir(folder).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(::getuid()));
-}
-
-} // namespace
-
 SingleInstanceLock::SingleInstanceLock(const QString& name)
-    : lockFile(LockFilePath(name))
 {
+    const QString folder = UserRuntimeFolder();
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "No runtime folder of the user's own for the lock %s; running without it\n",
+                     QFile::encodeName(name).constData());
+        mayRun = true;
+        return;
+    }
+    lockFile = std::make_unique<QLockFile>(folder + QStringLiteral("/%1-%2.lock").arg(name).arg(::getuid()));
     // Only a holder that no longer runs gives the lock up, however long it has held it.
-    lockFile.setStaleLockTime(0);
-    held = lockFile.tryLock(0);
+    lockFile->setStaleLockTime(0);
+    mayRun = lockFile->tryLock(0);
 }

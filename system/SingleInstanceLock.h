@@ -3,18 +3,21 @@
 #include <QLockFile>
 #include <QString>
 
-// Lets one copy of a program run per user: a lock file named after the lock in $XDG_RUNTIME_DIR
-// (the temporary folder when it is not set) and the user's id, taken without waiting. The lock is
-// held while the object lives; a copy that ends in any way, killed too, does not block the next.
+#include <memory>
+
+// Lets one copy of a program run per user: a lock file named after the lock and the user's id in
+// the user's runtime folder (UserRuntimeFolder), taken without waiting. The lock is held while the
+// object lives; a copy that ends in any way, killed too, does not block the next. Without a
+// runtime folder of the user's own the copy runs without the lock and says so on stderr.
 class SingleInstanceLock
 {
 public:
     explicit SingleInstanceLock(const QString& name);
 
-    // True when this copy holds the lock and may run.
-    bool IsHeld() const { return held; }
+    // True when this copy may run: it holds the lock, or there is no folder to keep one in.
+    bool MayRun() const { return mayRun; }
 
 private:
-    QLockFile lockFile;
-    bool held = false;
+    std::unique_ptr<QLockFile> lockFile;
+    bool mayRun = false;
 };

@@ -182,15 +182,46 @@ TEST_F(RouteSettingFileTest, MissingAndOversizedFilesGiveMessage104)
     ExpectOnlyMessage(UnableToProcess);
 }
 
-TEST_F(RouteSettingFileTest, BareFileNameIsReadThenRefused)
+TEST_F(RouteSettingFileTest, ArgumentCountsFromTheWorkingFolder)
 {
-    WriteSetting("Bare.f1s", ValidRoot);
+    const QString target = SettingsFolder("Velarix 3", "ColorFilm");
+    const QString inner = sourceFolder + "/inner";
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const struct
+    {
+        const char* what;
+        QString workingFolder;
+        QString argument;
+        // Where the setting lies and, when it is copied, the copy's name.
+        QString setting;
+        QString copy;
+    } cases[] = {
+        {"bare name", sourceFolder, "Bare.f1s", sourceFolder + "/Bare.f1s", "Bare.f1s"},
+        {"./", sourceFolder, "./Dot.f1s", sourceFolder + "/Dot.f1s", "Dot.f1s"},
+        {"../", inner, "../Up.f1s", sourceFolder + "/Up.f1s", "Up.f1s"},
+        {"absolute path", inner, sourceFolder + "/Full.f1s", sourceFolder + "/Full.f1s", "Full.f1s"},
+        {"bare name in the target folder", target, "Here.f1s", target + "/Here.f1s", ""},
+        {"./ in the target folder", target, "./There.f1s", target + "/There.f1s", ""},
+        {"absolute path into the target folder through ..", inner, target + "/../ColorFilm/Back.f1s",
+         target + "/Back.f1s", ""},
+    };
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(sourceFolder));
-    Route("Bare.f1s");
-    QDir::setCurrent(previous);
-    ExpectOnlyMessage(UnableToImport);
-    EXPECT_TRUE(QFileInfo(SettingsFolder("Velarix 3", "ColorFilm")).isDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.boxes.clear();
+        const QByteArray bytes = ReadBytes(WriteProductSetting(c.setting, "ColorFilm"));
+        ASSERT_TRUE(QDir::setCurrent(c.workingFolder));
+        SortwickApp().InitInstance({c.argument});
+        ASSERT_TRUE(QDir::setCurrent(previous));
+        if (c.copy.isEmpty()) {
+            ExpectOnlyMessage(SameFolder);
+        } else {
+            ExpectOnlyMessage(Imported(target + '/' + c.copy));
+            EXPECT_EQ(ReadBytes(target + '/' + c.copy), bytes);
+        }
+        EXPECT_EQ(ReadBytes(c.setting), bytes);
+    }
 }
 
 TEST_F(RouteSettingFileTest, SiblingProductAsksForItsFolderEveryTime)

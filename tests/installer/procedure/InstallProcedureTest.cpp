@@ -340,6 +340,63 @@ TEST_F(InstallProcedure, ErrorAnsweredNoStopsBeforeTheNextEntryAndStillFinishes)
     EXPECT_TRUE(ManifestEntries('F').contains(Program));
 }
 
+TEST_F(InstallProcedure, FactoryFolderReachedThroughALinkIsNeitherClearedNorFilled)
+{
+    const struct
+    {
+        const char* name;
+        // The link below the data folder and the folder it leads to.
+        QString link;
+        QString target;
+        // A setting of the user's own below the target.
+        QString setting;
+    } cases[] = {
+        {"factory folder linked", "data-dirs/Quillmark/Velarix 3", "home/looks", "home/looks/ColorFilm/Mine.f1s"},
+        {"maker's folder linked", "data-dirs/Quillmark", "home/maker", "home/maker/Velarix 3/ColorFilm/Mine.f1s"},
+        {"maker's folder linked, factory folder missing", "data-dirs/Quillmark", "home/maker",
+         "home/maker/Other/Mine.f1s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Path(c.setting)).path()));
+        QFile setting(Path(c.setting));
+        ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
+        setting.write("the user's own");
+        setting.close();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Path(c.link)).path()));
+        ASSERT_TRUE(QFile::link(Path(c.target), Path(c.link)));
+        const auto targetEntries = [this, &c] {
+            QMap<QString, QString> entries;
+            const QMap<QString, QString> all = Snapshot();
+            for (auto it = all.cbegin(); it != all.cend(); ++it) {
+                if (it.key().startsWith(c.target + "/"))
+                    entries.insert(it.key(), it.value());
+            }
+            return entries;
+        };
+        const QMap<QString, QString> before = targetEntries();
+
+        InstallSession session;
+        RecordingSink sink(session);
+        testing::internal::CaptureStderr();
+        RunInstall(session, &sink);
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        // The user's files stay as they were and nothing is added to them.
+        EXPECT_EQ(targetEntries(), before);
+        // The step is named as a failed item; answered Yes, the rest of the install follows.
+        EXPECT_EQ(sink.errors, QStringList {DataFolder()});
+        EXPECT_EQ(session.lastErrorCode, 5);
+        EXPECT_NE(errors.find(DataFolder().toStdString()), std::string::npos) << errors;
+        EXPECT_TRUE(QFileInfo::exists(Path(Program)));
+        EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
+        for (const QString& entry : ManifestEntries('F') + ManifestEntries('D'))
+            EXPECT_FALSE(entry.startsWith("data-dirs/Quillmark")) << entry.toStdString();
+    }
+}
+
 TEST_F(InstallProcedure, UninstallEntryOnlyOnceTheUninstallerIsInPlace)
 {
     const struct

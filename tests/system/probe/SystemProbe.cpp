@@ -16,9 +16,9 @@ namespace {
 int HoldLock(const QString& name)
 {
     const SingleInstanceLock lock(name);
-    std::puts(lock.IsHeld() ? "held" : "refused");
+    std::puts(lock.MayRun() ? "held" : "refused");
     std::fflush(stdout);
-    if (!lock.IsHeld())
+    if (!lock.MayRun())
         return 1;
     while (std::getchar() != EOF) {
     }
