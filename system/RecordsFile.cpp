@@ -1,6 +1,7 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/UserRuntimeFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ RecordsFile::RecordsFile(QString path)
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
     const std::optional<QByteArray> contents = ReadWhole(path);
-    return contents ? RecordsCopy::Make(*contents) : nullptr;
+    return contents ? RecordsCopy::InMemory(*contents) : nullptr;
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
@@ -53,11 +54,13 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.lock())
         return ErrorAccessDenied;
-    const std::unique_ptr<RecordsCopy> records = Read();
+    const std::optional<QByteArray> contents = ReadWhole(path);
+    const std::unique_ptr<RecordsCopy> records =
+        contents ? RecordsCopy::InFolder(*contents, UserRuntimeFolder()) : nullptr;
     if (!records)
         return ErrorAccessDenied;
     if (const int result = change(records->Settings()); result != 0)
         return result;
-    const std::optional<QByteArray> contents = records->Contents();
-    return contents && ReplaceWhole(path, *contents) ? 0 : ErrorAccessDenied;
+    const std::optional<QByteArray> changed = records->Contents();
+    return changed && ReplaceWhole(path, *changed) ? 0 : ErrorAccessDenied;
 }

@@ -8,9 +8,10 @@
 #include <memory>
 
 // One records file that several processes read and change. A read takes the file as it is at
-// that moment (the file is only ever replaced whole). A change holds the lock that QSettings
-// itself takes for the file, from before it reads the file until the changed file has replaced
-// it, so no other change, ours or one made through QSettings, falls between the two.
+// that moment (the file is only ever replaced whole) and needs no folder of its own. A change
+// holds the lock that QSettings itself takes for the file, from before it reads the file until the
+// changed file has replaced it, so no other change, ours or one made through QSettings, falls
+// between the two; its private copy lies in the user's runtime folder (UserRuntimeFolder).
 class RecordsFile
 {
 public:
@@ -22,7 +23,8 @@ public:
 
     // Reads the file under the lock, applies `change` to its records and, when `change` returns
     // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file when
-    // `createMissing` is not set, 5 when the file cannot be read, locked or written.
+    // `createMissing` is not set, 5 when the file cannot be read, locked or written, or when the
+    // user has no runtime folder. The file stays as it was unless the result is 0.
     int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
 
 private:

@@ -1,4 +1,6 @@
 #include "system/Registry.h"
+#include "system/RecordsFile.h"
+#include "system/UserRuntimeFolder.h"
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -6,12 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -42,6 +48,20 @@ void ReplaceKeepingSizeAndTime(const QString& path, const QByteArray& from, cons
     ASSERT_TRUE(replacement.setFileTime(time, QFileDevice::FileModificationTime));
     replacement.close();
     ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QByteArray ContentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes an empty regular file, in whose place no folder can be made nor below which.
+QString MakeRegularFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
 }
 
 TEST(Registry, StringsRoundTripUnderEitherRoot)
@@ -263,6 +283,92 @@ TEST(Registry, AChangeWaitsForTheFilesLockAndReadsTheFileOnlyThen)
     EXPECT_EQ(writer.exitCode(), 0);
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "first"), "2");
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "probe0"), "probe text 0");
+}
+
+TEST(Registry, ReadsAndWritesNeedNoTemporaryFolder)
+{
+    const QString file = MakeRegularFile(velarix::test::HomeFile("tmp-file"));
+    const struct
+    {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"a missing folder", velarix::test::HomeFile("no-such-tmp")},
+        {"a file in the folder's place", file},
+        {"a path below a file", file + "/tmp"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment temporary("TMPDIR", QFile::encodeName(c.folder));
+        const QString key = QStringLiteral("Software\\Quillmark\\No Temporary\\%1").arg(c.what);
+        EXPECT_EQ(WriteRegistryString(key, "a=b;c[d]", RegistryRoot::CurrentUser, "\"quoted\", and; more"), 0)
+            << c.what;
+        EXPECT_EQ(WriteRegistryString(key + "\\sub", "Größe", RegistryRoot::CurrentUser, "@Variant(text)"), 0);
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a=b;c[d]"), "\"quoted\", and; more") << c.what;
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key + "\\sub", "Größe"), "@Variant(text)");
+        EXPECT_EQ(EnumerateUserSubkeys(key), QStringList({"sub"}));
+        EXPECT_EQ(DeleteRegistryTree(key, "sub", RegistryRoot::CurrentUser), 0);
+        EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList({"a=b;c[d]"}));
+    }
+}
+
+TEST(RecordsFile, ReadsGiveQSettingsOwnValuesWhereNoFolderCanBeWritten)
+{
+    const QString path = velarix::test::HomeFile("records/Written by QSettings.conf");
+    const QList<std::pair<QString, QVariant>> values = {
+        {"plain", QString("text")},
+        {"With Blanks", QString("  leading and trailing  ")},
+        {"a=b;c[d]%41 \"x\"", QString("comma, semicolon; \"quotes\" = sign\\")},
+        {"Größe 名前", QString("Ünïcödé テキスト")},
+        {"lines", QString("first\nsecond\ttab\r")},
+        {"at sign", QString("@Variant(not a variant)")},
+        {"empty", QString("")},
+        {"list", QStringList({"one", "two, three", ""})},
+        {"bytes", QByteArray("\0\x01\xff binary", 10)},
+        {"size", QSize(3, 4)},
+        {"rect", QRect(1, 2, 3, 4)},
+        {"point", QPoint(-5, 6)},
+        {"date", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123), Qt::UTC)},
+        {"map", QVariantMap({{"k", 1.5}, {"l", QStringList({"x"})}})},
+        {"General/in a group named General", QString("g")},
+        {"deep/er/key", QString("d")},
+        {"number", QString("17")},
+    };
+    {
+        QSettings writer(path, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            writer.setValue(key, value);
+        // A number is written as its text, which reads back as a string.
+        writer.setValue("number", 17);
+    }
+    const QByteArray written = ContentsOf(path);
+    ASSERT_FALSE(written.isEmpty());
+
+    const QByteArray file = QFile::encodeName(MakeRegularFile(velarix::test::HomeFile("no-folder")));
+    ScopedEnvironment temporary("TMPDIR", file);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnvironment cache("XDG_CACHE_HOME", file);
+    ASSERT_EQ(UserRuntimeFolder(), QString());
+
+    const RecordsFile records(path);
+    const std::unique_ptr<RecordsCopy> copy = records.Read();
+    ASSERT_TRUE(copy);
+    QStringList keys;
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(copy->Settings().value(key), value) << key.toStdString();
+        keys.append(key);
+    }
+    keys.sort();
+    QStringList readKeys = copy->Settings().allKeys();
+    readKeys.sort();
+    EXPECT_EQ(readKeys, keys);
+
+    // With no private folder for its copy a change fails and leaves the file as it was.
+    const auto change = [](QSettings& settings) {
+        settings.setValue("plain", "changed");
+        return 0;
+    };
+    EXPECT_EQ(records.Change(change, false), 5);
+    EXPECT_EQ(ContentsOf(path), written);
 }
 
 } // namespace
