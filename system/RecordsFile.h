@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,11 @@
 class RecordsFile
 {
 public:
+    // The longest a change waits for the file's lock. The lock of a holder whose process has ended
+    // is taken over at once; that of a live holder never, whatever its age, since the holder's
+    // change would be lost.
+    static constexpr std::chrono::seconds LockWait {10};
+
     explicit RecordsFile(QString path);
 
     // The file's records as it holds them now, empty when it is missing; none when they cannot be
@@ -23,7 +29,8 @@ public:
 
     // Reads the file under the lock, applies `change` to its records and, when `change` returns
     // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file when
-    // `createMissing` is not set, 5 when the file cannot be read, locked or written, or when the
+    // `createMissing` is not set, 5 when the file cannot be read, locked (something else than a
+    // regular file in the lock's place, or a lock not had within LockWait) or written, or when the
     // user has no runtime folder. The file stays as it was unless the result is 0.
     int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
 
