@@ -1,22 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <QString>
 
 #include <memory>
 #include <optional>
 
-// A private copy of a records file's contents in the temporary folder, read and changed through
-// QSettings. QSettings keeps what it read of a file for later objects on the same name and reads
-// the file again only when its size or time differ; every copy therefore gets a name that no
-// earlier copy of this process had, so nothing kept from another file or version stands in for
-// the copy's contents.
+// A private copy of a records file's contents, read and changed through QSettings, which parses
+// and writes only files, so the values are QSettings' own and a changed copy holds QSettings' own
+// bytes. A copy to read is a file in memory and needs no folder; a copy to change lies in a folder
+// that only the user may enter, beside the lock and save files QSettings makes for it.
+// QSettings keeps what it read of a file for later objects on the same name and reads the file
+// again only when its size or time differ; every copy therefore gets a name (in a folder) or a
+// modification time (in memory, where names come back with descriptor numbers) that no earlier
+// copy of this process had, so nothing kept from another file or version stands in for its
+// contents.
 class RecordsCopy
 {
 public:
-    // The copy of the given contents; none when it cannot be written.
-    static std::unique_ptr<RecordsCopy> Make(const QByteArray& contents);
+    // The copy of the given contents to read only (its changes cannot be written); none when it
+    // cannot be made.
+    static std::unique_ptr<RecordsCopy> InMemory(const QByteArray& contents);
+
+    // The copy of the given contents to change, in the given private folder; none when the folder
+    // is empty or the copy cannot be written there.
+    static std::unique_ptr<RecordsCopy> InFolder(const QByteArray& contents, const QString& folder);
 
     RecordsCopy(const RecordsCopy&) = delete;
     RecordsCopy& operator=(const RecordsCopy&) = delete;
@@ -30,6 +40,7 @@ public:
 private:
     RecordsCopy() = default;
 
-    QTemporaryFile file;
+    // Declared before the settings, which must let go of the file first.
+    std::unique_ptr<QFile> file;
     std::unique_ptr<QSettings> settings;
 };

@@ -1,17 +1,26 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/UserRuntimeFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// How often a change looks again for a lock that another holds: often enough that it finds the
+// lock free between the changes of busy peers.
+constexpr std::chrono::milliseconds LockRetry {10};
 
 // The whole file, empty when it is missing; none when it exists but cannot be read.
 std::optional<QByteArray> ReadWhole(const QString& path)
@@ -30,6 +39,35 @@ bool ReplaceWhole(const QString& path, const QByteArray& contents)
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
 }
 
+// True when nothing is at the path or the path itself is a regular file: a link, a folder or a
+// FIFO in a lock's place can never be taken over.
+bool IsMissingOrRegularFile(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
+// Takes the lock at the path within RecordsFile::LockWait, looking before each try at what stands
+// in its place; a lock left by a process that has ended is taken over at once, a live holder's
+// never.
+bool TakeLock(QLockFile& lock, const QString& path)
+{
+    lock.setStaleLockTime(0);
+    const QDeadlineTimer deadline(RecordsFile::LockWait);
+    while (IsMissingOrRegularFile(path)) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(LockRetry);
+    }
+    return false;
+}
+
 } // namespace
 
 RecordsFile::RecordsFile(QString path)
@@ -40,7 +78,7 @@ RecordsFile::RecordsFile(QString path)
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
     const std::optional<QByteArray> contents = ReadWhole(path);
-    return contents ? RecordsCopy::Make(*contents) : nullptr;
+    return contents ? RecordsCopy::InMemory(*contents) : nullptr;
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
@@ -50,14 +88,17 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return ErrorAccessDenied;
     // The name QSettings gives its own lock for this file.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.lock())
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!TakeLock(lock, lockPath))
         return ErrorAccessDenied;
-    const std::unique_ptr<RecordsCopy> records = Read();
+    const std::optional<QByteArray> contents = ReadWhole(path);
+    const std::unique_ptr<RecordsCopy> records =
+        contents ? RecordsCopy::InFolder(*contents, UserRuntimeFolder()) : nullptr;
     if (!records)
         return ErrorAccessDenied;
     if (const int result = change(records->Settings()); result != 0)
         return result;
-    const std::optional<QByteArray> contents = records->Contents();
-    return contents && ReplaceWhole(path, *contents) ? 0 : ErrorAccessDenied;
+    const std::optional<QByteArray> changed = records->Contents();
+    return changed && ReplaceWhole(path, *changed) ? 0 : ErrorAccessDenied;
 }

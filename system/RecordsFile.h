@@ -4,16 +4,23 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 // One records file that several processes read and change. A read takes the file as it is at
-// that moment (the file is only ever replaced whole). A change holds the lock that QSettings
-// itself takes for the file, from before it reads the file until the changed file has replaced
-// it, so no other change, ours or one made through QSettings, falls between the two.
+// that moment (the file is only ever replaced whole) and needs no folder of its own. A change
+// holds the lock that QSettings itself takes for the file, from before it reads the file until the
+// changed file has replaced it, so no other change, ours or one made through QSettings, falls
+// between the two; its private copy lies in the user's runtime folder (UserRuntimeFolder).
 class RecordsFile
 {
 public:
+    // The longest a change waits for the file's lock. The lock of a holder whose process has ended
+    // is taken over at once; that of a live holder never, whatever its age, since the holder's
+    // change would be lost.
+    static constexpr std::chrono::seconds LockWait {10};
+
     explicit RecordsFile(QString path);
 
     // The file's records as it holds them now, empty when it is missing; none when they cannot be
@@ -22,7 +29,9 @@ public:
 
     // Reads the file under the lock, applies `change` to its records and, when `change` returns
     // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file when
-    // `createMissing` is not set, 5 when the file cannot be read, locked or written.
+    // `createMissing` is not set, 5 when the file cannot be read, locked (something else than a
+    // regular file in the lock's place, or a lock not had within LockWait) or written, or when the
+    // user has no runtime folder. The file stays as it was unless the result is 0.
     int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
 
 private:

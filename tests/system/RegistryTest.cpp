@@ -1,17 +1,30 @@
 #include "system/Registry.h"
+#include "system/RecordsFile.h"
+#include "system/UserRuntimeFolder.h"
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +55,39 @@ void ReplaceKeepingSizeAndTime(const QString& path, const QByteArray& from, cons
     ASSERT_TRUE(replacement.setFileTime(time, QFileDevice::FileModificationTime));
     replacement.close();
     ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QByteArray ContentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes an empty regular file, in whose place no folder can be made nor below which.
+QString MakeRegularFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+}
+
+mode_t TypeOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A probe that holds the lock file that QSettings takes for a records file, from when it has said
+// so until it is told to end.
+std::unique_ptr<QProcess> StartLockHolder(const QString& lockFile)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->start(VELARIX_SYSTEM_PROBE, {"hold", lockFile});
+    EXPECT_TRUE(velarix::test::WaitUntil([&] { return holder->canReadLine(); }));
+    EXPECT_EQ(holder->readLine().trimmed(), "held");
+    return holder;
 }
 
 TEST(Registry, StringsRoundTripUnderEitherRoot)
@@ -263,6 +309,206 @@ TEST(Registry, AChangeWaitsForTheFilesLockAndReadsTheFileOnlyThen)
     EXPECT_EQ(writer.exitCode(), 0);
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "first"), "2");
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "probe0"), "probe text 0");
+}
+
+TEST(Registry, ReadsAndWritesNeedNoTemporaryFolder)
+{
+    const QString file = MakeRegularFile(velarix::test::HomeFile("tmp-file"));
+    const struct
+    {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"a missing folder", velarix::test::HomeFile("no-such-tmp")},
+        {"a file in the folder's place", file},
+        {"a path below a file", file + "/tmp"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment temporary("TMPDIR", QFile::encodeName(c.folder));
+        const QString key = QStringLiteral("Software\\Quillmark\\No Temporary\\%1").arg(c.what);
+        EXPECT_EQ(WriteRegistryString(key, "a=b;c[d]", RegistryRoot::CurrentUser, "\"quoted\", and; more"), 0)
+            << c.what;
+        EXPECT_EQ(WriteRegistryString(key + "\\sub", "Größe", RegistryRoot::CurrentUser, "@Variant(text)"), 0);
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a=b;c[d]"), "\"quoted\", and; more") << c.what;
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key + "\\sub", "Größe"), "@Variant(text)");
+        EXPECT_EQ(EnumerateUserSubkeys(key), QStringList({"sub"}));
+        EXPECT_EQ(DeleteRegistryTree(key, "sub", RegistryRoot::CurrentUser), 0);
+        EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList({"a=b;c[d]"}));
+    }
+}
+
+TEST(RecordsFile, ReadsGiveQSettingsOwnValuesWhereNoFolderCanBeWritten)
+{
+    const QString path = velarix::test::HomeFile("records/Written by QSettings.conf");
+    const QList<std::pair<QString, QVariant>> values = {
+        {"plain", QString("text")},
+        {"With Blanks", QString("  leading and trailing  ")},
+        {"a=b;c[d]%41 \"x\"", QString("comma, semicolon; \"quotes\" = sign\\")},
+        {"Größe 名前", QString("Ünïcödé テキスト")},
+        {"lines", QString("first\nsecond\ttab\r")},
+        {"at sign", QString("@Variant(not a variant)")},
+        {"empty", QString("")},
+        {"list", QStringList({"one", "two, three", ""})},
+        {"bytes", QByteArray("\0\x01\xff binary", 10)},
+        {"size", QSize(3, 4)},
+        {"rect", QRect(1, 2, 3, 4)},
+        {"point", QPoint(-5, 6)},
+        {"date", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123), Qt::UTC)},
+        {"map", QVariantMap({{"k", 1.5}, {"l", QStringList({"x"})}})},
+        {"General/in a group named General", QString("g")},
+        {"deep/er/key", QString("d")},
+        {"number", QString("17")},
+    };
+    {
+        QSettings writer(path, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            writer.setValue(key, value);
+        // A number is written as its text, which reads back as a string.
+        writer.setValue("number", 17);
+    }
+    const QByteArray written = ContentsOf(path);
+    ASSERT_FALSE(written.isEmpty());
+
+    const QByteArray file = QFile::encodeName(MakeRegularFile(velarix::test::HomeFile("no-folder")));
+    ScopedEnvironment temporary("TMPDIR", file);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnvironment cache("XDG_CACHE_HOME", file);
+    ASSERT_EQ(UserRuntimeFolder(), QString());
+
+    const RecordsFile records(path);
+    const std::unique_ptr<RecordsCopy> copy = records.Read();
+    ASSERT_TRUE(copy);
+    QStringList keys;
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(copy->Settings().value(key), value) << key.toStdString();
+        keys.append(key);
+    }
+    keys.sort();
+    QStringList readKeys = copy->Settings().allKeys();
+    readKeys.sort();
+    EXPECT_EQ(readKeys, keys);
+
+    // With no private folder for its copy a change fails and leaves the file as it was.
+    const auto change = [](QSettings& settings) {
+        settings.setValue("plain", "changed");
+        return 0;
+    };
+    EXPECT_EQ(records.Change(change, false), 5);
+    EXPECT_EQ(ContentsOf(path), written);
+}
+
+TEST(Registry, AChangeNeverTakesALiveHoldersLockAndEndsWith5WhenItCannotHaveTheLock)
+{
+    enum class Obstacle
+    {
+        DanglingLink,
+        Folder,
+        Fifo,
+        LiveHolder,
+        LiveProcessWithoutNativeLock,
+        EndedHolder
+    };
+    const struct
+    {
+        const char* what;
+        Obstacle obstacle;
+        int expected;
+    } cases[] = {
+        {"a dangling link", Obstacle::DanglingLink, 5},
+        {"a folder", Obstacle::Folder, 5},
+        {"a FIFO", Obstacle::Fifo, 5},
+        {"a live holder's lock, long past QSettings' stale time", Obstacle::LiveHolder, 5},
+        // As where the file system has no native locks: only the holder's process tells.
+        {"a lock naming a live process without its native lock, long past the stale time",
+         Obstacle::LiveProcessWithoutNativeLock, 5},
+        {"the lock of a holder that has ended", Obstacle::EndedHolder, 0},
+    };
+    struct Row
+    {
+        QString key;
+        QString path;
+        QString lock;
+        QByteArray before;
+        mode_t lockType = 0;
+        qint64 holderPid = 0;
+        std::unique_ptr<QProcess> holder;
+        QProcess writer;
+    };
+    const utimbuf longAgo {946684800, 946684800};
+    // Every row's writer waits at the same time, so the table takes one lock wait in all.
+    std::vector<Row> rows(std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        row.key = QStringLiteral("Software\\Quillmark\\Lock %1\\values").arg(i);
+        row.path = UserBase() + QStringLiteral("/Quillmark/Lock %1.conf").arg(i);
+        row.lock = row.path + ".lock";
+        ASSERT_EQ(WriteRegistryString(row.key, "before", RegistryRoot::CurrentUser, "1"), 0);
+        row.before = ContentsOf(row.path);
+        const QByteArray lock = QFile::encodeName(row.lock);
+        switch (cases[i].obstacle) {
+        case Obstacle::DanglingLink:
+            ASSERT_EQ(::symlink(QFile::encodeName(row.path + ".nowhere").constData(), lock.constData()), 0);
+            break;
+        case Obstacle::Folder:
+            ASSERT_TRUE(QDir().mkdir(row.lock));
+            break;
+        case Obstacle::Fifo:
+            ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0);
+            break;
+        case Obstacle::LiveHolder:
+            row.holder = StartLockHolder(row.lock);
+            row.holderPid = row.holder->processId();
+            ASSERT_EQ(::utime(lock.constData(), &longAgo), 0);
+            break;
+        case Obstacle::LiveProcessWithoutNativeLock: {
+            // A copy of this process's lock file names this process but carries no lock.
+            QLockFile own(row.lock + ".own");
+            ASSERT_TRUE(own.tryLock(0));
+            ASSERT_TRUE(QFile::copy(row.lock + ".own", row.lock));
+            row.holderPid = QCoreApplication::applicationPid();
+            ASSERT_EQ(::utime(lock.constData(), &longAgo), 0);
+            break;
+        }
+        case Obstacle::EndedHolder:
+            row.holder = StartLockHolder(row.lock);
+            row.holder->kill();
+            ASSERT_TRUE(row.holder->waitForFinished(velarix::test::WaitLimitMilliseconds));
+            break;
+        }
+        row.lockType = TypeOf(row.lock);
+        row.writer.start(VELARIX_SYSTEM_PROBE, {"write", row.key, "probe", "1"});
+    }
+    const int limit = std::chrono::milliseconds(RecordsFile::LockWait).count() + velarix::test::WaitLimitMilliseconds;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        const char* what = cases[i].what;
+        // A writer may have ended already, while events ran for a later row.
+        const bool ended = row.writer.state() == QProcess::NotRunning || row.writer.waitForFinished(limit);
+        EXPECT_TRUE(ended) << what << ": the change still waits";
+        if (!ended)
+            continue;
+        EXPECT_EQ(row.writer.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(row.writer.exitCode(), cases[i].expected) << what;
+        if (cases[i].expected != 0) {
+            EXPECT_EQ(ContentsOf(row.path), row.before) << what;
+            EXPECT_EQ(TypeOf(row.lock), row.lockType) << what << ": the lock's place changed";
+        } else {
+            EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, row.key, "probe0"), "probe text 0") << what;
+        }
+        if (row.holderPid != 0) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            EXPECT_TRUE(QLockFile(row.lock).getLockInfo(&pid, &host, &application)) << what;
+            EXPECT_EQ(pid, row.holderPid) << what << ": the live holder's lock was taken over";
+        }
+        if (row.holder) {
+            row.holder->closeWriteChannel();
+            EXPECT_TRUE(row.holder->state() == QProcess::NotRunning ||
+                        row.holder->waitForFinished(velarix::test::WaitLimitMilliseconds));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(rows[0].path + ".nowhere")) << "the dangling link's target was made";
 }
 
 } // namespace

@@ -1,36 +1,54 @@
 // The other process of the system tests, and an ELF file that carries a version stamp.
 //   velarix-system-probe lock <name>                 prints "held" or "refused"; a holder keeps the
 //                                                    lock until its standard input closes
+//   velarix-system-probe hold <lock file>            the same for the lock file that QSettings
+//                                                    takes for a records file
 //   velarix-system-probe write <key> <prefix> <count> writes <prefix><i> = <prefix> text <i> as
-//                                                    user records, one call each
+//                                                    user records, one call each; ends with the
+//                                                    code of the first write that fails
 #include "system/Registry.h"
 #include "system/SingleInstanceLock.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-int HoldLock(const QString& name)
+// Reports whether the lock is held and, when it is, waits until standard input closes.
+int ReportAndKeep(bool held)
 {
-    const SingleInstanceLock lock(name);
-    std::puts(lock.MayRun() ? "held" : "refused");
+    std::puts(held ? "held" : "refused");
     std::fflush(stdout);
-    if (!lock.MayRun())
+    if (!held)
         return 1;
     while (std::getchar() != EOF) {
     }
     return 0;
 }
 
+int HoldLock(const QString& name)
+{
+    const SingleInstanceLock lock(name);
+    return ReportAndKeep(lock.MayRun());
+}
+
+int HoldLockFile(const QString& path)
+{
+    QLockFile lock(path);
+    return ReportAndKeep(lock.tryLock(0));
+}
+
 int WriteValues(const QString& key, const QString& prefix, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QString name = prefix + QString::number(i);
-        if (WriteRegistryString(key, name, RegistryRoot::CurrentUser, prefix + " text " + QString::number(i)) != 0)
-            return 1;
+        const int result =
+            WriteRegistryString(key, name, RegistryRoot::CurrentUser, prefix + " text " + QString::number(i));
+        if (result != 0)
+            return result;
     }
     return 0;
 }
@@ -43,8 +61,10 @@ int main(int argc, char** argv)
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == "lock")
         return HoldLock(arguments[2]);
+    if (arguments.size() == 3 && arguments[1] == "hold")
+        return HoldLockFile(arguments[2]);
     if (arguments.size() == 5 && arguments[1] == "write")
         return WriteValues(arguments[2], arguments[3], arguments[4].toInt());
-    std::fputs("usage: velarix-system-probe lock <name> | write <key> <prefix> <count>\n", stderr);
+    std::fputs("usage: velarix-system-probe lock <name> | hold <lock file> | write <key> <prefix> <count>\n", stderr);
     return 2;
 }
