@@ -250,7 +250,7 @@ TEST_F(HandOverTest, CopyThatCrashedLeavesNoCollectorBehind)
 
 // What stands at path, as far as a copy could change it: its kind, a link's target and what stands
 // there, a folder's entries, a file's bytes.
-QString Snapshot(const QString& path)
+std::string Snapshot(const QString& path)
 {
     struct stat status
     {
@@ -259,14 +259,15 @@ QString Snapshot(const QString& path)
         return "missing";
     if (S_ISLNK(status.st_mode)) {
         const QString target = QFileInfo(path).symLinkTarget();
-        return "link to " + target + ": " + Snapshot(target);
+        return "link to " + target.toStdString() + ": " + Snapshot(target);
     }
     if (S_ISFIFO(status.st_mode))
         return "fifo";
     if (S_ISDIR(status.st_mode))
-        return "folder: " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(',');
+        return "folder: " +
+               QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(',').toStdString();
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? "file: " + QString::fromLatin1(file.readAll().toHex()) : "unreadable";
+    return file.open(QIODevice::ReadOnly) ? "file: " + file.readAll().toHex().toStdString() : "unreadable";
 }
 
 // What a test puts in place of a file of the hand-over.
@@ -312,7 +313,7 @@ void RemovePlanted(const QString& path)
         QDir().rmdir(path);
 }
 
-// Reads what the program has written to stderr so far, after what it read before.
+// True when the copy has named path on stderr; errors gathers what it wrote there so far.
 bool HasNamed(QProcess& copy, QByteArray& errors, const QString& path)
 {
     errors += copy.readAllStandardError();
@@ -339,7 +340,7 @@ TEST_F(HandOverTest, AnythingButAnOwnRegularFileInPlaceOfAHandOverFileLetsEachCo
         for (const auto& [object, planted] : objects) {
             SCOPED_TRACE(QString("%1 in place of %2").arg(object, file).toStdString());
             Plant(planted, path);
-            const QString before = Snapshot(path);
+            const std::string before = Snapshot(path);
             auto first = StartProgram({"/photos/a.jpg"}, QProcess::SeparateChannels);
             auto later = StartProgram({"/photos/b.jpg"}, QProcess::SeparateChannels);
             QByteArray firstErrors;
