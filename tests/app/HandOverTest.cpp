@@ -19,9 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -77,55 +74,33 @@ bool AddWaitingFiles(const QStringList& paths)
     return waiting && segment.WriteList(*waiting + paths);
 }
 
-// Holds the segment's lock on a thread of its own until LetGo, or until the wait limit has passed,
-// so that a call that waits for the lock returns in any case.
+// Another process that holds the segment's lock (util-linux's flock) until LetGo, or until the
+// wait limit has passed, so that a call that waits for the lock returns in any case.
 class SegmentLockHolder
 {
 public:
     SegmentLockHolder()
-        : thread([this] { Hold(); })
     {
-        std::unique_lock guard(mutex);
-        changed.wait(guard, [this] { return started; });
-    }
-    ~SegmentLockHolder()
-    {
-        if (thread.joinable())
-            LetGo();
+        const QString seconds = QString::number(velarix::test::WaitLimitMilliseconds / 1000);
+        holder.start("flock", {"--exclusive", UserRuntimeFile(HandOverSegmentLockKey, ".lock"), "sh", "-c",
+                               "echo held && exec timeout " + seconds + " head -n 1"});
+        // Waits without running events, so that no collector's timer takes the lock meanwhile.
+        while (!holder.canReadLine() && holder.waitForReadyRead(velarix::test::WaitLimitMilliseconds)) {
+        }
+        EXPECT_TRUE(holder.canReadLine()) << "the lock was not taken";
     }
 
-    // Lets go of the lock; false when it was not held, or the wait limit had passed before.
+    // Lets go of the lock; false when the wait limit had passed before.
     bool LetGo()
     {
-        {
-            std::lock_guard guard(mutex);
-            letGo = true;
-        }
-        changed.notify_all();
-        thread.join();
-        return held && !timedOut;
+        holder.write("\n");
+        holder.closeWriteChannel();
+        return holder.waitForFinished(velarix::test::WaitLimitMilliseconds) &&
+               holder.exitStatus() == QProcess::NormalExit && holder.exitCode() == 0;
     }
 
 private:
-    void Hold()
-    {
-        UserLockFile lock(HandOverSegmentLockKey);
-        const bool acquired = lock.AcquireWithin(velarix::test::WaitLimitMilliseconds);
-        std::unique_lock guard(mutex);
-        held = acquired;
-        started = true;
-        changed.notify_all();
-        const auto limit = std::chrono::milliseconds(velarix::test::WaitLimitMilliseconds);
-        timedOut = !changed.wait_for(guard, limit, [this] { return letGo; });
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false;
-    bool held = false;
-    bool letGo = false;
-    bool timedOut = false;
-    std::thread thread;
+    QProcess holder;
 };
 
 class HandOverTest : public ::testing::Test
