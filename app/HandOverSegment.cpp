@@ -59,22 +59,23 @@ bool HandOverSegment::WriteList(const QStringList& paths)
     const QByteArray bytes = EncodePathList(paths);
     if (bytes.size() > HandOverSegmentSize)
         return false;
-    // mkostemp makes a new file of its own (O_EXCL, so never through a link) beside the segment.
+    // mkostemp makes a new file of this copy's own (O_EXCL, so never through a link) beside the list.
     QByteArray newFile = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int descriptor = ::mkostemp(newFile.data(), O_CLOEXEC);
     if (descriptor < 0)
         return false;
     QFile file;
-    bool written = file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
-                   file.write(bytes) == bytes.size() && file.flush();
-    if (file.isOpen())
+    bool written = false;
+    if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        written = file.write(bytes) == bytes.size() && file.flush();
         file.close();
-    else
+    } else {
         ::close(descriptor);
-    written = written && ::rename(newFile.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!written)
-        ::unlink(newFile.constData());
-    return written;
+    }
+    if (written && ::rename(newFile.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(newFile.constData());
+    return false;
 }
 
 void HandOverSegment::Remove()
