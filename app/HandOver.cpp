@@ -2,9 +2,14 @@
 
 #include "app/HandOverSegment.h"
 #include "app/UserLockFile.h"
+#include "system/UserRuntimeFolder.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
+
+#include <cstdio>
+#include <optional>
 
 // Every use of the segment, its making and removal included, happens with the segment's lock held,
 // a lock file of the user's own that the system releases with its process. Qt's shared memory is
@@ -18,6 +23,28 @@ constexpr int CollectIntervalMs = 25;
 // How long a later copy waits for a collecting copy that has marked itself but not yet made its
 // segment.
 constexpr int AttachPatienceMs = 2000;
+
+// How long a copy waits for the segment's lock that another copy holds, where it waits at all (the
+// collector's timer never does): a later copy then runs on its own, and a collector that ends
+// leaves the waiting paths to the next one.
+constexpr int LockPatienceMs = 2000;
+
+// Names a file of the hand-over that something else stands in place of.
+void ReportUnusable(const QString& path)
+{
+    std::fprintf(stderr, "%s is not a regular file of the user's own; this copy runs on its own\n",
+                 QFile::encodeName(path).constData());
+}
+
+// Takes the segment's lock within LockPatienceMs; false when it cannot be had.
+bool LockSegment(UserLockFile& access)
+{
+    if (!access.IsUsable()) {
+        ReportUnusable(access.Path());
+        return false;
+    }
+    return access.AcquireWithin(LockPatienceMs);
+}
 
 } // namespace
 
@@ -34,33 +61,50 @@ HandOver::~HandOver()
 
 bool HandOver::HandOverToRunningInstance(const QStringList& ownFiles)
 {
+    if (UserRuntimeFolder().isEmpty())
+        return false;
     segment = std::make_unique<HandOverSegment>(HandOverKey);
     firstCopyLock = std::make_unique<UserLockFile>(HandOverKey);
+    if (!firstCopyLock->IsUsable()) {
+        ReportUnusable(firstCopyLock->Path());
+        return false;
+    }
 
     const QDeadlineTimer patience(AttachPatienceMs);
     while (!firstCopyLock->TryAcquire()) {
         UserLockFile access(HandOverSegmentLockKey);
-        if (!access.Acquire())
+        if (!LockSegment(access))
             return false;
-        if (segment->Exists()) {
-            // A collector that ended abnormally left its segment, and no mark: this copy takes over.
-            if (firstCopyLock->TryAcquire()) {
-                BecomeCollector();
-                return false;
-            }
-            // Files that no longer fit are dropped.
-            segment->WriteList(segment->ReadList() + ownFiles);
-            return true;
-        }
+        if (segment->Find() != HandOverSegment::State::Missing)
+            return AppendToCollectorsList(ownFiles);
         access.Release();
         if (patience.hasExpired())
             return false;
         QThread::msleep(25);
     }
     UserLockFile access(HandOverSegmentLockKey);
-    if (access.Acquire())
+    if (LockSegment(access))
         BecomeCollector();
     return false;
+}
+
+// Called with the segment's lock held when something stands at the segment's path. True when this
+// copy's files are handed over (or dropped because they no longer fit).
+bool HandOver::AppendToCollectorsList(const QStringList& ownFiles)
+{
+    // A collector that ended abnormally left its segment, and no mark: this copy takes over.
+    if (firstCopyLock->TryAcquire()) {
+        BecomeCollector();
+        return false;
+    }
+    const std::optional<QStringList> waiting = segment->ReadList();
+    if (!waiting) {
+        ReportUnusable(segment->Path());
+        return false;
+    }
+    // Files that no longer fit are dropped.
+    segment->WriteList(*waiting + ownFiles);
+    return true;
 }
 
 // This copy collects; called with the segment's lock held. A segment left by a copy that ended
@@ -69,21 +113,37 @@ void HandOver::BecomeCollector()
 {
     if (segment->Create())
         timer.start(CollectIntervalMs);
+    else if (segment->Find() == HandOverSegment::State::Unusable)
+        ReportUnusable(segment->Path());
 }
 
 void HandOver::CheckForClients()
 {
-    UserLockFile access(HandOverSegmentLockKey);
-    if (!segment || !access.Acquire())
+    if (!segment)
         return;
-    TakeWaitingFiles();
+    UserLockFile access(HandOverSegmentLockKey);
+    if (!access.IsUsable())
+        StopCollecting(access.Path());
+    else if (access.TryAcquire() && !TakeWaitingFiles())
+        StopCollecting(segment->Path());
 }
 
-void HandOver::TakeWaitingFiles()
+// Moves the waiting paths into this copy's list; false when the segment is unusable.
+bool HandOver::TakeWaitingFiles()
 {
-    for (const QString& path : segment->ReadList())
+    const std::optional<QStringList> waiting = segment->ReadList();
+    if (!waiting)
+        return false;
+    for (const QString& path : *waiting)
         emit FileArrived(path);
     segment->WriteList({});
+    return true;
+}
+
+void HandOver::StopCollecting(const QString& unusableFile)
+{
+    ReportUnusable(unusableFile);
+    timer.stop();
 }
 
 void HandOver::End()
@@ -93,19 +153,23 @@ void HandOver::End()
 }
 
 // The collector's mark and segment are given up with the segment's lock held, so a later copy
-// either appends before the last collection or finds no collector and runs on its own. A copy
-// that does not collect leaves the segment to the one that does.
+// either appends before the last collection or finds no collector and runs on its own. When the
+// lock cannot be had in time, the mark goes all the same and the segment stays with the paths
+// waiting in it, which the next collector takes. A copy that does not collect leaves the segment
+// to the one that does.
 void HandOver::Release(bool takeWaitingFiles)
 {
+    const bool collecting = IsCollecting();
     timer.stop();
-    UserLockFile access(HandOverSegmentLockKey);
-    const bool locked = access.Acquire();
-    const bool collecting = firstCopyLock && firstCopyLock->IsHeld();
-    firstCopyLock.reset();
-    if (locked && collecting) {
-        if (takeWaitingFiles)
-            TakeWaitingFiles();
-        segment->Remove();
+    if (collecting) {
+        UserLockFile access(HandOverSegmentLockKey);
+        if (LockSegment(access)) {
+            firstCopyLock.reset();
+            if (takeWaitingFiles && !TakeWaitingFiles())
+                ReportUnusable(segment->Path());
+            segment->Remove();
+        }
     }
+    firstCopyLock.reset();
     segment.reset();
 }

@@ -19,6 +19,9 @@ inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-seg
 
 // The hand-over of one copy of the program: it owns the segment, the collector's mark and
 // the timer that collects every 25 ms, and emits each file that a later copy hands over.
+// Without a runtime folder of the user's own there is no hand-over; when anything but a regular
+// file of the user's own stands in place of one of its files, this copy names that file on stderr
+// and runs on its own without the timer, as a copy that cannot take the segment's lock does.
 class HandOver : public QObject
 {
     Q_OBJECT
@@ -40,14 +43,17 @@ signals:
     void FileArrived(const QString& path);
 
 public slots:
-    // Takes the files waiting in the segment; a lock that cannot be had waits for the next timeout.
+    // Takes the files waiting in the segment; a lock held elsewhere is not waited for: the next
+    // timeout tries again.
     void CheckForClients();
     // Ends collecting for good: the waiting files are taken once more and the segment is released.
     void End();
 
 private:
+    bool AppendToCollectorsList(const QStringList& ownFiles);
     void BecomeCollector();
-    void TakeWaitingFiles();
+    bool TakeWaitingFiles();
+    void StopCollecting(const QString& unusableFile);
     void Release(bool takeWaitingFiles);
 
     std::unique_ptr<HandOverSegment> segment;

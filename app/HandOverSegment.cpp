@@ -1,34 +1,55 @@
 #include "app/HandOverSegment.h"
 
 #include "app/PathListCodec.h"
+#include "app/UserRuntimeFile.h"
+#include "system/OwnRegularFile.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 HandOverSegment::HandOverSegment(const QString& key)
-    : path(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/" + key + "-" +
-           QString::number(::getuid()) + ".list")
+    : path(UserRuntimeFile(key, QStringLiteral(".list")))
 {
 }
 
-bool HandOverSegment::Exists() const
+HandOverSegment::State HandOverSegment::Find() const
 {
-    return QFile::exists(path);
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? State::Missing : State::Unusable;
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() ? State::Present : State::Unusable;
 }
 
 bool HandOverSegment::Create()
 {
-    return Exists() || WriteList({});
+    switch (Find()) {
+    case State::Present:
+        return true;
+    case State::Missing:
+        return WriteList({});
+    case State::Unusable:
+        break;
+    }
+    return false;
 }
 
-QStringList HandOverSegment::ReadList() const
+std::optional<QStringList> HandOverSegment::ReadList() const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    const int descriptor = OpenOwnRegularFile(path, O_RDONLY);
+    if (descriptor < 0)
+        return errno == ENOENT ? std::optional(QStringList()) : std::nullopt;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return QStringList();
+    }
     const QByteArray bytes = file.read(HandOverSegmentSize);
     return DecodePathList(bytes.constData(), bytes.size());
 }
@@ -38,11 +59,27 @@ bool HandOverSegment::WriteList(const QStringList& paths)
     const QByteArray bytes = EncodePathList(paths);
     if (bytes.size() > HandOverSegmentSize)
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // mkostemp makes a new file of this copy's own (O_EXCL, so never through a link) beside the list.
+    QByteArray newFile = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int descriptor = ::mkostemp(newFile.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    QFile file;
+    bool written = false;
+    if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+    } else {
+        ::close(descriptor);
+    }
+    if (written && ::rename(newFile.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(newFile.constData());
+    return false;
 }
 
 void HandOverSegment::Remove()
 {
-    QFile::remove(path);
+    if (Find() == State::Present)
+        ::unlink(QFile::encodeName(path).constData());
 }

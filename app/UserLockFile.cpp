@@ -1,7 +1,10 @@
 #include "app/UserLockFile.h"
 
-#include <QFile>
-#include <QStandardPaths>
+#include "app/UserRuntimeFile.h"
+#include "system/OwnRegularFile.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,46 +12,44 @@
 #include <unistd.h>
 
 UserLockFile::UserLockFile(const QString& key)
-    : path(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/" + key + "-" +
-           QString::number(::getuid()) + ".lock")
+    : path(UserRuntimeFile(key, QStringLiteral(".lock")))
 {
+    if (!path.isEmpty())
+        descriptor = OpenOwnRegularFile(path, O_RDWR | O_CREAT);
 }
 
 UserLockFile::~UserLockFile()
 {
-    Release();
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 bool UserLockFile::TryAcquire()
 {
-    return Lock(LOCK_EX | LOCK_NB);
-}
-
-bool UserLockFile::Acquire()
-{
-    return Lock(LOCK_EX);
-}
-
-bool UserLockFile::Lock(int operation)
-{
-    if (held)
-        return true;
-    if (descriptor < 0)
-        descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
+    if (held || descriptor < 0)
+        return held;
     int result;
     do
-        result = ::flock(descriptor, operation);
+        result = ::flock(descriptor, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     held = result == 0;
     return held;
 }
 
+bool UserLockFile::AcquireWithin(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!TryAcquire()) {
+        if (!IsUsable() || deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 void UserLockFile::Release()
 {
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
+    if (held)
+        ::flock(descriptor, LOCK_UN);
     held = false;
 }

@@ -2,9 +2,12 @@
 
 #include <QString>
 
-// An exclusive lock on a file of the user's own in the runtime folder, named by a key. The system
-// releases it when its process ends in any way, so a copy of the program that crashed leaves no
-// lock behind. Two objects of one key exclude each other, in one process as in two.
+// An exclusive lock on a file of the user's own in the user's runtime folder, named by a key. The
+// system releases it when its process ends in any way, so a copy of the program that crashed
+// leaves no lock behind. Two objects of one key exclude each other, in one process as in two. The
+// file is opened (made when missing) once, without following a link and without waiting; when
+// anything but a regular file of the user's own stands at its path, or there is no runtime folder,
+// the lock is unusable and never held.
 class UserLockFile
 {
 public:
@@ -14,16 +17,17 @@ public:
     UserLockFile(const UserLockFile&) = delete;
     UserLockFile& operator=(const UserLockFile&) = delete;
 
+    bool IsUsable() const { return descriptor >= 0; }
+    // The lock file's path; empty when there is no runtime folder.
+    const QString& Path() const { return path; }
     // True when this object holds the lock (taken now or before); never waits.
     bool TryAcquire();
-    // Waits for the lock; false only when its file cannot be opened.
-    bool Acquire();
+    // Tries for the lock until it holds it or the given time has passed.
+    bool AcquireWithin(int milliseconds);
     void Release();
     bool IsHeld() const { return held; }
 
 private:
-    bool Lock(int operation);
-
     QString path;
     int descriptor = -1;
     bool held = false;

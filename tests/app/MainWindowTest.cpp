@@ -164,9 +164,9 @@ TEST_F(MainWindowTest, FilesWaitingWhenTheRunStartsJoinIt)
     ASSERT_FALSE(StartHandOver());
     {
         UserLockFile access(HandOverSegmentLockKey);
-        ASSERT_TRUE(access.Acquire());
+        ASSERT_TRUE(access.AcquireWithin(velarix::test::WaitLimitMilliseconds));
         HandOverSegment laterCopy(HandOverKey);
-        ASSERT_TRUE(laterCopy.Exists());
+        ASSERT_EQ(laterCopy.Find(), HandOverSegment::State::Present);
         ASSERT_TRUE(laterCopy.WriteList({waiting}));
     }
 

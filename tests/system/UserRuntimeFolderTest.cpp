@@ -1,5 +1,6 @@
 #include "system/UserRuntimeFolder.h"
 #include "system/OwnRegularFile.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -15,34 +16,7 @@
 namespace {
 
 using velarix::test::HomeFile;
-
-// Sets an environment variable for the life of the object and restores it afterwards.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const QString& value)
-        : name(name)
-        , hadValue(qEnvironmentVariableIsSet(name))
-        , oldValue(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedVariable()
-    {
-        if (hadValue)
-            qputenv(name, oldValue);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool hadValue;
-    QByteArray oldValue;
-};
+using velarix::test::ScopedVariable;
 
 mode_t ModeOf(const QString& path)
 {
