@@ -10,6 +10,7 @@
 #include "app/Velarix3MainWindow.h"
 #include "dialog/FilterDialog.h"
 #include "engine/filters/CreateFilter.h"
+#include "filter/FilmKind.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "gui/UserPrompts.h"
@@ -39,8 +40,8 @@ int qCleanupResources_velarix_product();
 
 namespace {
 
-constexpr int BlackAndWhiteType = 0;
-constexpr int ColorFilmType = 1;
+const int BlackAndWhiteType = FilmKindOf(FilmType::BlackAndWhite).TypeNumber();
+const int ColorFilmType = FilmKindOf(FilmType::ColorFilm).TypeNumber();
 
 // What the program's windows need: its resources, its settings library, a filter run on a small
 // test image, and an empty settings store in which the previous version's settings count as imported.
@@ -89,6 +90,7 @@ void InspectPlacedInTheMiddle(QWidget& window, QScreen& screen, const Inspect& i
     inspect(window);
 }
 
+// The dialog of a new run of the filter type, with or without the Color Film's Strips tab.
 void InspectFilterDialog(Program& program, int filterType, bool stripTab, QScreen& screen, const Inspect& inspect)
 {
     program.Run(filterType);
@@ -109,6 +111,7 @@ void InspectInstallerPage(int state, QScreen& screen, const Inspect& inspect)
     InspectPlacedInTheMiddle(*wizard.window, screen, inspect);
 }
 
+// The lines of the pattern with %1 numbered from 1, one under the other.
 QString LongText(const QString& line, int lines)
 {
     QStringList text;
@@ -224,6 +227,7 @@ const WindowCase Windows[] = {
          wizard.window->move(screen.availableGeometry().center() - wizard.window->rect().center());
          InspectModal([&] { wizard.window->ShowBillOfMaterials(); }, inspect);
      }},
+    // The uninstaller's longest box, as its program shows it.
     {"UninstallerBox",
      [](Program&, QScreen&, const Inspect& inspect) {
          InspectModal(
