@@ -25,29 +25,39 @@ function(velarix_library target)
   endif()
 endfunction()
 
-# velarix_tests(<folder under tests/> [GUI | SCALED | NO_APPLICATION] DEPS <libs...>)
+# velarix_tests(<folder under tests/> [GUI [ALSO_SCALED] | SCALED | NO_APPLICATION] DEPS <libs...>)
 # One GoogleTest program per folder, every *.cpp in it; each test runs under ctest. SCALED programs
-# have widgets on a screen of device pixel ratio 2.
+# have widgets on screens of device pixel ratio 2. ALSO_SCALED builds the GUI tests a second time as
+# tests_<folder>_scaled, whose tests run under ctest with the suffix "/scaled".
 function(velarix_tests folder)
-  cmake_parse_arguments(ARG "GUI;SCALED;NO_APPLICATION" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SCALED;ALSO_SCALED;NO_APPLICATION" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  set(target tests_${folder})
-  add_executable(${target} ${sources})
   if(ARG_NO_APPLICATION)
-    target_link_libraries(${target} PRIVATE velarix_test_support_no_application ${ARG_DEPS})
+    set(support velarix_test_support_no_application)
   elseif(ARG_GUI)
-    target_link_libraries(${target} PRIVATE velarix_test_support_gui ${ARG_DEPS})
+    set(support velarix_test_support_gui)
   elseif(ARG_SCALED)
-    target_link_libraries(${target} PRIVATE velarix_test_support_scaled ${ARG_DEPS})
+    set(support velarix_test_support_scaled)
   else()
-    target_link_libraries(${target} PRIVATE velarix_test_support ${ARG_DEPS})
+    set(support velarix_test_support)
   endif()
+  velarix_test_program(tests_${folder} ${folder} ${support} "" "${sources}" ${ARG_DEPS})
+  if(ARG_ALSO_SCALED)
+    velarix_test_program(tests_${folder}_scaled ${folder} velarix_test_support_scaled "/scaled" "${sources}" ${ARG_DEPS})
+  endif()
+endfunction()
+
+# velarix_test_program(<target> <folder> <test support> <test name suffix> <sources> <libs...>)
+# The GoogleTest program of velarix_tests.
+function(velarix_test_program target folder support suffix sources)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${support} ${ARGN})
   target_compile_definitions(${target} PRIVATE
       VELARIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_SUFFIX "${suffix}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Fits its parent window whenever the window is shown.
+// Fits its parent window whenever the window is shown, once the window has handled the show
+// itself (a dialog that was not moved goes over its parent window then).
 class FitOnShow : public QObject
 {
 public:
@@ -21,9 +22,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == parent())
-            FitWindowToScreen(*static_cast<QWidget*>(watched));
-        return false;
+        if (event->type() != QEvent::Show || watched != parent())
+            return false;
+        watched->event(event);
+        FitWindowToScreen(*static_cast<QWidget*>(watched));
+        return true;
     }
 };
 

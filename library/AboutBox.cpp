@@ -7,9 +7,17 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString ProductLogo = QStringLiteral(":/product_logo.png");
+const QString MakerLogo = QStringLiteral(":/quillmark_logo.png");
+
+// The halvings of the search for the pictures' scale: it is found to 1/256.
+constexpr int ScaleSearchSteps = 8;
 
 // The credits: "AppData:AboutBox/Credits.txt" when it opens, else the built-in ones.
 QString Credits()
@@ -23,6 +31,25 @@ QString Credits()
     return TextUpToZeroByte(file.readAll());
 }
 
+// The picture of the file at the scale of its own size (its aspect kept to the pixel), smoothly
+// resampled for the device pixel ratio; at scale 1 the picture as it is.
+QPixmap ScaledPicture(const QString& path, double scale, qreal ratio)
+{
+    const QPixmap picture(path);
+    if (scale >= 1 || picture.isNull())
+        return picture;
+    const QSize shown = (QSizeF(picture.size()) * scale).toSize().expandedTo(QSize(1, 1));
+    QPixmap scaled = picture.scaled(shown * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
+// The file of a picture that the credits name: Qt asks for ":/name" as "qrc:/name".
+QString PicturePath(const QUrl& name)
+{
+    return name.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + name.path() : name.path();
+}
+
 } // namespace
 
 AboutBox::AboutBox(QWidget* parent, const QString& productVersion, const QString& legalNotice)
@@ -33,7 +60,7 @@ AboutBox::AboutBox(QWidget* parent, const QString& productVersion, const QString
 
     logo = AddLabel(new AboutBoxLabel);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    logo->setPixmap(QPixmap(QStringLiteral(":/product_logo.png")));
+    logo->setPixmap(QPixmap(ProductLogo));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(logo, 0, Qt::AlignHCenter);
@@ -42,13 +69,13 @@ AboutBox::AboutBox(QWidget* parent, const QString& productVersion, const QString
     column->addWidget(AddLabel(new AboutBoxLabel(tr("Product Version: <b>") + version + tr(" x64") + tr(" Release") +
                                                  QStringLiteral("</b>"))));
     column->addWidget(AddLabel(new AboutBoxLabel(tr("Qt Version: <b>%1</b>").arg(QString::fromLatin1(qVersion())))));
-    AboutBoxLabel* credits = AddLabel(new AboutBoxLabel(Credits()));
+    credits = AddLabel(new AboutBoxLabel(Credits()));
     credits->setAlignment(Qt::AlignHCenter);
     column->addWidget(credits);
 
     makerLogo = AddLabel(new AboutBoxLabel);
     makerLogo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    makerLogo->setPixmap(QPixmap(QStringLiteral(":/quillmark_logo.png")));
+    makerLogo->setPixmap(QPixmap(MakerLogo));
     AboutBoxLabel* notice = AddLabel(new AboutBoxLabel(legalNotice));
     notice->setWordWrap(true);
     notice->setMargin(20);
@@ -81,4 +108,66 @@ void AboutBox::mouseReleaseEvent(QMouseEvent* event)
         pressed = false;
         accept();
     }
+}
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    // Qt places the box over its parent, on the parent's screen, first.
+    QDialog::showEvent(event);
+    if (event->spontaneous() || Fits(Space()))
+        return;
+    FitPictures(Space());
+    // Over its parent again at its new size, unless its opener placed it.
+    if (!testAttribute(Qt::WA_Moved)) {
+        adjustPosition(parentWidget());
+        setAttribute(Qt::WA_Moved, false);
+    }
+}
+
+QSize AboutBox::Space() const
+{
+    return screen()->availableGeometry().size() - (frameGeometry().size() - size());
+}
+
+bool AboutBox::Fits(const QSize& space)
+{
+    // The layout fixes the box at its size hint.
+    layout()->activate();
+    return width() <= space.width() && height() <= space.height();
+}
+
+void AboutBox::FitPictures(const QSize& space)
+{
+    double fitting = 0;
+    double tooLarge = pictureScale;
+    for (int step = 0; step < ScaleSearchSteps; ++step) {
+        const double scale = (fitting + tooLarge) / 2;
+        ShowPicturesAt(scale);
+        (Fits(space) ? fitting : tooLarge) = scale;
+    }
+    ShowPicturesAt(fitting > 0 ? fitting : tooLarge);
+    layout()->activate();
+}
+
+void AboutBox::ShowPicturesAt(double scale)
+{
+    pictureScale = scale;
+    const qreal ratio = devicePixelRatioF();
+    logo->setPixmap(ScaledPicture(ProductLogo, scale, ratio));
+    makerLogo->setPixmap(ScaledPicture(MakerLogo, scale, ratio));
+    // The credits' pictures come from the provider; a fresh text document asks it again.
+    creditsPictures.clear();
+    credits->setResourceProvider([this](const QUrl& name) { return QVariant(CreditsPicture(name)); });
+    const QString text = credits->text();
+    credits->clear();
+    credits->setText(text);
+}
+
+QPixmap AboutBox::CreditsPicture(const QUrl& name)
+{
+    const QString path = PicturePath(name);
+    auto found = creditsPictures.find(path);
+    if (found == creditsPictures.end())
+        found = creditsPictures.insert(path, ScaledPicture(path, pictureScale, devicePixelRatioF()));
+    return *found;
 }

@@ -1,5 +1,6 @@
 #include "library/VelarixSettingsLibrary.h"
 
+#include "gui/UserPrompts.h"
 #include "library/AboutBox.h"
 #include "library/NewsloftWidget.h"
 #include "library/PreferencesDialog.h"
@@ -47,7 +48,7 @@ void VelarixSettingsLibrary::RunPreferences(GeneralFilter& run, QWidget* parent,
 {
     PreferencesDialog dialog(run, parent);
     ListImportsIn(dialog, userTree);
-    dialog.exec();
+    UserPrompts::Current().RunDialog(dialog);
 }
 
 void VelarixSettingsLibrary::RunSilentImport(GeneralFilter& run, SettingsTreeBase* userTree)
@@ -60,5 +61,5 @@ void VelarixSettingsLibrary::RunSilentImport(GeneralFilter& run, SettingsTreeBas
 void VelarixSettingsLibrary::RunAboutBox(QWidget* parent)
 {
     AboutBox box(parent, productVersion, legalNotice);
-    box.exec();
+    UserPrompts::Current().RunDialog(box);
 }

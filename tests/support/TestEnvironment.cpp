@@ -49,13 +49,17 @@ void SetUpTestHome()
     ::setenv("VELARIX_MESSAGING_HOST", "127.0.0.1:9", 1);
 }
 
-void UseOffscreenScreens()
+void UseOffscreenScreens(int scaleFactor)
 {
     const QString path = HomeFile(QStringLiteral("screens.json"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1024, "height": 768},
-                                   {"name": "B", "x": 1024, "y": 0, "width": 800, "height": 500}]})") < 0)
+    const QString screens = QStringLiteral(R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": %1, "height": %2},
+                                       {"name": "B", "x": %1, "y": 0, "width": %3, "height": %4}]})")
+                                .arg(1024 * scaleFactor)
+                                .arg(768 * scaleFactor)
+                                .arg(800 * scaleFactor)
+                                .arg(500 * scaleFactor);
+    if (!file.open(QIODevice::WriteOnly) || file.write(screens.toUtf8()) < 0)
         throw std::runtime_error("cannot describe the offscreen screens");
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
 }

@@ -17,10 +17,12 @@ QString HomeFile(const QString& name);
 // the Qt application object exists.
 void SetUpTestHome();
 
-// Points Qt at its offscreen platform with two screens side by side: "A", 1024 x 768 at (0, 0),
-// the primary one, and "B", 800 x 500 at (1024, 0). Called after SetUpTestHome, which holds the
-// screens' description.
-void UseOffscreenScreens();
+// Points Qt at its offscreen platform with two screens side by side: "A", 1024 x 768 logical
+// pixels at (0, 0), the primary one, and "B", 800 x 500 logical pixels to its right. They have
+// scaleFactor device pixels to a logical pixel, the factor that QT_SCALE_FACTOR gives Qt, which
+// keeps each screen's top-left at its device position: B lies at (1024 * scaleFactor, 0). Called
+// after SetUpTestHome, which holds the screens' description.
+void UseOffscreenScreens(int scaleFactor);
 
 // Removes the temporary home; called once when all tests have run.
 void RemoveTestHome();

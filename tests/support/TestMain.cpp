@@ -2,7 +2,8 @@
 // application object named like the product, so a default QSettings lands in the test home.
 // Qt draws offscreen on two screens of different sizes. Programs that build the program's own
 // application object get no application here; programs for a real display keep the platform of
-// their environment; scaled programs show their widgets at device pixel ratio 2.
+// their environment; scaled programs show their widgets at device pixel ratio 2, on screens of the
+// same logical sizes.
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,19 @@ using TestApplication = QCoreApplication;
 
 #include <cstdlib>
 
+#ifdef VELARIX_TEST_SCALED
+constexpr int ScaleFactor = 2;
+#else
+constexpr int ScaleFactor = 1;
+#endif
+
 int main(int argc, char** argv)
 {
-#ifdef VELARIX_TEST_SCALED
-    ::setenv("QT_SCALE_FACTOR", "2", 1);
-#endif
+    if (ScaleFactor != 1)
+        ::setenv("QT_SCALE_FACTOR", QByteArray::number(ScaleFactor).constData(), 1);
     velarix::test::SetUpTestHome();
 #ifndef VELARIX_TEST_REAL_DISPLAY
-    velarix::test::UseOffscreenScreens();
+    velarix::test::UseOffscreenScreens(ScaleFactor);
 #endif
     int result = 0;
     {
