@@ -75,8 +75,13 @@ void FilterDialog::CreateActions()
 QToolBar* FilterDialog::CreateToolBar()
 {
     auto* toolBar = new QToolBar(tr("ToolBar"));
-    // Narrower than its items, the toolbar lists the rest in its overflow menu.
+    // Narrower than its items, the toolbar lists the rest in its overflow menu, behind a button of
+    // its own that is named like every other tool.
     toolBar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (auto* overflow = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        overflow->setAccessibleName(tr("More tools"));
+        overflow->setToolTip(tr("More tools"));
+    }
 
     handButton = new CustomButton(nullptr);
     handButton->setIcon(

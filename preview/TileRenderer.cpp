@@ -64,18 +64,25 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
     const int viewportHeight = static_cast<int>(viewportRect.height());
     PixelRect selection;
     run.GetHostAdapter()->GetSelectionBounds(selection);
-    const QSize scaled = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
+    // The full-resolution tile takes the image's size at the zoom as it is, so that at zoom 1 it
+    // shows the image's own pixels; the low-resolution tile a size its factor divides, up to 2 device
+    // pixels (5 at ratio 2) smaller. Both are placed at the full size's offset and asked for the same
+    // part: the low-resolution pixmap starts at the same corner and ends that much short of the
+    // image's right and bottom edges, with the drop shadow around it, until the full-resolution
+    // pixmap covers the whole image.
+    const QSize fullSize = GetScaledImageSize(selection, zoom, fullResTile.DeviceFactor(ratio));
+    const QSize lowSize = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
 
     QPoint offset;
     double x, y, width, height;
-    PlaceAxis(scaled.width(), viewportWidth, zoom, visible.x(), visible.width(), offset.rx(), x, width);
-    PlaceAxis(scaled.height(), viewportHeight, zoom, visible.y(), visible.height(), offset.ry(), y, height);
+    PlaceAxis(fullSize.width(), viewportWidth, zoom, visible.x(), visible.width(), offset.rx(), x, width);
+    PlaceAxis(fullSize.height(), viewportHeight, zoom, visible.y(), visible.height(), offset.ry(), y, height);
     const QRectF requested(x, y, width, height);
 
     lowResTile.Abort();
     fullResTile.Abort();
-    lowResTile.SetRegion(visible, requested, scaled, zoom, ratio);
-    fullResTile.SetRegion(visible, requested, scaled, zoom, ratio);
+    lowResTile.SetRegion(visible, requested, lowSize, zoom, ratio);
+    fullResTile.SetRegion(visible, requested, fullSize, zoom, ratio);
     return offset;
 }
 

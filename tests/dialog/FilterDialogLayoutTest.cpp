@@ -156,6 +156,29 @@ TEST_F(DialogTest, ANarrowToolbarOffersWhatItHasNoRoomForInItsOverflowMenu)
     EXPECT_EQ(Entry(menu, "Help")->menu(), shown.findChild<QToolButton*>("toolbarHelpButton")->menu());
 }
 
+// At the dialog's first size the toolbar has no room for all its items: its overflow button is
+// found by its name and has a tooltip.
+TEST_F(DialogTest, TheOverflowButtonAtTheFirstSizeHasANameAndATooltip)
+{
+    PageDialog& shown = OpenDialog();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_EQ(shown.size(), QSize(800, 600));
+    QCoreApplication::processEvents();
+
+    QToolButton* overflow = nullptr;
+    for (QToolButton* button : shown.findChild<QToolBar*>()->findChildren<QToolButton*>())
+        if (button->accessibleName() == "More tools")
+            overflow = button;
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_TRUE(overflow->isVisible());
+    EXPECT_EQ(overflow->toolTip(), "More tools");
+    // What has no room depends on the fonts; the help menu, last, never has.
+    const QStringList entries = MenuEntries(*overflow->menu());
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last(), "Help");
+}
+
 // A page lower than its tab scrolls; it keeps its width with the scroll bar beside it.
 TEST_F(DialogTest, AFilterPageScrollsInsideItsTabAndIsNeverCutOffAtTheSide)
 {

@@ -1,5 +1,6 @@
 // The preview view over a real preview scene, driven by synthesized mouse, wheel and key events
 // (offscreen).
+#include "tests/dialog/CheckerboardAtOneToOne.h"
 #include "tests/dialog/ViewFixture.h"
 
 #include <QContextMenuEvent>
@@ -318,6 +319,15 @@ TEST(PreviewView, LeftButtonShowsTheOriginalUnlessTheSpaceBarHoldsIt)
     r.Mouse(QEvent::MouseButtonPress, middle, Qt::MiddleButton, Qt::MiddleButton);
     EXPECT_EQ(PixelAt(r, middle), Filtered);
     r.Mouse(QEvent::MouseButtonRelease, middle, Qt::MiddleButton, Qt::NoButton);
+}
+
+// Sides that the low-resolution factor 3 does not divide: 800 and 4000 rows.
+TEST(PreviewView, OneToOneShowsEveryImagePixelInItsOwnDevicePixel)
+{
+    for (const QSize image : {QSize(1200, 800), QSize(6000, 4000)}) {
+        SCOPED_TRACE(testing::Message() << image.width() << " x " << image.height());
+        checkerboard::ExpectEveryPixelInItsOwnDevicePixel(image.width(), image.height(), {1240, 840});
+    }
 }
 
 TEST(PreviewView, RecentringScrollingAndResizingReportTheNewGeometry)

@@ -10,6 +10,7 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -47,6 +48,18 @@ struct ViewRun
     }
 
     double Zoom() const { return scene->GetZoom(); }
+    // The viewport grabbed in device pixels.
+    QImage GrabViewport() const { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The drawing that hands the geometry to the renderer, both passes, and the wait for the
+    // full-resolution result.
+    void RenderAll()
+    {
+        GrabViewport();
+        scene->RunFilterStep1();
+        scene->RunFilterStep2();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !scene->Renderer().IsRendering() && scene->Renderer().FullResTile().GetResultPixmap(); }));
+    }
     QPoint ViewCentre() const { return {(view->viewport()->width() - 1) / 2, (view->viewport()->height() - 1) / 2}; }
     QPointF SceneAt(QPoint viewportPoint) const { return view->mapToScene(viewportPoint); }
     // The geometry signals since the last call, each of which must carry reason 2.

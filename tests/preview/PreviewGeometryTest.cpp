@@ -41,13 +41,14 @@ struct ViewportCase
     QRectF exposed;
     QPoint offset;
     QRectF requested;
-    QSize lowRegion, fullRegion, displayRegion;
+    QSize lowRegion, fullRegion, lowDisplay, fullDisplay;
     QRect lowRenderRect, fullRenderRect;
     bool progressive;
 };
 
 const ViewportCase ViewportCases[] = {
-    // The 1000 x 600 example: scaled 999 x 600, the low-resolution region a third of it.
+    // The 1000 x 600 example: scaled 999 x 600 for the low-resolution tile, its region a third of
+    // it; the full-resolution tile keeps the image's own 1000 x 600.
     {"wide at 100 %",
      1000,
      600,
@@ -57,8 +58,9 @@ const ViewportCase ViewportCases[] = {
      {0, 0},
      {0, 0, 300, 200},
      {333, 200},
+     {1000, 600},
      {999, 600},
-     {999, 600},
+     {1000, 600},
      {0, 0, 101, 68},
      {0, 0, 301, 201},
      true},
@@ -68,13 +70,14 @@ const ViewportCase ViewportCases[] = {
      1.0,
      {300, 200},
      {-50, -50, 300, 200},
-     {51, 50},
-     {0, 0, 198, 99},
+     {50, 50},
+     {0, 0, 200, 100},
      {66, 33},
+     {200, 100},
      {198, 99},
-     {198, 99},
+     {200, 100},
      {0, 0, 66, 33},
-     {0, 0, 198, 99},
+     {0, 0, 200, 100},
      true},
     {"wide at 50 %",
      1000,
@@ -85,8 +88,9 @@ const ViewportCase ViewportCases[] = {
      {0, 0},
      {50, 25, 300, 200},
      {166, 100},
+     {500, 300},
      {498, 300},
-     {498, 300},
+     {500, 300},
      {17, 8, 101, 68},
      {50, 25, 301, 201},
      true},
@@ -96,13 +100,14 @@ const ViewportCase ViewportCases[] = {
      0.5,
      {300, 200},
      {-150, -100, 600, 400},
-     {75, 50},
-     {0, 0, 150, 99},
+     {74, 50},
+     {0, 0, 151, 100},
      {50, 33},
+     {151, 100},
      {150, 99},
-     {150, 99},
+     {151, 100},
      {0, 0, 50, 33},
-     {0, 0, 150, 99},
+     {0, 0, 151, 100},
      true},
     // Between 1 and 2 the full-resolution tile renders at the image's own resolution.
     {"wide at 150 %",
@@ -115,6 +120,7 @@ const ViewportCase ViewportCases[] = {
      {150, 90, 300, 210},
      {500, 300},
      {1000, 600},
+     {1500, 900},
      {1500, 900},
      {50, 30, 101, 71},
      {100, 60, 201, 141},
@@ -131,6 +137,7 @@ const ViewportCase ViewportCases[] = {
      {1000, 600},
      {1000, 600},
      {2000, 1200},
+     {2000, 1200},
      {100, 50, 151, 101},
      {100, 50, 151, 101},
      false},
@@ -144,6 +151,7 @@ const ViewportCase ViewportCases[] = {
      {0, 0, 300, 180},
      {100, 60},
      {100, 60},
+     {300, 180},
      {300, 180},
      {0, 0, 100, 60},
      {0, 0, 100, 60},
@@ -166,21 +174,25 @@ TEST_P(ViewportGeometry, GivesOffsetRegionsAndRenderRectangles)
 
     EXPECT_EQ(offset, c.offset);
     EXPECT_EQ(renderer.IsProgressive(), c.progressive);
+    // Both tiles are asked for the same part, placed at one offset.
     EXPECT_EQ(low.RequestedRect(), c.requested);
+    EXPECT_EQ(full.RequestedRect(), c.requested);
     EXPECT_EQ(ToQRect(low.RenderRegion()).size(), c.lowRegion);
     EXPECT_EQ(ToQRect(full.RenderRegion()).size(), c.fullRegion);
-    EXPECT_EQ(ToQRect(low.DisplayRegion()).size(), c.displayRegion);
-    EXPECT_EQ(ToQRect(full.DisplayRegion()).size(), c.displayRegion);
+    EXPECT_EQ(ToQRect(low.DisplayRegion()).size(), c.lowDisplay);
+    EXPECT_EQ(ToQRect(full.DisplayRegion()).size(), c.fullDisplay);
 
-    // The pixmaps cover the requested rectangle within the display region.
-    const QSize shown = c.requested.toRect().intersected(QRect(QPoint(0, 0), c.displayRegion)).size();
+    // The pixmaps cover the requested rectangle within their display regions.
+    const auto shown = [&](QSize display) {
+        return c.requested.toRect().intersected(QRect(QPoint(0, 0), display)).size();
+    };
     const QPixmap* lowPixmap = low.GetOriginalPixmap();
     const QPixmap* fullPixmap = full.GetOriginalPixmap();
     ASSERT_TRUE(lowPixmap && fullPixmap);
     EXPECT_EQ(ToQRect(low.RenderRect()), c.lowRenderRect);
     EXPECT_EQ(ToQRect(full.RenderRect()), c.fullRenderRect);
-    EXPECT_EQ(lowPixmap->size(), shown);
-    EXPECT_EQ(fullPixmap->size(), shown);
+    EXPECT_EQ(lowPixmap->size(), shown(c.lowDisplay));
+    EXPECT_EQ(fullPixmap->size(), shown(c.fullDisplay));
     EXPECT_EQ(lowPixmap->devicePixelRatio(), 1.0);
     // The render space never exceeds the image: the host reduces with the triangle kernel.
     EXPECT_EQ(run.host.PreviewKernels(), std::vector<int>({1, 1}));

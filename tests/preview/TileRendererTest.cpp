@@ -1,6 +1,5 @@
 // The renderer's passes with the real film filters and with a value-painting test filter: their
 // order, the pixmaps offered on the way, and the full-resolution result against the final render.
-#include "preview/PreviewImages.h"
 #include "tests/preview/PreviewFixture.h"
 
 #include <QImage>
@@ -222,7 +221,14 @@ INSTANTIATE_TEST_SUITE_P(Films, FullResolutionExactness,
 
 TEST(FullResolutionPixmap, HoldsRenderedPixelsAtHalfAndReplicatesThemAboveHundredPercent)
 {
-    for (const double zoom : {0.5, 1.5}) {
+    // The full-resolution tile shows the image's size at the zoom, 96 x 63 times the zoom rounded
+    // half up, not rounded down to the low-resolution factor (48 x 30, 144 x 93).
+    struct Case
+    {
+        double zoom;
+        QSize scaled;
+    };
+    for (const auto& [zoom, scaled] : {Case {0.5, {48, 32}}, Case {1.5, {144, 95}}}) {
         const int width = 96, height = 63;
         PreviewRun run(width, height, 1);
         TileRenderer renderer;
@@ -230,7 +236,6 @@ TEST(FullResolutionPixmap, HoldsRenderedPixelsAtHalfAndReplicatesThemAboveHundre
         PreviewTile& full = renderer.FullResTile();
         const auto& result = *full.ResultImage();
         const QImage shown = full.GetResultPixmap()->toImage();
-        const QSize scaled = GetScaledImageSize(PixelRect(0, 0, width, height), zoom, 3.0);
         ASSERT_EQ(shown.size(), scaled) << zoom;
         // Render-space pixel under display pixel (x, y): the same one at 50 %, the nearest one by
         // rounding when enlarged.
