@@ -10,8 +10,6 @@
 #include "engine/steps/ToningLanes.h"
 
 #include <algorithm>
-#include <cmath>
-#include <type_traits>
 
 namespace {
 

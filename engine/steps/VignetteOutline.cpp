@@ -1,7 +1,5 @@
 #include "engine/steps/VignetteOutline.h"
 
-#include "core/image/PixelRect.h"
-#include "engine/steps/Vignette.h"
 #include "engine/steps/VignetteDarkening.h"
 
 VignetteOutline MakeVignetteOutline(const VignetteParameters& p, const PixelRect& rendered,

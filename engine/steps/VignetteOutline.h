@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-class PixelRect;
 class VignetteDarkening;
 
 // The vignette's outline and its falloff at one pixel, which both forms of the vignette share: the
