@@ -5,7 +5,7 @@
 // The choice between the lane forms of the noise samplers and the steps and their sample-by-sample
 // forms: the samplers' eight AVX2 lanes where the processor has AVX2, the steps' SSE2 lanes always
 // (every x86-64 processor has SSE2), unless a test asks for the sample-by-sample forms. Samplers ask
-// for every run of points and steps for every row, so the answer is read in line.
+// for every run of points and steps for every row or call, so the answer is read in line.
 class VectorPath
 {
 public:

@@ -4,21 +4,14 @@
 #include "core/render/AbortTester.h"
 #include "core/support/SafeConversions.h"
 #include "engine/noise/VectorPath.h"
+#include "engine/steps/BlurLines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include <emmintrin.h>
-
 namespace {
-
-// Lines filtered side by side: the recursions of neighbouring lines are independent, so running
-// them in the lanes of one vector hides the latency of each line's chain without changing any of
-// its operations.
-constexpr int Lanes = 16;
-using LaneVector = double __attribute__((vector_size(Lanes * sizeof(double))));
 
 struct RecursionCoefficients
 {
@@ -43,118 +36,7 @@ RecursionCoefficients ComputeRecursionCoefficients(double sigma)
     return k;
 }
 
-// The lines of one direction, every sample index of a pixel counted as a line of its own: line j
-// is sample j % samples of the pixel row or column j / samples, starting at
-// first + (j / samples) * lineStep + j % samples, its n samples sampleStep apart.
-struct LineSet
-{
-    float* first = nullptr;
-    std::ptrdiff_t lineStep = 0;
-    std::ptrdiff_t sampleStep = 0;
-    int samples = 0;
-    int lineCount = 0;
-    int n = 0;
-
-    std::ptrdiff_t Offset(int j) const { return (j / samples) * lineStep + j % samples; }
-};
-
-// Up to Lanes lines of a set, from line j0 on, in the lanes of a vector. Lanes past the last line
-// repeat it; only the lines' own lanes are written back.
-class ScatteredLanes
-{
-public:
-    ScatteredLanes(const LineSet& lines, int j0, int count)
-        : first(lines.first)
-        , sampleStep(lines.sampleStep)
-        , count(count)
-    {
-        for (int l = 0; l < Lanes; ++l)
-            offset[l] = lines.Offset(j0 + std::min(l, count - 1));
-    }
-
-    LaneVector Read(int i) const
-    {
-        const float* samples = first + i * sampleStep;
-        LaneVector v;
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = samples[offset[l]];
-        return v;
-    }
-
-    void Write(int i, const LaneVector& v) const
-    {
-        float* samples = first + i * sampleStep;
-        for (int l = 0; l < count; ++l)
-            samples[offset[l]] = static_cast<float>(v[l]);
-    }
-
-private:
-    float* first;
-    std::ptrdiff_t sampleStep;
-    int count;
-    std::ptrdiff_t offset[Lanes];
-};
-
-// Lanes lines whose samples lie side by side: lane l of sample i at first + i * sampleStep + l.
-// Converted four at a time.
-class AdjacentLanes
-{
-public:
-    AdjacentLanes(float* first, std::ptrdiff_t sampleStep)
-        : first(first)
-        , sampleStep(sampleStep)
-    {
-    }
-
-    LaneVector Read(int i) const
-    {
-        const float* samples = first + i * sampleStep;
-        LaneVector v;
-        double* lanes = reinterpret_cast<double*>(&v);
-        for (int l = 0; l < Lanes; l += 4) {
-            const __m128 f = _mm_loadu_ps(samples + l);
-            _mm_store_pd(lanes + l, _mm_cvtps_pd(f));
-            _mm_store_pd(lanes + l + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
-        }
-        return v;
-    }
-
-    void Write(int i, const LaneVector& v) const
-    {
-        float* samples = first + i * sampleStep;
-        const double* lanes = reinterpret_cast<const double*>(&v);
-        for (int l = 0; l < Lanes; l += 4) {
-            const __m128 low = _mm_cvtpd_ps(_mm_load_pd(lanes + l));
-            const __m128 high = _mm_cvtpd_ps(_mm_load_pd(lanes + l + 2));
-            _mm_storeu_ps(samples + l, _mm_movelh_ps(low, high));
-        }
-    }
-
-private:
-    float* first;
-    std::ptrdiff_t sampleStep;
-};
-
-// One line of a set, its samples widened to double: the sample-by-sample form of the lanes.
-class SingleLine
-{
-public:
-    SingleLine(const LineSet& lines, int j)
-        : first(lines.first + lines.Offset(j))
-        , sampleStep(lines.sampleStep)
-    {
-    }
-
-    double Read(int i) const { return first[i * sampleStep]; }
-
-    void Write(int i, double v) const { first[i * sampleStep] = static_cast<float>(v); }
-
-private:
-    float* first;
-    std::ptrdiff_t sampleStep;
-};
-
-// The recursion over the lines of a Vector at a time: Lanes of them in a LaneVector, one in a
+// The recursion over the lines of a Vector at a time: BlurLanes of them in a BlurLaneVector, one in a
 // double. The forward pass reads the lines, extended by P
 // repeated edge samples at each end, and keeps its results; the backward pass writes its results
 // back into the lines, each rounded once to float. The three previous results of each pass are
@@ -277,14 +159,14 @@ private:
     int next = 0;
 };
 
-// Filters every line of lines, Lanes at a time.
-void FilterLines(const LineSet& lines, RecursiveFilter<LaneVector>& filter, LineReports& reports)
+// Filters every line of lines, BlurLanes at a time.
+void FilterLines(const LineSet& lines, RecursiveFilter<BlurLaneVector>& filter, LineReports& reports)
 {
     const bool adjacent = lines.lineStep == lines.samples;
-    for (int j0 = 0; j0 < lines.lineCount; j0 += Lanes) {
-        const int count = std::min(Lanes, lines.lineCount - j0);
+    for (int j0 = 0; j0 < lines.lineCount; j0 += BlurLanes) {
+        const int count = std::min(BlurLanes, lines.lineCount - j0);
         reports.Next(count);
-        if (adjacent && count == Lanes)
+        if (adjacent && count == BlurLanes)
             filter.Filter(AdjacentLanes(lines.first + j0, lines.sampleStep), lines.n);
         else
             filter.Filter(ScatteredLanes(lines, j0, count), lines.n);
@@ -379,7 +261,7 @@ void RecursiveGaussianBlur(Image<float>& image, double sigma, const AbortTester&
     const int P = std::max(FloorToInt(6.0 * sigma + 0.5), 10);
     LineReports reports(abortTester, progress, start, end, image.samplesPerPixel, H, W);
     if (VectorPath::StepLanesEnabled())
-        FilterRowsAndColumns<LaneVector>(image, k, P, reports);
+        FilterRowsAndColumns<BlurLaneVector>(image, k, P, reports);
     else
         FilterRowsAndColumns<double>(image, k, P, reports);
 }
