@@ -23,13 +23,13 @@ float Percent(const ParameterMap& map, int key)
     return static_cast<float>(GetDoubleParameter(map, key)) * 0.01f;
 }
 
-Ink ReadInk(const ParameterMap& map, int colourKey, int strengthKey, int positionKey, const PixelLayout& layout)
+ToningInk ReadInk(const ParameterMap& map, int colourKey, int strengthKey, int positionKey, const PixelLayout& layout)
 {
     QMColor colour;
     colour.FromText(GetStringParameter(map, colourKey));
     Pixel<float> converted(PixelLayout::Make(layout.layoutCode, std::min(layout.channels, 4), false));
     colour.ToFloats(converted);
-    Ink ink;
+    ToningInk ink;
     std::copy(converted.Samples(), converted.Samples() + 4, ink.colour);
     ink.strength = Percent(map, strengthKey);
     ink.position = Percent(map, positionKey);
@@ -58,7 +58,7 @@ float Lightened(float ink, double q)
 // Tones the grey value F with the two inks and blends the first channels colour samples at out
 // towards the toned colour by a.
 template <typename T>
-void TonePixel(float F, const Ink& ink1, const Ink& ink2, T* out, int channels, float a)
+void TonePixel(float F, const ToningInk& ink1, const ToningInk& ink2, T* out, int channels, float a)
 {
     const float w1 = InkBand(F, ink1.position) * ink1.strength;
     const float w2 = InkBand(F, ink2.position) * ink2.strength;
@@ -85,8 +85,8 @@ void StoreToned(const ParameterMap& map, const PixelRect& rect, const AbortTeste
                 ProgressUpdateSink* progress, const Image<float>& working, Image<T>& destination, float a)
 {
     const PixelLayout layout = destination.Layout();
-    const Ink ink1 = ReadInk(map, KeyBW1c, KeyBW1s, KeyBW1p, layout);
-    const Ink ink2 = ReadInk(map, KeyBW2c, KeyBW2s, KeyBW2p, layout);
+    const ToningInk ink1 = ReadInk(map, KeyBW1c, KeyBW1s, KeyBW1p, layout);
+    const ToningInk ink2 = ReadInk(map, KeyBW2c, KeyBW2s, KeyBW2p, layout);
     const int first = layout.ColorStart();
     const int channels = std::min(layout.channels, TonedChannels);
     const int greyStep = working.pixelStep;

@@ -10,7 +10,7 @@ constexpr int TonedChannels = 3;
 
 // One of the two inks of the toning: its colour in the destination's colour model, its strength and
 // its position among the grey values (0 black, 1 white).
-struct Ink
+struct ToningInk
 {
     float colour[4] = {};
     float strength = 0.0f;

@@ -27,7 +27,7 @@ struct InkShape
     __m128 colour[TonedChannels];
 };
 
-InkShape MakeInkShape(const Ink& ink)
+InkShape MakeInkShape(const ToningInk& ink)
 {
     const float p = ink.position;
     const float w = (p + 0.5f) - p;
@@ -122,8 +122,8 @@ void BlendLanes(T* out, int step, int run, __m128 x, __m128 a)
 } // namespace
 
 template <typename T>
-void ToneLanes(const Ink& ink1, const Ink& ink2, const float* grey, int greyStep, T* out, int step, int channels,
-               int count, float a)
+void ToneLanes(const ToningInk& ink1, const ToningInk& ink2, const float* grey, int greyStep, T* out, int step,
+               int channels, int count, float a)
 {
     const InkShape shape1 = MakeInkShape(ink1);
     const InkShape shape2 = MakeInkShape(ink2);
@@ -138,6 +138,6 @@ void ToneLanes(const Ink& ink1, const Ink& ink2, const float* grey, int greyStep
     }
 }
 
-template void ToneLanes(const Ink&, const Ink&, const float*, int, unsigned char*, int, int, int, float);
-template void ToneLanes(const Ink&, const Ink&, const float*, int, unsigned short*, int, int, int, float);
-template void ToneLanes(const Ink&, const Ink&, const float*, int, float*, int, int, int, float);
+template void ToneLanes(const ToningInk&, const ToningInk&, const float*, int, unsigned char*, int, int, int, float);
+template void ToneLanes(const ToningInk&, const ToningInk&, const float*, int, unsigned short*, int, int, int, float);
+template void ToneLanes(const ToningInk&, const ToningInk&, const float*, int, float*, int, int, int, float);

@@ -9,5 +9,5 @@
 // first channels colour samples of the count pixels step samples apart from out towards the toned
 // colours by a.
 template <typename T>
-void ToneLanes(const Ink& ink1, const Ink& ink2, const float* grey, int greyStep, T* out, int step, int channels,
-               int count, float a);
+void ToneLanes(const ToningInk& ink1, const ToningInk& ink2, const float* grey, int greyStep, T* out, int step,
+               int channels, int count, float a);

@@ -121,7 +121,7 @@ class LaneTile
 {
 public:
     LaneTile(const PixelLayout& layout, int width, int height, int padding)
-        : storage(static_cast<size_t>(width * height * (layout.channels + layout.hasAlpha + padding)))
+        : storage(static_cast<size_t>(width * height * (layout.channels + (layout.hasAlpha ? 1 : 0) + padding)))
     {
         QMImageBuffer buffer;
         buffer.data = storage.data();
@@ -143,7 +143,6 @@ public:
     }
 
     // Random samples, a share of the pixels with equal colour samples (grey, no hue).
-
     void Fill(Draws& draws)
     {
         const int samples = image->samplesPerPixel;
@@ -164,7 +163,7 @@ public:
     std::shared_ptr<Image<T>> image;
 };
 
-std::vector<float> Joined(std::vector<float> first, const std::vector<float>& second)
+std::vector<float> Concatenated(std::vector<float> first, const std::vector<float>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
@@ -202,7 +201,7 @@ std::vector<float> TransferTile(int width, Draws& draws)
     working.Fill(draws);
     const float k = draws.OneIn(3) ? 1.0f : draws.Float(0.0f, 1.2f);
     WriteBackWithIntensity(*source.image, *working.image, source.image->Bounds(), source.image->channels, k);
-    return Joined(converted, source.Samples());
+    return Concatenated(converted, source.Samples());
 }
 
 std::vector<float> TransferTiles(int width, Draws& draws)
