@@ -8,8 +8,8 @@
 #include "core/render/ProgressRange.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/pipelines/FilmRenderTiles.h"
-#include "engine/steps/ClampUnit.h"
 #include "engine/steps/ColorAdjustments.h"
+#include "engine/steps/ColorClamp.h"
 #include "engine/steps/ColorGrain.h"
 #include "engine/steps/DustAndScratches.h"
 #include "engine/steps/DyeStrips.h"
@@ -20,32 +20,6 @@
 #include "engine/steps/Vignette.h"
 
 namespace {
-
-// ClampUnit of count samples, four at a time.
-void ClampRun(float* samples, int count)
-{
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(samples + i, ClampUnit(_mm_loadu_ps(samples + i)));
-    for (; i < count; ++i)
-        samples[i] = ClampUnit(samples[i]);
-}
-
-// Sets every colour sample of the working image to [0, 1], NaN counting as 0; alpha is kept.
-// Rows without alpha are clamped as one run of samples.
-void ClampColorSamples(Image<float>& working)
-{
-    const PixelRect& bounds = working.Bounds();
-    const bool wholeRow = working.pixelStep == working.channels;
-    const int runLength = wholeRow ? bounds.Width() * working.channels : working.channels;
-    const int runStep = wholeRow ? 0 : working.pixelStep;
-    const int runs = wholeRow ? 1 : bounds.Width();
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        float* run = working.Address(bounds.left, y);
-        for (int i = 0; i < runs; ++i, run += runStep)
-            ClampRun(run, runLength);
-    }
-}
 
 // The eight progress shares of a Color Film task, one after the other from 0 to 1.
 struct ColorFilmProgress

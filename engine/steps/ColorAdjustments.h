@@ -5,6 +5,16 @@
 
 class ProgressUpdateSink;
 
+// The saturation factors of the colour step: red, green and blue, blended around the hue circle by
+// each pixel's hue, and the master factor that multiplies the blend.
+struct SaturationFactors
+{
+    float red;
+    float green;
+    float blue;
+    float master;
+};
+
 // Colour step of Color Film: tints through a filter colour at a density, cools or warms through
 // one of two colours (optionally keeping each pixel's luminance), then changes the saturation by
 // a master factor and by hue-dependent red, green and blue factors. Returns at once without

@@ -4,7 +4,34 @@
 #include "core/image/PixelRect.h"
 #include "core/render/RenderContext.h"
 
+class ParameterMap;
 class ProgressUpdateSink;
+
+// What the grain parameters come to for one render: the tone amounts, the gains of the hue,
+// saturation and brightness noises, the roughness curve of the brightness noise and the size of
+// the noise cells in rendered pixels.
+struct ColorGrainSettings
+{
+    float cellSize = 1.0f;
+    float shadowAmount = 0.0f;
+    float midtoneAmount = 0.0f;
+    float highlightAmount = 0.0f;
+    float hueGain = 0.0f;
+    float saturationGain = 0.0f;
+    float brightnessGain = 0.0f;
+    bool linearCurve = true; // the roughness curve is the identity
+    float A = 0.0f;          // the roughness curve, when not linear
+    float B = 0.0f;
+
+    bool IsNeutral() const { return shadowAmount == 0.0f && midtoneAmount == 0.0f && highlightAmount == 0.0f; }
+};
+
+// The settings for an image of the given bounds rendered at scale (image pixels per rendered pixel).
+ColorGrainSettings DeriveColorGrain(const ParameterMap& map, double scale, const PixelRect& hostImageBounds);
+
+// The hue h wrapped into [0, 1) as PositiveFmod(h, 1) wraps it, without its two library remainders
+// below 2^23 in magnitude.
+float WrapHue(float h);
 
 // Colour film grain: fractal three-output noise moves each pixel's hue, saturation and brightness,
 // with an amplitude that follows the pixel's tone (shadow, midtone and highlight amounts) and a

@@ -1,6 +1,7 @@
 #include "engine/steps/FilmTileTransfer.h"
 
 #include "core/parameters/ParameterGetters.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/steps/FloatLanes.h"
 #include "engine/steps/SampleScale.h"
 #include "filter/VelarixFilter.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-// Rows whose pixels hold nothing but the samples moved are taken as one run of samples, four at a
-// time with the same operations per sample as SampleToUnit and BlendSample.
+// Rows whose pixels hold nothing but the samples moved are taken as one run of samples: four at a
+// time with the same operations per sample as SampleToUnit and BlendSample while the steps take
+// their lanes, the rest (or all) one at a time.
 
 // Four fractions in [0, 1] scaled and truncated. Packing with signed saturation would turn 32768
 // into 32767, so the 16-bit values are packed less 32768 and the sign bit is flipped back.
@@ -42,8 +44,10 @@ template <typename T>
 void ConvertRun(const T* in, float* out, int count)
 {
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(out + i, UnitLanes(in + i));
+    if (VectorPath::StepLanesEnabled()) {
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps(out + i, UnitLanes(in + i));
+    }
     for (; i < count; ++i)
         out[i] = SampleToUnit(in[i]);
 }
@@ -53,13 +57,15 @@ void BlendRun(T* target, const float* working, int count, float k)
 {
     const __m128 share = _mm_set1_ps(k);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128 s = UnitLanes(target + i);
-        const __m128 v = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(working + i), s), share));
-        if constexpr (std::is_same_v<T, float>)
-            StoreQuad(target + i, v);
-        else
-            StoreQuad(target + i, ClampUnit(v));
+    if (VectorPath::StepLanesEnabled()) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128 s = UnitLanes(target + i);
+            const __m128 v = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(working + i), s), share));
+            if constexpr (std::is_same_v<T, float>)
+                StoreQuad(target + i, v);
+            else
+                StoreQuad(target + i, ClampUnit(v));
+        }
     }
     for (; i < count; ++i)
         target[i] = BlendSample(target[i], working[i], k);

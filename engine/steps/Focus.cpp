@@ -3,6 +3,7 @@
 #include "core/image/ImageBlockPool.h"
 #include "core/image/ImageRectOperations.h"
 #include "core/parameters/ParameterGetters.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/AlphaPremultiplication.h"
 #include "engine/steps/ClampUnit.h"
@@ -33,7 +34,7 @@ struct FocusInputs
 
 // How much of the blurred image a pixel takes: 1 everywhere without lens falloff; otherwise a
 // curve of the pixel's distance from the selection's centre, 0 at the centre for strong falloff,
-// 1 at the corners. Four pixels of a row at a time, each with the operations of a single one.
+// 1 at the corners. One pixel at a time, or four pixels of a row with the operations of one.
 class LensFalloff
 {
 public:
@@ -57,6 +58,20 @@ public:
     }
 
     bool Uniform() const { return uniform; }
+
+    // The factor of the pixel (x, y).
+    float Factor(int x, int y) const
+    {
+        if (uniform)
+            return 1.0f;
+        const float dx = (static_cast<float>(x) - cx) / unit;
+        const float dy = (static_cast<float>(y) - cy) / unit;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        float d = ClampUnit(distance * 1.4142135f + offset);
+        if (!identityCurve)
+            d = ClampUnit(B + A / ((1.0f - B) - d));
+        return d;
+    }
 
     // The factors of the pixels (x, y) to (x + 3, y).
     __m128 Factors(int x, int y) const
@@ -97,20 +112,51 @@ float Mixed(float s, float blurred, double m)
     return static_cast<float>(static_cast<double>(s) + static_cast<double>(blurred - s) * m);
 }
 
-// Mixed for count samples side by side, four at a time with the same operations.
+// Mixed for count samples side by side: four at a time with the same operations while the steps
+// take their lanes, the rest (or all) one at a time.
 void MixRun(float* s, const float* blurred, int count, double m)
 {
     const __m128d mm = _mm_set1_pd(m);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128 a = _mm_loadu_ps(s + i);
-        const __m128 d = _mm_sub_ps(_mm_loadu_ps(blurred + i), a);
-        const __m128d low = _mm_add_pd(LowHalf(a), _mm_mul_pd(LowHalf(d), mm));
-        const __m128d high = _mm_add_pd(HighHalf(a), _mm_mul_pd(HighHalf(d), mm));
-        _mm_storeu_ps(s + i, Narrowed(low, high));
+    if (VectorPath::StepLanesEnabled()) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128 a = _mm_loadu_ps(s + i);
+            const __m128 d = _mm_sub_ps(_mm_loadu_ps(blurred + i), a);
+            const __m128d low = _mm_add_pd(LowHalf(a), _mm_mul_pd(LowHalf(d), mm));
+            const __m128d high = _mm_add_pd(HighHalf(a), _mm_mul_pd(HighHalf(d), mm));
+            _mm_storeu_ps(s + i, Narrowed(low, high));
+        }
     }
     for (; i < count; ++i)
         s[i] = Mixed(s[i], blurred[i], m);
+}
+
+// Mixes row y of the blurred scratch image into the working image, each pixel by its lens factor
+// times weight.
+void MixRow(const LensFalloff& lens, float weight, const Image<float>& scratch, int y, Image<float>& working)
+{
+    const PixelRect& b = working.Bounds();
+    float* s = working.Address(b.left, y);
+    const float* blurred = scratch.Address(b.left, y);
+    const int samples = working.samplesPerPixel;
+    const auto mix = [&](float factor) {
+        const double m = factor * weight;
+        for (int k = 0; k < samples; ++k)
+            s[k] = Mixed(s[k], blurred[k], m);
+        s += working.pixelStep;
+        blurred += scratch.pixelStep;
+    };
+    if (!VectorPath::StepLanesEnabled()) {
+        for (int x = b.left; x < b.right; ++x)
+            mix(lens.Factor(x, y));
+        return;
+    }
+    for (int x0 = b.left; x0 < b.right; x0 += 4) {
+        float factors[4];
+        _mm_storeu_ps(factors, lens.Factors(x0, y));
+        for (int x = x0; x < std::min(x0 + 4, b.right); ++x)
+            mix(factors[x - x0]);
+    }
 }
 
 // Mixes the blurred scratch image into the working image by blur weight times lens factor.
@@ -125,21 +171,10 @@ void Blur(const FocusInputs& in, float weight, Image<float>& scratch, ProgressUp
     const int samples = working.samplesPerPixel;
     const bool wholeRows = lens.Uniform() && working.pixelStep == samples && scratch.pixelStep == samples;
     for (int y = b.top; y < b.bottom; ++y) {
-        float* s = working.Address(b.left, y);
-        const float* blurred = scratch.Address(b.left, y);
-        if (wholeRows) {
-            MixRun(s, blurred, b.Width() * samples, weight); // the factor is 1
-            continue;
-        }
-        for (int x0 = b.left; x0 < b.right; x0 += 4) {
-            float factors[4];
-            _mm_storeu_ps(factors, lens.Factors(x0, y));
-            for (int x = x0; x < std::min(x0 + 4, b.right); ++x, s += working.pixelStep, blurred += scratch.pixelStep) {
-                const double m = factors[x - x0] * weight;
-                for (int k = 0; k < samples; ++k)
-                    s[k] = Mixed(s[k], blurred[k], m);
-            }
-        }
+        if (wholeRows)
+            MixRun(working.Address(b.left, y), scratch.Address(b.left, y), b.Width() * samples, weight); // factor 1
+        else
+            MixRow(lens, weight, scratch, y, working);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 
 // The tone weighting and roughness curve that both films' grain apply, on four samples at a time
-// with the same operations, lane by lane, as one sample takes.
+// with the same operations, lane by lane, as GrainCurve.h takes on one.
 
 // 0 below e, 1 above e + 0.5, x * x * (3 - x - x) with x = 2 (v - e) in between.
 [[gnu::always_inline]] inline __m128 GrainStepLanes(__m128 v, float e)

@@ -1,116 +1,58 @@
 #include "engine/steps/GrayConversion.h"
 
+#include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/support/QMColor.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
-#include "engine/steps/FloatLanes.h"
+#include "engine/steps/GrayMix.h"
+#include "engine/steps/GrayMixLanes.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
 #include <QStringList>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-
-// c(u) = B + A / ((1 - B) - u), clamped to [0, 1]: through (0, 0), (0.5, k) and (1, 1).
-class ContrastCurve
-{
-public:
-    explicit ContrastCurve(float k)
-    {
-        identity = std::fabs(k - 0.5f) < 1e-5f;
-        if (identity)
-            return;
-        b = 0.5f * k / (k - 0.5f);
-        a = (b - 1.0f) * b;
-    }
-
-    bool IsIdentity() const { return identity; }
-
-    // The terms of c(u) in every lane; NaN (0 / 0 at extreme contrasts) counts as 0.
-    __m128 A() const { return _mm_set1_ps(a); }
-    __m128 B() const { return _mm_set1_ps(b); }
-    __m128 OneMinusB() const { return _mm_set1_ps(1.0f - b); }
-
-private:
-    bool identity = true;
-    float a = 0.0f;
-    float b = 0.0f;
-};
-
-struct GrayMix
-{
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    float contrast = 0.0f;
-    ContrastCurve curve {0.5f};
-};
-
-// Hue and saturation of two pixels, in double as RgbToHsv works them out; std::max(a, b) and
-// std::min(a, b) are _mm_max_pd(b, a) and _mm_min_pd(b, a), NaN included.
-void HueAndSaturation(__m128d r, __m128d g, __m128d b, __m128d& h, __m128d& s)
-{
-    const __m128d max = _mm_max_pd(b, _mm_max_pd(g, r));
-    const __m128d min = _mm_min_pd(b, _mm_min_pd(g, r));
-    const __m128d d = _mm_sub_pd(max, min);
-    const __m128d tiny = _mm_set1_pd(1e-7);
-    s = _mm_and_pd(_mm_cmpgt_pd(max, tiny), _mm_div_pd(d, max));
-    // One division: (g - b) / d where red is the largest, (b - r) / d + 2 where green is, else
-    // (r - g) / d + 4.
-    const __m128d redMax = _mm_cmpeq_pd(r, max);
-    const __m128d greenMax = _mm_cmpeq_pd(g, max);
-    const __m128d numerator =
-        SelectLanes(redMax, _mm_sub_pd(g, b), SelectLanes(greenMax, _mm_sub_pd(b, r), _mm_sub_pd(r, g)));
-    const __m128d quotient = _mm_div_pd(numerator, d);
-    const __m128d offset = SelectLanes(greenMax, _mm_set1_pd(2.0), _mm_set1_pd(4.0));
-    __m128d hue = _mm_div_pd(SelectLanes(redMax, quotient, _mm_add_pd(quotient, offset)), _mm_set1_pd(6.0));
-    hue = SelectLanes(_mm_cmplt_pd(hue, _mm_setzero_pd()), _mm_add_pd(hue, _mm_set1_pd(1.0)), hue);
-    h = _mm_andnot_pd(_mm_cmplt_pd(d, tiny), hue); // no hue without colour
-}
-
-// The contrast curve c(u) of every lane.
-__m128 CurveLanes(__m128 u, const ContrastCurve& curve)
-{
-    return ClampUnit(_mm_add_ps(curve.B(), _mm_div_ps(curve.A(), _mm_sub_ps(curve.OneMinusB(), u))));
-}
 
 // The factor of one hue band: 1 + sign x d x a x e, d = 1 - 4 x^2 with x running from -0.5 to 0.5
 // across the band, clamped to [0, 1], and e the saturation, both through the contrast curve unless
 // it is the identity; 1 outside the band.
-__m128 BandFactor(__m128 h, __m128 s, float start, float end, float width, float signedContrast, const GrayMix& mix)
+float BandFactor(float h, float s, float start, float end, float width, float signedContrast, const GrayMix& mix)
 {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 inBand = _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(start), h), _mm_cmple_ps(h, _mm_set1_ps(end)));
-    if (_mm_movemask_ps(inBand) == 0)
-        return one;
-    const __m128 x = _mm_sub_ps(_mm_div_ps(_mm_sub_ps(h, _mm_set1_ps(start)), _mm_set1_ps(width)), _mm_set1_ps(0.5f));
-    __m128 d = ClampUnit(_mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), x)));
-    __m128 e = s;
+    if (!(start <= h && h <= end))
+        return 1.0f;
+    const float x = (h - start) / width - 0.5f;
+    float d = ClampUnit(1.0f - 4.0f * x * x);
+    float e = s;
     if (!mix.curve.IsIdentity()) {
-        d = CurveLanes(d, mix.curve);
-        e = CurveLanes(s, mix.curve);
+        d = mix.curve(d);
+        e = mix.curve(s);
     }
-    const __m128 factor = _mm_add_ps(one, _mm_mul_ps(_mm_mul_ps(d, _mm_set1_ps(signedContrast)), e));
-    return SelectLanes(inBand, factor, one);
+    return 1.0f + d * signedContrast * e;
 }
 
-// The grey values of four pixels: the channel mix, modulated by colour contrast and clamped.
-__m128 MixToGray(__m128 R, __m128 G, __m128 B, const GrayMix& mix)
+// The grey value of a pixel: the channel mix, modulated by colour contrast and clamped. Hue and
+// saturation are worked out in double.
+float MixToGray(float R, float G, float B, const GrayMix& mix)
 {
-    __m128d hLow, hHigh, sLow, sHigh;
-    HueAndSaturation(LowHalf(R), LowHalf(G), LowHalf(B), hLow, sLow);
-    HueAndSaturation(HighHalf(R), HighHalf(G), HighHalf(B), hHigh, sHigh);
-    const __m128 h = Narrowed(hLow, hHigh);
-    const __m128 s = Narrowed(sLow, sHigh);
+    double hd = 0.0, sd = 0.0, vd = 0.0;
+    RgbToHsv(static_cast<double>(R), static_cast<double>(G), static_cast<double>(B), hd, sd, vd);
+    const float h = static_cast<float>(hd);
+    const float s = static_cast<float>(sd);
     const float a = mix.contrast;
-    const __m128 f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix);  // blue
-    const __m128 f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
-    const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(R, _mm_set1_ps(mix.r)), _mm_mul_ps(G, _mm_set1_ps(mix.g))),
-                                    _mm_mul_ps(B, _mm_set1_ps(mix.b)));
-    return ClampUnit(_mm_mul_ps(_mm_mul_ps(f1, f2), mixed));
+    const float f1 = BandFactor(h, s, 0.4583f, 0.75f, 0.2917f, -a, mix);  // blue
+    const float f2 = BandFactor(h, s, 0.15f, 0.5f, 0.35f, 2.0f * a, mix); // yellow-green
+    return ClampUnit(f1 * f2 * ((R * mix.r + G * mix.g) + B * mix.b));
+}
+
+// The grey value of a pixel whose colour samples start at pixel: the first of them taken as it is,
+// or the mix of the three.
+template <typename T>
+float GreyValue(const GrayMix& mix, bool firstSampleOnly, const T* pixel)
+{
+    if (firstSampleOnly)
+        return SampleToUnit(pixel[0]);
+    return MixToGray(SampleToUnit(pixel[0]), SampleToUnit(pixel[1]), SampleToUnit(pixel[2]), mix);
 }
 
 GrayMix ReadGrayMix(const ParameterMap& map)
@@ -155,21 +97,16 @@ void ConvertToGray(const RenderContext<T>& context, ProgressUpdateSink* progress
     const int greyStep = working.pixelStep;
 
     ForEachRow(rect, *context.abortTester, progress, [&](int y) {
-        const T* inRow = source.Address(rect.left, y);
-        float* outRow = working.Address(rect.left, y);
-        for (int x = 0; x < rect.Width(); x += 4) {
-            const int run = std::min(4, rect.Width() - x);
-            const T* in = inRow + x * step;
-            const T* pixel = in + colour;
-            const __m128 values = grey ? LoadLanes(pixel, step, run)
-                                       : MixToGray(LoadLanes(pixel, step, run), LoadLanes(pixel + 1, step, run),
-                                                   LoadLanes(pixel + 2, step, run), mix);
-            float* out = outRow + x * greyStep;
-            StoreLanes(values, out, greyStep, run);
-            if (alpha)
-                for (int i = 0; i < run; ++i)
-                    out[i * greyStep + 1] = SampleToUnit(in[i * step + sourceAlpha]);
-        }
+        const T* in = source.Address(rect.left, y);
+        float* out = working.Address(rect.left, y);
+        if (VectorPath::StepLanesEnabled())
+            GreyValueLanes(mix, grey, in + colour, step, out, greyStep, rect.Width());
+        else
+            for (int x = 0; x < rect.Width(); ++x)
+                out[x * greyStep] = GreyValue(mix, grey, in + x * step + colour);
+        if (alpha)
+            for (int x = 0; x < rect.Width(); ++x)
+                out[x * greyStep + 1] = SampleToUnit(in[x * step + sourceAlpha]);
     });
 }
 

@@ -3,9 +3,11 @@
 #include "core/parameters/ParameterGetters.h"
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
+#include "engine/steps/GrainCurve.h"
 #include "engine/steps/GrainCurveLanes.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
@@ -16,7 +18,15 @@
 
 namespace {
 
-// The grained samples S of four pixels whose noise is n.
+// The grained sample S of a pixel whose noise is n.
+float Grained(float S, float n, const MonochromeGrainSettings& settings)
+{
+    const float J = GrainToneAmplitude(S, settings.shadow, settings.midtone, settings.highlight);
+    const float grain = (J * settings.gain) * GrainRoughness(n, settings.linear, settings.A, settings.B);
+    return ClampUnit(grain + S);
+}
+
+// The same of four pixels.
 __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 {
     const __m128 J = GrainToneAmplitudeLanes(S, settings.shadow, settings.midtone, settings.highlight);
@@ -83,14 +93,21 @@ void RenderMonochromeGrain(Image<float>& working, const PixelRect& kept, const M
         if (inside.IsEmpty() || y < inside.top || y >= inside.bottom)
             return;
         float* row = working.Address(inside.left, y);
+        const bool lanes = VectorPath::StepLanesEnabled();
         for (int x = inside.left; x < inside.right; x += Lanes) {
             float e[Lanes];
             sampler.Sample(x, y, e);
-            for (int i = 0; i < Lanes && x + i < inside.right; i += 4) {
-                float* pixel = row + (x + i - inside.left) * step;
-                const int run = std::min(4, inside.right - x - i);
-                const __m128 S = LoadLanes(pixel, step, run);
-                StoreLanes(Grained(S, _mm_loadu_ps(e + i), settings), pixel, step, run);
+            const int run = std::min(Lanes, inside.right - x);
+            float* pixel = row + (x - inside.left) * step;
+            if (!lanes) {
+                for (int i = 0; i < run; ++i)
+                    pixel[i * step] = Grained(pixel[i * step], e[i], settings);
+                continue;
+            }
+            for (int i = 0; i < run; i += 4) {
+                const int four = std::min(4, run - i);
+                const __m128 S = LoadLanes(pixel + i * step, step, four);
+                StoreLanes(Grained(S, _mm_loadu_ps(e + i), settings), pixel + i * step, step, four);
             }
         }
     });

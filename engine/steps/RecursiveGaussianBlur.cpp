@@ -3,21 +3,15 @@
 #include "core/image/Image.h"
 #include "core/render/AbortTester.h"
 #include "core/support/SafeConversions.h"
+#include "engine/noise/VectorPath.h"
+#include "engine/steps/BlurLines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include <emmintrin.h>
-
 namespace {
-
-// Lines filtered side by side: the recursions of neighbouring lines are independent, so running
-// them in the lanes of one vector hides the latency of each line's chain without changing any of
-// its operations.
-constexpr int Lanes = 16;
-using LaneVector = double __attribute__((vector_size(Lanes * sizeof(double))));
 
 struct RecursionCoefficients
 {
@@ -42,102 +36,12 @@ RecursionCoefficients ComputeRecursionCoefficients(double sigma)
     return k;
 }
 
-// The lines of one direction, every sample index of a pixel counted as a line of its own: line j
-// is sample j % samples of the pixel row or column j / samples, starting at
-// first + (j / samples) * lineStep + j % samples, its n samples sampleStep apart.
-struct LineSet
-{
-    float* first = nullptr;
-    std::ptrdiff_t lineStep = 0;
-    std::ptrdiff_t sampleStep = 0;
-    int samples = 0;
-    int lineCount = 0;
-    int n = 0;
-
-    std::ptrdiff_t Offset(int j) const { return (j / samples) * lineStep + j % samples; }
-};
-
-// Up to Lanes lines of a set, from line j0 on, in the lanes of a vector. Lanes past the last line
-// repeat it; only the lines' own lanes are written back.
-class ScatteredLanes
-{
-public:
-    ScatteredLanes(const LineSet& lines, int j0, int count)
-        : first(lines.first)
-        , sampleStep(lines.sampleStep)
-        , count(count)
-    {
-        for (int l = 0; l < Lanes; ++l)
-            offset[l] = lines.Offset(j0 + std::min(l, count - 1));
-    }
-
-    LaneVector Read(int i) const
-    {
-        const float* samples = first + i * sampleStep;
-        LaneVector v;
-        for (int l = 0; l < Lanes; ++l)
-            v[l] = samples[offset[l]];
-        return v;
-    }
-
-    void Write(int i, const LaneVector& v) const
-    {
-        float* samples = first + i * sampleStep;
-        for (int l = 0; l < count; ++l)
-            samples[offset[l]] = static_cast<float>(v[l]);
-    }
-
-private:
-    float* first;
-    std::ptrdiff_t sampleStep;
-    int count;
-    std::ptrdiff_t offset[Lanes];
-};
-
-// Lanes lines whose samples lie side by side: lane l of sample i at first + i * sampleStep + l.
-// Converted four at a time.
-class AdjacentLanes
-{
-public:
-    AdjacentLanes(float* first, std::ptrdiff_t sampleStep)
-        : first(first)
-        , sampleStep(sampleStep)
-    {
-    }
-
-    LaneVector Read(int i) const
-    {
-        const float* samples = first + i * sampleStep;
-        LaneVector v;
-        double* lanes = reinterpret_cast<double*>(&v);
-        for (int l = 0; l < Lanes; l += 4) {
-            const __m128 f = _mm_loadu_ps(samples + l);
-            _mm_store_pd(lanes + l, _mm_cvtps_pd(f));
-            _mm_store_pd(lanes + l + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
-        }
-        return v;
-    }
-
-    void Write(int i, const LaneVector& v) const
-    {
-        float* samples = first + i * sampleStep;
-        const double* lanes = reinterpret_cast<const double*>(&v);
-        for (int l = 0; l < Lanes; l += 4) {
-            const __m128 low = _mm_cvtpd_ps(_mm_load_pd(lanes + l));
-            const __m128 high = _mm_cvtpd_ps(_mm_load_pd(lanes + l + 2));
-            _mm_storeu_ps(samples + l, _mm_movelh_ps(low, high));
-        }
-    }
-
-private:
-    float* first;
-    std::ptrdiff_t sampleStep;
-};
-
-// The recursion over Lanes lines at a time. The forward pass reads the lines, extended by P
+// The recursion over the lines of a Vector at a time: BlurLanes of them in a BlurLaneVector, one in a
+// double. The forward pass reads the lines, extended by P
 // repeated edge samples at each end, and keeps its results; the backward pass writes its results
 // back into the lines, each rounded once to float. The three previous results of each pass are
 // carried in registers.
+template <typename Vector>
 class RecursiveFilter
 {
 public:
@@ -154,23 +58,23 @@ public:
     {
         // The P samples before the line only set the forward pass's start. Three steps at a time
         // the previous results change names instead of places.
-        LaneVector x1 = lanes.Read(0), x2 = x1, x3 = x1;
+        Vector x1 = lanes.Read(0), x2 = x1, x3 = x1;
         int i = 0;
         for (; i + 3 <= n; i += 3) {
             x3 = forward[i] = Step(lanes.Read(i), x1, x2, x3);
             x2 = forward[i + 1] = Step(lanes.Read(i + 1), x3, x1, x2);
             x1 = forward[i + 2] = Step(lanes.Read(i + 2), x2, x3, x1);
         }
-        const LaneVector last = lanes.Read(n - 1);
+        const Vector last = lanes.Read(n - 1);
         for (; i < n + P; ++i) {
             forward[i] = Step(i < n ? lanes.Read(i) : last, x1, x2, x3);
             x3 = x2;
             x2 = x1;
             x1 = forward[i];
         }
-        LaneVector y1 = forward[n + P - 3], y2 = forward[n + P - 2], y3 = forward[n + P - 1];
+        Vector y1 = forward[n + P - 3], y2 = forward[n + P - 2], y3 = forward[n + P - 1];
         for (i = n + P - 4; i >= n; --i) {
-            const LaneVector y = Step(forward[i], y1, y2, y3);
+            const Vector y = Step(forward[i], y1, y2, y3);
             y3 = y2;
             y2 = y1;
             y1 = y;
@@ -184,7 +88,7 @@ public:
             lanes.Write(i - 2, y1);
         }
         for (; i >= 0; --i) {
-            const LaneVector y = Step(forward[i], y1, y2, y3);
+            const Vector y = Step(forward[i], y1, y2, y3);
             lanes.Write(i, y);
             y3 = y2;
             y2 = y1;
@@ -193,14 +97,14 @@ public:
     }
 
 private:
-    LaneVector Step(const LaneVector& x, const LaneVector& r1, const LaneVector& r2, const LaneVector& r3) const
+    Vector Step(const Vector& x, const Vector& r1, const Vector& r2, const Vector& r3) const
     {
         return k.B * x + (k.b1 * r1 + k.b2 * r2 + k.b3 * r3) / k.b0;
     }
 
     RecursionCoefficients k;
     int P;
-    std::vector<LaneVector> forward;
+    std::vector<Vector> forward;
 };
 
 // The progress reports and abort tests of the lines in the order of one sample index after the
@@ -255,18 +159,43 @@ private:
     int next = 0;
 };
 
-// Filters every line of lines, Lanes at a time.
-void FilterLines(const LineSet& lines, RecursiveFilter& filter, LineReports& reports)
+// Filters every line of lines, BlurLanes at a time.
+void FilterLines(const LineSet& lines, RecursiveFilter<BlurLaneVector>& filter, LineReports& reports)
 {
     const bool adjacent = lines.lineStep == lines.samples;
-    for (int j0 = 0; j0 < lines.lineCount; j0 += Lanes) {
-        const int count = std::min(Lanes, lines.lineCount - j0);
+    for (int j0 = 0; j0 < lines.lineCount; j0 += BlurLanes) {
+        const int count = std::min(BlurLanes, lines.lineCount - j0);
         reports.Next(count);
-        if (adjacent && count == Lanes)
+        if (adjacent && count == BlurLanes)
             filter.Filter(AdjacentLanes(lines.first + j0, lines.sampleStep), lines.n);
         else
             filter.Filter(ScatteredLanes(lines, j0, count), lines.n);
     }
+}
+
+// Filters every line of lines, one at a time.
+void FilterLines(const LineSet& lines, RecursiveFilter<double>& filter, LineReports& reports)
+{
+    for (int j = 0; j < lines.lineCount; ++j) {
+        reports.Next(1);
+        filter.Filter(SingleLine(lines, j), lines.n);
+    }
+}
+
+// Filters the rows, then the columns of the image, every sample index of a pixel at once: each
+// pass goes over the image once, and in the columns the samples of neighbouring pixels fill the
+// lanes.
+template <typename Vector>
+void FilterRowsAndColumns(Image<float>& image, const RecursionCoefficients& k, int extension, LineReports& reports)
+{
+    const PixelRect bounds = image.Bounds();
+    const int W = bounds.Width();
+    const int H = bounds.Height();
+    const int S = image.samplesPerPixel;
+    RecursiveFilter<Vector> filter(k, extension, std::max(W, H));
+    float* first = image.Address(bounds.left, bounds.top);
+    FilterLines(LineSet {first, image.rowStep, image.pixelStep, S, H * S, W}, filter, reports);
+    FilterLines(LineSet {first, image.pixelStep, image.rowStep, S, W * S, H}, filter, reports);
 }
 
 // Weights of the 5 x 5 kernel, row i, column j, normalised to sum 1.
@@ -330,14 +259,11 @@ void RecursiveGaussianBlur(Image<float>& image, double sigma, const AbortTester&
     if (W < 4 || H < 4)
         return;
     const int P = std::max(FloorToInt(6.0 * sigma + 0.5), 10);
-    RecursiveFilter filter(k, P, std::max(W, H));
-    // All rows, then all columns, every sample index of a pixel at once: each pass goes over the
-    // image once, and in the columns the samples of neighbouring pixels fill the lanes.
-    const int S = image.samplesPerPixel;
-    LineReports reports(abortTester, progress, start, end, S, H, W);
-    float* first = image.Address(bounds.left, bounds.top);
-    FilterLines(LineSet {first, image.rowStep, image.pixelStep, S, H * S, W}, filter, reports);
-    FilterLines(LineSet {first, image.pixelStep, image.rowStep, S, W * S, H}, filter, reports);
+    LineReports reports(abortTester, progress, start, end, image.samplesPerPixel, H, W);
+    if (VectorPath::StepLanesEnabled())
+        FilterRowsAndColumns<BlurLaneVector>(image, k, P, reports);
+    else
+        FilterRowsAndColumns<double>(image, k, P, reports);
 }
 
 void ConvolveSmallGaussian(Image<float>& image, double sigma, const AbortTester& abortTester,

@@ -1,6 +1,7 @@
 #include "engine/steps/ToneCurves.h"
 
 #include "core/parameters/ParameterGetters.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/RowLoop.h"
 
@@ -37,21 +38,24 @@ bool PrepareCurves(const ParameterMap& map, CurveSet& curves)
     return curves.IsActive();
 }
 
-// Passes the samples row[0], row[step], ... (count of them) through the curve, four at a time;
-// adjacent samples (step 1) are read and written as one vector. The curve is a copy of its own,
-// so that its fields can stay in registers while the samples are written.
+// Passes the samples row[0], row[step], ... (count of them) through the curve: four at a time
+// while the steps take their lanes, adjacent samples (step 1) read and written as one vector, the
+// rest (or all) one at a time. The curve is a copy of its own, so that its fields can stay in
+// registers while the samples are written.
 void MapSamples(const CurveChannelEvaluator curve, float* row, int count, int step)
 {
     int i = 0;
-    if (step == 1) {
-        for (; i + 4 <= count; i += 4, row += 4)
-            curve.EvaluateFour(row);
-    }
-    for (; i + 4 <= count; i += 4, row += 4 * step) {
-        float four[4] = {row[0], row[step], row[2 * step], row[3 * step]};
-        curve.EvaluateFour(four);
-        for (int k = 0; k < 4; ++k)
-            row[k * step] = four[k];
+    if (VectorPath::StepLanesEnabled()) {
+        if (step == 1) {
+            for (; i + 4 <= count; i += 4, row += 4)
+                curve.EvaluateFour(row);
+        }
+        for (; i + 4 <= count; i += 4, row += 4 * step) {
+            float four[4] = {row[0], row[step], row[2 * step], row[3 * step]};
+            curve.EvaluateFour(four);
+            for (int k = 0; k < 4; ++k)
+                row[k * step] = four[k];
+        }
     }
     for (; i < count; ++i, row += step)
         *row = curve(*row);

@@ -2,6 +2,7 @@
 
 #include "core/image/Image.h"
 #include "core/support/SelectLanes.h"
+#include "engine/noise/VectorPath.h"
 #include "engine/steps/HsvLanes.h"
 #include "engine/steps/RecursiveGaussianBlur.h"
 
@@ -38,23 +39,26 @@ struct Sharpening
         return o + static_cast<float>(static_cast<double>(sharp - o) * ThresholdWeight(e, threshold));
     }
 
-    // Sample for count samples side by side, four at a time with every branch of the weight
-    // worked out and each lane keeping its own; from the first NaN on, one at a time.
+    // Sample for count samples side by side. While the steps take their lanes, four at a time with
+    // every branch of the weight worked out and each lane keeping its own; from the first NaN on,
+    // and for the last samples, one at a time.
     void Samples(const float* o, float* b, int count) const
     {
         int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const __m128 source = _mm_loadu_ps(o + i);
-            const __m128 blurred = _mm_loadu_ps(b + i);
-            const __m128 difference = _mm_sub_ps(source, blurred);
-            const __m128 low = Changes(LowHalf(difference), LowHalf(source));
-            const __m128 high = Changes(HighHalf(difference), HighHalf(source));
-            const __m128 sharpened = _mm_add_ps(_mm_movelh_ps(low, high), source);
-            // The sign of a NaN follows the order of the operands, which the compiler picks for
-            // Sample: the rest of the row takes that form.
-            if (_mm_movemask_ps(_mm_cmpunord_ps(sharpened, sharpened)) != 0)
-                break;
-            _mm_storeu_ps(b + i, sharpened);
+        if (VectorPath::StepLanesEnabled()) {
+            for (; i + 4 <= count; i += 4) {
+                const __m128 source = _mm_loadu_ps(o + i);
+                const __m128 blurred = _mm_loadu_ps(b + i);
+                const __m128 difference = _mm_sub_ps(source, blurred);
+                const __m128 low = Changes(LowHalf(difference), LowHalf(source));
+                const __m128 high = Changes(HighHalf(difference), HighHalf(source));
+                const __m128 sharpened = _mm_add_ps(_mm_movelh_ps(low, high), source);
+                // The sign of a NaN follows the order of the operands, which the compiler picks
+                // for Sample: the rest of the row takes that form.
+                if (_mm_movemask_ps(_mm_cmpunord_ps(sharpened, sharpened)) != 0)
+                    break;
+                _mm_storeu_ps(b + i, sharpened);
+            }
         }
         for (; i < count; ++i)
             b[i] = Sample(o[i], b[i]);
@@ -98,29 +102,32 @@ struct Sharpening
             blurred[c] = static_cast<float>(source[c] * ratio);
     }
 
-    // Luminance for count pixels, sourceStep and blurredStep floats apart, four at a time with
-    // both sides of the ratio's choice worked out. Where a lane's ratio is NaN, two NaNs may meet
-    // in one operation, whose outcome follows the order of the operands that the compiler picks
-    // for Luminance: those four pixels, and the last pixels, go one at a time.
+    // Luminance for count pixels, sourceStep and blurredStep floats apart. While the steps take
+    // their lanes, four at a time with both sides of the ratio's choice worked out. Where a lane's
+    // ratio is NaN, two NaNs may meet in one operation, whose outcome follows the order of the
+    // operands that the compiler picks for Luminance: those four pixels, and the last pixels, go
+    // one at a time.
     void Luminances(const float* source, int sourceStep, float* blurred, int blurredStep, int count) const
     {
         int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const float* o = source + i * sourceStep;
-            float* b = blurred + i * blurredStep;
-            const ColorLanes colour = LoadColors(o, sourceStep, 4);
-            const __m128 F = LuminanceLanes(colour);
-            const __m128 L = LuminanceLanes(LoadColors(b, blurredStep, 4));
-            const __m128d low = Ratios(LowHalf(F), LowHalf(L));
-            const __m128d high = Ratios(HighHalf(F), HighHalf(L));
-            if (_mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(low, low), _mm_cmpunord_pd(high, high))) != 0) {
-                for (int k = 0; k < 4; ++k)
-                    Luminance(o + k * sourceStep, b + k * blurredStep);
-                continue;
+        if (VectorPath::StepLanesEnabled()) {
+            for (; i + 4 <= count; i += 4) {
+                const float* o = source + i * sourceStep;
+                float* b = blurred + i * blurredStep;
+                const ColorLanes colour = LoadColors(o, sourceStep, 4);
+                const __m128 F = LuminanceLanes(colour);
+                const __m128 L = LuminanceLanes(LoadColors(b, blurredStep, 4));
+                const __m128d low = Ratios(LowHalf(F), LowHalf(L));
+                const __m128d high = Ratios(HighHalf(F), HighHalf(L));
+                if (_mm_movemask_pd(_mm_or_pd(_mm_cmpunord_pd(low, low), _mm_cmpunord_pd(high, high))) != 0) {
+                    for (int k = 0; k < 4; ++k)
+                        Luminance(o + k * sourceStep, b + k * blurredStep);
+                    continue;
+                }
+                StoreColors({ScaledInDouble(colour.a, low, high), ScaledInDouble(colour.b, low, high),
+                             ScaledInDouble(colour.c, low, high)},
+                            b, blurredStep, 4);
             }
-            StoreColors({ScaledInDouble(colour.a, low, high), ScaledInDouble(colour.b, low, high),
-                         ScaledInDouble(colour.c, low, high)},
-                        b, blurredStep, 4);
         }
         for (; i < count; ++i)
             Luminance(source + i * sourceStep, blurred + i * blurredStep);

@@ -1,5 +1,5 @@
 #include "engine/noise/ColorGrainSampler.h"
-#include "tests/engine/ScalarNoisePath.h"
+#include "tests/engine/ScalarPath.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(ColorGrainSampler, VectorFormEqualsThePointByPointFormBitForBit)
         const std::vector<float> vector = SampleBlocks(sampler);
         std::vector<float> scalar;
         {
-            const ScalarNoisePath forced;
+            const ScalarPath forced;
             ASSERT_FALSE(ColorGrainSampler::IsVectorised());
             scalar = SampleBlocks(sampler);
         }

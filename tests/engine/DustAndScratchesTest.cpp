@@ -4,7 +4,7 @@
 #include "core/render/RenderAbortException.h"
 #include "engine/noise/DustNoise.h"
 #include "engine/parameters/FilmParameterKeys.h"
-#include "tests/engine/ScalarNoisePath.h"
+#include "tests/engine/ScalarPath.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ TEST(DustAndScratches, MatchesTheReference)
     };
     for (bool scalar : {false, true}) {
         SCOPED_TRACE(scalar ? "point by point" : "vectorised where the processor allows");
-        std::optional<ScalarNoisePath> forced;
+        std::optional<ScalarPath> forced;
         if (scalar)
             forced.emplace();
         StepFixture<unsigned char> f;
@@ -147,7 +147,7 @@ void ExpectVectorisedAsPointByPoint(int full)
     for (const ParameterMap& map : {DustMap(80, 70), DustMap(30, 100), DustMap(100, 20)}) {
         std::unique_ptr<Image<T>> images[2];
         for (bool scalar : {false, true}) {
-            std::optional<ScalarNoisePath> forced;
+            std::optional<ScalarPath> forced;
             if (scalar)
                 forced.emplace();
             StepFixture<T> f;

@@ -1,5 +1,5 @@
 #include "engine/noise/NoiseFieldSampler.h"
-#include "tests/engine/ScalarNoisePath.h"
+#include "tests/engine/ScalarPath.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(NoiseFieldSampler, VectorFormEqualsThePointByPointFormBitForBit)
             return SampleBlock(sampler);
         };
         const std::vector<float> vector = sampled();
-        const ScalarNoisePath forced;
+        const ScalarPath forced;
         ASSERT_FALSE(NoiseFieldSampler::IsVectorised());
         ExpectSameBits(vector, sampled(), s.seed);
     }
