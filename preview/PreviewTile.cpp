@@ -5,6 +5,7 @@
 #include "core/render/FillHostFields.h"
 #include "core/render/RenderException.h"
 #include "core/render/RenderStageTaskProgress.h"
+#include "core/support/ThreadHandOff.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
 #include "preview/PreviewReentryGuard.h"
@@ -21,6 +22,19 @@
 #include <vector>
 
 namespace {
+
+// Runs one task on a pool thread through ProcessTask. It holds no data and takes the task by
+// reference, so that the thread checker's mark comes before anything handed over is read.
+struct RunOnPool
+{
+    QMResult operator()(const std::shared_ptr<RenderStageTask<unsigned char>>& task) const
+    {
+        TakeOverOnPool();
+        const QMResult result = PreviewRender::ProcessTask()(task);
+        HandOffFromPool();
+        return result;
+    }
+};
 
 PixelRect SelectionBounds(IHostAdapter& host)
 {
@@ -89,6 +103,7 @@ PreviewTile::~PreviewTile()
     abortTester.SetAborted(1);
     watcher.cancel();
     watcher.waitForFinished();
+    TakeOverFromPool();
 }
 
 double PreviewTile::DeviceFactor(double ratio) const
@@ -244,6 +259,8 @@ void PreviewTile::PrepareSelectionMasks(IHostAdapter& host, const PixelRect& sel
 
 void PreviewTile::advanceStage()
 {
+    // The stage's tasks have ended; what they wrote is this thread's now.
+    TakeOverFromPool();
     if (sender() == &watcher)
         watcherActive = false;
     try {
@@ -307,9 +324,10 @@ bool PreviewTile::StartStage()
     tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-    future =
-        QtConcurrent::mappedReduced(QThreadPool::globalInstance(), tasks, PreviewRender::ProcessTask(),
-                                    ReduceRenderResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    future = StartConcurrently([&] {
+        return QtConcurrent::mappedReduced(QThreadPool::globalInstance(), tasks, RunOnPool(), ReduceRenderResult,
+                                           QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    });
     watcherActive = true;
     watcher.setFuture(future);
 

@@ -17,12 +17,14 @@
 #include "core/render/RenderableFilter.h"
 #include "core/render/StageTaskJoin.h"
 #include "core/support/RowBands.h"
+#include "core/support/ThreadHandOff.h"
 
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <new>
 
 namespace {
@@ -285,10 +287,13 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
         for (; started < tile.tasks.size(); ++started) {
             // The task is released before its end is reported, so that the driver's thread,
             // which holds the tile's tasks, is the one to destroy it.
-            QThreadPool::globalInstance()->start([task = tile.tasks[started], &join]() mutable {
+            std::function<void()> work = [task = tile.tasks[started], &join]() mutable {
+                TakeOverOnPool();
                 const QMResult result = ProcessTask<T>()(std::move(task));
                 join.TaskEnded(result);
-            });
+            };
+            HandOffToPool();
+            QThreadPool::globalInstance()->start(std::move(work));
         }
     } catch (...) {
         for (; started < tile.tasks.size(); ++started)

@@ -21,7 +21,10 @@ void StageTaskJoin::TaskEnded(QMResult result)
     ended.notify_all();
     try {
         // Queued to the loop's thread; the destructor, which waits for this lock, drops it if undelivered.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // Named rather than given as a member pointer, so that the queued call is made inside Qt
+        // alone: a call object built here and run there would hand memory over through Qt's queue,
+        // which the thread checker cannot see.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     } catch (...) {
         // Without the wake-up the pass still ends when its time is up.
     }

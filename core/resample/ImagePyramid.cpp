@@ -1,6 +1,7 @@
 #include "core/resample/ImagePyramid.h"
 
 #include "core/support/SafeConversions.h"
+#include "core/support/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -22,6 +23,7 @@ ImagePyramid::~ImagePyramid()
         run.cancel();
         run.waitForFinished();
     }
+    TakeOverFromPool();
 }
 
 int ImagePyramid::LevelCount(int shorterSide)
@@ -35,6 +37,8 @@ QMResult ImagePyramid::Build(const Level& source)
 {
     if (watcher.future().isRunning())
         Cancel();
+    // A run that ended before its signal came has still written into the levels cleared here.
+    TakeOverFromPool();
     try {
         const PixelRect& bounds = source->Bounds();
         const int count = LevelCount(std::min(bounds.Width(), bounds.Height()));
@@ -72,6 +76,8 @@ void ImagePyramid::advancePyramid()
 
 void ImagePyramid::Advance()
 {
+    // The level before was written on the pool.
+    TakeOverFromPool();
     if (levels.empty())
         return; // a notification that arrives after Cancel
     if (future.isRunning() || future.isCanceled())
@@ -111,6 +117,8 @@ void ImagePyramid::Cancel()
         watcher.cancel();
         QCoreApplication::processEvents();
     }
+    // The cancelled run has ended.
+    TakeOverFromPool();
     readyLevels = 0;
     levels.clear();
     jobs.clear();

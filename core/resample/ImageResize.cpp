@@ -1,5 +1,7 @@
 #include "core/resample/ImageResize.h"
 
+#include "core/support/ThreadHandOff.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -33,16 +35,20 @@ ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const
 template <typename T>
 QMResult RunResize(const ScaleTileJobs<T>& jobs)
 {
-    return QtConcurrent::blockingMappedReduced<QMResult>(QThreadPool::globalInstance(), jobs, ScaleTile<T>(),
-                                                         ReduceResizeResult, QMResult(QMResult::Done),
-                                                         ResizeReduceOptions);
+    // Started and waited for apart, so that the thread checker is blind to the start alone and
+    // sees the jobs this thread may take over while it waits.
+    const QMResult result = StartResize(jobs).takeResult();
+    TakeOverFromPool();
+    return result;
 }
 
 template <typename T>
 QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
 {
-    return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), jobs, ScaleTile<T>(),
-                                                 ReduceResizeResult, QMResult(QMResult::Done), ResizeReduceOptions);
+    return StartConcurrently([&] {
+        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), jobs, ScaleTile<T>(),
+                                                     ReduceResizeResult, QMResult(QMResult::Done), ResizeReduceOptions);
+    });
 }
 
 #define VELARIX_INSTANTIATE_RESIZE(T)                                                                                  \

@@ -1,6 +1,7 @@
 #include "core/resample/ScaleTile.h"
 
 #include "core/support/FloatingPointMode.h"
+#include "core/support/ThreadHandOff.h"
 
 #include <new>
 
@@ -9,15 +10,18 @@ namespace ImageResize {
 template <typename T>
 QMResult ScaleTile<T>::operator()(const std::shared_ptr<ScaleTileData<T>>& job) const
 {
+    TakeOverOnPool();
     KeepDenormals();
+    QMResult result = QMResult::Done;
     try {
         job->destination->Resample(*job->source, job->sourceRect, job->destinationRect, job->kernel);
     } catch (const std::bad_alloc&) {
-        return QMResult::FromHostCode(QMResult::OutOfMemory);
+        result = QMResult::FromHostCode(QMResult::OutOfMemory);
     } catch (...) {
-        return QMResult::Failed;
+        result = QMResult::Failed;
     }
-    return QMResult::Done;
+    HandOffFromPool();
+    return result;
 }
 
 template class ScaleTile<unsigned char>;

@@ -1,4 +1,5 @@
 #include "core/resample/ImageResize.h"
+#include "core/support/ThreadHandOff.h"
 #include "tests/core/ResampleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,13 @@ void ExpectTiledRunsMatchWholeResample()
                 QMResult::Done);
             EXPECT_EQ(Samples(*blocking), Samples(*whole)) << "code " << code;
 
+            // The jobs outlive the run here, so that the last of them goes on this thread after the
+            // wait, where the thread checker sees that the run has ended.
             auto async = MakeFilledImage<T>(c.destination, c.samples, 0);
-            QFuture<QMResult> run =
-                ImageResize::StartResize(ImageResize::ResizeImage(async, source, c.source, c.destination, code, 3));
+            const auto asyncJobs = ImageResize::ResizeImage(async, source, c.source, c.destination, code, 3);
+            QFuture<QMResult> run = ImageResize::StartResize(asyncJobs);
             run.waitForFinished();
+            TakeOverFromPool();
             EXPECT_EQ(run.result(), QMResult::Done);
             EXPECT_EQ(Samples(*async), Samples(*whole)) << "code " << code;
         }

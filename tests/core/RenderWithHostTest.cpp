@@ -8,6 +8,7 @@
 #include "core/render/RenderAbortException.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/TileRenderStageTask.h"
+#include "core/support/ThreadHandOff.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -495,20 +496,26 @@ public:
         , threads(pool->maxThreadCount())
     {
         pool->setMaxThreadCount(4 * threads);
-        for (int i = 0; i < jobs; ++i)
-            pool->start([this] {
+        for (int i = 0; i < jobs; ++i) {
+            std::function<void()> job = [this] {
+                TakeOverOnPool();
                 unsigned sum = 0;
                 while (!stop)
                     for (unsigned k = 0; k < 1000; ++k)
                         sum = sum * 31 + k;
                 result = sum;
+                HandOffFromPool();
                 stopped.release();
-            });
+            };
+            HandOffToPool();
+            pool->start(std::move(job));
+        }
     }
     ~PoolLoad()
     {
         stop = true;
         stopped.acquire(jobs);
+        TakeOverFromPool();
         pool->setMaxThreadCount(threads);
     }
 

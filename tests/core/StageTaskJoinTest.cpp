@@ -1,4 +1,5 @@
 #include "core/render/StageTaskJoin.h"
+#include "core/support/ThreadHandOff.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -14,10 +16,14 @@ TEST(StageTaskJoin, ReducesTheReportsOfTasksOnThePool)
 {
     // One task of sixteen cancelled and one failed: the stage failed.
     StageTaskJoin join(16);
-    for (int i = 0; i < 16; ++i)
-        QThreadPool::globalInstance()->start([&join, i] {
+    for (int i = 0; i < 16; ++i) {
+        std::function<void()> task = [&join, i] {
+            TakeOverOnPool();
             join.TaskEnded(i == 3 ? QMResult::Cancelled : i == 9 ? QMResult::Failed : QMResult::Done);
-        });
+        };
+        HandOffToPool();
+        QThreadPool::globalInstance()->start(std::move(task));
+    }
     join.WaitForAll();
     EXPECT_TRUE(join.AllEnded());
     EXPECT_EQ(join.Result().Code(), -1);
