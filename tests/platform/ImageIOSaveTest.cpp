@@ -2,8 +2,10 @@
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
+#include "platform/TemporaryImageCopy.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -340,6 +342,35 @@ TEST_F(FailedSave, PhotoReplacedSinceTheLoadIsLeftAsTheOtherProgramMadeIt)
         EXPECT_EQ(FileBytes(path), other);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
     }
+}
+
+// Saves whose copy of the former photo goes through a buffer of this process, as between two file
+// systems.
+class BufferCopySave : public FailedSave
+{
+protected:
+    void SetUp() override
+    {
+        FailedSave::SetUp();
+        CopyThroughBufferForTesting(true);
+    }
+    void TearDown() override { CopyThroughBufferForTesting(false); }
+};
+
+// A copy buffer that cannot be had fails the save as a failed copy does, and the next save goes on.
+TEST_F(BufferCopySave, ABufferThatCannotBeHadFailsTheSaveWithTheCopysCode)
+{
+    velarix::test::FailAllocationsOfAtLeast(size_t(4) << 20);
+    const QString error = SaveError(*io, path);
+    const bool refused = velarix::test::LargeAllocationFailed();
+    velarix::test::FailAllocationsOfAtLeast(0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(error, CodeText(7));
+    ExpectUntouched();
+
+    io->Save(path);
+    EXPECT_NE(FileBytes(path), original);
+    EXPECT_EQ(FileBytes(QDir::tempPath() + "/quillmark_tmp_image.tif"), original);
 }
 
 TEST(ImageIOSave, KeepsTheOwnerAndGroupOfThePhoto)
