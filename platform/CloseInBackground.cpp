@@ -1,6 +1,5 @@
 #include "platform/CloseInBackground.h"
 
-#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -9,9 +8,10 @@ void CloseInBackground(int fd)
 {
     if (fd < 0)
         return;
+    // Starting a thread fails for want of threads or of memory.
     try {
         std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
         ::close(fd);
     }
 }

@@ -23,18 +23,19 @@ bool IsRandomPart(QStringView part)
     return true;
 }
 
-// Removes the regular file at path when this process gets its lock at once, and only while the
-// name still leads to the file that was locked.
-void RemoveIfUnlocked(const QString& path)
+// Removes the regular file at path when it belongs to the user this process saves as and this
+// process gets its lock at once, and only while the name still leads to the file that was locked.
+void RemoveIfOwnAndUnlocked(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat locked;
+    struct stat opened;
     struct stat named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        ::lstat(native.constData(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(native.constData(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
         ::unlink(native.constData());
     ::close(fd);
 }
@@ -54,6 +55,6 @@ void RemoveSaveLeftovers(const QString& photo)
         const QString path = entries.next();
         const QString name = entries.fileName();
         if (name.startsWith(prefix) && IsRandomPart(QStringView(name).mid(prefix.size())))
-            RemoveIfUnlocked(path);
+            RemoveIfOwnAndUnlocked(path);
     }
 }

@@ -10,6 +10,7 @@
 // The fixed part of the hidden files' names for the photo at path.
 QString SaveFilePrefix(const QString& photo);
 
-// Removes the files of exactly that form beside the photo that can be locked at once: those no
-// living save is writing. Files of other forms, of other owners or behind symbolic links stay.
+// Removes the files of exactly that form beside the photo that belong to the user this process
+// saves as (its effective user) and can be locked at once: those no living save is writing. Files
+// of other forms, of other owners or behind symbolic links stay.
 void RemoveSaveLeftovers(const QString& photo);

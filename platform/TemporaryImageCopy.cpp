@@ -6,16 +6,25 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <system_error>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+std::atomic<bool> bufferCopyForTesting = false;
+
+// False as well when the buffer cannot be had.
 bool CopyThroughBuffer(int from, int to)
 {
-    std::vector<char> buffer(size_t(1) << 22);
+    std::vector<char> buffer;
+    try {
+        buffer.resize(size_t(1) << 22);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got == 0)
@@ -37,6 +46,8 @@ bool CopyThroughBuffer(int from, int to)
 // The kernel copies without passing the bytes through this process where it can.
 bool CopyAll(int from, int to)
 {
+    if (bufferCopyForTesting)
+        return CopyThroughBuffer(from, to);
     for (;;) {
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
         if (copied == 0)
@@ -62,9 +73,10 @@ TemporaryImageCopy::TemporaryImageCopy(const QString& sourcePath)
         copied = CopyAll(source, file.Descriptor());
         ::close(source);
     };
+    // Starting a thread fails for want of threads or of memory.
     try {
         copying = std::thread(copy);
-    } catch (const std::system_error&) {
+    } catch (...) {
         copy();
     }
 }
@@ -89,14 +101,25 @@ void TemporaryImageCopy::Finish()
 
 // The copy of an earlier save that the name held is freed in the background: a descriptor that
 // only refers to it (nothing at the name is opened for reading or writing, nor a link followed)
-// keeps it while it loses its name, and its last close is what frees it.
+// keeps it while it loses its name, and its last close is what frees it. Without the memory for
+// the name the copy goes with this object, as a save that ends here has succeeded or failed
+// already.
 void TemporaryImageCopy::LeaveAs(const QString& suffix)
 {
     Wait();
     if (!copied)
         return;
-    const QString name = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
-    const int former = ::open(QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    file.TakeName(name);
+    int former = -1;
+    try {
+        const QString name = QDir::tempPath() + "/quillmark_tmp_image." + suffix;
+        former = ::open(QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        file.TakeName(name);
+    } catch (const std::bad_alloc&) {
+    }
     CloseInBackground(former);
+}
+
+void CopyThroughBufferForTesting(bool always)
+{
+    bufferCopyForTesting = always;
 }

@@ -25,7 +25,7 @@ public:
     void Finish();
 
     // Waits for the copy and, when it is complete, gives it the name "quillmark_tmp_image.<suffix>"
-    // in the temporary folder, replacing an earlier one; best effort.
+    // in the temporary folder, replacing an earlier one; best effort, throws nothing.
     void LeaveAs(const QString& suffix);
 
 private:
@@ -36,3 +36,7 @@ private:
     bool copied = false;
     std::thread copying;
 };
+
+// Makes every later copy go through a buffer of this process, as the kernel's copy between two
+// file systems is refused; for tests.
+void CopyThroughBufferForTesting(bool always);

@@ -9,6 +9,7 @@
 #include "core/render/RenderableFilter.h"
 #include "core/render/TileRenderStageTask.h"
 #include "core/support/ThreadHandOff.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -120,8 +121,9 @@ public:
     }
     void Add(PieceWork<T> work, double weight = 1.0, unsigned pieceCount = 0)
     {
-        this->stages.push_back(std::make_shared<PieceStage<T>>(std::move(work), weight, pieceCount));
+        Add(std::make_shared<PieceStage<T>>(std::move(work), weight, pieceCount));
     }
+    void Add(std::shared_ptr<RenderStage<T>> stage) { this->stages.push_back(std::move(stage)); }
 };
 
 class TestFilter : public RenderableFilter
@@ -456,6 +458,73 @@ TEST(RenderWithHost, MemoryExhaustionInTheDriverGivesOutOfMemory)
 
     run.filter->pipeline16.beforeTiling = [] { throw std::runtime_error("x"); };
     EXPECT_EQ(RenderWithHost(host, run).Code(), -1);
+}
+
+// A host that arms the failure of the nth allocation of the render's thread once it has handed out
+// the first source, which the render then copies into the tile in row bands on the pool's threads.
+class HostFailingAfterTheSource : public TestHostAdapter
+{
+public:
+    HostFailingAfterTheSource(int width, int height, int n)
+        : TestHostAdapter(width, height, 2, 3)
+        , n(n)
+    {
+    }
+    QMResult GetSourcePixels(QMImageBuffer* destination) override
+    {
+        const QMResult fetched = TestHostAdapter::GetSourcePixels(destination);
+        if (!armed)
+            velarix::test::FailNthAllocationOnThisThread(n);
+        armed = true;
+        return fetched;
+    }
+
+private:
+    int n;
+    bool armed = false;
+};
+
+// Inverts its tile; disarms the failure when its tasks are made, right after the band copy.
+class StageEndingTheFailure : public PieceStage<unsigned short>
+{
+public:
+    StageEndingTheFailure()
+        : PieceStage<unsigned short>(InvertPiece<unsigned short>, 1.0, 0)
+    {
+    }
+    TaskList CreateTasks(unsigned taskCount, RenderContext<unsigned short>& context) override
+    {
+        velarix::test::FailNthAllocationOnThisThread(0);
+        return PieceStage<unsigned short>::CreateTasks(taskCount, context);
+    }
+};
+
+// Whichever allocation of the render's thread fails while the first source is copied into its tile
+// in row bands, the render ends with out of memory, once the bands' threads have let go of it.
+TEST(RenderWithHost, AnAllocationFailureInTheBandCopyGivesOutOfMemory)
+{
+    velarix::test::MakeEveryPoolThread();
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        // One tile of 1000 x 2800 16-bit RGB pixels: a source of 16.8 MB, copied in 17 bands.
+        HostFailingAfterTheSource host(1000, 2800, n);
+        TestRun run;
+        run.filter->pipeline16.edge = 2800;
+        run.filter->pipeline16.Add(std::make_shared<StageEndingTheFailure>());
+        const int code = RenderWithHost(host, run).Code();
+        const bool failed = velarix::test::ArmedAllocationFailed();
+        velarix::test::FailNthAllocationOnThisThread(0);
+        if (!failed) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(host.ResultSample(999, 2799, 2), 32768);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(code, -108);
+        EXPECT_TRUE(host.WrittenRects().empty());
+    }
+    EXPECT_GT(failures, 1);
 }
 
 TEST(RenderWithHost, OtherDepthsFailWithoutTouchingTheImage)

@@ -1,15 +1,26 @@
 #include "core/support/RowBands.h"
 #include "core/host/HostPixelCopy.h"
+#include "tests/support/AllocationFailure.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using velarix::test::ArmedAllocationFailed;
+using velarix::test::FailNthAllocationOnThisThread;
 
 struct BandCase
 {
@@ -68,6 +79,133 @@ TEST(ForEachRowBand, NoRowsNoCall)
 {
     EXPECT_TRUE(BandsOf({5, 5, 4096, true}).empty());
     EXPECT_TRUE(BandsOf({5, 2, 4096, true}).empty());
+}
+
+// Rows of a megabyte are bands of one row: 64 bands, shared among the pool's threads and this one.
+constexpr int ManyBands = 64;
+constexpr size_t MegabyteRow = size_t(1) << 20;
+
+// Band work that counts its calls under way, allocates scratch memory on the thread it runs on and
+// takes a little while, so that helpers are still at work when the calling thread fails.
+class WatchedWork
+{
+public:
+    void operator()(int top, int bottom)
+    {
+        const Call call(running);
+        std::vector<int> scratch(size_t(bottom - top) * 64, top);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        sum += scratch.back();
+    }
+    int Running() const { return running; }
+
+private:
+    // Counts itself as running while it lives.
+    class Call
+    {
+    public:
+        explicit Call(std::atomic<int>& running)
+            : running(running)
+        {
+            ++running;
+        }
+        ~Call() { --running; }
+
+    private:
+        std::atomic<int>& running;
+    };
+
+    std::atomic<int> running {0};
+    std::atomic<int> sum {0};
+};
+
+// Whichever allocation of the calling thread fails (one that starts a helper, or one of the work
+// on its own bands), the function ends with std::bad_alloc, and only once no helper works any more.
+TEST(ForEachRowBand, AFailedAllocationOfTheCallingThreadLeavesOnceTheHelpersLetGo)
+{
+    velarix::test::MakeEveryPoolThread();
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        WatchedWork work;
+        bool threw = false;
+        FailNthAllocationOnThisThread(n);
+        try {
+            ForEachRowBand(0, ManyBands, MegabyteRow, [&](int top, int bottom) { work(top, bottom); });
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        const bool failed = ArmedAllocationFailed();
+        FailNthAllocationOnThisThread(0);
+        EXPECT_EQ(work.Running(), 0);
+        EXPECT_EQ(threw, failed);
+        if (!failed)
+            break;
+        ++failures;
+    }
+    // The helpers' starts and the calling thread's own bands.
+    EXPECT_GT(failures, 2);
+}
+
+// An exception of the work on any band leaves on the calling thread once no helper works any more;
+// the first one raised wins.
+TEST(ForEachRowBand, AnExceptionOfTheWorkLeavesOnTheCallingThreadOnceTheHelpersLetGo)
+{
+    enum class Raising
+    {
+        FirstHelperBand,
+        FirstCallerBand,
+        EveryBand,
+    };
+    struct Case
+    {
+        const char* name;
+        Raising raising;
+        bool outOfMemory; // std::bad_alloc, else std::runtime_error
+    };
+    const Case cases[] = {
+        {"out of memory on a helper's band", Raising::FirstHelperBand, true},
+        {"another failure on a helper's band", Raising::FirstHelperBand, false},
+        {"out of memory on a band of the calling thread", Raising::FirstCallerBand, true},
+        {"out of memory on every band", Raising::EveryBand, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::thread::id caller = std::this_thread::get_id();
+        WatchedWork work;
+        std::atomic<bool> helperRaised {false};
+        std::atomic<bool> callerRaised {false};
+        const auto raise = [&] {
+            if (c.outOfMemory)
+                throw std::bad_alloc();
+            throw std::runtime_error("band failed");
+        };
+        std::string outcome = "returned";
+        try {
+            ForEachRowBand(0, ManyBands, MegabyteRow, [&](int top, int bottom) {
+                const bool onHelper = std::this_thread::get_id() != caller;
+                work(top, bottom);
+                if (c.raising == Raising::EveryBand ||
+                    (c.raising == Raising::FirstCallerBand && !onHelper && !callerRaised.exchange(true)))
+                    raise();
+                if (c.raising == Raising::FirstHelperBand) {
+                    if (onHelper && !helperRaised.exchange(true))
+                        raise();
+                    // The calling thread waits for a helper's failure, so that one comes however
+                    // busy the machine is.
+                    if (!onHelper) {
+                        ASSERT_TRUE(velarix::test::WaitUntil([&] { return helperRaised.load(); }));
+                    }
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            outcome = "out of memory";
+        } catch (const std::runtime_error& failure) {
+            outcome = failure.what();
+        }
+        EXPECT_EQ(outcome, c.outOfMemory ? "out of memory" : "band failed");
+        EXPECT_EQ(work.Running(), 0);
+    }
 }
 
 // A copy large enough to go in bands on several threads copies exactly the overlap.

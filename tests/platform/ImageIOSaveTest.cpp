@@ -2,8 +2,10 @@
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
+#include "platform/TemporaryImageCopy.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -342,6 +344,35 @@ TEST_F(FailedSave, PhotoReplacedSinceTheLoadIsLeftAsTheOtherProgramMadeIt)
     }
 }
 
+// Saves whose copy of the former photo goes through a buffer of this process, as between two file
+// systems.
+class BufferCopySave : public FailedSave
+{
+protected:
+    void SetUp() override
+    {
+        FailedSave::SetUp();
+        CopyThroughBufferForTesting(true);
+    }
+    void TearDown() override { CopyThroughBufferForTesting(false); }
+};
+
+// A copy buffer that cannot be had fails the save as a failed copy does, and the next save goes on.
+TEST_F(BufferCopySave, ABufferThatCannotBeHadFailsTheSaveWithTheCopysCode)
+{
+    velarix::test::FailAllocationsOfAtLeast(size_t(4) << 20);
+    const QString error = SaveError(*io, path);
+    const bool refused = velarix::test::LargeAllocationFailed();
+    velarix::test::FailAllocationsOfAtLeast(0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(error, CodeText(7));
+    ExpectUntouched();
+
+    io->Save(path);
+    EXPECT_NE(FileBytes(path), original);
+    EXPECT_EQ(FileBytes(QDir::tempPath() + "/quillmark_tmp_image.tif"), original);
+}
+
 TEST(ImageIOSave, KeepsTheOwnerAndGroupOfThePhoto)
 {
     if (::geteuid() != 0)
@@ -486,5 +517,47 @@ TEST(ImageIOSave, RemovesOnlyLeftoversOfItsOwnFormThatNoSaveHolds)
     QStringList expected = all;
     expected.removeOne(leftover);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+}
+
+// The names of the files in folder, hidden ones included, in order, separated by blanks.
+std::string FileNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// A leftover of another user stays wherever the folder would let the save remove it: as root, in a
+// shared folder with the sticky bit, and as an ordinary user in a folder of its own.
+TEST(ImageIOSave, LeavesTheLeftoversOfOtherUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make a file of another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QString own = ".photo.tif.velarix-save-Own123";
+    const QString others = ".photo.tif.velarix-save-Other1";
+
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString photo = shared.filePath("photo.tif");
+    WriteTiffFixture(photo, TiffFixture());
+    WriteBytes(shared.filePath(own), "x");
+    WriteBytes(shared.filePath(others), "x");
+    ASSERT_EQ(::chown(QFile::encodeName(shared.filePath(others)).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    Loaded(photo)->Save(photo);
+    EXPECT_EQ(FileNames(shared.path()), ".photo.tif.velarix-save-Other1 photo.tif");
+
+    velarix::test::RunUnprivileged(
+        [&](const QString& folder) {
+            // Root's leftover, which the user may read and so lock.
+            WriteBytes(folder + '/' + others, "x");
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + '/' + others).constData(), 0644), 0);
+        },
+        [&](const QString& folder) {
+            const QString userPhoto = folder + "/photo.tif";
+            WriteTiffFixture(userPhoto, TiffFixture());
+            WriteBytes(folder + '/' + own, "x");
+            Loaded(userPhoto)->Save(userPhoto);
+            EXPECT_EQ(FileNames(folder), ".photo.tif.velarix-save-Other1 photo.tif");
+        });
 }
 } // namespace

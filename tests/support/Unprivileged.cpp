@@ -42,8 +42,15 @@ namespace {
 
 void RunUnprivileged(const std::function<void(const QString& folder)>& checks)
 {
+    RunUnprivileged([](const QString&) {}, checks);
+}
+
+void RunUnprivileged(const std::function<void(const QString& folder)>& place,
+                     const std::function<void(const QString& folder)>& checks)
+{
     if (::geteuid() != 0) {
         QTemporaryDir folder;
+        place(folder.path());
         checks(folder.path());
         return;
     }
@@ -54,6 +61,7 @@ void RunUnprivileged(const std::function<void(const QString& folder)>& checks)
     QTemporaryDir base(TestHome() + "/unprivileged-XXXXXX");
     const QString folder = base.path();
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    place(folder);
 
     std::fflush(stdout);
     std::fflush(stderr);

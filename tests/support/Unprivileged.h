@@ -11,5 +11,9 @@ namespace velarix::test {
 // user nobody (its temporary folder inside that folder); a check failing there fails the calling
 // test. Otherwise they run here.
 void RunUnprivileged(const std::function<void(const QString& folder)>& checks);
+// The same, with place run first with the rights of the calling user, to put files of that user
+// into the folder.
+void RunUnprivileged(const std::function<void(const QString& folder)>& place,
+                     const std::function<void(const QString& folder)>& checks);
 
 } // namespace velarix::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// Allocations that fail on purpose: operator new throws std::bad_alloc (and its nothrow forms answer
+// null) for the allocations armed here. Only in the test programs that build
+// tests/support/AllocationFailure.cpp, which replaces the global operator new and delete.
+namespace velarix::test {
+
+// Makes the nth allocation of this thread from now on fail, 1 the next one, and the later ones
+// succeed; 0 disarms it, keeping whether it failed.
+void FailNthAllocationOnThisThread(int n);
+// Whether the allocation armed last on this thread has failed.
+bool ArmedAllocationFailed();
+
+// Makes the global pool with every thread it may have and keeps them for good, so that no failure
+// armed here comes while Qt makes the pool or one of its threads, which Qt does not survive.
+void MakeEveryPoolThread();
+
+// Makes every allocation of at least bytes fail, on any thread; 0 disarms it.
+void FailAllocationsOfAtLeast(size_t bytes);
+// Whether an allocation failed for its size since that was armed.
+bool LargeAllocationFailed();
+
+} // namespace velarix::test
