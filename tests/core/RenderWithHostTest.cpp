@@ -503,6 +503,8 @@ public:
 // in row bands, the render ends with out of memory, once the bands' threads have let go of it.
 TEST(RenderWithHost, AnAllocationFailureInTheBandCopyGivesOutOfMemory)
 {
+    if (!velarix::test::AllocationFailuresCanBeArmed())
+        GTEST_SKIP() << "allocations cannot be made to fail in this build";
     velarix::test::MakeEveryPoolThread();
     int failures = 0;
     for (int n = 1;; ++n) {

@@ -123,6 +123,8 @@ private:
 // on its own bands), the function ends with std::bad_alloc, and only once no helper works any more.
 TEST(ForEachRowBand, AFailedAllocationOfTheCallingThreadLeavesOnceTheHelpersLetGo)
 {
+    if (!velarix::test::AllocationFailuresCanBeArmed())
+        GTEST_SKIP() << "allocations cannot be made to fail in this build";
     velarix::test::MakeEveryPoolThread();
     int failures = 0;
     for (int n = 1;; ++n) {

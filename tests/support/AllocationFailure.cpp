@@ -103,6 +103,8 @@ bool LargeAllocationFailed()
 
 } // namespace velarix::test
 
+#if !defined(__SANITIZE_THREAD__)
+
 // Every form that the sanitizers' run-time libraries would otherwise serve with their own kind of
 // block, so that each block goes back to the allocator it came from. The aligned forms stay theirs.
 void* operator new(size_t bytes)
@@ -154,3 +156,5 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
+
+#endif

@@ -4,8 +4,21 @@
 
 // Allocations that fail on purpose: operator new throws std::bad_alloc (and its nothrow forms answer
 // null) for the allocations armed here. Only in the test programs that build
-// tests/support/AllocationFailure.cpp, which replaces the global operator new and delete.
+// tests/support/AllocationFailure.cpp, which replaces the global operator new and delete, and not
+// under the thread checker: there Qt's own blocks, made and freed on different threads in an order
+// only Qt's locks give, would pass through the replacement, where the checker sees them without
+// those locks.
 namespace velarix::test {
+
+// Whether failures can be armed in this build; tests that arm them skip where they cannot.
+constexpr bool AllocationFailuresCanBeArmed()
+{
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
 
 // Makes the nth allocation of this thread from now on fail, 1 the next one, and the later ones
 // succeed; 0 disarms it, keeping whether it failed.
