@@ -3,8 +3,8 @@
 // Helpers shared by the benchmark programs: the generated images, their folder, the looks stored
 // next to the benchmarks and the main that runs them.
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
 #include "core/render/AbortTester.h"
+#include "core/support/PixelRect.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -3,7 +3,7 @@
 // 16-bit and float samples. Reports megapixels per second.
 #include "bench/BenchSupport.h"
 #include "core/parameters/ParameterMap.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/DustAndScratches.h"
 

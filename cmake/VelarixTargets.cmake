@@ -1,7 +1,7 @@
 # velarix_library(<target> [EXCLUDE <subfolders...>] [DEPS <libs...>])
 # A library made of every source in the calling folder and its topic subfolders, except those
 # excluded (the sources of programs built beside it); headers are included by their path from the
-# source root ("core/image/PixelRect.h").
+# source root ("core/support/PixelRect.h").
 function(velarix_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

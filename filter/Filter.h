@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/parameters/ParameterMap.h"
 #include "core/render/RenderPipeline.h"
 #include "core/render/RenderableFilter.h"
+#include "core/support/PixelRect.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/parameters/ParameterMap.h"
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 
 #include <QString>
 

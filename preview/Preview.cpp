@@ -1,10 +1,10 @@
 #include "preview/Preview.h"
 
 #include "core/host/IHostAdapter.h"
-#include "core/image/PixelLayout.h"
-#include "core/image/PixelRect.h"
 #include "core/parameters/Preferences.h"
 #include "core/render/RenderAbortException.h"
+#include "core/support/PixelLayout.h"
+#include "core/support/PixelRect.h"
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "gui/QMColorConversion.h"

@@ -1,6 +1,6 @@
 #include "preview/PreviewErrorException.h"
 
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 
 #include <QCoreApplication>
 

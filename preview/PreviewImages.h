@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelLayout.h"
-#include "core/image/PixelRect.h"
-#include "core/render/QMResult.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
+#include "core/support/PixelLayout.h"
+#include "core/support/PixelRect.h"
+#include "core/support/QMResult.h"
 
 #include <QSize>
 

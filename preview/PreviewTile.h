@@ -2,13 +2,13 @@
 
 #include "core/image/Image.h"
 #include "core/image/ImageBlockPool.h"
-#include "core/image/PixelRect.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/parameters/ParameterMap.h"
-#include "core/render/QMResult.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderPipeline.h"
 #include "core/render/RenderStage.h"
+#include "core/support/PixelRect.h"
+#include "core/support/QMResult.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/PreviewRenderAbortTester.h"
 

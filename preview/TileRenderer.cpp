@@ -2,7 +2,7 @@
 
 #include "core/host/IHostAdapter.h"
 #include "core/parameters/Preferences.h"
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Fails when a source includes a project folder that its row of CONTRIBUTING.md's layout table forbids, or,
-inside a folder that the floor table splits into floors, a floor of the same folder that its own floor's row
-forbids.
+inside a folder that the floor table splits into floors (core/, engine/), a floor of the same folder that its own
+floor's row forbids; and when a floor's row names a floor its folder lacks or lets floors include each other.
 
 A folder whose contents say "every folder may include it" may be included from every row."""
 import re
 import subprocess
 import sys
+from graphlib import CycleError, TopologicalSorter
 from pathlib import Path
 
 root = Path(__file__).resolve().parent.parent
@@ -42,6 +43,22 @@ def floor_faults(source, number, target, subfolder, floors):
     return [f"{source}:{number}: {own}/ may not include {wanted}/"]
 
 
+def floor_table_faults(floors):
+    """Rows of the floor table that allow a floor their folder lacks, or that let floors include each other."""
+    faults = []
+    below = {}
+    for floor, allowed in floors.items():
+        folder = floor.split("/")[0]
+        below[floor] = {f"{folder}/{name}" for name in allowed} & set(floors)
+        faults += [f"CONTRIBUTING.md: floor {floor}/ allows {name}, no floor of {folder}/"
+                   for name in sorted(allowed) if f"{folder}/{name}" not in floors]
+    try:
+        TopologicalSorter(below).prepare()
+    except CycleError as error:
+        faults.append("CONTRIBUTING.md: the floors " + " -> ".join(error.args[1]) + " may include each other")
+    return faults
+
+
 def main():
     table, shared = read_table(row)
     floors, _ = read_table(floor_row)
@@ -49,9 +66,11 @@ def main():
         sys.exit("check-layout: no layout table found in CONTRIBUTING.md")
     everything = set(table)
     floored = {floor.split("/")[0] for floor in floors}
+    if not {"core", "engine"} <= floored:
+        sys.exit("check-layout: no floor table of core/ and engine/ found in CONTRIBUTING.md")
     sources = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
                              capture_output=True, text=True).stdout.split()
-    faults = []
+    faults = floor_table_faults(floors)
     for source in sources:
         folder = source.split("/", 1)[0]
         if folder in unchecked:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 
 #include <QString>
 #include <QtGlobal>

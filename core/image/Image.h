@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/image/ImageWalkInterface.h"
-#include "core/image/Pixel.h"
-#include "core/image/PixelLayout.h"
-#include "core/image/PixelRect.h"
 #include "core/image/QMImageBuffer.h"
-#include "core/render/ProgressUpdateSink.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
+#include "core/support/Pixel.h"
+#include "core/support/PixelLayout.h"
+#include "core/support/PixelRect.h"
+#include "core/support/ProgressUpdateSink.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/image/Pixel.h"
-#include "core/image/PixelRect.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/Pixel.h"
+#include "core/support/PixelRect.h"
+#include "core/support/ProgressUpdateSink.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/PixelRect.h"
+#include "core/support/ProgressUpdateSink.h"
 
 // The operations of every image iterator. Next does not test validity: test IsValid before each
 // use of the current pixel.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Included by core/Image.h; include that header.
+// Included by core/image/Image.h; include that header.
 #include "core/image/Image.h"
 #include "core/image/ImageWalk.h"
 

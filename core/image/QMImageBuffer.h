@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 
 // Header of a pixel block: where the samples are and how they are laid out. Rows run top to
 // bottom; the steps count samples of the buffer's sample type.

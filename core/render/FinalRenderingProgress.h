@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 
 // The progress of a whole final render in thousandths. Update takes the progress within the
 // current tile; the highest value reached is kept, so the reported progress never decreases.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/render/QMResult.h"
 #include "core/render/RenderStageTask.h"
+#include "core/support/QMResult.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 
 // Maps a child's progress 0..1 onto [start, end] of its parent sink.
 class ProgressRange : public ProgressUpdateSink

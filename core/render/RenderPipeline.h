@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/render/RenderStage.h"
+#include "core/support/PixelRect.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderStageTask.h"
+#include "core/support/PixelRect.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/render/RenderPipeline.h"
+#include "core/support/PixelRect.h"
 
 class ParameterMap;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
-#include "core/render/QMResult.h"
 #include "core/resample/ImageResize.h"
+#include "core/support/PixelRect.h"
+#include "core/support/QMResult.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/render/QMResult.h"
 #include "core/resample/ScaleTile.h"
 #include "core/resample/ScaleTileData.h"
+#include "core/support/QMResult.h"
 
 #include <QFuture>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
+#include "core/support/PixelRect.h"
 
 #include <vector>
 

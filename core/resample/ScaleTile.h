@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/render/QMResult.h"
 #include "core/resample/ScaleTileData.h"
+#include "core/support/QMResult.h"
 
 #include <memory>
 

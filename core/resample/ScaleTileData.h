@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
+#include "core/support/PixelRect.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/image/QMImageBuffer.h"
 #include "core/resample/ResampleKernelTable.h"
+#include "core/support/PixelRect.h"
 #include "core/support/SafeConversions.h"
 
 #include <algorithm>

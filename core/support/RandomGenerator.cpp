@@ -1,6 +1,6 @@
 #include "core/support/RandomGenerator.h"
 
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 
 #include <cstdint>
 #include <ctime>

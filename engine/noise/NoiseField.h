@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 #include "engine/noise/NewField.h"
 #include "engine/noise/NoisePoint.h"
 

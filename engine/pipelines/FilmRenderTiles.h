@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
 #include "core/image/SingleChannelImage.h"
 #include "core/render/RenderContext.h"
+#include "core/support/PixelRect.h"
 
 // What the film pipeline and the films' tasks share: the tile edge, the seed value and the area
 // a task works on.

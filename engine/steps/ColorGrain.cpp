@@ -3,7 +3,7 @@
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
 #include "core/render/AbortTester.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 #include "core/support/RandomGenerator.h"
 #include "engine/noise/ColorGrainField.h"
 #include "engine/noise/ColorGrainSampler.h"

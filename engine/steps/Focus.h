@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
 #include "core/render/RenderContext.h"
+#include "core/support/PixelRect.h"
 
 class ProgressUpdateSink;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 
 class ParameterMap;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/image/PixelRect.h"
 #include "core/render/AbortTester.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/PixelRect.h"
+#include "core/support/ProgressUpdateSink.h"
 
 #include <cstdint>
 

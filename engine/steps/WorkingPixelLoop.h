@@ -2,7 +2,7 @@
 
 #include "core/image/Image.h"
 #include "core/render/AbortTester.h"
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 #include "engine/steps/RowLoop.h"
 
 // Hands the first sample of every pixel of a float working image to visit, rows top to bottom and

@@ -1,5 +1,5 @@
 #include "app/StandaloneHostAdapter.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/TestBuffer.h"

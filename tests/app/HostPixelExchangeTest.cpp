@@ -1,7 +1,7 @@
 #include "app/ApplicationMain.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/Velarix3MainWindow.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
 #include "platform/ImageIO.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/TestBuffer.h"

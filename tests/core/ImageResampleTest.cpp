@@ -1,5 +1,5 @@
 #include "core/image/Image.h"
-#include "core/resample/ResampleKernelType.h"
+#include "core/image/ResampleKernelType.h"
 #include "tests/core/ResampleFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/support/QMColor.h"
 
-#include "core/image/Pixel.h"
+#include "core/support/Pixel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/render/ProgressUpdateSink.h"
+#include "core/support/ProgressUpdateSink.h"
 
 #include <vector>
 

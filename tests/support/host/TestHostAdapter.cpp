@@ -5,9 +5,9 @@
 #include "core/host/HostPixelCopy.h"
 #include "core/image/Image.h"
 #include "core/image/ImageRectOperations.h"
-#include "core/image/PixelLayout.h"
 #include "core/image/QMImageBuffer.h"
 #include "core/resample/ImageResize.h"
+#include "core/support/PixelLayout.h"
 
 #include <QThread>
 

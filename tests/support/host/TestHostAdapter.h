@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/host/IHostAdapter.h"
-#include "core/image/PixelRect.h"
 #include "core/image/QMImageBuffer.h"
+#include "core/support/PixelRect.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/render/QMResult.h"
+#include "core/support/QMResult.h"
 
 void ReduceRenderResult(QMResult& reduced, QMResult result)
 {

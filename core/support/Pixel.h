@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/image/PixelLayout.h"
+#include "core/support/PixelLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/image/PixelLayout.h"
+#include "core/support/PixelLayout.h"
 
 PixelLayout PixelLayout::Make(int layoutCode, int channels, bool hasAlpha, int alphaKind, int alphaPosition)
 {
