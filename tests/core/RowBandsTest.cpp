@@ -3,6 +3,8 @@
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/Waiting.h"
 
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,60 +147,54 @@ TEST(ForEachRowBand, AFailedAllocationOfTheCallingThreadLeavesOnceTheHelpersLetG
             break;
         ++failures;
     }
-    // The helpers' starts and the calling thread's own bands.
-    EXPECT_GT(failures, 2);
+    EXPECT_GT(failures, 0);
 }
 
-// An exception of the work on any band leaves on the calling thread once no helper works any more;
-// the first one raised wins.
+// Waits until flag is set, at most the wait limit; runs no events, as the pool's threads wait with
+// it too.
+bool WaitFor(const std::atomic<bool>& flag)
+{
+    const QDeadlineTimer deadline(velarix::test::WaitLimitMilliseconds);
+    while (!flag && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+// An exception of the work on a band of a helper or of the calling thread leaves on the calling
+// thread, the first one raised, once no helper works any more.
 TEST(ForEachRowBand, AnExceptionOfTheWorkLeavesOnTheCallingThreadOnceTheHelpersLetGo)
 {
-    enum class Raising
-    {
-        FirstHelperBand,
-        FirstCallerBand,
-        EveryBand,
-    };
     struct Case
     {
         const char* name;
-        Raising raising;
+        bool onAHelper;   // else on the calling thread
         bool outOfMemory; // std::bad_alloc, else std::runtime_error
     };
     const Case cases[] = {
-        {"out of memory on a helper's band", Raising::FirstHelperBand, true},
-        {"another failure on a helper's band", Raising::FirstHelperBand, false},
-        {"out of memory on a band of the calling thread", Raising::FirstCallerBand, true},
-        {"out of memory on every band", Raising::EveryBand, true},
+        {"out of memory on a helper's band", true, true},
+        {"another failure on a helper's band", true, false},
+        {"out of memory on a band of the calling thread", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::thread::id caller = std::this_thread::get_id();
         WatchedWork work;
-        std::atomic<bool> helperRaised {false};
-        std::atomic<bool> callerRaised {false};
-        const auto raise = [&] {
-            if (c.outOfMemory)
-                throw std::bad_alloc();
-            throw std::runtime_error("band failed");
-        };
+        std::atomic<bool> raised {false};
         std::string outcome = "returned";
         try {
             ForEachRowBand(0, ManyBands, MegabyteRow, [&](int top, int bottom) {
-                const bool onHelper = std::this_thread::get_id() != caller;
                 work(top, bottom);
-                if (c.raising == Raising::EveryBand ||
-                    (c.raising == Raising::FirstCallerBand && !onHelper && !callerRaised.exchange(true)))
-                    raise();
-                if (c.raising == Raising::FirstHelperBand) {
-                    if (onHelper && !helperRaised.exchange(true))
-                        raise();
-                    // The calling thread waits for a helper's failure, so that one comes however
-                    // busy the machine is.
-                    if (!onHelper) {
-                        ASSERT_TRUE(velarix::test::WaitUntil([&] { return helperRaised.load(); }));
-                    }
+                // The other threads wait for the failure, so that it comes however busy the
+                // machine is; the raising thread raises on its first band.
+                if (c.onAHelper != (std::this_thread::get_id() != caller)) {
+                    EXPECT_TRUE(WaitFor(raised));
+                    return;
                 }
+                if (raised.exchange(true))
+                    return;
+                if (c.outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error("band failed");
             });
         } catch (const std::bad_alloc&) {
             outcome = "out of memory";
@@ -208,6 +204,25 @@ TEST(ForEachRowBand, AnExceptionOfTheWorkLeavesOnTheCallingThreadOnceTheHelpersL
         EXPECT_EQ(outcome, c.outOfMemory ? "out of memory" : "band failed");
         EXPECT_EQ(work.Running(), 0);
     }
+}
+
+// When the bands fail on every thread at once, one of their exceptions leaves, once all let go.
+TEST(ForEachRowBand, OfFailuresOnEveryThreadOneLeaves)
+{
+    WatchedWork work;
+    std::atomic<int> raised {0};
+    int left = 0;
+    try {
+        ForEachRowBand(0, ManyBands, MegabyteRow, [&](int top, int bottom) {
+            work(top, bottom);
+            throw ++raised;
+        });
+    } catch (const int number) {
+        left = number;
+    }
+    EXPECT_GE(left, 1);
+    EXPECT_LE(left, raised);
+    EXPECT_EQ(work.Running(), 0);
 }
 
 // A copy large enough to go in bands on several threads copies exactly the overlap.

@@ -15,12 +15,22 @@
 #include <new>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
-// The descriptors this process has open.
-int OpenDescriptors()
+// The descriptors of this process open on files in the folder or below, files that lost their name
+// included.
+int DescriptorsBelow(const QString& folder)
 {
-    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    int count = 0;
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName("/proc/self/fd/" + fd).constData(), target, sizeof target);
+        if (length > 0 && QFile::decodeName(QByteArray(target, length)).startsWith(folder + '/'))
+            ++count;
+    }
+    return count;
 }
 
 // Copies the photo as a save does, leaving the copy in the temporary folder also when the save
@@ -60,7 +70,6 @@ TEST(TemporaryImageCopy, EachAllocationOfTheCallingThreadFailingInTurn)
     for (const bool bufferCanBeHad : {true, false}) {
         SCOPED_TRACE(bufferCanBeHad ? "with the buffer" : "without the buffer");
         const QString unfailed = bufferCanBeHad ? QString("copied") : CodeText(7);
-        const int descriptors = OpenDescriptors();
         int failures = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(n);
@@ -75,7 +84,9 @@ TEST(TemporaryImageCopy, EachAllocationOfTheCallingThreadFailingInTurn)
             if (QFile::exists(left)) {
                 EXPECT_TRUE(bufferCanBeHad && FileBytes(left) == bytes);
             }
-            ASSERT_TRUE(velarix::test::WaitUntil([&] { return OpenDescriptors() == descriptors; }));
+            // The photo and the copies are in the temporary folder; a copy replaced is closed in the
+            // background.
+            ASSERT_TRUE(velarix::test::WaitUntil([&] { return DescriptorsBelow(QDir::tempPath()) == 0; }));
             if (!failed) {
                 EXPECT_EQ(FileBytes(left), bufferCanBeHad ? bytes : QByteArray());
                 break;
