@@ -9,7 +9,7 @@ namespace ImageResize {
 template <typename T>
 QMResult ScaleTile<T>::operator()(const std::shared_ptr<ScaleTileData<T>>& job) const
 {
-    KeepDenormals();
+    PrepareWorkerFloatingPoint();
     try {
         job->destination->Resample(*job->source, job->sourceRect, job->destinationRect, job->kernel);
     } catch (const std::bad_alloc&) {
