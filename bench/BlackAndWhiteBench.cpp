@@ -2,8 +2,9 @@
 // 8-bit and 16-bit, every step active (the look stored in BlackAndWhiteLook.f1s next to this
 // file), through the filter interface and the final driver on the in-memory test host. Tasks per
 // tile follow the processors the process may run on: run under `taskset -c 0` for one.
-// Reports megapixels per second; with the grain seed fixed, the label is the SHA-256 of the rendered
-// samples, so that a faster render can be checked for equal output.
+// Reports megapixels per second and, as its CPU time, that of every thread of the process during the
+// render; with the grain seed fixed, the label is the SHA-256 of the rendered samples, so that a
+// faster render can be checked for equal output.
 #include "bench/BenchSupport.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/steps/FocusMargin.h"
@@ -58,8 +59,8 @@ void Render16Bit(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Render8Bit)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(Render16Bit)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(Render8Bit)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(Render16Bit)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3);
 
 int main(int argc, char** argv)
 {

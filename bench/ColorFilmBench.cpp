@@ -1,7 +1,8 @@
 // Final render of a generated 6000 x 4000 image (8-bit and 16-bit RGB) through the Color Film
 // filter run and the final driver, with the settings stored next to this file: every per-pixel
 // step, every parameter (focus margin 27 on this image) and a heavy blur. Reports megapixels per
-// second; for medians add --benchmark_repetitions=3. The grain seed is fixed and the label is the
+// second and, as its CPU time, that of every thread of the process during the render; for medians
+// add --benchmark_repetitions=3. The grain seed is fixed and the label is the
 // SHA-256 of the rendered samples, so that a faster render can be checked for equal output.
 //
 // The AllTasks cases cut each tile into one task per processor thread; the OneTask cases into a
@@ -54,6 +55,7 @@ void Register(const char* name, const char* settingFile, unsigned taskCount)
         ->Arg(2)
         ->Iterations(1)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->Unit(benchmark::kSecond);
 }
 

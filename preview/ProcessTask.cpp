@@ -9,8 +9,8 @@ namespace PreviewRender {
 
 QMResult ProcessTask::operator()(std::shared_ptr<RenderStageTask<unsigned char>> task) const
 {
-    // Pool threads run tasks with denormals, as the final render does.
-    KeepDenormals();
+    // Pool threads run tasks as the final render does.
+    PrepareWorkerFloatingPoint();
     QMResult result = QMResult::Done;
     try {
         task->Run();

@@ -6,8 +6,8 @@
 template <typename T>
 QMResult ProcessTask<T>::operator()(std::shared_ptr<RenderStageTask<T>> task) const
 {
-    // A pool thread inherits the mode of the thread that created it; tasks run with denormals.
-    KeepDenormals();
+    // Tasks run with denormals and clean vector registers, whatever thread created the pool thread.
+    PrepareWorkerFloatingPoint();
     QMResult result = QMResult::Done;
     try {
         task->Run();

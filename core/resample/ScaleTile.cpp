@@ -11,7 +11,7 @@ template <typename T>
 QMResult ScaleTile<T>::operator()(const std::shared_ptr<ScaleTileData<T>>& job) const
 {
     TakeOverOnPool();
-    KeepDenormals();
+    PrepareWorkerFloatingPoint();
     QMResult result = QMResult::Done;
     try {
         job->destination->Resample(*job->source, job->sourceRect, job->destinationRect, job->kernel);

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cpuid.h>
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <functional>
 #include <new>
 #include <stdexcept>
-#include <xmmintrin.h>
+#include <thread>
 
 namespace {
 
@@ -61,6 +64,42 @@ TEST(ProcessTask, RunsTasksWithDenormalsWhateverTheThreadsMode)
     Process([&] { product = denormal * 0.5f; });
     _mm_setcsr(savedMode);
     EXPECT_GT(product, 0.0f);
+}
+
+// True when the processor reports whether the upper halves of the vector registers are in use
+// (AVX, and XGETBV with ECX = 1).
+bool CanTellVectorUpperState()
+{
+    __builtin_cpu_init();
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __builtin_cpu_supports("avx") && __get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) && (eax & 4) != 0;
+}
+
+bool VectorUpperHalvesInUse()
+{
+    unsigned low = 0, high = 0;
+    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return (low & 4) != 0;
+}
+
+// A 256-bit instruction outside code compiled for AVX, so that no vzeroupper clears the halves again.
+__attribute__((noinline)) void MarkVectorUpperHalvesInUse()
+{
+    asm volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
+}
+
+TEST(ProcessTask, RunsTasksWithTheVectorUpperHalvesClearedThoughTheThreadsCreatorLeftThemInUse)
+{
+    if (!CanTellVectorUpperState())
+        GTEST_SKIP() << "the processor does not report the state of the vector registers";
+    bool creatorInUse = false;
+    bool inUseInTask = true;
+    MarkVectorUpperHalvesInUse();
+    creatorInUse = VectorUpperHalvesInUse();
+    // A new thread starts with the registers of the thread that creates it.
+    std::thread([&] { Process([&] { inUseInTask = VectorUpperHalvesInUse(); }); }).join();
+    ASSERT_TRUE(creatorInUse);
+    EXPECT_FALSE(inUseInTask);
 }
 
 TEST(FinalRenderingAbort, FlagIsProcessWideUntilTheNextRenderStarts)
