@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,6 +39,11 @@ const Layout Layouts[] = {
     {"MoreTasksThanRows", {10, 10, 60, 13}, 5, 3, {7, 7, 63, 16}, {}},
     {"InsideASelectionMask", {0, 0, 120, 80}, 6, 10, {0, 0, 130, 90}, {20, 5, 90, 70}},
 };
+
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
 
 const PixelLayout Grey = PixelLayout::Make(QMColor::Gray, 1, false);
 
@@ -192,7 +198,7 @@ TEST_P(PieceMarginsLayout, TasksThatRunTogetherComputeEveryPixelOnce)
     EXPECT_EQ(computed, tasks.CoveredArea());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PieceMarginsLayout, testing::ValuesIn(Layouts),
+INSTANTIATE_TEST_SUITE_P(PieceMargins, PieceMarginsLayout, testing::ValuesIn(Layouts),
                          [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 TEST(PieceMargins, TheOthersComputeThePartOfATaskThatFailed)
