@@ -59,11 +59,11 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
         PooledImageOver(context.workingBlocks, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
     Image<float>& working = *workingImage;
 
-    this->FillWorkingImage(working, [&](Image<float>& part, bool own) {
-        ConvertToGray(context, own ? &toGray : nullptr, destination.Layout(), part);
+    this->FillWorkingImage(working, [&](Image<float>& part, bool report) {
+        ConvertToGray(context, report ? &toGray : nullptr, destination.Layout(), part);
         // Grey values are seldom the values of tile samples.
-        ApplyVignette(context, own ? &vignette : nullptr, part, false);
-        ApplyPushAndCurves(context, own ? &curves : nullptr, part);
+        ApplyVignette(context, report ? &vignette : nullptr, part, false);
+        ApplyPushAndCurves(context, report ? &curves : nullptr, part);
     });
     ApplyFocus(context, &blur, &sharpen, working, false);
     ClampGreyWithAlpha(working);

@@ -64,12 +64,12 @@ void ColorFilmMainRenderStageTask<T>::Run()
 
     const auto workingImage = PooledImageOver(context.workingBlocks, destination.Layout(), workingRect);
     Image<float>& working = *workingImage;
-    this->FillWorkingImage(working, [&](Image<float>& part, bool own) {
+    this->FillWorkingImage(working, [&](Image<float>& part, bool report) {
         ConvertTileToFloat(source, part);
-        ApplyVignette(context, own ? &progress.ranges[0] : nullptr, part);
-        ApplyDyeStrips(context, own ? &progress.ranges[1] : nullptr, part);
-        ApplyToneCurves(context, own ? &progress.ranges[2] : nullptr, part);
-        ApplyColorAdjustments(context, own ? &progress.ranges[3] : nullptr, part);
+        ApplyVignette(context, report ? &progress.ranges[0] : nullptr, part);
+        ApplyDyeStrips(context, report ? &progress.ranges[1] : nullptr, part);
+        ApplyToneCurves(context, report ? &progress.ranges[2] : nullptr, part);
+        ApplyColorAdjustments(context, report ? &progress.ranges[3] : nullptr, part);
     });
     ApplyFocus(context, &progress.ranges[4], &progress.ranges[5], working, true);
     ClampColorSamples(working);

@@ -64,7 +64,7 @@ private:
         std::vector<PixelRect> working;
         for (const PixelRect& piece : pieces)
             working.push_back(FilmWorkingRect(piece, margin, context));
-        return std::make_shared<PieceMargins>(tile, pieces, std::move(working));
+        return std::make_shared<PieceMargins>(tile, pieces, std::move(working), margin);
     }
 
     std::shared_ptr<RenderStageTask<T>> NewTask(RenderContext<T>& context, std::shared_ptr<Image<T>> view,

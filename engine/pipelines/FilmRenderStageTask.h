@@ -4,7 +4,6 @@
 #include "engine/pipelines/PieceMargins.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 
 // What a film task starts with besides its piece: the seed value of the pipeline that made it,
@@ -26,14 +25,16 @@ public:
     int SeedValue() const { return seedValue; }
 
 protected:
-    // Runs the film's steps before the focus over the working image: compute(view, own) over views
-    // of it, own false for the parts it computes in place of another task (see PieceMargins).
-    void FillWorkingImage(Image<float>& working, const std::function<void(Image<float>&, bool)>& compute) const
+    // Runs the film's steps before the focus over the working image: compute(view, report) over
+    // views of it, report true where it reports progress (see PieceMargins).
+    void FillWorkingImage(Image<float>& working, const PieceMargins::Compute& compute) const
     {
-        if (margins)
-            margins->Fill(piece, working, compute);
-        else
+        if (!margins) {
             compute(working, true);
+            return;
+        }
+        margins->HandOn(piece, working, compute);
+        margins->Complete(piece, working, compute);
     }
 
     int seedValue;

@@ -30,28 +30,66 @@ PixelRect PartOf(const PixelRect& tile, const PixelRect& piece, const PixelRect&
     return part.Intersected(working);
 }
 
+// The part without the bands of the margin's width along the piece's sides inside the tile: no
+// other piece's working rectangle reaches it, since every other piece lies across one of those
+// sides. Empty when the bands cover the part.
+PixelRect CoreOf(const PixelRect& tile, const PixelRect& piece, const PixelRect& part, int margin)
+{
+    PixelRect core = part;
+    if (piece.left > tile.left)
+        core.left = std::max(core.left, piece.left + margin);
+    if (piece.top > tile.top)
+        core.top = std::max(core.top, piece.top + margin);
+    if (piece.right < tile.right)
+        core.right = std::min(core.right, piece.right - margin);
+    if (piece.bottom < tile.bottom)
+        core.bottom = std::min(core.bottom, piece.bottom - margin);
+    return core.IsEmpty() ? PixelRect() : core;
+}
+
+// The rectangles of part outside core, which lies inside it: the whole part when core is empty,
+// else the bands above and below core across the part and those left and right of it.
+std::vector<PixelRect> FrameOf(const PixelRect& part, const PixelRect& core)
+{
+    if (core.IsEmpty())
+        return {part};
+    const std::vector<PixelRect> bands = {{part.left, part.top, part.right, core.top},
+                                          {part.left, core.bottom, part.right, part.bottom},
+                                          {part.left, core.top, core.left, core.bottom},
+                                          {core.right, core.top, part.right, core.bottom}};
+    std::vector<PixelRect> frame;
+    for (const PixelRect& band : bands)
+        if (!band.IsEmpty())
+            frame.push_back(band);
+    return frame;
+}
+
 } // namespace
 
-PieceMargins::PieceMargins(const PixelRect& tile, std::vector<PixelRect> pieces, std::vector<PixelRect> working)
+PieceMargins::PieceMargins(const PixelRect& tile, const std::vector<PixelRect>& pieces, std::vector<PixelRect> working,
+                           int margin)
     : working(std::move(working))
     , copies(pieces.size())
-    , states(pieces.size(), State::Waiting)
+    , handedOn(new std::atomic<bool>[pieces.size()])
 {
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].IsEmpty())
             this->working[i] = PixelRect();
         parts.push_back(PartOf(tile, pieces[i], this->working[i]));
+        cores.push_back(CoreOf(tile, pieces[i], parts[i], margin));
         copies[i].resize(pieces.size());
+        handedOn[i] = false;
     }
     shared = PartsCoverWorkingRects();
 }
 
-// True when the parts do not overlap and together cover every working rectangle.
+// True when the parts do not overlap and together cover every working rectangle, and no other
+// working rectangle reaches into a part's core.
 bool PieceMargins::PartsCoverWorkingRects() const
 {
     for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t j = i + 1; j < parts.size(); ++j)
-            if (!parts[i].Intersected(parts[j]).IsEmpty())
+        for (size_t j = 0; j < parts.size(); ++j)
+            if (j != i && (!parts[i].Intersected(parts[j]).IsEmpty() || !working[i].Intersected(cores[j]).IsEmpty()))
                 return false;
     for (const PixelRect& rect : working) {
         std::int64_t covered = 0;
@@ -63,44 +101,14 @@ bool PieceMargins::PartsCoverWorkingRects() const
     return true;
 }
 
-void PieceMargins::Fill(size_t i, Image<float>& image, const std::function<void(Image<float>&, bool)>& compute)
+void PieceMargins::HandOn(size_t i, Image<float>& image, const Compute& compute)
 {
-    if (!shared || image.Bounds() != working[i]) {
-        compute(image, true);
+    if (!Shares(i, image) || parts[i].IsEmpty())
         return;
-    }
-    Start(i);
-    try {
-        if (!parts[i].IsEmpty()) {
-            Image<float> own(image, parts[i]);
-            compute(own, true);
-        }
-        HandOn(i, image);
-    } catch (...) {
-        Fail(i);
-        throw;
-    }
-    for (size_t j = 0; j < parts.size(); ++j) {
-        const PixelRect rest = working[i].Intersected(parts[j]);
-        if (j == i || rest.IsEmpty())
-            continue;
-        if (AwaitPart(j)) {
-            CopyImageRect(image, *copies[j][i], rest);
-            continue;
-        }
-        Image<float> view(image, rest);
+    for (const PixelRect& band : FrameOf(parts[i], cores[i])) {
+        Image<float> view(image, band);
         compute(view, false);
     }
-}
-
-void PieceMargins::Start(size_t i)
-{
-    const std::lock_guard lock(mutex);
-    states[i] = State::Running;
-}
-
-void PieceMargins::HandOn(size_t i, const Image<float>& image)
-{
     for (size_t k = 0; k < parts.size(); ++k) {
         const PixelRect needed = working[k].Intersected(parts[i]);
         if (k == i || needed.IsEmpty())
@@ -108,21 +116,28 @@ void PieceMargins::HandOn(size_t i, const Image<float>& image)
         copies[i][k] = std::make_unique<Image<float>>(image.Layout(), needed);
         CopyImageRect(*copies[i][k], image, needed);
     }
-    const std::lock_guard lock(mutex);
-    states[i] = State::HandedOn;
-    changed.notify_all();
+    handedOn[i].store(true, std::memory_order_release);
 }
 
-void PieceMargins::Fail(size_t i)
+void PieceMargins::Complete(size_t i, Image<float>& image, const Compute& compute)
 {
-    const std::lock_guard lock(mutex);
-    states[i] = State::Failed;
-    changed.notify_all();
-}
-
-bool PieceMargins::AwaitPart(size_t j)
-{
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return states[j] != State::Running; });
-    return states[j] == State::HandedOn;
+    if (!Shares(i, image)) {
+        compute(image, true);
+        return;
+    }
+    if (!cores[i].IsEmpty()) {
+        Image<float> core(image, cores[i]);
+        compute(core, true);
+    }
+    for (size_t j = 0; j < parts.size(); ++j) {
+        const PixelRect rest = working[i].Intersected(parts[j]);
+        if (j == i || rest.IsEmpty())
+            continue;
+        if (handedOn[j].load(std::memory_order_acquire)) {
+            CopyImageRect(image, *copies[j][i], rest);
+            continue;
+        }
+        Image<float> view(image, rest);
+        compute(view, false);
+    }
 }

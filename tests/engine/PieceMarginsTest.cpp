@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -79,15 +76,18 @@ public:
                 for (int x = rect.left; x < rect.right; ++x)
                     *images.back()->Address(x, y) = std::nanf("");
         }
-        margins = std::make_unique<PieceMargins>(layout.tile, pieces, rects);
+        margins = std::make_unique<PieceMargins>(layout.tile, pieces, rects, layout.margin);
     }
 
     size_t Count() const { return pieces.size(); }
     bool Runs(size_t i) const { return !pieces[i].IsEmpty(); }
 
-    void Fill(size_t i, const std::function<void(Image<float>&, bool)>& compute)
+    void HandOn(size_t i, const PieceMargins::Compute& compute) { margins->HandOn(i, *images[i], compute); }
+    void Complete(size_t i, const PieceMargins::Compute& compute) { margins->Complete(i, *images[i], compute); }
+    void Run(size_t i, const PieceMargins::Compute& compute)
     {
-        margins->Fill(i, *images[i], compute);
+        HandOn(i, compute);
+        Complete(i, compute);
     }
 
     // The number of pixels of task i's working image that do not hold their value.
@@ -142,21 +142,21 @@ class PieceMarginsLayout : public testing::TestWithParam<Layout>
 TEST_P(PieceMarginsLayout, EveryWorkingImageHoldsTheValuesOfItsPixelsWhateverOrderTheTasksRunIn)
 {
     const auto computeAll = [](Image<float>& part, bool) { Compute(part); };
-    for (const char* order : {"forwards", "backwards", "together"}) {
+    for (const std::string order : {"forwards", "backwards", "together"}) {
         Tasks tasks(GetParam());
         const size_t n = tasks.Count();
-        if (std::string(order) == "together") {
+        if (order == "together") {
             std::vector<std::thread> threads;
             for (size_t i = 0; i < n; ++i)
                 if (tasks.Runs(i))
-                    threads.emplace_back([&, i] { tasks.Fill(i, computeAll); });
+                    threads.emplace_back([&, i] { tasks.Run(i, computeAll); });
             for (std::thread& thread : threads)
                 thread.join();
         } else {
             for (size_t k = 0; k < n; ++k) {
-                const size_t i = std::string(order) == "forwards" ? k : n - 1 - k;
+                const size_t i = order == "forwards" ? k : n - 1 - k;
                 if (tasks.Runs(i))
-                    tasks.Fill(i, computeAll);
+                    tasks.Run(i, computeAll);
             }
         }
         for (size_t i = 0; i < n; ++i) {
@@ -167,35 +167,34 @@ TEST_P(PieceMarginsLayout, EveryWorkingImageHoldsTheValuesOfItsPixelsWhateverOrd
     }
 }
 
-TEST_P(PieceMarginsLayout, TasksThatRunTogetherComputeEveryPixelOnce)
+TEST_P(PieceMarginsLayout, TasksThatAllHandOnFirstComputeEveryPixelOnceAndReportTheCoresOnly)
 {
     Tasks tasks(GetParam());
-    std::vector<size_t> running;
+    std::int64_t computed = 0;
+    std::int64_t reported = 0;
+    const auto count = [&](Image<float>& part, bool report) {
+        Compute(part);
+        computed += Area(part.Bounds());
+        reported += report ? 1 : 0;
+    };
+    int running = 0;
+    for (size_t i = 0; i < tasks.Count(); ++i) {
+        if (tasks.Runs(i)) {
+            tasks.HandOn(i, count);
+            ++running;
+        }
+    }
+    EXPECT_EQ(reported, 0);
     for (size_t i = 0; i < tasks.Count(); ++i)
         if (tasks.Runs(i))
-            running.push_back(i);
-    // Every task starts on its own part before any of them looks at another's.
-    std::barrier started(static_cast<std::ptrdiff_t>(running.size()));
-    std::atomic<std::int64_t> computed = 0;
-    std::atomic<int> computedForOthers = 0;
-    std::vector<std::thread> threads;
-    for (const size_t i : running)
-        threads.emplace_back([&, i] {
-            tasks.Fill(i, [&](Image<float>& part, bool own) {
-                if (own)
-                    started.arrive_and_wait();
-                else
-                    ++computedForOthers;
-                Compute(part);
-                computed += Area(part.Bounds());
-            });
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const size_t i : running)
-        EXPECT_EQ(tasks.WrongPixels(i), 0) << "task " << i;
-    EXPECT_EQ(computedForOthers, 0);
+            tasks.Complete(i, count);
+    for (size_t i = 0; i < tasks.Count(); ++i) {
+        if (tasks.Runs(i)) {
+            EXPECT_EQ(tasks.WrongPixels(i), 0) << "task " << i;
+        }
+    }
     EXPECT_EQ(computed, tasks.CoveredArea());
+    EXPECT_LE(reported, running); // one core each at most
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceMargins, PieceMarginsLayout, testing::ValuesIn(Layouts),
@@ -204,26 +203,10 @@ INSTANTIATE_TEST_SUITE_P(PieceMargins, PieceMarginsLayout, testing::ValuesIn(Lay
 TEST(PieceMargins, TheOthersComputeThePartOfATaskThatFailed)
 {
     Tasks tasks(Layouts[2]); // four pieces, each reaching into the other three
-    std::barrier started(2);
-    bool failed = false;
-    std::thread first([&] {
-        try {
-            tasks.Fill(0, [&](Image<float>& part, bool own) {
-                if (own) {
-                    started.arrive_and_wait();
-                    throw std::runtime_error("cancelled");
-                }
-                Compute(part);
-            });
-        } catch (const std::runtime_error&) {
-            failed = true;
-        }
-    });
-    started.arrive_and_wait(); // the first task is computing its part
+    EXPECT_THROW(tasks.HandOn(0, [](Image<float>&, bool) { throw std::runtime_error("cancelled"); }),
+                 std::runtime_error);
     for (size_t i = 1; i < tasks.Count(); ++i)
-        tasks.Fill(i, [](Image<float>& part, bool) { Compute(part); });
-    first.join();
-    EXPECT_TRUE(failed);
+        tasks.Run(i, [](Image<float>& part, bool) { Compute(part); });
     for (size_t i = 1; i < tasks.Count(); ++i)
         EXPECT_EQ(tasks.WrongPixels(i), 0) << "task " << i;
 }
