@@ -134,7 +134,9 @@ void PieceMargins::Complete(size_t i, Image<float>& image, const Compute& comput
         if (j == i || rest.IsEmpty())
             continue;
         if (handedOn[j].load(std::memory_order_acquire)) {
+            // This task is the copy's only reader.
             CopyImageRect(image, *copies[j][i], rest);
+            copies[j][i].reset();
             continue;
         }
         Image<float> view(image, rest);

@@ -48,7 +48,8 @@ private:
     std::vector<PixelRect> parts;
     std::vector<PixelRect> cores; // the part of each part that no other working image reaches
     bool shared = false;
-    // copies[j][i]: the values of task j's part that task i's working image needs.
+    // copies[j][i]: the values of task j's part that task i's working image needs, until task i
+    // has taken them.
     std::vector<std::vector<std::unique_ptr<Image<float>>>> copies;
     std::unique_ptr<std::atomic<bool>[]> handedOn;
 };
