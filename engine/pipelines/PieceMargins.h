@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/image/Image.h"
-#include "core/image/PixelRect.h"
+#include "core/support/PixelRect.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/pipelines/PieceMargins.h"
 
-#include "core/image/PixelLayout.h"
+#include "core/support/PixelLayout.h"
 #include "core/support/QMColor.h"
 
 #include <gtest/gtest.h>
