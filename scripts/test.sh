@@ -24,9 +24,9 @@ scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVELARIX_GUI=OFF -DVELARIX_BENCH
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 900
 
-echo "== ThreadSanitizer on the threaded render, row-band, hand-over and preview tests"
-BUILD_TARGET="tests_core tests_preview tests_app thread-checker-canary" scripts/build.sh tsan -DCMAKE_BUILD_TYPE=Debug \
-  -DVELARIX_BENCH=OFF -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
+echo "== ThreadSanitizer on the threaded render, film render, shared-margin, row-band, hand-over and preview tests"
+BUILD_TARGET="tests_core tests_engine tests_preview tests_app thread-checker-canary" scripts/build.sh tsan \
+  -DCMAKE_BUILD_TYPE=Debug -DVELARIX_BENCH=OFF -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp"
 # The canary races on purpose between two pool tasks: the checker must report it, or it has gone
 # blind to the pool's threads and the runs below would prove nothing.
@@ -36,5 +36,5 @@ if canary=$(timeout 300 build/tsan/tests/support/thread-checker-canary 2>&1) || 
   exit 1
 fi
 ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|HandOver)'
+  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|HandOver)'
 (cd build/tsan/tests && QT_QPA_PLATFORM=offscreen ./tests_preview)

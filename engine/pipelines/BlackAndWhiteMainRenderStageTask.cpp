@@ -59,10 +59,12 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
         PooledImageOver(context.workingBlocks, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
     Image<float>& working = *workingImage;
 
-    ConvertToGray(context, &toGray, destination.Layout(), working);
-    // Grey values are seldom the values of tile samples.
-    ApplyVignette(context, &vignette, working, false);
-    ApplyPushAndCurves(context, &curves, working);
+    this->FillWorkingImage(working, [&](Image<float>& part, bool report) {
+        ConvertToGray(context, report ? &toGray : nullptr, destination.Layout(), part);
+        // Grey values are seldom the values of tile samples.
+        ApplyVignette(context, report ? &vignette : nullptr, part, false);
+        ApplyPushAndCurves(context, report ? &curves : nullptr, part);
+    });
     ApplyFocus(context, &blur, &sharpen, working, false);
     ClampGreyWithAlpha(working);
     // Toning reads only the destination's part of the working image.

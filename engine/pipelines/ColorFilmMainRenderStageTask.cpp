@@ -64,11 +64,13 @@ void ColorFilmMainRenderStageTask<T>::Run()
 
     const auto workingImage = PooledImageOver(context.workingBlocks, destination.Layout(), workingRect);
     Image<float>& working = *workingImage;
-    ConvertTileToFloat(source, working);
-    ApplyVignette(context, &progress.ranges[0], working);
-    ApplyDyeStrips(context, &progress.ranges[1], working);
-    ApplyToneCurves(context, &progress.ranges[2], working);
-    ApplyColorAdjustments(context, &progress.ranges[3], working);
+    this->FillWorkingImage(working, [&](Image<float>& part, bool report) {
+        ConvertTileToFloat(source, part);
+        ApplyVignette(context, report ? &progress.ranges[0] : nullptr, part);
+        ApplyDyeStrips(context, report ? &progress.ranges[1] : nullptr, part);
+        ApplyToneCurves(context, report ? &progress.ranges[2] : nullptr, part);
+        ApplyColorAdjustments(context, report ? &progress.ranges[3] : nullptr, part);
+    });
     ApplyFocus(context, &progress.ranges[4], &progress.ranges[5], working, true);
     ClampColorSamples(working);
     // Only the destination's part of the working image is written back.

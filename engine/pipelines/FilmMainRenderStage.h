@@ -2,9 +2,13 @@
 
 #include "core/image/Image.h"
 #include "core/render/RenderStage.h"
+#include "engine/pipelines/FilmRenderTiles.h"
+#include "engine/pipelines/PieceMargins.h"
 #include "engine/steps/FocusMargin.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 // The one stage of a film pipeline: a tile's source reaches one focus margin beyond it, and the
 // tile is cut into one task of the pipeline's kind per processor, each given the pipeline's seed
@@ -21,20 +25,23 @@ public:
     }
 
     // One task per near-square piece of the destination tile, in the order of the pieces; a task of
-    // a non-empty piece gets a view of the destination over its piece. Without a destination tile,
-    // one task without a view.
+    // a non-empty piece gets a view of the destination over its piece, and the tile's tasks share
+    // the margins of their working images. Without a destination tile, one task without a view.
     typename RenderStage<T>::TaskList CreateTasks(unsigned taskCount, RenderContext<T>& context) override
     {
         typename RenderStage<T>::TaskList tasks;
         if (!context.destinationTile) {
-            tasks.push_back(NewTask(context, nullptr));
+            tasks.push_back(NewTask(context, nullptr, nullptr, 0));
             return tasks;
         }
-        for (const PixelRect& piece : SplitIntoTiles(context.destinationTile->Bounds(), taskCount)) {
+        const PixelRect& tile = context.destinationTile->Bounds();
+        const std::vector<PixelRect> pieces = SplitIntoTiles(tile, taskCount);
+        const auto margins = SharedMargins(tile, pieces, context);
+        for (size_t i = 0; i < pieces.size(); ++i) {
             std::shared_ptr<Image<T>> view;
-            if (!piece.IsEmpty())
-                view = std::make_shared<Image<T>>(*context.destinationTile, piece);
-            tasks.push_back(NewTask(context, std::move(view)));
+            if (!pieces[i].IsEmpty())
+                view = std::make_shared<Image<T>>(*context.destinationTile, pieces[i]);
+            tasks.push_back(NewTask(context, std::move(view), margins, i));
         }
         return tasks;
     }
@@ -47,9 +54,24 @@ public:
     }
 
 private:
-    std::shared_ptr<RenderStageTask<T>> NewTask(RenderContext<T>& context, std::shared_ptr<Image<T>> view)
+    // The margins that the tasks of the pieces share; none without a source tile.
+    static std::shared_ptr<PieceMargins> SharedMargins(const PixelRect& tile, const std::vector<PixelRect>& pieces,
+                                                       const RenderContext<T>& context)
     {
-        return std::make_shared<typename Pipeline::Task>(this, &context, std::move(view), pipeline->SeedValue());
+        if (!context.sourceTile)
+            return nullptr;
+        const int margin = ComputeFocusMargin(*context.parameters, context.imageBounds);
+        std::vector<PixelRect> working;
+        for (const PixelRect& piece : pieces)
+            working.push_back(FilmWorkingRect(piece, margin, context));
+        return std::make_shared<PieceMargins>(tile, pieces, std::move(working), margin);
+    }
+
+    std::shared_ptr<RenderStageTask<T>> NewTask(RenderContext<T>& context, std::shared_ptr<Image<T>> view,
+                                                std::shared_ptr<PieceMargins> margins, size_t piece)
+    {
+        return std::make_shared<typename Pipeline::Task>(this, &context, std::move(view), pipeline->SeedValue(),
+                                                         std::move(margins), piece);
     }
 
     const Pipeline* pipeline;
