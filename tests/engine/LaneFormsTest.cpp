@@ -163,6 +163,21 @@ public:
     std::shared_ptr<Image<T>> image;
 };
 
+// What run gives for a zero of a sample type drawn at random (8-bit, 16-bit or float), by whose
+// type it picks the tiles it makes.
+template <typename Run>
+std::vector<float> OnAnySampleType(Draws& draws, const Run& run)
+{
+    switch (draws.Int(0, 2)) {
+    case 0:
+        return run(static_cast<unsigned char>(0));
+    case 1:
+        return run(static_cast<unsigned short>(0));
+    default:
+        return run(0.0f);
+    }
+}
+
 std::vector<float> Concatenated(std::vector<float> first, const std::vector<float>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -206,14 +221,7 @@ std::vector<float> TransferTile(int width, Draws& draws)
 
 std::vector<float> TransferTiles(int width, Draws& draws)
 {
-    switch (draws.Int(0, 2)) {
-    case 0:
-        return TransferTile<unsigned char>(width, draws);
-    case 1:
-        return TransferTile<unsigned short>(width, draws);
-    default:
-        return TransferTile<float>(width, draws);
-    }
+    return OnAnySampleType(draws, [&](auto sample) { return TransferTile<decltype(sample)>(width, draws); });
 }
 
 std::vector<float> MapCurves(int width, Draws& draws)
@@ -320,14 +328,7 @@ std::vector<float> ConvertTile(int width, Draws& draws)
 
 std::vector<float> ConvertTiles(int width, Draws& draws)
 {
-    switch (draws.Int(0, 2)) {
-    case 0:
-        return ConvertTile<unsigned char>(width, draws);
-    case 1:
-        return ConvertTile<unsigned short>(width, draws);
-    default:
-        return ConvertTile<float>(width, draws);
-    }
+    return OnAnySampleType(draws, [&](auto sample) { return ConvertTile<decltype(sample)>(width, draws); });
 }
 
 // Toning into a destination of sample type T.
@@ -351,14 +352,7 @@ std::vector<float> ToneTile(int width, Draws& draws)
 
 std::vector<float> ToneTiles(int width, Draws& draws)
 {
-    switch (draws.Int(0, 2)) {
-    case 0:
-        return ToneTile<unsigned char>(width, draws);
-    case 1:
-        return ToneTile<unsigned short>(width, draws);
-    default:
-        return ToneTile<float>(width, draws);
-    }
+    return OnAnySampleType(draws, [&](auto sample) { return ToneTile<decltype(sample)>(width, draws); });
 }
 
 // The focus step's blur mixed in by a lens falloff (or none), without sharpening or halation.
@@ -457,14 +451,7 @@ std::vector<float> DustTile(int width, Draws& draws)
 
 std::vector<float> DustTiles(int width, Draws& draws)
 {
-    switch (draws.Int(0, 2)) {
-    case 0:
-        return DustTile<unsigned char>(width, draws);
-    case 1:
-        return DustTile<unsigned short>(width, draws);
-    default:
-        return DustTile<float>(width, draws);
-    }
+    return OnAnySampleType(draws, [&](auto sample) { return DustTile<decltype(sample)>(width, draws); });
 }
 
 struct StepCase
