@@ -1,6 +1,7 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/StaleLockFile.h"
 #include "system/UserRuntimeFolder.h"
 
 #include <QDeadlineTimer>
@@ -10,9 +11,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -39,26 +38,14 @@ bool ReplaceWhole(const QString& path, const QByteArray& contents)
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
 }
 
-// True when nothing is at the path or the path itself is a regular file: a link, a folder or a
-// FIFO in a lock's place can never be taken over.
-bool IsMissingOrRegularFile(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode);
-}
-
 // Takes the lock at the path within RecordsFile::LockWait, looking before each try at what stands
-// in its place; a lock left by a process that has ended is taken over at once, a live holder's
-// never.
+// in its place (ClearStaleLockFile): a lock that no live holder can have is taken over, a live
+// holder's never, and anything but a regular file in its place is never touched.
 bool TakeLock(QLockFile& lock, const QString& path)
 {
     lock.setStaleLockTime(0);
     const QDeadlineTimer deadline(RecordsFile::LockWait);
-    while (IsMissingOrRegularFile(path)) {
+    while (ClearStaleLockFile(path, LockFileOwner::Anyone)) {
         if (lock.tryLock(0))
             return true;
         if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())

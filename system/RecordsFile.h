@@ -17,7 +17,8 @@ class RecordsFile
 {
 public:
     // The longest a change waits for the file's lock. The lock of a holder whose process has ended
-    // is taken over at once; that of a live holder never, whatever its age, since the holder's
+    // is taken over at once, one whose holder cannot be told once it is older than
+    // OwnerlessLockStaleAfter; that of a live holder never, whatever its age, since the holder's
     // change would be lost.
     static constexpr std::chrono::seconds LockWait {10};
 

@@ -7,8 +7,10 @@
 
 // Lets one copy of a program run per user: a lock file named after the lock and the user's id in
 // the user's runtime folder (UserRuntimeFolder), taken without waiting. The lock is held while the
-// object lives; a copy that ends in any way, killed too, does not block the next. Without a
-// runtime folder of the user's own the copy runs without the lock and says so on stderr.
+// object lives; a copy that ends in any way, killed too, does not block the next, and a lock file
+// whose holder cannot be told blocks only while it is young (ClearStaleLockFile). Without a runtime
+// folder of the user's own, or with anything but a regular file of the user's own in the lock's
+// place, the copy runs without the lock and says so on stderr, naming the path.
 class SingleInstanceLock
 {
 public:

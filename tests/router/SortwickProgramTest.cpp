@@ -1,6 +1,8 @@
 // The real sortwick, started as the desktop starts it, answering its prompts from a script.
+#include "router/SortwickApp.h"
 #include "system/FileVersion.h"
 #include "system/Folders.h"
+#include "system/UserRuntimeFolder.h"
 #include "tests/router/RouterFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -10,7 +12,9 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -182,6 +186,34 @@ TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)
     ASSERT_TRUE(waiting.waitForFinished(WaitLimitMilliseconds));
     EXPECT_EQ(RunSortwick({second}), 0);
     EXPECT_EQ(LogLines(), QStringList {Box(Imported(settings + "/Second.f1s"))});
+}
+
+TEST_F(SortwickProgramTest, NeitherAFifoNorAnOldEmptyLockInTheLocksPlaceStopsTheRouting)
+{
+    const QString lock =
+        UserRuntimeFolder() + QStringLiteral("/%1-%2.lock").arg(SortwickApp::InstanceName).arg(::getuid());
+    const QByteArray lockName = QFile::encodeName(lock);
+    const QString settings = GetUserDataFolder() + "/Quillmark/Velarix 3/ColorFilm";
+    ::unlink(lockName.constData());
+
+    // A FIFO is never opened: the copy routes without the lock instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo(lockName.constData(), 0600), 0);
+    const QString besideAFifo = WriteProductSetting(folder + "/Beside A Fifo.f1s", "ColorFilm");
+    QFile::remove(settings + "/Beside A Fifo.f1s");
+    EXPECT_EQ(RunSortwick({besideAFifo}), 0);
+    EXPECT_EQ(LogLines(), QStringList {Box(Imported(settings + "/Beside A Fifo.f1s"))});
+    ASSERT_EQ(::unlink(lockName.constData()), 0);
+
+    // An empty lock, as a copy killed between making the file and writing into it leaves, dated
+    // long ago: no copy can hold it any more.
+    WriteBytes(lock, QByteArray());
+    const utimbuf longAgo {946684800, 946684800};
+    ASSERT_EQ(::utime(lockName.constData(), &longAgo), 0);
+    const QString afterAnEmptyLock = WriteProductSetting(folder + "/After An Empty Lock.f1s", "ColorFilm");
+    QFile::remove(settings + "/After An Empty Lock.f1s");
+    EXPECT_EQ(RunSortwick({afterAnEmptyLock}), 0);
+    EXPECT_EQ(LogLines(), QStringList({Box(Imported(settings + "/Beside A Fifo.f1s")),
+                                       Box(Imported(settings + "/After An Empty Lock.f1s"))}));
 }
 
 TEST_F(SortwickProgramTest, JapaneseInterfaceGivesTheJapaneseTextsWithTheSameCaption)

@@ -4,6 +4,7 @@
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
+#include "tests/system/LockFileKinds.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -397,8 +398,9 @@ TEST(RecordsFile, ReadsGiveQSettingsOwnValuesWhereNoFolderCanBeWritten)
     EXPECT_EQ(ContentsOf(path), written);
 }
 
-TEST(Registry, AChangeNeverTakesALiveHoldersLockAndEndsWith5WhenItCannotHaveTheLock)
+TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCannotHaveTheLock)
 {
+    using velarix::test::LockFileKind;
     enum class Obstacle
     {
         DanglingLink,
@@ -406,13 +408,16 @@ TEST(Registry, AChangeNeverTakesALiveHoldersLockAndEndsWith5WhenItCannotHaveTheL
         Fifo,
         LiveHolder,
         LiveProcessWithoutNativeLock,
-        EndedHolder
+        EndedHolder,
+        OldLockFile,
+        FreshLockFile,
     };
     const struct
     {
         const char* what;
         Obstacle obstacle;
         int expected;
+        LockFileKind kind = LockFileKind::Empty;
     } cases[] = {
         {"a dangling link", Obstacle::DanglingLink, 5},
         {"a folder", Obstacle::Folder, 5},
@@ -422,6 +427,14 @@ TEST(Registry, AChangeNeverTakesALiveHoldersLockAndEndsWith5WhenItCannotHaveTheL
         {"a lock naming a live process without its native lock, long past the stale time",
          Obstacle::LiveProcessWithoutNativeLock, 5},
         {"the lock of a holder that has ended", Obstacle::EndedHolder, 0},
+        // A lock whose holder cannot be told gives way once it is old, never while a holder may
+        // still be writing it.
+        {"an old empty lock", Obstacle::OldLockFile, 0, LockFileKind::Empty},
+        {"a fresh empty lock", Obstacle::FreshLockFile, 5, LockFileKind::Empty},
+        {"an old garbage lock", Obstacle::OldLockFile, 0, LockFileKind::Garbage},
+        {"a fresh garbage lock", Obstacle::FreshLockFile, 5, LockFileKind::Garbage},
+        {"an old lock of another host", Obstacle::OldLockFile, 0, LockFileKind::OtherHost},
+        {"a fresh lock of another host", Obstacle::FreshLockFile, 5, LockFileKind::OtherHost},
     };
     struct Row
     {
@@ -473,6 +486,10 @@ TEST(Registry, AChangeNeverTakesALiveHoldersLockAndEndsWith5WhenItCannotHaveTheL
             row.holder = StartLockHolder(row.lock);
             row.holder->kill();
             ASSERT_TRUE(row.holder->waitForFinished(velarix::test::WaitLimitMilliseconds));
+            break;
+        case Obstacle::OldLockFile:
+        case Obstacle::FreshLockFile:
+            velarix::test::WriteLockFile(row.lock, cases[i].kind, cases[i].obstacle == Obstacle::OldLockFile);
             break;
         }
         row.lockType = TypeOf(row.lock);

@@ -2,16 +2,22 @@
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
+#include "tests/system/LockFileKinds.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -87,6 +93,112 @@ TEST(SingleInstanceLock, LongHeldLockIsNotTakenOver)
     ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     lockFile.close();
     EXPECT_EQ(LockProbe("long-held").Answer(), "refused");
+}
+
+struct stat StatusOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+QByteArray ContentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(SingleInstanceLock, ALockNoLiveCopyCanHoldIsTakenOverAndWhatIsNoLockFileIsNeitherOpenedNorObeyed)
+{
+    using velarix::test::LockFileKind;
+    using velarix::test::WriteLockFile;
+    enum class Outcome
+    {
+        TakenOver,
+        Refused,
+        RunsWithoutTheLock,
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        Outcome outcome;
+    };
+    const auto lockFile = [](LockFileKind kind, bool old) {
+        return [=](const QString& path) { WriteLockFile(path, kind, old); };
+    };
+    const auto link = [](const QString& target) {
+        return [=](const QString& path) {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        };
+    };
+    const QString linkedLock = velarix::test::HomeFile("linked-lock");
+    WriteLockFile(linkedLock, LockFileKind::Empty, true);
+    std::vector<Case> cases = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         Outcome::RunsWithoutTheLock},
+        {"a dangling link", link(velarix::test::HomeFile("nowhere")), Outcome::RunsWithoutTheLock},
+        {"a link to an old empty lock", link(linkedLock), Outcome::RunsWithoutTheLock},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, Outcome::RunsWithoutTheLock},
+        {"an old empty lock", lockFile(LockFileKind::Empty, true), Outcome::TakenOver},
+        {"a fresh empty lock", lockFile(LockFileKind::Empty, false), Outcome::Refused},
+        {"an old garbage lock", lockFile(LockFileKind::Garbage, true), Outcome::TakenOver},
+        {"a fresh garbage lock", lockFile(LockFileKind::Garbage, false), Outcome::Refused},
+        {"an old lock of another host", lockFile(LockFileKind::OtherHost, true), Outcome::TakenOver},
+        {"a fresh lock of another host", lockFile(LockFileKind::OtherHost, false), Outcome::Refused},
+        {"a fresh lock of a process that has ended", lockFile(LockFileKind::DeadHolder, false), Outcome::TakenOver},
+        {"an old lock of a live process", lockFile(LockFileKind::LiveHolder, true), Outcome::Refused},
+    };
+    if (::geteuid() == 0) {
+        // A file someone else owns, as the tests running as root can make it.
+        cases.push_back({"another user's old empty lock",
+                         [](const QString& path) {
+                             WriteLockFile(path, LockFileKind::Empty, true);
+                             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                         },
+                         Outcome::RunsWithoutTheLock});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString name = QStringLiteral("kind-%1").arg(i);
+        const QString path = LockFilePath(name);
+        c.make(path);
+        const struct stat before = StatusOf(path);
+        // Only a regular file is read here: the test must not hang on a FIFO either.
+        const QByteArray contents = S_ISREG(before.st_mode) ? ContentsOf(path) : QByteArray();
+
+        // A probe that hangs on what it finds fails the row within the wait limit.
+        LockProbe probe(name);
+        const QString answer = probe.Answer();
+        EXPECT_EQ(answer, c.outcome == Outcome::Refused ? "refused" : "held") << c.what;
+        if (c.outcome == Outcome::TakenOver) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            EXPECT_TRUE(QLockFile(path).getLockInfo(&pid, &host, &application)) << c.what;
+            EXPECT_EQ(pid, probe.process.processId()) << c.what;
+        }
+        probe.process.closeWriteChannel();
+        if (!probe.process.waitForFinished(velarix::test::WaitLimitMilliseconds))
+            probe.process.kill();
+        const QString errors = QString::fromLocal8Bit(probe.process.readAllStandardError());
+        if (c.outcome == Outcome::RunsWithoutTheLock)
+            EXPECT_TRUE(errors.contains(path)) << c.what << ": " << errors.toStdString();
+        else
+            EXPECT_EQ(errors, "") << c.what;
+        if (c.outcome != Outcome::TakenOver) {
+            const struct stat after = StatusOf(path);
+            EXPECT_EQ(after.st_mode, before.st_mode) << c.what << ": the lock's place changed";
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": the lock's place changed";
+            if (S_ISREG(before.st_mode)) {
+                EXPECT_EQ(ContentsOf(path), contents) << c.what;
+            }
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(linkedLock)) << "the link was followed";
+    EXPECT_FALSE(QFileInfo::exists(velarix::test::HomeFile("nowhere"))) << "the dangling link's target was made";
 }
 
 TEST(SingleInstanceLock, WithoutARuntimeFolderTheLockLiesInAPrivateFolderBelowTheCache)
