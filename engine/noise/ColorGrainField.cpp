@@ -2,6 +2,7 @@
 
 #include "core/support/RandomGenerator.h"
 #include "engine/noise/LatticeCell.h"
+#include "engine/noise/LatticeShuffle.h"
 
 #include <cmath>
 #include <utility>
@@ -11,16 +12,7 @@ ColorGrainField::ColorGrainField(int seed)
     , gradientY(GradientCount, 0.0f)
     , constant(GradientCount, 0.0f)
 {
-    for (int i = 0; i < TableSize; ++i) {
-        permutation[i] = i;
-        hash[i] = i % HashCount;
-    }
-    RandomGenerator shuffle(seed);
-    for (int i = 0; i < TableSize; ++i) {
-        const int j = shuffle.NextBelow(TableSize);
-        std::swap(permutation[i], permutation[j]);
-        std::swap(hash[i], hash[j]);
-    }
+    ShuffleLattice(permutation, hash, TableSize, HashCount, seed);
 }
 
 void ColorGrainField::Initialize(float cellX, float cellY, float limit, int seed, float ratio, float divisor,

@@ -2,6 +2,7 @@
 
 #include "core/support/RandomGenerator.h"
 #include "engine/noise/LatticeCell.h"
+#include "engine/noise/LatticeShuffle.h"
 
 #include <cmath>
 #include <utility>
@@ -11,16 +12,7 @@ void DustNoise::Init(float periodX, float periodY, float limit, int seed, float 
 {
     values.assign(ValueCount, 0.0f);
 
-    RandomGenerator shuffle(seed);
-    for (int i = 0; i < TableSize; ++i) {
-        lattice[i] = static_cast<uint16_t>(i);
-        valueIndex[i] = static_cast<uint8_t>(i % 256);
-    }
-    for (int i = 0; i < TableSize; ++i) {
-        const int j = shuffle.NextBelow(TableSize);
-        std::swap(lattice[i], lattice[j]);
-        std::swap(valueIndex[i], valueIndex[j]);
-    }
+    ShuffleLattice(lattice, valueIndex, TableSize, 256, seed);
     lattice[TableSize] = lattice[0];
 
     RandomGenerator draws(seed);

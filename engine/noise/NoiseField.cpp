@@ -2,6 +2,7 @@
 
 #include "core/support/RandomGenerator.h"
 #include "engine/noise/LatticeCell.h"
+#include "engine/noise/LatticeShuffle.h"
 
 #include <cmath>
 #include <utility>
@@ -30,16 +31,7 @@ void NoiseField::Initialize(int width, int height, int n, bool wrap, int seed, f
     this->quintic = quintic;
     built = false;
 
-    for (int i = 0; i < TableSize; ++i) {
-        permutation[i] = i;
-        hash[i] = i % n;
-    }
-    RandomGenerator shuffle(seed);
-    for (int i = 0; i < TableSize; ++i) {
-        const int j = shuffle.NextBelow(TableSize);
-        std::swap(permutation[i], permutation[j]);
-        std::swap(hash[i], hash[j]);
-    }
+    ShuffleLattice(permutation, hash, TableSize, n, seed);
 
     built = true;
     valueCount = n + 2;

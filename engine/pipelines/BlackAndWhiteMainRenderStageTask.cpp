@@ -59,6 +59,11 @@ void BlackAndWhiteMainRenderStageTask<T>::Run()
         PooledImageOver(context.workingBlocks, PixelLayout::Make(QMColor::Gray, 1, destination.hasAlpha, 1, 1), rect);
     Image<float>& working = *workingImage;
 
+    // The steps before the focus, run over parts of the working image. Each must set a pixel from
+    // that pixel alone (its samples in the source and its place), never from a neighbour or from
+    // the pixels done before it: the tasks of a tile share these values where their working images
+    // overlap (PieceMargins), and a step that read further would make the result depend on how
+    // the tile is cut into tasks. A step that needs neighbours goes after the focus.
     this->FillWorkingImage(working, [&](Image<float>& part, bool report) {
         ConvertToGray(context, report ? &toGray : nullptr, destination.Layout(), part);
         // Grey values are seldom the values of tile samples.

@@ -26,7 +26,8 @@ public:
 
 protected:
     // Runs the film's steps before the focus over the working image: compute(view, report) over
-    // views of it, report true where it reports progress (see PieceMargins).
+    // views of it, report true where it reports progress. Each of these steps must set a pixel
+    // from that pixel alone, for the tasks share the values they compute (see PieceMargins).
     void FillWorkingImage(Image<float>& working, const PieceMargins::Compute& compute) const
     {
         if (!margins) {

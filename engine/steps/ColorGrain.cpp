@@ -31,8 +31,8 @@ void GrainPixel(const ColorGrainSettings& grain, float hueNoise, float saturatio
     const float J = GrainToneAmplitude(V, grain.shadowAmount, grain.midtoneAmount, grain.highlightAmount);
     const float hueChange = (grain.hueGain * J) * hueNoise;
     const float saturationChange = (J * grain.saturationGain) * saturationNoise;
-    const float brightnessChange =
-        (J * grain.brightnessGain) * GrainRoughness(brightnessNoise, grain.linearCurve, grain.A, grain.B);
+    const GrainRoughnessCurve& curve = grain.roughness;
+    const float brightnessChange = (J * curve.gain) * GrainRoughness(brightnessNoise, curve.linear, curve.A, curve.B);
     if (S == 0.0f)
         H = hueDraws.NextFloat();
     HsvToRgb(WrapHue(H + hueChange), ClampUnit(S + saturationChange), ClampUnit(V + brightnessChange), p[0], p[1],
@@ -135,14 +135,7 @@ ColorGrainSettings DeriveColorGrain(const ParameterMap& map, double scale, const
     const float variation = static_cast<float>(GetIntParameter(map, KeyCGgc) * 0.01);
     grain.hueGain = 0.4f * variation;
     grain.saturationGain = variation * 0.8f;
-    const float roughness = ClampUnit(static_cast<float>(GetDoubleParameter(map, KeyCGgo) * 0.01) + push * 0.30000001f);
-    grain.brightnessGain = 0.30000001f / ((roughness * 0.29999998f + 0.34999999f) * 2.0f);
-    const float t = roughness * 0.60000002f + 0.2f;
-    grain.linearCurve = std::abs(t - 0.5f) < 1e-5f;
-    if (!grain.linearCurve) {
-        grain.A = (t * 0.5f) / (t - 0.5f);
-        grain.B = (0.0f - (1.0f - grain.A)) * grain.A;
-    }
+    grain.roughness = DeriveGrainRoughnessCurve(map, push);
     return grain;
 }
 

@@ -3,6 +3,7 @@
 #include "core/image/Image.h"
 #include "core/render/RenderContext.h"
 #include "core/support/PixelRect.h"
+#include "engine/steps/GrainRoughnessCurve.h"
 
 class ParameterMap;
 class ProgressUpdateSink;
@@ -18,10 +19,7 @@ struct ColorGrainSettings
     float highlightAmount = 0.0f;
     float hueGain = 0.0f;
     float saturationGain = 0.0f;
-    float brightnessGain = 0.0f;
-    bool linearCurve = true; // the roughness curve is the identity
-    float A = 0.0f;          // the roughness curve, when not linear
-    float B = 0.0f;
+    GrainRoughnessCurve roughness;
 
     bool IsNeutral() const { return shadowAmount == 0.0f && midtoneAmount == 0.0f && highlightAmount == 0.0f; }
 };

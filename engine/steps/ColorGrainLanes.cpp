@@ -54,8 +54,9 @@ void GrainPixels(const ColorGrainSettings& grain, const ColorLanes& noise, Rando
     const __m128 J = GrainToneAmplitudeLanes(hsv.c, grain.shadowAmount, grain.midtoneAmount, grain.highlightAmount);
     const __m128 hueChange = _mm_mul_ps(_mm_mul_ps(Lanes4(grain.hueGain), J), noise.a);
     const __m128 saturationChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.saturationGain)), noise.b);
-    const __m128 brightnessChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.brightnessGain)),
-                                               GrainRoughnessLanes(noise.c, grain.linearCurve, grain.A, grain.B));
+    const GrainRoughnessCurve& curve = grain.roughness;
+    const __m128 brightnessChange =
+        _mm_mul_ps(_mm_mul_ps(J, Lanes4(curve.gain)), GrainRoughnessLanes(noise.c, curve.linear, curve.A, curve.B));
     const __m128 H = DrawGreyHues(hueDraws, hsv.a, hsv.b, run);
     const ColorLanes moved {WrapHueLanes(_mm_add_ps(H, hueChange)), ClampUnit(_mm_add_ps(hsv.b, saturationChange)),
                             ClampUnit(_mm_add_ps(hsv.c, brightnessChange))};

@@ -22,7 +22,8 @@ namespace {
 float Grained(float S, float n, const MonochromeGrainSettings& settings)
 {
     const float J = GrainToneAmplitude(S, settings.shadow, settings.midtone, settings.highlight);
-    const float grain = (J * settings.gain) * GrainRoughness(n, settings.linear, settings.A, settings.B);
+    const GrainRoughnessCurve& curve = settings.roughness;
+    const float grain = (J * curve.gain) * GrainRoughness(n, curve.linear, curve.A, curve.B);
     return ClampUnit(grain + S);
 }
 
@@ -30,8 +31,9 @@ float Grained(float S, float n, const MonochromeGrainSettings& settings)
 __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 {
     const __m128 J = GrainToneAmplitudeLanes(S, settings.shadow, settings.midtone, settings.highlight);
-    const __m128 grain = _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(settings.gain)),
-                                    GrainRoughnessLanes(n, settings.linear, settings.A, settings.B));
+    const GrainRoughnessCurve& curve = settings.roughness;
+    const __m128 grain =
+        _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(curve.gain)), GrainRoughnessLanes(n, curve.linear, curve.A, curve.B));
     return ClampUnit(_mm_add_ps(grain, S));
 }
 
@@ -66,15 +68,7 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
     settings.shadow = ToneAmount(strength, subPixel, Percent(map, KeyCGsh), p);
     settings.midtone = ToneAmount(strength, subPixel, Percent(map, KeyCGmi), p);
     settings.highlight = ToneAmount(strength, subPixel, Percent(map, KeyCGhi), p);
-
-    const float r = ClampUnit(Percent(map, KeyCGgo) + p * 0.30000001f);
-    settings.gain = 0.30000001f / ((r * 0.29999998f + 0.34999999f) * 2.0f);
-    const float t = r * 0.60000002f + 0.2f;
-    settings.linear = std::fabs(t - 0.5f) < 1e-5f;
-    if (!settings.linear) {
-        settings.A = (t * 0.5f) / (t - 0.5f);
-        settings.B = (0.0f - (1.0f - settings.A)) * settings.A;
-    }
+    settings.roughness = DeriveGrainRoughnessCurve(map, p);
     return settings;
 }
 

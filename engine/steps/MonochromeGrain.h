@@ -2,6 +2,7 @@
 
 #include "core/image/Image.h"
 #include "core/render/RenderContext.h"
+#include "engine/steps/GrainRoughnessCurve.h"
 
 class AbortTester;
 class ParameterMap;
@@ -14,10 +15,7 @@ struct MonochromeGrainSettings
     float shadow = 0.0f;
     float midtone = 0.0f;
     float highlight = 0.0f;
-    float gain = 0.0f;  // brightness gain of the roughness
-    bool linear = true; // the roughness curve is the identity
-    float A = 0.0f;     // the roughness curve, when not linear
-    float B = 0.0f;
+    GrainRoughnessCurve roughness;
     float cellSize = 1.0f;
 
     bool IsNeutral() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }

@@ -1,6 +1,7 @@
 #include "app/HandOverSegment.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/UserLockFile.h"
+#include "filter/FilmKind.h"
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
@@ -298,7 +299,7 @@ TEST_F(MainWindowTest, UnknownFilterTypeGivesTheCreationMessage)
     window.fileAdded(path);
     ScriptedDialogs dialogs([] { return 1; });
 
-    window.RunFilter(2);
+    window.RunFilter(FilmKinds().size());
 
     EXPECT_EQ(prompts.events,
               (QStringList {"signal: filterDialogInvoked",

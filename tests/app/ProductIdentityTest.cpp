@@ -1,4 +1,5 @@
 #include "app/BaseGraphicsApplication.h"
+#include "filter/FilmKind.h"
 
 #include <QFile>
 #include <QImage>
@@ -12,7 +13,7 @@ TEST(ProductIdentity, NamesAndNumbers)
     EXPECT_EQ(BaseGraphicsApplication::ProductName(), "Velarix 3");
     EXPECT_EQ(BaseGraphicsApplication::FilterTypeName(1), "Color Film");
     EXPECT_EQ(BaseGraphicsApplication::FilterTypeName(0), "Black and White Film");
-    EXPECT_EQ(BaseGraphicsApplication::FilterTypeName(2), "Unknown");
+    EXPECT_EQ(BaseGraphicsApplication::FilterTypeName(FilmKinds().size()), "Unknown");
     EXPECT_EQ(BaseGraphicsApplication::FilterTypeName(-1), "Unknown");
     EXPECT_EQ(BaseGraphicsApplication::ManualFileName(), "Velarix 3 Manual.pdf");
     EXPECT_TRUE(BaseGraphicsApplication::ProductHomePageUrl().startsWith("http://"));

@@ -56,7 +56,7 @@ TEST(FilmFilter, FactoryMakesEachFilmWithItsAnswers)
         EXPECT_TRUE(filter->SupportsIntensity());
         EXPECT_EQ(filter->CapabilityPair(), std::make_pair(0, 0));
     }
-    EXPECT_FALSE(CreateFilter(2));
+    EXPECT_FALSE(CreateFilter(FilmKinds().size()));
     EXPECT_FALSE(CreateFilter(-1));
 }
 
@@ -148,7 +148,7 @@ TEST(FilmFilter, RunsAreMadeForBothFilmsOnly)
         CurrentGeneralFilter->GetFilter()->FillNeutralSettings(&neutral);
         EXPECT_EQ(parameters, neutral);
     }
-    EXPECT_EQ(CreateGeneralFilter(&host, 2, CreateFilter), nullptr);
+    EXPECT_EQ(CreateGeneralFilter(&host, FilmKinds().size(), CreateFilter), nullptr);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
 }
 

@@ -81,7 +81,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 1.0}},
          PixelRect(0, 0, 4500, 3000),
          1.0,
-         {0.125f, 0.17499999701976776f, 0.05000000074505806f, 0.30000001192092896f, true, 0.0f, 0.0f, 2.5f}},
+         {0.125f, 0.17499999701976776f, 0.05000000074505806f, {0.30000001192092896f, true, 0.0f, 0.0f}, 2.5f}},
         // Absolute size below a pixel in a half-size preview, pushed: tone amounts reduced.
         {{{KeyCGst, 80.0},
           {KeyCGsh, 40.0},
@@ -93,8 +93,11 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsa, 0.5}},
          PixelRect(0, 0, 100, 100),
          2.0,
-         {0.12000000476837158f, 0.1680000126361847f, 0.24000000953674316f, 0.23622047901153564f, false,
-          1.4259257316589355f, 0.6073384881019592f, 1.0f}},
+         {0.12000000476837158f,
+          0.1680000126361847f,
+          0.24000000953674316f,
+          {0.23622047901153564f, false, 1.4259257316589355f, 0.6073384881019592f},
+          1.0f}},
         // 4x5 film on a small image: the size is raised to 1.5.
         {{{KeyCGst, 100.0},
           {KeyCGsh, 100.0},
@@ -106,7 +109,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 2.0}},
          PixelRect(0, 0, 500, 800),
          1.0,
-         {1.0f, 1.0f, 1.0f, 0.23076924681663513f, false, 1.3333332538604736f, 0.44444429874420166f, 1.5f}},
+         {1.0f, 1.0f, 1.0f, {0.23076924681663513f, false, 1.3333332538604736f, 0.44444429874420166f}, 1.5f}},
         // Negative push and an unknown film format, which counts as 135.
         {{{KeyCGst, 100.0},
           {KeyCGsh, 100.0},
@@ -119,8 +122,11 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 1.0}},
          PixelRect(0, 0, 6000, 4800),
          1.0,
-         {0.800000011920929f, 0.800000011920929f, 0.800000011920929f, 0.4285714626312256f, false, -0.3333333134651184f,
-          0.4444443881511688f, 2.4000000953674316f}},
+         {0.800000011920929f,
+          0.800000011920929f,
+          0.800000011920929f,
+          {0.4285714626312256f, false, -0.3333333134651184f, 0.4444443881511688f},
+          2.4000000953674316f}},
     };
     for (const auto& c : cases) {
         ParameterMap map;
@@ -130,10 +136,10 @@ TEST(MonochromeGrain, DerivedSettings)
         EXPECT_EQ(s.shadow, e.shadow);
         EXPECT_EQ(s.midtone, e.midtone);
         EXPECT_EQ(s.highlight, e.highlight);
-        EXPECT_EQ(s.gain, e.gain);
-        EXPECT_EQ(s.linear, e.linear);
-        EXPECT_EQ(s.A, e.A);
-        EXPECT_EQ(s.B, e.B);
+        EXPECT_EQ(s.roughness.gain, e.roughness.gain);
+        EXPECT_EQ(s.roughness.linear, e.roughness.linear);
+        EXPECT_EQ(s.roughness.A, e.roughness.A);
+        EXPECT_EQ(s.roughness.B, e.roughness.B);
         EXPECT_EQ(s.cellSize, e.cellSize);
     }
 }

@@ -2,6 +2,7 @@
 #include "core/host/HostColor.h"
 #include "core/parameters/MetaKeys.h"
 #include "core/support/QMColor.h"
+#include "filter/FilmKind.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/ProductIdentity.h"
 #include "tests/filter/ScopedEnvironment.h"
@@ -60,7 +61,7 @@ TEST(GeneralFilter, FailedCreationLeavesNoRun)
 {
     TestHostAdapter host(4, 4, 1, 3);
     FilterFactory throwing = [](int) -> std::shared_ptr<Filter> { throw std::bad_alloc(); };
-    EXPECT_EQ(CreateGeneralFilter(&host, 2, MakeTestFilter), nullptr);
+    EXPECT_EQ(CreateGeneralFilter(&host, FilmKinds().size(), MakeTestFilter), nullptr);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
     EXPECT_EQ(CreateGeneralFilter(&host, 1, throwing), nullptr);
     EXPECT_EQ(CurrentGeneralFilter, nullptr);
@@ -101,7 +102,7 @@ TEST(GeneralFilter, RunEndGivesBackTheConverterItFound)
         EXPECT_EQ(Rgb8(colour), c.withoutRun);
         EXPECT_EQ(host.CallCount("ConvertColor"), 1) << "the ended run's host was reached";
 
-        EXPECT_EQ(CreateGeneralFilter(&host, 2, MakeTestFilter), nullptr);
+        EXPECT_EQ(CreateGeneralFilter(&host, FilmKinds().size(), MakeTestFilter), nullptr);
         EXPECT_EQ(ColorModelConverter.load(), c.before) << "a failed start keeps the converter";
 
         RunHandle first = StartRun(&host);

@@ -1,4 +1,5 @@
 #include "filter/ProductIdentity.h"
+#include "filter/FilmKind.h"
 #include "tests/filter/ScopedEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -15,7 +16,7 @@ TEST(ProductIdentity, NamesOfProductAndFilterTypes)
     EXPECT_EQ(ProductName(), "Velarix 3");
     EXPECT_EQ(FilterTypeName(1), "Color Film");
     EXPECT_EQ(FilterTypeName(0), "Black and White Film");
-    EXPECT_EQ(FilterTypeName(2), "Unknown");
+    EXPECT_EQ(FilterTypeName(FilmKinds().size()), "Unknown");
     EXPECT_EQ(FilterTypeName(-1), "Unknown");
 }
 

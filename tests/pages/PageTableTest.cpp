@@ -352,7 +352,7 @@ TEST_F(PageTables, BlackAndWhiteWhateverTheStoreHolds)
 TEST_F(PageTables, OtherFilterTypesGiveOnlyTheSettingsTab)
 {
     Open(ColorFilmType);
-    for (int type : {2, -1}) {
+    for (int type : {static_cast<int>(FilmKinds().size()), -1}) {
         std::shared_ptr<FilterDialog> plain = CreateFilterDialog(nullptr, type);
         plain->SetupDialog();
         EXPECT_STREQ(plain->metaObject()->className(), "FilterDialog");
