@@ -36,6 +36,13 @@ void ReportUnusable(const QString& path)
                  QFile::encodeName(path).constData());
 }
 
+// Names the list that the runtime folder would not let this copy rewrite (no room, no right to
+// write), and what this copy does instead.
+void ReportUnwritable(const QString& path, const char* instead)
+{
+    std::fprintf(stderr, "%s cannot be rewritten; %s\n", QFile::encodeName(path).constData(), instead);
+}
+
 // Takes the segment's lock within LockPatienceMs; false when it cannot be had.
 bool LockSegment(UserLockFile& access)
 {
@@ -89,7 +96,8 @@ bool HandOver::HandOverToRunningInstance(const QStringList& ownFiles)
 }
 
 // Called with the segment's lock held when something stands at the segment's path. True when this
-// copy's files are handed over (or dropped because they no longer fit).
+// copy's files are handed over (or dropped because they no longer fit); false when they could not
+// be written into the list, and this copy runs on its own with them.
 bool HandOver::AppendToCollectorsList(const QStringList& ownFiles)
 {
     // A collector that ended abnormally left its segment, and no mark: this copy takes over.
@@ -103,7 +111,10 @@ bool HandOver::AppendToCollectorsList(const QStringList& ownFiles)
         return false;
     }
     // Files that no longer fit are dropped.
-    segment->WriteList(*waiting + ownFiles);
+    if (segment->WriteList(*waiting + ownFiles) == HandOverSegment::Written::Failed) {
+        ReportUnwritable(segment->Path(), "this copy runs on its own with its files");
+        return false;
+    }
     return true;
 }
 
@@ -122,28 +133,40 @@ void HandOver::CheckForClients()
     if (!segment)
         return;
     UserLockFile access(HandOverSegmentLockKey);
-    if (!access.IsUsable())
-        StopCollecting(access.Path());
-    else if (access.TryAcquire() && !TakeWaitingFiles())
-        StopCollecting(segment->Path());
+    if (!access.IsUsable()) {
+        ReportUnusable(access.Path());
+        timer.stop();
+    } else if (access.TryAcquire() && !TakeWaitingFiles()) {
+        StopCollecting();
+    }
 }
 
-// Moves the waiting paths into this copy's list; false when the segment is unusable.
+// Moves the waiting paths into this copy's list. They leave the list before they are emitted, so
+// that none arrives twice. A list that cannot be read or rewritten is named on stderr and nothing of
+// it is emitted: it is left as it is for the next collector. False then.
 bool HandOver::TakeWaitingFiles()
 {
     const std::optional<QStringList> waiting = segment->ReadList();
-    if (!waiting)
+    if (!waiting) {
+        ReportUnusable(segment->Path());
         return false;
+    }
+    if (segment->WriteList({}) != HandOverSegment::Written::Whole) {
+        ReportUnwritable(segment->Path(), "this copy stops collecting and leaves the files waiting in it");
+        return false;
+    }
     for (const QString& path : *waiting)
         emit FileArrived(path);
-    segment->WriteList({});
     return true;
 }
 
-void HandOver::StopCollecting(const QString& unusableFile)
+// Called with the segment's lock held. The collector's mark goes as well, so that a later copy does
+// not hand its files to a copy that no longer takes them: it becomes the collector itself and takes
+// what waits in the list, or runs on its own where the list cannot be used.
+void HandOver::StopCollecting()
 {
-    ReportUnusable(unusableFile);
     timer.stop();
+    firstCopyLock.reset();
 }
 
 void HandOver::End()
@@ -154,9 +177,9 @@ void HandOver::End()
 
 // The collector's mark and segment are given up with the segment's lock held, so a later copy
 // either appends before the last collection or finds no collector and runs on its own. When the
-// lock cannot be had in time, the mark goes all the same and the segment stays with the paths
-// waiting in it, which the next collector takes. A copy that does not collect leaves the segment
-// to the one that does.
+// lock cannot be had in time, or the list cannot be rewritten, the mark goes all the same and the
+// segment stays with the paths waiting in it, which the next collector takes. A copy that does not
+// collect leaves the segment to the one that does.
 void HandOver::Release(bool takeWaitingFiles)
 {
     const bool collecting = IsCollecting();
@@ -165,9 +188,8 @@ void HandOver::Release(bool takeWaitingFiles)
         UserLockFile access(HandOverSegmentLockKey);
         if (LockSegment(access)) {
             firstCopyLock.reset();
-            if (takeWaitingFiles && !TakeWaitingFiles())
-                ReportUnusable(segment->Path());
-            segment->Remove();
+            if (!takeWaitingFiles || TakeWaitingFiles())
+                segment->Remove();
         }
     }
     firstCopyLock.reset();

@@ -21,7 +21,9 @@ inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-seg
 // the timer that collects every 25 ms, and emits each file that a later copy hands over.
 // Without a runtime folder of the user's own there is no hand-over; when anything but a regular
 // file of the user's own stands in place of one of its files, this copy names that file on stderr
-// and runs on its own without the timer, as a copy that cannot take the segment's lock does.
+// and runs on its own without the timer, as a copy that cannot take the segment's lock does. When
+// the runtime folder takes no new list (no room, no right to write), the collector stops collecting
+// and a later copy runs on its own with its files; each says so on stderr.
 class HandOver : public QObject
 {
     Q_OBJECT
@@ -53,7 +55,7 @@ private:
     bool AppendToCollectorsList(const QStringList& ownFiles);
     void BecomeCollector();
     bool TakeWaitingFiles();
-    void StopCollecting(const QString& unusableFile);
+    void StopCollecting();
     void Release(bool takeWaitingFiles);
 
     std::unique_ptr<HandOverSegment> segment;

@@ -33,7 +33,7 @@ bool HandOverSegment::Create()
     case State::Present:
         return true;
     case State::Missing:
-        return WriteList({});
+        return WriteList({}) == Written::Whole;
     case State::Unusable:
         break;
     }
@@ -54,16 +54,16 @@ std::optional<QStringList> HandOverSegment::ReadList() const
     return DecodePathList(bytes.constData(), bytes.size());
 }
 
-bool HandOverSegment::WriteList(const QStringList& paths)
+HandOverSegment::Written HandOverSegment::WriteList(const QStringList& paths)
 {
     const QByteArray bytes = EncodePathList(paths);
     if (bytes.size() > HandOverSegmentSize)
-        return false;
+        return Written::TooLong;
     // mkostemp makes a new file of this copy's own (O_EXCL, so never through a link) beside the list.
     QByteArray newFile = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     const int descriptor = ::mkostemp(newFile.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return Written::Failed;
     QFile file;
     bool written = false;
     if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -73,9 +73,9 @@ bool HandOverSegment::WriteList(const QStringList& paths)
         ::close(descriptor);
     }
     if (written && ::rename(newFile.constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
+        return Written::Whole;
     ::unlink(newFile.constData());
-    return false;
+    return Written::Failed;
 }
 
 void HandOverSegment::Remove()

@@ -36,10 +36,19 @@ public:
     bool Create();
     // The waiting paths; an empty list when the segment is missing, none when it is unusable.
     std::optional<QStringList> ReadList() const;
+    enum class Written
+    {
+        Whole,
+        // The paths take more than HandOverSegmentSize bytes.
+        TooLong,
+        // The runtime folder took no new file or not all of its bytes (no room, no right to write).
+        Failed,
+    };
+
     // Writes paths in place of the list, whole or not at all, through a new file of this copy's own
-    // that takes the segment's name; false, leaving the segment as it was, when they do not fit or
-    // cannot be written. Called only where the segment is missing or present.
-    bool WriteList(const QStringList& paths);
+    // that takes the segment's name; the segment stays as it was unless they were written whole.
+    // Called only where the segment is missing or present.
+    Written WriteList(const QStringList& paths);
     // Removes the segment when it is present.
     void Remove();
 

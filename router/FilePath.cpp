@@ -2,7 +2,10 @@
 
 #include "router/WholeFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 QString FilePath::Join(const QString& name) const
 {
@@ -33,6 +36,19 @@ bool FilePath::ExistsInFolder(const QString& name) const
         return false;
     const QFileInfo entry(Join(name));
     return entry.exists() || entry.isSymLink();
+}
+
+bool FilePath::IsSameFolderAs(const QString& other) const
+{
+    struct stat mine
+    {
+    };
+    struct stat theirs
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &mine) == 0 &&
+           ::stat(QFile::encodeName(other).constData(), &theirs) == 0 && S_ISDIR(mine.st_mode) &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 ResultCode FilePath::CopyInto(const QString& folder, bool overwrite, QString* target) const

@@ -28,6 +28,10 @@ public:
     // empty name.
     bool ExistsInFolder(const QString& name) const;
 
+    // Whether this folder and the other one are the same folder of the file system, however each
+    // path is written ("." and "..", links); false when either cannot be looked at.
+    bool IsSameFolderAs(const QString& other) const;
+
     // Copies the file byte for byte to the folder followed by the path's tail from its last "/" on,
     // replacing an existing file only when overwrite is set, without ever leaving it half-written.
     // The copy has the file's permission bits with the owner's write added. Gives the target path.

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -21,11 +20,15 @@ const QString SettingDocumentDescription = ProductNames::Maker() + QStringLitera
 const QString SiblingFolderPrompt = QStringLiteral("Please locate your Glimmerbox 4000 folder:");
 const QString SiblingSettingsFolder = QStringLiteral("Glimmerbox 4000 Settings");
 
-// The path as the shell passed it made full against the working folder, with "." and ".."
-// folded away and links left as they are.
+// The path as the shell passed it, made full against the working folder and otherwise left as it
+// stands: the system resolves its "." and ".." as it opens the file, so that "link/../x" names the
+// file beside the folder the link leads to, as it does for the shell.
 QString FullPath(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.startsWith('/'))
+        return path;
+    const QString workingFolder = QDir::currentPath();
+    return workingFolder.endsWith('/') ? workingFolder + path : workingFolder + '/' + path;
 }
 
 } // namespace
@@ -71,7 +74,7 @@ void SortwickApp::RouteSettingFile(const QString& path)
         ShowMessage(StringUnableToImport);
         return;
     }
-    if (sourceFolder == targetFolder) {
+    if (FilePath(sourceFolder).IsSameFolderAs(targetFolder)) {
         ShowMessage(StringSameFolder);
         return;
     }

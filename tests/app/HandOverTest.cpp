@@ -7,6 +7,7 @@
 #include "app/UserRuntimeFile.h"
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/RecordingPrompts.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -71,7 +72,7 @@ bool AddWaitingFiles(const QStringList& paths)
     if (!access.AcquireWithin(velarix::test::WaitLimitMilliseconds))
         return false;
     const std::optional<QStringList> waiting = segment.ReadList();
-    return waiting && segment.WriteList(*waiting + paths);
+    return waiting && segment.WriteList(*waiting + paths) == HandOverSegment::Written::Whole;
 }
 
 // Another process that holds the segment's lock (util-linux's flock) until LetGo, or until the
@@ -416,6 +417,80 @@ TEST_F(HandOverTest, TheCollectorAndItsEndDoNotWaitForAListLockHeldElsewhere)
     EXPECT_FALSE(next.HandOverToRunningInstance({}));
     next.End();
     EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/first.tif", "/photos/second.tif"}));
+}
+
+// The paths waiting in the list.
+std::optional<QStringList> WaitingFiles()
+{
+    UserLockFile access(HandOverSegmentLockKey);
+    if (!access.AcquireWithin(velarix::test::WaitLimitMilliseconds))
+        return std::nullopt;
+    return HandOverSegment(HandOverKey).ReadList();
+}
+
+// A later copy whose files cannot be written into the list (the runtime folder takes no new file,
+// as on a full disk) keeps them: it names the list on stderr and runs on its own with them. This
+// process runs no events meanwhile, so the collector keeps collecting and its list stays as it was.
+TEST_F(HandOverTest, LaterCopyWhoseFilesCannotBeWrittenIntoTheListRunsOnItsOwnWithThem)
+{
+    ASSERT_FALSE(StartHandOver());
+    ASSERT_TRUE(handOver.IsCollecting());
+    const QString list = UserRuntimeFile(HandOverKey, ".list");
+    std::unique_ptr<QProcess> later;
+    {
+        const velarix::test::FileSizeLimit fullDisk(0);
+        later = StartProgram({"/photos/later.tif"}, QProcess::SeparateChannels);
+    }
+    later->setReadChannel(QProcess::StandardError);
+    QByteArray errors;
+    while (!HasNamed(*later, errors, list) && later->waitForReadyRead(velarix::test::WaitLimitMilliseconds)) {
+    }
+    EXPECT_TRUE(errors.contains("cannot be rewritten")) << errors.toStdString();
+    EXPECT_EQ(later->state(), QProcess::Running);
+    later->kill();
+    later->waitForFinished(velarix::test::WaitLimitMilliseconds);
+    EXPECT_EQ(WaitingFiles(), QStringList());
+    EXPECT_TRUE(handOver.IsCollecting());
+}
+
+// The collector takes the waiting paths out of its list before it hands them on. Where it cannot
+// rewrite the list, it hands nothing of it on, stops collecting (its end likewise) and leaves the
+// list as it was to the next collector, so that every path arrives once.
+TEST_F(HandOverTest, ListThatCannotBeRewrittenHandsNothingOnAndEachPathArrivesOnce)
+{
+    ASSERT_FALSE(StartHandOver());
+    const QStringList waiting {"/photos/a.tif", "/photos/b.tif"};
+    ASSERT_TRUE(AddWaitingFiles(waiting));
+    {
+        const velarix::test::FileSizeLimit fullDisk(0);
+        EXPECT_TRUE(velarix::test::WaitUntil([&] { return !handOver.IsCollecting(); }));
+        EXPECT_TRUE(velarix::test::RunTimersDueWithin(10 * 25));
+    }
+    EXPECT_TRUE(window.GetFileNames().isEmpty());
+    EXPECT_EQ(WaitingFiles(), waiting);
+
+    // The next copy finds no collector: it collects and takes each waiting path once, however often
+    // it looks.
+    HandOver next;
+    ConnectHandOver(next, window);
+    ASSERT_FALSE(next.HandOverToRunningInstance({}));
+    ASSERT_TRUE(next.IsCollecting());
+    ASSERT_TRUE(WaitForList(2));
+    EXPECT_TRUE(velarix::test::RunTimersDueWithin(10 * 25));
+    EXPECT_EQ(window.GetFileNames(), waiting);
+
+    ASSERT_TRUE(AddWaitingFiles({"/photos/c.tif"}));
+    {
+        const velarix::test::FileSizeLimit fullDisk(0);
+        next.End();
+    }
+    EXPECT_FALSE(next.HasSegment());
+    EXPECT_EQ(window.GetFileNames(), waiting);
+    HandOver last;
+    ConnectHandOver(last, window);
+    ASSERT_FALSE(last.HandOverToRunningInstance({}));
+    last.End();
+    EXPECT_EQ(window.GetFileNames(), waiting + QStringList {"/photos/c.tif"});
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, FilesWaitingWhenTheRunStartsJoinIt)
         ASSERT_TRUE(access.AcquireWithin(velarix::test::WaitLimitMilliseconds));
         HandOverSegment laterCopy(HandOverKey);
         ASSERT_EQ(laterCopy.Find(), HandOverSegment::State::Present);
-        ASSERT_TRUE(laterCopy.WriteList({waiting}));
+        ASSERT_EQ(laterCopy.WriteList({waiting}), HandOverSegment::Written::Whole);
     }
 
     window.ColorFilmButton()->click();

@@ -3,14 +3,12 @@
 #include "router/SortwickApp.h"
 #include "system/Folders.h"
 #include "tests/router/RouterFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -188,6 +186,13 @@ TEST_F(RouteSettingFileTest, ArgumentCountsFromTheWorkingFolder)
     const QString inner = sourceFolder + "/inner";
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(QDir().mkpath(inner));
+    // inner/link leads to a folder elsewhere, so inner/link/.. is that folder's parent, not inner; a
+    // setting in inner under the same name is not the one named.
+    const QString elsewhere = velarix::test::HomeFile("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/deep"));
+    ASSERT_TRUE(QFile::link(elsewhere + "/deep", inner + "/link"));
+    WriteProductSetting(inner + "/My Look.f1s", "BlackAndWhite");
+    ASSERT_TRUE(QFile::link(target, inner + "/into target"));
     const struct
     {
         const char* what;
@@ -205,6 +210,9 @@ TEST_F(RouteSettingFileTest, ArgumentCountsFromTheWorkingFolder)
         {"./ in the target folder", target, "./There.f1s", target + "/There.f1s", ""},
         {"absolute path into the target folder through ..", inner, target + "/../ColorFilm/Back.f1s",
          target + "/Back.f1s", ""},
+        {".. after a link to a folder elsewhere", inner, "link/../My Look.f1s", elsewhere + "/My Look.f1s",
+         "My Look.f1s"},
+        {"link to the target folder", inner, "into target/Linked.f1s", target + "/Linked.f1s", ""},
     };
     const QString previous = QDir::currentPath();
     for (const auto& c : cases) {
@@ -359,27 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
                        false}),
     [](const testing::TestParamInfo<TraversalCase>& info) { return std::string(info.param.label); });
 
-// Lets the process write files of at most the given size while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {bytes, previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit previous {};
-};
-
 TEST_F(RouteSettingFileTest, FailedWriteLeavesTheOldTargetIntact)
 {
     const QString copied = WriteProductSetting(sourceFolder + "/Large.f1s", "ColorFilm");
@@ -392,7 +379,7 @@ TEST_F(RouteSettingFileTest, FailedWriteLeavesTheOldTargetIntact)
     prompts.questionAnswer = QMessageBox::Yes;
     const auto before = TreeSnapshot(GetUserDataFolder() + "/Quillmark");
     {
-        const FileSizeLimit limit(64);
+        const velarix::test::FileSizeLimit limit(64);
         Route(copied);
         Route(extracted);
     }
