@@ -264,7 +264,7 @@ std::vector<float> AdjustColours(int width, Draws& draws)
 
 std::vector<float> ClampColours(int width, Draws& draws)
 {
-    LaneTile<float> tile = LaneTile<float>::Random(draws, {Rgb, Rgba}, width, draws.Int(1, 3));
+    LaneTile<float> tile = LaneTile<float>::Random(draws, {Rgb, Rgba, AlphaFirstRgb}, width, draws.Int(1, 3));
     ClampColorSamples(*tile.image);
     return tile.Samples();
 }
