@@ -2,6 +2,7 @@
 
 #include "core/host/ColorModels.h"
 #include "core/parameters/ParameterGetters.h"
+#include "core/render/RenderException.h"
 #include "core/support/QMColor.h"
 #include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -242,6 +243,8 @@ void SaturateWithinRange(float factor, const Pixel<float>& source, Pixel<float>&
 template <typename T>
 void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working)
 {
+    if (working.channels < 3)
+        throw RenderException();
     const Adjustments a = ReadAdjustments(*context.parameters);
     if (a.IsNeutral())
         return;
@@ -252,10 +255,9 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
     const PixelLayout layout = working.Layout();
     const int step = working.pixelStep;
     // In lanes, the filter of three colour samples goes with the lanes, unless it keeps the
-    // brightness of a colour model other than RGB. With fewer than three colour samples a pixel's
-    // colour runs into the next pixel, which therefore waits for it.
+    // brightness of a colour model other than RGB; otherwise four pixels are filtered one by one,
+    // then saturated in lanes.
     const bool filterLanes = layout.channels == 3 && (!a.preserveBrightness || layout.layoutCode == 0);
-    const int group = layout.channels >= 3 ? 4 : 1;
     const PixelRect& bounds = working.Bounds();
     ForEachRow(bounds, *context.abortTester, progress, [&](int y) {
         float* samples = working.Address(bounds.left, y);
@@ -272,8 +274,8 @@ void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* 
                              filter.Samples(), samples + layout.ColorStart(), step, bounds.Width());
             return;
         }
-        for (int x = bounds.left; x < bounds.right; x += group, samples += group * step) {
-            const int run = std::min(group, bounds.right - x);
+        for (int x = bounds.left; x < bounds.right; x += 4, samples += 4 * step) {
+            const int run = std::min(4, bounds.right - x);
             for (int i = 0; i < run; ++i)
                 FilterColor(filter.Samples(), a.preserveBrightness, scratch, pixel(samples + i * step));
             AdjustPixelLanes(LaneFilter::None, factors, nullptr, samples + layout.ColorStart(), step, run);

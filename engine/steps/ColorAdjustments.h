@@ -18,7 +18,8 @@ struct SaturationFactors
 // Colour step of Color Film: tints through a filter colour at a density, cools or warms through
 // one of two colours (optionally keeping each pixel's luminance), then changes the saturation by
 // a master factor and by hue-dependent red, green and blue factors. Returns at once without
-// progress when density, cooling/warming and every saturation are 0.
+// progress when density, cooling/warming and every saturation are 0. Throws RenderException,
+// touching no sample, for a layout of fewer than three colour samples, which has no hue.
 template <typename T>
 void ApplyColorAdjustments(const RenderContext<T>& context, ProgressUpdateSink* progress, Image<float>& working);
 

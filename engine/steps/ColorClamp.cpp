@@ -29,8 +29,9 @@ void ClampColorSamples(Image<float>& working)
     const int runLength = wholeRow ? bounds.Width() * working.channels : working.channels;
     const int runStep = wholeRow ? 0 : working.pixelStep;
     const int runs = wholeRow ? 1 : bounds.Width();
+    const int colourStart = working.Layout().ColorStart();
     for (int y = bounds.top; y < bounds.bottom; ++y) {
-        float* run = working.Address(bounds.left, y);
+        float* run = working.Address(bounds.left, y) + colourStart;
         for (int i = 0; i < runs; ++i, run += runStep)
             ClampRun(run, runLength);
     }

@@ -1,11 +1,14 @@
 #include "engine/steps/ColorAdjustments.h"
 #include "core/render/RenderAbortException.h"
+#include "core/render/RenderException.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "tests/engine/ScalarPath.h"
 #include "tests/engine/StepFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -247,6 +250,48 @@ TEST(ColorAdjustments, AlphaIsKeptAndAbortStopsAtARowStart)
     auto image = MakeTile<float>(Rgba, PixelRect(0, 0, 1, 2), {0.8f, 0.3f, 0.1f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f});
     EXPECT_THROW(ApplyColorAdjustments(f.context, &f.sink, *image), RenderAbortException);
     EXPECT_EQ(TileSamples(*image), (std::vector<float> {0.4f, 0.4f, 0.4f, 0.25f, 0.8f, 0.3f, 0.1f, 0.75f}));
+}
+
+// A layout of fewer than three colour samples has no colour to filter or saturate: the step
+// refuses it before it touches a sample, in both forms, and writes nothing past the last pixel.
+TEST(ColorAdjustments, RefusesLayoutsOfFewerThanThreeColourSamples)
+{
+    const PixelLayout layouts[] = {PixelLayout::Make(4, 1, false), PixelLayout::Make(4, 1, true),
+                                   PixelLayout::Make(4, 1, true, 1, 0), PixelLayout::Make(0, 2, false)};
+    constexpr int Width = 3;
+    constexpr int GuardSamples = 8;
+    for (const bool lanes : {true, false}) {
+        std::optional<ScalarPath> forced;
+        if (!lanes)
+            forced.emplace();
+        for (const PixelLayout& layout : layouts) {
+            for (const bool preserve : {false, true}) {
+                StepFixture<> f;
+                f.Set(KeyCFfd, 60.0);
+                f.Set(KeyCFfc, "RGB: 255 128 40 ");
+                f.Set(KeyCFsb, 50.0);
+                f.Set(KeyCFpb, preserve);
+                // The pixels fill the buffer up to its guard samples, which follow the last pixel.
+                std::vector<float> buffer(Width * layout.samplesPerPixel + GuardSamples, 7.0f);
+                for (int i = 0; i < Width * layout.samplesPerPixel; ++i)
+                    buffer[size_t(i)] = 0.2f + 0.1f * float(i);
+                const std::vector<float> before = buffer;
+                QMImageBuffer pixels;
+                pixels.data = buffer.data();
+                pixels.bytesPerChannel = sizeof(float);
+                pixels.samplesPerPixel = layout.samplesPerPixel;
+                pixels.pixelBytes = layout.samplesPerPixel * int(sizeof(float));
+                pixels.rowBytes = Width * pixels.pixelBytes;
+                pixels.bounds = PixelRect(0, 0, Width, 1);
+                Image<float> image(layout, pixels);
+                EXPECT_THROW(ApplyColorAdjustments(f.context, &f.sink, image), RenderException)
+                    << layout.channels << " colour samples, alpha " << layout.hasAlpha;
+                EXPECT_EQ(buffer, before)
+                    << layout.channels << " colour samples, alpha " << layout.hasAlpha << (lanes ? " in lanes" : "");
+                EXPECT_TRUE(f.sink.values.empty());
+            }
+        }
+    }
 }
 
 TEST(ColorAdjustments, PixelLuminanceByColourModel)

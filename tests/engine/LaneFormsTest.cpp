@@ -1,4 +1,5 @@
 #include "core/image/Image.h"
+#include "core/render/RenderException.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ColorAdjustments.h"
 #include "engine/steps/ColorClamp.h"
@@ -262,9 +263,29 @@ std::vector<float> AdjustColours(int width, Draws& draws)
     return tile.Samples();
 }
 
+// Layouts of fewer than three colour samples, which the colour adjustments refuse whole in either
+// form; the last sample tells whether they did.
+std::vector<float> RefuseFewColours(int width, Draws& draws)
+{
+    StepFixture<> f;
+    f.Set(KeyCFfd, draws.Int(1, 100));
+    f.Set(KeyCFsb, draws.Int(-100, 100));
+    f.Set(KeyCFpb, draws.OneIn(2));
+    LaneTile<float> tile = LaneTile<float>::Random(
+        draws, {Grey, GreyAlpha, PixelLayout::Make(4, 1, true, 1, 0), PixelLayout::Make(0, 2, false)}, width,
+        draws.Int(1, 3));
+    float refused = 0.0f;
+    try {
+        ApplyColorAdjustments(f.context, nullptr, *tile.image);
+    } catch (const RenderException&) {
+        refused = 1.0f;
+    }
+    return Concatenated(tile.Samples(), {refused});
+}
+
 std::vector<float> ClampColours(int width, Draws& draws)
 {
-    LaneTile<float> tile = LaneTile<float>::Random(draws, {Rgb, Rgba}, width, draws.Int(1, 3));
+    LaneTile<float> tile = LaneTile<float>::Random(draws, {Rgb, Rgba, AlphaFirstRgb}, width, draws.Int(1, 3));
     ClampColorSamples(*tile.image);
     return tile.Samples();
 }
@@ -501,6 +522,7 @@ const StepCase Steps[] = {
     {"TileTransfer", TransferTiles},
     {"ToneCurves", MapCurves},
     {"ColorAdjustments", AdjustColours},
+    {"ColorAdjustmentsOnFewColours", RefuseFewColours},
     {"ColorGrain", GrainColours},
     {"MonochromeGrain", GrainGreys},
     {"GrayConversion", ConvertTiles},
