@@ -18,7 +18,13 @@ inline int Sample(int x, int y)
     return (x + y) % 2 ? 255 : 0;
 }
 
-// The host's scaling at equal sizes may lose one level (255 shows as 254).
+// The pixel is exactly the grey level: at one image pixel per device pixel nothing scales it.
+inline bool IsGrey(QRgb pixel, int grey)
+{
+    return qRed(pixel) == grey && qGreen(pixel) == grey && qBlue(pixel) == grey;
+}
+
+// Within one level of the grey: what a pixel that must show something else may not be.
 inline bool NearGrey(QRgb pixel, int grey)
 {
     return std::abs(qRed(pixel) - grey) <= 1 && std::abs(qGreen(pixel) - grey) <= 1 &&
@@ -68,7 +74,7 @@ inline void ExpectEveryPixelInItsOwnDevicePixel(int width, int height, QSize vie
         for (int x = imageOnScreen.left(); x <= imageOnScreen.right(); ++x) {
             const QPoint pixel = QPoint(x, y) - origin;
             const int expected = pixel.x() >= filteredFrom ? 10 : Sample(pixel.x(), pixel.y());
-            if (!NearGrey(row[x], expected) && wrong++ == 0)
+            if (!IsGrey(row[x], expected) && wrong++ == 0)
                 firstWrong = pixel;
         }
     }

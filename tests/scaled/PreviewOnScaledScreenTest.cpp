@@ -7,6 +7,7 @@
 
 namespace {
 
+using checkerboard::IsGrey;
 using checkerboard::NearGrey;
 
 int Checker(int x, int y)
@@ -34,7 +35,7 @@ TEST(PreviewOnScaledScreen, OneToOneShowsNeighbouringImagePixelsInNeighbouringDe
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 42; ++x) {
             const int expected = x < 21 ? Checker(x, y) : 10;
-            ASSERT_TRUE(NearGrey(shown.pixel(277 + x, 183 + y), expected)) << x << ", " << y;
+            ASSERT_TRUE(IsGrey(shown.pixel(277 + x, 183 + y), expected)) << x << ", " << y;
         }
     }
     EXPECT_FALSE(NearGrey(shown.pixel(276, 190), Checker(0, 7)));
@@ -60,7 +61,7 @@ TEST(PreviewOnScaledScreen, FitAndZoomToAreaCountDevicePixels)
     // Centred in 796 x 596 device pixels: columns 18 to 777, rows 70 to 525, all 10.
     const QImage shown = v.GrabViewport();
     for (const QPoint inside : {QPoint(18, 70), QPoint(777, 70), QPoint(18, 525), QPoint(777, 525)})
-        EXPECT_TRUE(NearGrey(shown.pixel(inside), 10)) << inside.x() << ", " << inside.y();
+        EXPECT_TRUE(IsGrey(shown.pixel(inside), 10)) << inside.x() << ", " << inside.y();
     for (const QPoint outside : {QPoint(17, 300), QPoint(778, 300), QPoint(400, 69), QPoint(400, 526)})
         EXPECT_FALSE(NearGrey(shown.pixel(outside), 10)) << outside.x() << ", " << outside.y();
 
