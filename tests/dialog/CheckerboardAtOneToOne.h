@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +33,13 @@ inline bool NearGrey(QRgb pixel, int grey)
 }
 
 // Where image pixel 0 lies along one axis of the viewport (device pixels) at zoom 1: an image that
-// fits is centred, a larger one starts with the first pixel of the visible part, rounded.
+// fits is centred, a larger one starts with the first pixel of the visible part, rounded, but never
+// so late that its last pixel falls short of the viewport's far edge.
 inline int Origin(int imageSide, int viewportSide, double visibleStart)
 {
-    return imageSide <= viewportSide ? (viewportSide - imageSide) / 2
-                                     : -static_cast<int>(std::floor(visibleStart + 0.5));
+    return imageSide <= viewportSide
+               ? (viewportSide - imageSide) / 2
+               : -std::min(static_cast<int>(std::floor(visibleStart + 0.5)), imageSide - viewportSide);
 }
 
 // Shows a width x height checkerboard at "1:1" in a view of the given size, scrolled to the image's

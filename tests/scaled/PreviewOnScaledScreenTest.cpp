@@ -71,12 +71,16 @@ TEST(PreviewOnScaledScreen, FitAndZoomToAreaCountDevicePixels)
     EXPECT_NEAR(v.Zoom(), 6.08, 1e-9);
 }
 
-// Sides that the low-resolution factor of 6 device pixels does not divide: 903, 800 and 4000 rows.
+// Sides that the low-resolution factor of 6 device pixels does not divide: 903, 800 and 4000 rows;
+// and odd sides larger than the viewport, whose far end the scroll, moving by logical pixels,
+// reaches only to within a device pixel.
 TEST(PreviewOnScaledScreen, OneToOneShowsEveryImagePixelInItsOwnDevicePixel)
 {
-    for (const QSize image : {QSize(1200, 903), QSize(1200, 800), QSize(6000, 4000)}) {
+    for (const QSize image : {QSize(1200, 903), QSize(1200, 800), QSize(6000, 4000), QSize(1237, 937), QSize(1241, 941),
+                              QSize(2001, 1501)}) {
         SCOPED_TRACE(testing::Message() << image.width() << " x " << image.height());
-        // 618 x 468 logical, 1236 x 936 device pixels of viewport.
+        // 618 x 468 logical, 1236 x 936 device pixels of viewport, less the scroll bars where the
+        // image is larger.
         checkerboard::ExpectEveryPixelInItsOwnDevicePixel(image.width(), image.height(), {620, 470});
     }
 }
