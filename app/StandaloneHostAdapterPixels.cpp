@@ -20,18 +20,17 @@ std::shared_ptr<Image<unsigned char>> Borrowed(Image<unsigned char>* image)
     return std::shared_ptr<Image<unsigned char>>(image, [](Image<unsigned char>*) {});
 }
 
-// Resamples source into the whole destination as the preview asks for it. A failed job, a missing
-// source or an unknown kernel leave the destination black rather than undefined.
+// Fills the whole destination from source as the preview asks for it: copied at the source's own
+// size, resampled at any other. A failed job, a missing source or an unknown kernel leave the
+// destination black rather than undefined.
 void ResizeForPreview(const std::shared_ptr<Image<unsigned char>>& destination,
                       const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request,
                       ResampleKernelType kernel)
 {
     QMResult result = QMResult::Failed;
-    if (source && kernel >= ResampleKernel::Nearest && kernel <= ResampleKernel::IndexTables) {
-        const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), request, kernel,
-                                                   static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
-        result = ImageResize::RunResize(jobs);
-    }
+    if (source && kernel >= ResampleKernel::Nearest && kernel <= ResampleKernel::IndexTables)
+        result = ImageResize::ResizeOrCopy(destination, source, request, kernel,
+                                           static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
     if (result != QMResult::Done)
         FillSamples(destination->buffer, 0);
 }

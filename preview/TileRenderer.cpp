@@ -15,20 +15,39 @@ namespace {
 
 constexpr int RetryMilliseconds = 5;
 
-// Offset and requested span of one axis: a scaled side that fits is centred and requested whole;
-// a larger one starts at 0 and only its visible part is requested.
-void PlaceAxis(int scaled, int viewport, double zoom, double visibleStart, double visibleSize, int& offset,
-               double& requestedStart, double& requestedSize)
+// Where one axis of the image goes: its offset in the viewport (device pixels), the part of it that
+// is visible (image pixels) and the part requested (display pixels).
+struct AxisPlacement
 {
+    int offset = 0;
+    double visibleStart = 0;
+    double visibleSize = 0;
+    double requestedStart = 0;
+    double requestedSize = 0;
+};
+
+// A scaled side that fits is centred and requested whole; a larger one starts at 0 and only its
+// visible part is requested. Scrolling moves by logical pixels, so the far end of a side can stop a
+// device pixel short of the viewport's edge (an odd side at a device pixel ratio of 2); there the
+// visible part starts that much earlier, so that the image's last pixel lies at the edge and no
+// background shows beside it.
+AxisPlacement PlaceAxis(int scaled, int viewport, double zoom, double visibleStart, double visibleSize)
+{
+    AxisPlacement axis {0, visibleStart, visibleSize, 0, static_cast<double>(scaled)};
     if (scaled <= viewport) {
-        offset = (viewport - scaled) / 2;
-        requestedStart = 0;
-        requestedSize = scaled;
-    } else {
-        offset = 0;
-        requestedStart = std::floor(zoom * visibleStart + 0.5);
-        requestedSize = static_cast<int>(zoom * visibleSize);
+        axis.offset = (viewport - scaled) / 2;
+        return axis;
     }
+    axis.requestedStart = std::floor(zoom * visibleStart + 0.5);
+    axis.requestedSize = static_cast<int>(zoom * visibleSize);
+    const double shortfall = axis.requestedStart + viewport - scaled;
+    if (shortfall > 0) {
+        axis.requestedStart -= shortfall;
+        axis.requestedSize += shortfall;
+        axis.visibleStart -= shortfall / zoom;
+        axis.visibleSize += shortfall / zoom;
+    }
+    return axis;
 }
 
 } // namespace
@@ -59,7 +78,7 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
                                  double zoom, double ratio)
 {
     progressive = Preferences().UseProgressivePreview(run.GetFilter()->GetClassName()) && zoom < 2.0;
-    const QRectF visible = exposed.intersected(sceneRect);
+    const QRectF exposedImage = exposed.intersected(sceneRect);
     const int viewportWidth = static_cast<int>(viewportRect.width());
     const int viewportHeight = static_cast<int>(viewportRect.height());
     PixelRect selection;
@@ -73,17 +92,18 @@ QPoint TileRenderer::SetViewport(const QRectF& exposed, const QRectF& sceneRect,
     const QSize fullSize = GetScaledImageSize(selection, zoom, fullResTile.DeviceFactor(ratio));
     const QSize lowSize = GetScaledImageSize(selection, zoom, lowResTile.DeviceFactor(ratio));
 
-    QPoint offset;
-    double x, y, width, height;
-    PlaceAxis(fullSize.width(), viewportWidth, zoom, visible.x(), visible.width(), offset.rx(), x, width);
-    PlaceAxis(fullSize.height(), viewportHeight, zoom, visible.y(), visible.height(), offset.ry(), y, height);
-    const QRectF requested(x, y, width, height);
+    const AxisPlacement across =
+        PlaceAxis(fullSize.width(), viewportWidth, zoom, exposedImage.x(), exposedImage.width());
+    const AxisPlacement down =
+        PlaceAxis(fullSize.height(), viewportHeight, zoom, exposedImage.y(), exposedImage.height());
+    const QRectF visible(across.visibleStart, down.visibleStart, across.visibleSize, down.visibleSize);
+    const QRectF requested(across.requestedStart, down.requestedStart, across.requestedSize, down.requestedSize);
 
     lowResTile.Abort();
     fullResTile.Abort();
     lowResTile.SetRegion(visible, requested, lowSize, zoom, ratio);
     fullResTile.SetRegion(visible, requested, fullSize, zoom, ratio);
-    return offset;
+    return {across.offset, down.offset};
 }
 
 void TileRenderer::Step1()

@@ -1,5 +1,6 @@
 #include "core/resample/ImageResize.h"
 
+#include "core/image/ImageRectOperations.h"
 #include "core/support/ThreadHandOff.h"
 
 #include <QThreadPool>
@@ -59,5 +60,16 @@ QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
 
 VELARIX_INSTANTIATE_RESIZE(unsigned char)
 VELARIX_INSTANTIATE_RESIZE(unsigned short)
+
+QMResult ResizeOrCopy(const std::shared_ptr<Image<unsigned char>>& destination,
+                      const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request,
+                      ResampleKernelType kernel, unsigned jobCount)
+{
+    if (source->Bounds() == request) {
+        CopyImageRect(*destination, *source, destination->Bounds());
+        return QMResult::Done;
+    }
+    return RunResize(ResizeImage(destination, source, source->Bounds(), request, kernel, jobCount));
+}
 
 } // namespace ImageResize

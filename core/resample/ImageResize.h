@@ -32,4 +32,12 @@ QMResult RunResize(const ScaleTileJobs<T>& jobs);
 template <typename T>
 QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs);
 
+// Fills the destination's bounds from the source's whole bounds mapped onto request, as a host
+// hands the preview its scaled source: a source that already covers request is copied as it is,
+// since a kernel's table is not the identity even at equal sizes; any other is resized with the
+// kernel in jobCount jobs (RunResize). Returns the jobs' combined result, Done for a copy.
+QMResult ResizeOrCopy(const std::shared_ptr<Image<unsigned char>>& destination,
+                      const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request,
+                      ResampleKernelType kernel, unsigned jobCount);
+
 } // namespace ImageResize

@@ -233,6 +233,41 @@ TEST_F(PreviewPixelsTest, NothingUndefinedComesBack)
     }
 }
 
+// At the image's own size ("1:1") both preview fetches hand over the photo's own levels: a ramp
+// through every level, from an 8-bit file and from a 16-bit one whose samples (level * 257) reduce
+// to the same levels, fetched into a part of the image as the preview asks for its visible part.
+TEST_F(HostPixelExchangeTest, PreviewFetchesAtTheImagesOwnSizeKeepEveryLevel)
+{
+    const auto level = [](int x, int y, int c) { return (x + y + 85 * c) % 256; };
+    const PixelRect part(3, 5, 256, 64);
+    for (const int bits : {8, 16}) {
+        SCOPED_TRACE(testing::Message() << bits << "-bit file");
+        const QString ramp = HomeFile(QString("ramp%1.tif").arg(bits));
+        const int scale = bits == 8 ? 1 : 257;
+        WriteRgbTiff(ramp, 256, 64, bits, [&](int x, int y, int c) { return uint16_t(level(x, y, c) * scale); });
+        adapter.SetFiles({ramp});
+        ASSERT_TRUE(adapter.LoadImageAt(0, true));
+        ASSERT_TRUE(velarix::test::WaitUntil([&] { return adapter.Pyramid().ReadyLevels() > 0; }));
+
+        Image<unsigned char> preview(adapter.WorkingSource()->Layout(), part);
+        EXPECT_EQ(adapter.GetPreviewSourcePixels(&preview, 256, 64, 1), 0);
+        TestBuffer scaled(part, 1, 3, 0x77);
+        EXPECT_EQ(adapter.GetScaledSourcePixels(&scaled.header, 256, 64, 1), 0);
+        int previewWrong = 0;
+        int scaledWrong = 0;
+        for (int y = part.top; y < part.bottom; ++y) {
+            for (int x = part.left; x < part.right; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    previewWrong += preview.Address(x, y)[c] != level(x, y, c);
+                    scaledWrong += scaled.Sample(x, y, c) != level(x, y, c);
+                }
+            }
+        }
+        EXPECT_EQ(previewWrong, 0);
+        EXPECT_EQ(scaledWrong, 0);
+    }
+}
+
 TEST_F(HostPixelExchangeTest, ScaledSourceOfASixteenBitFileIsResampledFromTheEightBitWorkingSource)
 {
     const QString sixteen = HomeFile("scaled16.tif");

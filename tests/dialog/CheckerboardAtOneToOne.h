@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,13 @@ inline int Sample(int x, int y)
     return (x + y) % 2 ? 255 : 0;
 }
 
-// The host's scaling at equal sizes may lose one level (255 shows as 254).
+// The pixel is exactly the grey level: at one image pixel per device pixel nothing scales it.
+inline bool IsGrey(QRgb pixel, int grey)
+{
+    return qRed(pixel) == grey && qGreen(pixel) == grey && qBlue(pixel) == grey;
+}
+
+// Within one level of the grey: what a pixel that must show something else may not be.
 inline bool NearGrey(QRgb pixel, int grey)
 {
     return std::abs(qRed(pixel) - grey) <= 1 && std::abs(qGreen(pixel) - grey) <= 1 &&
@@ -26,11 +33,13 @@ inline bool NearGrey(QRgb pixel, int grey)
 }
 
 // Where image pixel 0 lies along one axis of the viewport (device pixels) at zoom 1: an image that
-// fits is centred, a larger one starts with the first pixel of the visible part, rounded.
+// fits is centred, a larger one starts with the first pixel of the visible part, rounded, but never
+// so late that its last pixel falls short of the viewport's far edge.
 inline int Origin(int imageSide, int viewportSide, double visibleStart)
 {
-    return imageSide <= viewportSide ? (viewportSide - imageSide) / 2
-                                     : -static_cast<int>(std::floor(visibleStart + 0.5));
+    return imageSide <= viewportSide
+               ? (viewportSide - imageSide) / 2
+               : -std::min(static_cast<int>(std::floor(visibleStart + 0.5)), imageSide - viewportSide);
 }
 
 // Shows a width x height checkerboard at "1:1" in a view of the given size, scrolled to the image's
@@ -68,7 +77,7 @@ inline void ExpectEveryPixelInItsOwnDevicePixel(int width, int height, QSize vie
         for (int x = imageOnScreen.left(); x <= imageOnScreen.right(); ++x) {
             const QPoint pixel = QPoint(x, y) - origin;
             const int expected = pixel.x() >= filteredFrom ? 10 : Sample(pixel.x(), pixel.y());
-            if (!NearGrey(row[x], expected) && wrong++ == 0)
+            if (!IsGrey(row[x], expected) && wrong++ == 0)
                 firstWrong = pixel;
         }
     }

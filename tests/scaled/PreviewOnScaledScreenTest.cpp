@@ -7,6 +7,7 @@
 
 namespace {
 
+using checkerboard::IsGrey;
 using checkerboard::NearGrey;
 
 int Checker(int x, int y)
@@ -34,7 +35,7 @@ TEST(PreviewOnScaledScreen, OneToOneShowsNeighbouringImagePixelsInNeighbouringDe
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 42; ++x) {
             const int expected = x < 21 ? Checker(x, y) : 10;
-            ASSERT_TRUE(NearGrey(shown.pixel(277 + x, 183 + y), expected)) << x << ", " << y;
+            ASSERT_TRUE(IsGrey(shown.pixel(277 + x, 183 + y), expected)) << x << ", " << y;
         }
     }
     EXPECT_FALSE(NearGrey(shown.pixel(276, 190), Checker(0, 7)));
@@ -60,7 +61,7 @@ TEST(PreviewOnScaledScreen, FitAndZoomToAreaCountDevicePixels)
     // Centred in 796 x 596 device pixels: columns 18 to 777, rows 70 to 525, all 10.
     const QImage shown = v.GrabViewport();
     for (const QPoint inside : {QPoint(18, 70), QPoint(777, 70), QPoint(18, 525), QPoint(777, 525)})
-        EXPECT_TRUE(NearGrey(shown.pixel(inside), 10)) << inside.x() << ", " << inside.y();
+        EXPECT_TRUE(IsGrey(shown.pixel(inside), 10)) << inside.x() << ", " << inside.y();
     for (const QPoint outside : {QPoint(17, 300), QPoint(778, 300), QPoint(400, 69), QPoint(400, 526)})
         EXPECT_FALSE(NearGrey(shown.pixel(outside), 10)) << outside.x() << ", " << outside.y();
 
@@ -70,12 +71,16 @@ TEST(PreviewOnScaledScreen, FitAndZoomToAreaCountDevicePixels)
     EXPECT_NEAR(v.Zoom(), 6.08, 1e-9);
 }
 
-// Sides that the low-resolution factor of 6 device pixels does not divide: 903, 800 and 4000 rows.
+// Sides that the low-resolution factor of 6 device pixels does not divide: 903, 800 and 4000 rows;
+// and odd sides larger than the viewport, whose far end the scroll, moving by logical pixels,
+// reaches only to within a device pixel.
 TEST(PreviewOnScaledScreen, OneToOneShowsEveryImagePixelInItsOwnDevicePixel)
 {
-    for (const QSize image : {QSize(1200, 903), QSize(1200, 800), QSize(6000, 4000)}) {
+    for (const QSize image : {QSize(1200, 903), QSize(1200, 800), QSize(6000, 4000), QSize(1237, 937), QSize(1241, 941),
+                              QSize(2001, 1501)}) {
         SCOPED_TRACE(testing::Message() << image.width() << " x " << image.height());
-        // 618 x 468 logical, 1236 x 936 device pixels of viewport.
+        // 618 x 468 logical, 1236 x 936 device pixels of viewport, less the scroll bars where the
+        // image is larger.
         checkerboard::ExpectEveryPixelInItsOwnDevicePixel(image.width(), image.height(), {620, 470});
     }
 }

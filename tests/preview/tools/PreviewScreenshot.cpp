@@ -1,6 +1,7 @@
 // Test-only program: shows the preview scene with a photo through Color Film (the benchmarks' setting
-// that sets every parameter) in a plain view on the X display, and saves two screenshots of the
-// screen: at fit zoom, and at 100 % with split mode 1.
+// that sets every parameter) in a plain view on the X display, and saves three screenshots of the
+// screen: at fit zoom, at 100 % with split mode 1, and at 100 % scrolled to the photo's bottom-right
+// corner.
 //   xvfb-run -a build/release/tests/preview-screenshot PHOTO OUTPUT_FOLDER
 // (with QT_SCALE_FACTOR=2 in the environment for a screen of device pixel ratio 2)
 #include "app/StandaloneHostAdapter.h"
@@ -54,5 +55,11 @@ int main(int argc, char** argv)
     scene.setSplitMode(1);
     RenderOnScreen(scene);
     saved = SaveScreen(view, output + "/preview-100-split.png") && saved;
+
+    scene.setSplitMode(0);
+    view.centerOn(image.bottomRight());
+    scene.GeometryHasChanged();
+    RenderOnScreen(scene);
+    saved = SaveScreen(view, output + "/preview-100-corner.png") && saved;
     return saved ? 0 : 1;
 }

@@ -71,13 +71,13 @@ ResampleKernelType PreviewKernel(int method, const PixelRect& sourceRect, const 
     return method == 2 ? ResampleKernel::WideLanczos : -1;
 }
 
-// Scales source's whole bounds onto request into destination on the global pool.
+// Scales source's whole bounds onto request into destination on the global pool, as the program's
+// host does: copied at the source's own size.
 void Resize(const std::shared_ptr<Image<unsigned char>>& destination,
             const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request, ResampleKernelType kernel)
 {
-    const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), request, kernel,
-                                               static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
-    ImageResize::RunResize(jobs);
+    ImageResize::ResizeOrCopy(destination, source, request, kernel,
+                              static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
 }
 
 } // namespace
