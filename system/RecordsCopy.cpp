@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,25 @@ bool SetTimeOfCopy(int descriptor, qint64 number)
     return ::futimens(descriptor, times) == 0;
 }
 
+QString& DescriptorFolder()
+{
+    static QString folder = QStringLiteral("/proc/self/fd");
+    return folder;
+}
+
+// True when the name leads to the open file of the descriptor.
+bool NamesOpenFile(const QString& name, int descriptor)
+{
+    struct stat byName
+    {
+    };
+    struct stat byDescriptor
+    {
+    };
+    return ::stat(QFile::encodeName(name).constData(), &byName) == 0 && ::fstat(descriptor, &byDescriptor) == 0 &&
+           byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
+}
+
 } // namespace
 
 std::unique_ptr<RecordsCopy> RecordsCopy::InMemory(const QByteArray& contents)
@@ -45,10 +65,12 @@ std::unique_ptr<RecordsCopy> RecordsCopy::InMemory(const QByteArray& contents)
     }
     if (!WriteWhole(*copy->file, contents) || !SetTimeOfCopy(descriptor, NextCopyNumber()))
         return nullptr;
-    // The file in memory by the name the process sees it under while the descriptor is open.
-    const QString name = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
-    copy->settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
-    return copy;
+    // The file in memory by the name the process sees it under while the descriptor is open;
+    // without /proc that name leads nowhere, and QSettings would read no values there.
+    const QString name = DescriptorFolder() + '/' + QString::number(descriptor);
+    if (!NamesOpenFile(name, descriptor))
+        return nullptr;
+    return Opened(std::move(copy), name);
 }
 
 std::unique_ptr<RecordsCopy> RecordsCopy::InFolder(const QByteArray& contents, const QString& folder)
@@ -64,7 +86,20 @@ std::unique_ptr<RecordsCopy> RecordsCopy::InFolder(const QByteArray& contents, c
     file->close();
     std::unique_ptr<RecordsCopy> copy(new RecordsCopy);
     copy->file = std::move(file);
+    return Opened(std::move(copy), name);
+}
+
+void RecordsCopy::SetDescriptorFolder(const QString& folder)
+{
+    DescriptorFolder() = folder;
+}
+
+std::unique_ptr<RecordsCopy> RecordsCopy::Opened(std::unique_ptr<RecordsCopy> copy, const QString& name)
+{
     copy->settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
+    // QSettings reads the file as it is made and marks a file it could not open.
+    if (copy->settings->status() == QSettings::AccessError)
+        return nullptr;
     return copy;
 }
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -31,6 +32,36 @@ std::optional<QByteArray> ReadWhole(const QString& path)
     if (!QFileInfo::exists(path))
         return QByteArray();
     return std::nullopt;
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A private copy of the file's records, to read only in memory when `toRead` is set and it can be
+// made there, else in the user's runtime folder; none, the file and the reason said on stderr, when
+// the file cannot be read or no copy made.
+std::unique_ptr<RecordsCopy> CopyOf(const QString& path, bool toRead)
+{
+    const std::optional<QByteArray> contents = ReadWhole(path);
+    if (!contents) {
+        std::fprintf(stderr, "The records %s cannot be read\n", Native(path).constData());
+        return nullptr;
+    }
+    if (toRead) {
+        if (std::unique_ptr<RecordsCopy> copy = RecordsCopy::InMemory(*contents))
+            return copy;
+    }
+    const QString folder = UserRuntimeFolder();
+    std::unique_ptr<RecordsCopy> copy = RecordsCopy::InFolder(*contents, folder);
+    if (!copy && folder.isEmpty())
+        std::fprintf(stderr, "No runtime folder of the user's own for a copy of the records %s\n",
+                     Native(path).constData());
+    else if (!copy)
+        std::fprintf(stderr, "No copy of the records %s can be made in %s\n", Native(path).constData(),
+                     Native(folder).constData());
+    return copy;
 }
 
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
@@ -77,8 +108,7 @@ RecordsFile::RecordsFile(QString path)
 
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
-    const std::optional<QByteArray> contents = ReadWhole(path);
-    return contents ? RecordsCopy::InMemory(*contents) : nullptr;
+    return CopyOf(path, true);
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
@@ -92,9 +122,7 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     QLockFile lock(lockPath);
     if (!TakeLock(lock, lockPath))
         return ErrorAccessDenied;
-    const std::optional<QByteArray> contents = ReadWhole(path);
-    const std::unique_ptr<RecordsCopy> records =
-        contents ? RecordsCopy::InFolder(*contents, UserRuntimeFolder()) : nullptr;
+    const std::unique_ptr<RecordsCopy> records = CopyOf(path, false);
     if (!records)
         return ErrorAccessDenied;
     if (const int result = change(records->Settings()); result != 0)
