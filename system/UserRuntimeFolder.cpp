@@ -26,8 +26,8 @@ bool IsPrivateFolder(const QString& path)
     return RealFolderStatus(path, &status) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
-// True when the path itself is a folder of this user or of root: nobody else can put a link in
-// place of what it holds.
+// True when the path itself is a folder of this user or of root, not one whose owner could put a
+// link in place of what it holds.
 bool IsFolderOfUserOrRoot(const QString& path)
 {
     struct stat status
@@ -46,7 +46,7 @@ QString CacheRuntimeFolder()
     const QString cache = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
     if (!QDir::isAbsolutePath(cache))
         return {};
-    const QString maker = cache + '/' + ProductNames::Maker();
+    const QString maker = QDir::cleanPath(cache + '/' + ProductNames::Maker());
     const QString folder = maker + QStringLiteral("/runtime");
     QDir().mkpath(cache);
     if (!IsFolderOfUserOrRoot(cache))
