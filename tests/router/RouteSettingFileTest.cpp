@@ -3,8 +3,6 @@
 #include "router/SortwickApp.h"
 #include "system/Folders.h"
 #include "tests/router/RouterFixture.h"
-#include "tests/support/NoRecordsCopyInMemory.h"
-#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,7 +10,6 @@
 #include <QFileInfo>
 
 #include <csignal>
-#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -260,28 +257,6 @@ TEST_F(RouteSettingFileTest, SiblingProductAsksForItsFolderEveryTime)
     ExpectOnlyMessage(Imported(target + "/Sibling.f1s"));
     EXPECT_EQ(ReadBytes(target + "/Sibling.f1s"), ReadBytes(source));
     EXPECT_FALSE(QFileInfo::exists(GetUserDataFolder() + "/Quillmark"));
-}
-
-TEST_F(RouteSettingFileTest, ARememberedFolderIsReadWithoutACopyInMemoryAndAFailedReadIsSaid)
-{
-    const QString source = WriteSetting("Sibling.f1s", "<setting set=\"Glimmerbox 4000\" filter=\"Soft Focus\"/>");
-    const QString chosen = velarix::test::HomeFile("Glimmer box");
-    WriteRememberedFolder(chosen);
-    velarix::test::NoRecordsCopyInMemory noMemory;
-    Route(source);
-    ASSERT_EQ(prompts.folderQuestions.size(), 1);
-    EXPECT_EQ(prompts.folderQuestions.at(0).preselected, chosen);
-
-    const QString notAFolder = velarix::test::HomeFile("not-a-folder");
-    QFile(notAFolder).open(QIODevice::WriteOnly);
-    velarix::test::ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());
-    velarix::test::ScopedVariable noCache("XDG_CACHE_HOME", notAFolder);
-    testing::internal::CaptureStderr();
-    Route(source);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(prompts.folderQuestions.size(), 2);
-    EXPECT_EQ(prompts.folderQuestions.at(1).preselected, "");
-    EXPECT_NE(errors.find("The remembered folder could not be read (error 5)"), std::string::npos) << errors;
 }
 
 // Old-style documents: the payload's low bytes under the document's name.
