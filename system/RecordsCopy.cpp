@@ -1,8 +1,12 @@
 #include "system/RecordsCopy.h"
 
+#include "system/UserRuntimeFolder.h"
+
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,7 +54,45 @@ bool NamesOpenFile(const QString& name, int descriptor)
            byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
 }
 
+// The whole file, empty when it is missing; none when it exists but cannot be read.
+std::optional<QByteArray> ReadWhole(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    return std::nullopt;
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 } // namespace
+
+std::unique_ptr<RecordsCopy> RecordsCopy::OfFile(const QString& path, Use use)
+{
+    const std::optional<QByteArray> contents = ReadWhole(path);
+    if (!contents) {
+        std::fprintf(stderr, "The records %s cannot be read\n", Native(path).constData());
+        return nullptr;
+    }
+    if (use == Use::Read) {
+        if (std::unique_ptr<RecordsCopy> copy = InMemory(*contents))
+            return copy;
+    }
+    const QString folder = UserRuntimeFolder();
+    std::unique_ptr<RecordsCopy> copy = InFolder(*contents, folder);
+    if (!copy && folder.isEmpty())
+        std::fprintf(stderr, "No runtime folder of the user's own for a copy of the records %s\n",
+                     Native(path).constData());
+    else if (!copy)
+        std::fprintf(stderr, "No copy of the records %s can be made in %s\n", Native(path).constData(),
+                     Native(folder).constData());
+    return copy;
+}
 
 std::unique_ptr<RecordsCopy> RecordsCopy::InMemory(const QByteArray& contents)
 {

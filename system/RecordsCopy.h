@@ -21,6 +21,18 @@
 class RecordsCopy
 {
 public:
+    enum class Use
+    {
+        Read,
+        Change
+    };
+
+    // The copy of the records file at the path as it is now, its contents empty when it is missing:
+    // one to read in memory where it can be made there, else in the user's runtime folder
+    // (UserRuntimeFolder), as every one to change. None, the file and the reason said on stderr,
+    // when the file cannot be read or no copy of it made.
+    static std::unique_ptr<RecordsCopy> OfFile(const QString& path, Use use);
+
     // The copy of the given contents to read only (its changes cannot be written); none when it
     // cannot be made or QSettings cannot open it by name (memfd_create refused, no /proc, no
     // descriptor left).

@@ -11,7 +11,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -22,47 +21,6 @@ namespace {
 // How often a change looks again for a lock that another holds: often enough that it finds the
 // lock free between the changes of busy peers.
 constexpr std::chrono::milliseconds LockRetry {10};
-
-// The whole file, empty when it is missing; none when it exists but cannot be read.
-std::optional<QByteArray> ReadWhole(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-    return std::nullopt;
-}
-
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// A private copy of the file's records, to read only in memory when `toRead` is set and it can be
-// made there, else in the user's runtime folder; none, the file and the reason said on stderr, when
-// the file cannot be read or no copy made.
-std::unique_ptr<RecordsCopy> CopyOf(const QString& path, bool toRead)
-{
-    const std::optional<QByteArray> contents = ReadWhole(path);
-    if (!contents) {
-        std::fprintf(stderr, "The records %s cannot be read\n", Native(path).constData());
-        return nullptr;
-    }
-    if (toRead) {
-        if (std::unique_ptr<RecordsCopy> copy = RecordsCopy::InMemory(*contents))
-            return copy;
-    }
-    const QString folder = UserRuntimeFolder();
-    std::unique_ptr<RecordsCopy> copy = RecordsCopy::InFolder(*contents, folder);
-    if (!copy && folder.isEmpty())
-        std::fprintf(stderr, "No runtime folder of the user's own for a copy of the records %s\n",
-                     Native(path).constData());
-    else if (!copy)
-        std::fprintf(stderr, "No copy of the records %s can be made in %s\n", Native(path).constData(),
-                     Native(folder).constData());
-    return copy;
-}
 
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
 {
@@ -108,7 +66,7 @@ RecordsFile::RecordsFile(QString path)
 
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
-    return CopyOf(path, true);
+    return RecordsCopy::OfFile(path, RecordsCopy::Use::Read);
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
@@ -122,7 +80,7 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     QLockFile lock(lockPath);
     if (!TakeLock(lock, lockPath))
         return ErrorAccessDenied;
-    const std::unique_ptr<RecordsCopy> records = CopyOf(path, false);
+    const std::unique_ptr<RecordsCopy> records = RecordsCopy::OfFile(path, RecordsCopy::Use::Change);
     if (!records)
         return ErrorAccessDenied;
     if (const int result = change(records->Settings()); result != 0)
