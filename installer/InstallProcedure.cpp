@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -52,10 +53,15 @@ int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, 
 }
 
 // Places the setting-file router, records its folder for the product (and as "Legacy" for a
-// folder that an earlier installer left without a record) and associates the setting files.
+// folder that an earlier installer left without a record; not when the record cannot be read, so
+// that nothing is taken for missing) and associates the setting files.
 int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
-    const bool keyExisted = !EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey).isEmpty();
+    const std::optional<QStringList> values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
+    if (!values)
+        std::fprintf(stderr, "The router's record could not be read (error %d); no \"Legacy\" value is written\n",
+                     ErrorAccessDenied);
+    const bool keyExisted = !values || !values->isEmpty();
     const QString folder = SortwickFolder();
     const bool folderExisted = QFileInfo(folder).isDir();
     manifest.CreatePath(folder);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -72,11 +73,13 @@ int RemoveManualAndSettings(const QString& product, const InstallManifest& manif
 // Deletes the standalone program's folder; its record stays.
 int RemoveStandalone(const QString& product, const InstallManifest& manifest)
 {
-    const QString folder =
+    const std::optional<QString> folder =
         ReadRegistryValue(RegistryRoot::CurrentUser, ProductInstallationKey(product), StandalonePathValue);
-    if (folder.isEmpty())
+    if (!folder)
+        return ErrorAccessDenied;
+    if (folder->isEmpty())
         return ErrorNotFound;
-    return DeleteRecordedFolder(folder, ProductProgramFolder(product), manifest);
+    return DeleteRecordedFolder(*folder, ProductProgramFolder(product), manifest);
 }
 
 // Deletes the machine records file of the key when the uninstall left it empty (0 bytes).
@@ -89,16 +92,22 @@ void RemoveEmptiedRecordsFile(const QString& key)
 }
 
 // Deletes the router's folder when no other product lists it, and with the folder the desktop
-// entry that starts it; then the product's value.
+// entry that starts it; then the product's value. 5, with nothing changed, when the record cannot
+// be read.
 int RemoveSortwick(const QString& product, const InstallManifest& manifest)
 {
-    const QStringList values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
-    if (!values.contains(product))
+    const std::optional<QStringList> values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
+    if (!values)
+        return ErrorAccessDenied;
+    if (!values->contains(product))
         return 0;
     int result = 0;
-    if (values == QStringList {product}) {
-        result = DeleteRecordedFolder(ReadRegistryValue(RegistryRoot::LocalMachine, SortwickComponentKey, product),
-                                      SortwickFolder(), manifest);
+    if (*values == QStringList {product}) {
+        const std::optional<QString> folder =
+            ReadRegistryValue(RegistryRoot::LocalMachine, SortwickComponentKey, product);
+        if (!folder)
+            return ErrorAccessDenied;
+        result = DeleteRecordedFolder(*folder, SortwickFolder(), manifest);
         if (!QFileInfo::exists(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
             std::fprintf(stderr, "The router's desktop entry could not be removed completely\n");
         DeleteRegistryTree(SortwickComponentKey, QString(), RegistryRoot::LocalMachine);
@@ -118,19 +127,25 @@ bool IsInstalledShortcut(const QString& path, const InstallManifest& manifest)
 }
 
 // Deletes the files listed as the product's shortcuts that the installer wrote as desktop entries;
-// any other is named and stays.
+// any other is named and stays. 5 when the list or an entry of it cannot be read.
 int RemoveShortcuts(const QString& product, const InstallManifest& manifest)
 {
     const QString key = ProductInstallationKey(product) + QStringLiteral("\\shortcuts");
-    for (const QString& name : EnumerateValueNames(RegistryRoot::CurrentUser, key)) {
-        const QString path = ReadRegistryValue(RegistryRoot::CurrentUser, key, name);
-        if (IsInstalledShortcut(path, manifest))
-            DeleteSingleFile(path);
+    const std::optional<QStringList> names = EnumerateValueNames(RegistryRoot::CurrentUser, key);
+    if (!names)
+        return ErrorAccessDenied;
+    int result = 0;
+    for (const QString& name : *names) {
+        const std::optional<QString> path = ReadRegistryValue(RegistryRoot::CurrentUser, key, name);
+        if (!path)
+            result = ErrorAccessDenied;
+        else if (IsInstalledShortcut(*path, manifest))
+            DeleteSingleFile(*path);
         else
             std::fprintf(stderr, "The shortcut %s is not a desktop entry the installer wrote; it stays\n",
-                         Native(path).constData());
+                         Native(*path).constData());
     }
-    return 0;
+    return result;
 }
 
 int RemoveUninstallEntry(const QString& product)
@@ -139,6 +154,14 @@ int RemoveUninstallEntry(const QString& product)
     if (result == 0)
         RemoveEmptiedRecordsFile(UninstallKey);
     return result;
+}
+
+// True when the records the uninstall goes by can be read: without them it cannot tell what to
+// remove, and removing the rest would drop the manifest that a later run needs for it.
+bool RecordsReadable(const QString& product)
+{
+    return ReadRegistryValue(RegistryRoot::CurrentUser, ProductInstallationKey(product), StandalonePathValue) &&
+           EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
 }
 
 // Removes the folders the installer created that are empty now, inner ones first; a folder
@@ -160,6 +183,10 @@ void UninstallProduct(const QString& productName)
     InstallManifest manifest(productName);
     if (!IsPlainName(productName) || !manifest.Load()) {
         std::fprintf(stderr, "%s is not installed\n", productName.toLocal8Bit().constData());
+        return;
+    }
+    if (!RecordsReadable(productName)) {
+        Report("Reading the records; nothing is removed", ErrorAccessDenied);
         return;
     }
     Report("Removing the manual and the factory settings", RemoveManualAndSettings(productName, manifest));

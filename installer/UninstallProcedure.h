@@ -7,5 +7,6 @@
 // the factory folder, "*.pdf" files there except read-only ones (the manual), the standalone
 // program's folder, the router's folder while no other product lists it and with it its desktop
 // entry and default-application line, the desktop entry, the uninstall entry, records files left
-// empty and the created folders left empty. The setting-file type stays.
+// empty and the created folders left empty. The setting-file type stays. When the records cannot
+// be read, nothing is removed and the uninstall says so on stderr.
 void UninstallProduct(const QString& productName);

@@ -1,7 +1,11 @@
 #include "router/RememberedFolder.h"
 
 #include "identity/ProductNames.h"
+#include "system/ErrorCodes.h"
 #include "system/Registry.h"
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -13,7 +17,10 @@ const QString ValueName = QStringLiteral("Glimmerbox 4000 Folder");
 
 bool ReadRememberedFolder(QString* folder)
 {
-    *folder = ReadRegistryValue(RegistryRoot::CurrentUser, Key, ValueName);
+    const std::optional<QString> value = ReadRegistryValue(RegistryRoot::CurrentUser, Key, ValueName);
+    if (!value)
+        std::fprintf(stderr, "The remembered folder could not be read (error %d)\n", ErrorAccessDenied);
+    *folder = value.value_or(QString());
     return !folder->isEmpty();
 }
 

@@ -1,12 +1,17 @@
 #include "system/RecordsCopy.h"
 
+#include "system/UserRuntimeFolder.h"
+
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -30,7 +35,64 @@ bool SetTimeOfCopy(int descriptor, qint64 number)
     return ::futimens(descriptor, times) == 0;
 }
 
+QString& DescriptorFolder()
+{
+    static QString folder = QStringLiteral("/proc/self/fd");
+    return folder;
+}
+
+// True when the name leads to the open file of the descriptor.
+bool NamesOpenFile(const QString& name, int descriptor)
+{
+    struct stat byName
+    {
+    };
+    struct stat byDescriptor
+    {
+    };
+    return ::stat(QFile::encodeName(name).constData(), &byName) == 0 && ::fstat(descriptor, &byDescriptor) == 0 &&
+           byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
+}
+
+// The whole file, empty when it is missing; none when it exists but cannot be read.
+std::optional<QByteArray> ReadWhole(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    return std::nullopt;
+}
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 } // namespace
+
+std::unique_ptr<RecordsCopy> RecordsCopy::OfFile(const QString& path, Use use)
+{
+    const std::optional<QByteArray> contents = ReadWhole(path);
+    if (!contents) {
+        std::fprintf(stderr, "The records %s cannot be read\n", Native(path).constData());
+        return nullptr;
+    }
+    if (use == Use::Read) {
+        if (std::unique_ptr<RecordsCopy> copy = InMemory(*contents))
+            return copy;
+    }
+    const QString folder = UserRuntimeFolder();
+    std::unique_ptr<RecordsCopy> copy = InFolder(*contents, folder);
+    if (!copy && folder.isEmpty())
+        std::fprintf(stderr, "No runtime folder of the user's own for a copy of the records %s\n",
+                     Native(path).constData());
+    else if (!copy)
+        std::fprintf(stderr, "No copy of the records %s can be made in %s\n", Native(path).constData(),
+                     Native(folder).constData());
+    return copy;
+}
 
 std::unique_ptr<RecordsCopy> RecordsCopy::InMemory(const QByteArray& contents)
 {
@@ -45,10 +107,12 @@ std::unique_ptr<RecordsCopy> RecordsCopy::InMemory(const QByteArray& contents)
     }
     if (!WriteWhole(*copy->file, contents) || !SetTimeOfCopy(descriptor, NextCopyNumber()))
         return nullptr;
-    // The file in memory by the name the process sees it under while the descriptor is open.
-    const QString name = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
-    copy->settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
-    return copy;
+    // The file in memory by the name the process sees it under while the descriptor is open;
+    // without /proc that name leads nowhere, and QSettings would read no values there.
+    const QString name = DescriptorFolder() + '/' + QString::number(descriptor);
+    if (!NamesOpenFile(name, descriptor))
+        return nullptr;
+    return Opened(std::move(copy), name);
 }
 
 std::unique_ptr<RecordsCopy> RecordsCopy::InFolder(const QByteArray& contents, const QString& folder)
@@ -64,7 +128,20 @@ std::unique_ptr<RecordsCopy> RecordsCopy::InFolder(const QByteArray& contents, c
     file->close();
     std::unique_ptr<RecordsCopy> copy(new RecordsCopy);
     copy->file = std::move(file);
+    return Opened(std::move(copy), name);
+}
+
+void RecordsCopy::SetDescriptorFolder(const QString& folder)
+{
+    DescriptorFolder() = folder;
+}
+
+std::unique_ptr<RecordsCopy> RecordsCopy::Opened(std::unique_ptr<RecordsCopy> copy, const QString& name)
+{
     copy->settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
+    // QSettings reads the file as it is made and marks a file it could not open.
+    if (copy->settings->status() == QSettings::AccessError)
+        return nullptr;
     return copy;
 }
 

@@ -10,8 +10,9 @@
 
 // A private copy of a records file's contents, read and changed through QSettings, which parses
 // and writes only files, so the values are QSettings' own and a changed copy holds QSettings' own
-// bytes. A copy to read is a file in memory and needs no folder; a copy to change lies in a folder
-// that only the user may enter, beside the lock and save files QSettings makes for it.
+// bytes. A copy to read is a file in memory and needs no folder; a copy to change, or one to read
+// where no file in memory can be made, lies in a folder that only the user may enter, beside the
+// lock and save files QSettings makes for it.
 // QSettings keeps what it read of a file for later objects on the same name and reads the file
 // again only when its size or time differ; every copy therefore gets a name (in a folder) or a
 // modification time (in memory, where names come back with descriptor numbers) that no earlier
@@ -20,13 +21,30 @@
 class RecordsCopy
 {
 public:
+    enum class Use
+    {
+        Read,
+        Change
+    };
+
+    // The copy of the records file at the path as it is now, its contents empty when it is missing:
+    // one to read in memory where it can be made there, else in the user's runtime folder
+    // (UserRuntimeFolder), as every one to change. None, the file and the reason said on stderr,
+    // when the file cannot be read or no copy of it made.
+    static std::unique_ptr<RecordsCopy> OfFile(const QString& path, Use use);
+
     // The copy of the given contents to read only (its changes cannot be written); none when it
-    // cannot be made.
+    // cannot be made or QSettings cannot open it by name (memfd_create refused, no /proc, no
+    // descriptor left).
     static std::unique_ptr<RecordsCopy> InMemory(const QByteArray& contents);
 
     // The copy of the given contents to change, in the given private folder; none when the folder
-    // is empty or the copy cannot be written there.
+    // is empty or the copy cannot be written there or opened by QSettings.
     static std::unique_ptr<RecordsCopy> InFolder(const QByteArray& contents, const QString& folder);
+
+    // For tests: the folder that stands for /proc/self/fd, where the process sees a file in memory
+    // by its descriptor number; a missing one makes every copy in memory fail as without /proc.
+    static void SetDescriptorFolder(const QString& folder);
 
     RecordsCopy(const RecordsCopy&) = delete;
     RecordsCopy& operator=(const RecordsCopy&) = delete;
@@ -39,6 +57,9 @@ public:
 
 private:
     RecordsCopy() = default;
+
+    // Lets QSettings read the copy by its name; none when QSettings cannot open the file there.
+    static std::unique_ptr<RecordsCopy> Opened(std::unique_ptr<RecordsCopy> copy, const QString& name);
 
     // Declared before the settings, which must let go of the file first.
     std::unique_ptr<QFile> file;

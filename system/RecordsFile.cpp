@@ -21,17 +21,6 @@ namespace {
 // lock free between the changes of busy peers.
 constexpr std::chrono::milliseconds LockRetry {10};
 
-// The whole file, empty when it is missing; none when it exists but cannot be read.
-std::optional<QByteArray> ReadWhole(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-    return std::nullopt;
-}
-
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
@@ -64,8 +53,7 @@ RecordsFile::RecordsFile(QString path)
 
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
-    const std::optional<QByteArray> contents = ReadWhole(path);
-    return contents ? RecordsCopy::InMemory(*contents) : nullptr;
+    return RecordsCopy::OfFile(path, RecordsCopy::Use::Read);
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
@@ -79,9 +67,7 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     QLockFile lock(lockPath);
     if (!TakeLock(lock, lockPath))
         return ErrorAccessDenied;
-    const std::optional<QByteArray> contents = ReadWhole(path);
-    const std::unique_ptr<RecordsCopy> records =
-        contents ? RecordsCopy::InFolder(*contents, UserRuntimeFolder()) : nullptr;
+    const std::unique_ptr<RecordsCopy> records = RecordsCopy::OfFile(path, RecordsCopy::Use::Change);
     if (!records)
         return ErrorAccessDenied;
     if (const int result = change(records->Settings()); result != 0)

@@ -9,7 +9,8 @@
 #include <memory>
 
 // One records file that several processes read and change. A read takes the file as it is at
-// that moment (the file is only ever replaced whole) and needs no folder of its own. A change
+// that moment (the file is only ever replaced whole) and needs no folder of its own where it can
+// hold its copy in memory, else the user's runtime folder as a change does. A change
 // holds the lock that QSettings itself takes for the file, from before it reads the file until the
 // changed file has replaced it, so no other change, ours or one made through QSettings, falls
 // between the two; its private copy lies in the user's runtime folder (UserRuntimeFolder).
@@ -24,8 +25,8 @@ public:
 
     explicit RecordsFile(QString path);
 
-    // The file's records as it holds them now, empty when it is missing; none when they cannot be
-    // read.
+    // The file's records as it holds them now, empty when it is missing; none, said on stderr,
+    // when the file cannot be read or no copy of it made, which the caller reports as 5.
     std::unique_ptr<RecordsCopy> Read() const;
 
     // Reads the file under the lock, applies `change` to its records and, when `change` returns

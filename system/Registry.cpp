@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,15 +38,19 @@ std::optional<RecordsKey> FindKey(RegistryRoot root, const QString& key)
     return RecordsKey {RecordsFile(file), parts.mid(3).join('/')};
 }
 
-// The key's records as its file holds them now, the key's group current; none for a key of another
-// form or a file that cannot be read.
-std::unique_ptr<RecordsCopy> ReadKey(RegistryRoot root, const QString& key)
+// What `get` finds in the key's records as its file holds them now, the key's group current;
+// nothing found (T's empty value) for a key of another form, none when the file cannot be read.
+template <typename T>
+std::optional<T> ReadKey(RegistryRoot root, const QString& key, const std::function<T(QSettings&)>& get)
 {
     const std::optional<RecordsKey> found = FindKey(root, key);
-    std::unique_ptr<RecordsCopy> records = found ? found->file.Read() : nullptr;
-    if (records)
-        records->Settings().beginGroup(found->group);
-    return records;
+    if (!found)
+        return T();
+    const std::unique_ptr<RecordsCopy> records = found->file.Read();
+    if (!records)
+        return std::nullopt;
+    records->Settings().beginGroup(found->group);
+    return get(records->Settings());
 }
 
 // Changes the key's records in one step of its file (RecordsFile::Change), the key's group current
@@ -82,24 +88,22 @@ void RemoveValueOnly(QSettings& settings, const QString& valueName)
 
 } // namespace
 
-QString ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName)
+std::optional<QString> ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName)
 {
     if (!IsValidValueName(valueName))
         return QString();
-    const auto records = ReadKey(root, key);
-    return records ? records->Settings().value(valueName).toString() : QString();
+    return ReadKey<QString>(root, key, [&](QSettings& settings) { return settings.value(valueName).toString(); });
 }
 
-QStringList EnumerateValueNames(RegistryRoot root, const QString& key)
+std::optional<QStringList> EnumerateValueNames(RegistryRoot root, const QString& key)
 {
-    const auto records = ReadKey(root, key);
-    return records ? records->Settings().childKeys() : QStringList();
+    return ReadKey<QStringList>(root, key, [](QSettings& settings) { return settings.childKeys(); });
 }
 
-QStringList EnumerateUserSubkeys(const QString& key)
+std::optional<QStringList> EnumerateUserSubkeys(const QString& key)
 {
-    const auto records = ReadKey(RegistryRoot::CurrentUser, key);
-    return records ? records->Settings().childGroups() : QStringList();
+    return ReadKey<QStringList>(RegistryRoot::CurrentUser, key,
+                                [](QSettings& settings) { return settings.childGroups(); });
 }
 
 int WriteRegistryString(const QString& key, const QString& valueName, RegistryRoot root, const QString& text)

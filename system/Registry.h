@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The records store of the router, the installer and the uninstaller: INI files read and written
 // through QSettings. A key "Software\<Org>\<App>[\<rest>]" is the file <base>/<Org>/<App>.conf and
 // its group <rest>, "\" read as "/"; "Software" is matched without regard to case. User records
@@ -19,13 +21,14 @@ enum class RegistryRoot
     LocalMachine
 };
 
-// The value's text; empty when the key or the value is missing or the names are not valid.
-QString ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
+// The value's text; empty when the key or the value is missing or the names are not valid; none
+// when the key's file cannot be read, which the caller reports as 5 (never as a missing value).
+std::optional<QString> ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
 
 // The names of the key's values, and of a user key's subkeys, in name order; empty when the key
-// is missing.
-QStringList EnumerateValueNames(RegistryRoot root, const QString& key);
-QStringList EnumerateUserSubkeys(const QString& key);
+// is missing; none when the key's file cannot be read.
+std::optional<QStringList> EnumerateValueNames(RegistryRoot root, const QString& key);
+std::optional<QStringList> EnumerateUserSubkeys(const QString& key);
 
 // Writes a string value, creating its file and key: 0, 5 when the file cannot be written, 87 for
 // a key of another form or a value name that is empty or holds "/" or "\".

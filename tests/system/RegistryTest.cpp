@@ -154,8 +154,8 @@ TEST(Registry, EnumeratesValuesAndUserSubkeys)
     EXPECT_EQ(EnumerateUserSubkeys(key), QStringList({"hosts"}));
     EXPECT_EQ(EnumerateUserSubkeys(key + "\\hosts"), QStringList({"Custom", "Photoshop CS6 64-bit"}));
     EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key + "\\hosts\\Custom"), QStringList({"PluginPath"}));
-    EXPECT_TRUE(EnumerateValueNames(RegistryRoot::CurrentUser, key + "\\missing").isEmpty());
-    EXPECT_TRUE(EnumerateUserSubkeys("Software\\Quillmark\\No Such File").isEmpty());
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key + "\\missing"), QStringList());
+    EXPECT_EQ(EnumerateUserSubkeys("Software\\Quillmark\\No Such File"), QStringList());
 }
 
 TEST(Registry, RefusesValueNamesAndKeysItCannotStore)
@@ -213,14 +213,14 @@ TEST(Registry, DeleteTreeRemovesASubkeyOrEmptiesTheKey)
     EXPECT_EQ(read(key + "\\hosts\\A\\deeper", "x"), "");
 
     EXPECT_EQ(DeleteRegistryTree(key, "hosts", RegistryRoot::CurrentUser), 0);
-    EXPECT_TRUE(EnumerateUserSubkeys(key).isEmpty());
+    EXPECT_EQ(EnumerateUserSubkeys(key), QStringList());
     EXPECT_EQ(read(key, "hosts"), "value named like the subkey");
     EXPECT_EQ(read(key, "StandalonePath64"), "/opt/q");
 
     fill();
     EXPECT_EQ(DeleteRegistryTree(key, "", RegistryRoot::CurrentUser), 0);
-    EXPECT_TRUE(EnumerateValueNames(RegistryRoot::CurrentUser, key).isEmpty());
-    EXPECT_TRUE(EnumerateUserSubkeys(key).isEmpty());
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList());
+    EXPECT_EQ(EnumerateUserSubkeys(key), QStringList());
     EXPECT_EQ(read("Software\\Quillmark\\Tree", "beside"), "y");
 
     // The emptied key reads as missing, like a subkey that never was.
@@ -267,7 +267,7 @@ TEST(Registry, ConcurrentWritersLoseNothing)
     }
     QSettings file(UserBase() + "/Quillmark/Concurrent.conf", QSettings::IniFormat);
     EXPECT_EQ(file.status(), QSettings::NoError);
-    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key).size(), 2 * count);
+    EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key).value_or(QStringList()).size(), 2 * count);
     for (const char* prefix : prefixes) {
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key, prefix + QString::number(i)),

@@ -4,10 +4,14 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +83,80 @@ TEST(UserRuntimeFolder, IsEmptyWhenTheFolderBelowTheCacheIsNotARealPrivateFolder
     MakeFolder("cache-c/Quillmark/runtime", 0777);
     ScopedVariable cacheHome("XDG_CACHE_HOME", openCache);
     EXPECT_EQ(UserRuntimeFolder(), QString()) << "a folder open to others";
+}
+
+// Every entry below the folder, links not followed, one a line.
+std::string Tree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next());
+    entries.sort();
+    return entries.join('\n').toStdString();
+}
+
+TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace)
+{
+    enum class Arrange
+    {
+        CacheOfAnotherUser,
+        MakersFolderOfAnotherUser,
+        CacheIsALink,
+        MakersFolderIsALink,
+        Home
+    };
+    const struct
+    {
+        const char* what;
+        Arrange arrange;
+        QString home;
+    } cases[] = {
+        {"the cache folder is another user's", Arrange::CacheOfAnotherUser, HomeFile("home")},
+        {"the maker's folder is another user's", Arrange::MakersFolderOfAnotherUser, HomeFile("home")},
+        {"the cache folder is a link", Arrange::CacheIsALink, HomeFile("home")},
+        {"the maker's folder is a link", Arrange::MakersFolderIsALink, HomeFile("home")},
+        {"HOME unset", Arrange::Home, QString()},
+        {"HOME empty", Arrange::Home, QString("")},
+        {"HOME relative", Arrange::Home, QString("relative/home")},
+    };
+    ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const bool ofAnotherUser =
+            c.arrange == Arrange::CacheOfAnotherUser || c.arrange == Arrange::MakersFolderOfAnotherUser;
+        if (ofAnotherUser && ::geteuid() != 0)
+            continue; // only root can give a folder to another user
+        const QString base = MakeFolder(QStringLiteral("fallback-%1").arg(i), 0700);
+        const QString cache = base + "/cache";
+        const QString elsewhere = MakeFolder(QStringLiteral("fallback-%1/elsewhere").arg(i), 0700);
+        const QByteArray makers = QFile::encodeName(cache + "/Quillmark");
+        switch (c.arrange) {
+        case Arrange::CacheOfAnotherUser:
+            ASSERT_TRUE(QDir().mkpath(cache));
+            ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), 65534, 65534), 0);
+            break;
+        case Arrange::MakersFolderOfAnotherUser:
+            ASSERT_TRUE(QDir().mkpath(cache + "/Quillmark"));
+            ASSERT_EQ(::chown(makers.constData(), 65534, 65534), 0);
+            break;
+        case Arrange::CacheIsALink:
+            ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(cache).constData()), 0);
+            break;
+        case Arrange::MakersFolderIsALink:
+            ASSERT_TRUE(QDir().mkpath(cache));
+            ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), makers.constData()), 0);
+            break;
+        case Arrange::Home:
+            break;
+        }
+        const std::string before = Tree(base);
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
+        ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(UserRuntimeFolder().toStdString(), "") << c.what;
+        EXPECT_EQ(Tree(base), before) << c.what << ": something was made";
+    }
 }
 
 TEST(OwnRegularFile, OpensOnlyARegularFileOfTheUsersOwnWithoutFollowingLinksOrWaiting)

@@ -1,6 +1,7 @@
 #include "installer/InstallProcedure.h"
 
 #include "tests/installer/procedure/InstallRootsTest.h"
+#include "tests/support/NoRecordsCopyInMemory.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QtEndian>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -296,11 +298,18 @@ TEST_F(InstallProcedure, LegacyValueOnlyForARouterFolderWithoutRecord)
         bool folderExisted;
         bool keyExisted;
         bool legacy;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, false}};
+        bool copiesInMemory;
+    } cases[] = {{false, false, false, true}, {true, false, true, true},  {false, true, false, true},
+                 {true, true, false, true},   {true, false, true, false}, {true, true, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "folder " << c.folderExisted << ", key " << c.keyExisted);
+        SCOPED_TRACE(testing::Message() << "folder " << c.folderExisted << ", key " << c.keyExisted
+                                        << ", records copies in memory " << c.copiesInMemory);
         TearDown();
         SetUp();
+        // Without copies in memory the records are read through copies in the runtime folder.
+        std::optional<velarix::test::NoRecordsCopyInMemory> noMemory;
+        if (!c.copiesInMemory)
+            noMemory.emplace();
         if (c.folderExisted) {
             ASSERT_TRUE(QDir().mkpath(SortwickFolder()));
         }

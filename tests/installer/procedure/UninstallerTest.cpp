@@ -4,6 +4,8 @@
 #include "installer/UninstallProcedure.h"
 
 #include "tests/installer/procedure/InstallRootsTest.h"
+#include "tests/support/NoRecordsCopyInMemory.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -14,6 +16,7 @@
 #include <QSettings>
 
 #include <pwd.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +162,32 @@ TEST_F(Uninstaller, RemovesWhatTheInstallerPlacedAndKeepsTheRest)
                   c.sortwickFolderExisted ? SortwickFolder() : QString());
         EXPECT_EQ(QFileInfo::exists(Path("config-dirs/Quillmark/Shared Components.conf")), c.sortwickFolderExisted);
     }
+}
+
+TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRuntimeFolderAll)
+{
+    Install();
+    QFile notAFolder(Path("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QMap<QString, QString> before = Snapshot();
+    velarix::test::NoRecordsCopyInMemory noMemory;
+    {
+        velarix::test::ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());
+        velarix::test::ScopedVariable noCache("XDG_CACHE_HOME", notAFolder.fileName());
+        testing::internal::CaptureStderr();
+        UninstallProduct(InstalledProduct);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("error 5"), std::string::npos) << errors;
+        EXPECT_EQ(Changes(before, Snapshot()), QStringList());
+    }
+    // The records read through copies in the runtime folder: the product goes.
+    UninstallProduct(InstalledProduct);
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+    EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));
+    EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/BlackAndWhite"));
+    EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+    EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
 }
 
 TEST_F(Uninstaller, AnsweredNoRemovesNothing)
