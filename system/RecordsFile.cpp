@@ -2,7 +2,6 @@
 
 #include "system/ErrorCodes.h"
 #include "system/StaleLockFile.h"
-#include "system/UserRuntimeFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
