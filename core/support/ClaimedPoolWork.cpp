@@ -50,7 +50,6 @@ bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
     auto piece = std::make_shared<Piece>();
     piece->work = std::move(work);
     piece->group = this;
-    pieces.push_back(piece);
     std::function<void()> onPool = [piece] {
         TakeOverOnPool();
         if (piece->claimed.exchange(true))
@@ -62,6 +61,8 @@ bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
         claimed = nullptr;
         group.Ended();
     };
+    // Counted and kept only once nothing more can fail before the hand-off.
+    pieces.push_back(piece);
     {
         const std::lock_guard lock(mutex);
         ++pending;
