@@ -4,6 +4,7 @@
 #include "core/support/FloatingPointModeSaver.h"
 #include "core/support/ThreadHandOff.h"
 
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <utility>
@@ -13,6 +14,21 @@ namespace {
 std::mutex starterMutex;
 ClaimedPoolWork::Starter starterForTesting;
 
+// Runs a piece's closure on the pool, which deletes it after the run. Made here rather than by Qt
+// from a function, which Qt does not free when an allocation of its copy fails.
+class PooledClosure : public QRunnable
+{
+public:
+    explicit PooledClosure(std::function<void()> closure)
+        : closure(std::move(closure))
+    {
+    }
+    void run() override { closure(); }
+
+private:
+    std::function<void()> closure;
+};
+
 bool StartOnPool(std::function<void()> piece, ClaimedPoolWork::Start mode)
 {
     {
@@ -20,10 +36,15 @@ bool StartOnPool(std::function<void()> piece, ClaimedPoolWork::Start mode)
         if (starterForTesting)
             return starterForTesting(std::move(piece), mode);
     }
+    auto runnable = std::make_unique<PooledClosure>(std::move(piece));
     QThreadPool& pool = *QThreadPool::globalInstance();
-    if (mode == ClaimedPoolWork::Start::FreeThread)
-        return pool.tryStart(std::move(piece));
-    pool.start(std::move(piece));
+    if (mode == ClaimedPoolWork::Start::FreeThread) {
+        if (!pool.tryStart(runnable.get()))
+            return false;
+    } else {
+        pool.start(runnable.get());
+    }
+    runnable.release();
     return true;
 }
 
