@@ -23,7 +23,11 @@ public:
         : closure(std::move(closure))
     {
     }
-    void run() override { closure(); }
+    void run() override
+    {
+        TakeOverOnPool();
+        closure();
+    }
 
 private:
     std::function<void()> closure;
@@ -38,6 +42,7 @@ bool StartOnPool(std::function<void()> piece, ClaimedPoolWork::Start mode)
     }
     auto runnable = std::make_unique<PooledClosure>(std::move(piece));
     QThreadPool& pool = *QThreadPool::globalInstance();
+    HandOffToPool();
     if (mode == ClaimedPoolWork::Start::FreeThread) {
         if (!pool.tryStart(runnable.get()))
             return false;
@@ -72,7 +77,6 @@ bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
     piece->work = std::move(work);
     piece->group = this;
     std::function<void()> onPool = [piece] {
-        TakeOverOnPool();
         if (piece->claimed.exchange(true))
             return;
         ClaimedPoolWork& group = *piece->group;
@@ -91,7 +95,6 @@ bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
     NotePoolActivity();
     bool taken = false;
     try {
-        HandOffToPool();
         taken = StartOnPool(std::move(onPool), mode);
     } catch (...) {
         // Whatever the pool may hold of it finds it claimed and leaves it.
