@@ -17,10 +17,8 @@
 #include "core/render/RenderableFilter.h"
 #include "core/render/StageTaskJoin.h"
 #include "core/support/RowBands.h"
-#include "core/support/ThreadHandOff.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -287,18 +285,15 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
         for (; started < tile.tasks.size(); ++started) {
             // The task is released before its end is reported, so that the driver's thread,
             // which holds the tile's tasks, is the one to destroy it.
-            std::function<void()> work = [task = tile.tasks[started], &join]() mutable {
-                TakeOverOnPool();
+            join.Start([task = tile.tasks[started], &join]() mutable {
                 const QMResult result = ProcessTask<T>()(std::move(task));
                 join.TaskEnded(result);
-            };
-            HandOffToPool();
-            QThreadPool::globalInstance()->start(std::move(work));
+            });
         }
     } catch (...) {
         for (; started < tile.tasks.size(); ++started)
             join.TaskEnded(QMResult::Failed);
-        join.WaitForAll();
+        join.Abandon();
         throw;
     }
     return QMResult::Done;
@@ -348,8 +343,11 @@ QMResult FinalRender<T>::WaitForStage(Tile& tile, size_t stage)
 {
     ProgressRange range = StageRange(stage);
     StageTaskJoin& join = *tile.join;
+    // A task that the pool has not started runs here; the pass after it only takes the pending events.
+    bool ranHere = false;
     while (!join.AllEnded()) {
-        join.RunEventPass(EventPassMilliseconds);
+        join.RunEventPass(ranHere ? 0 : EventPassMilliseconds);
+        ranHere = join.RunOverdueTask();
         if (host.IsAbortRequested())
             SetFinalRenderingAborted();
         range.Update(SlowestTaskProgress(tile.tasks));

@@ -2,6 +2,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <utility>
+
 StageTaskJoin::StageTaskJoin(int count)
     : remaining(count)
 {
@@ -9,7 +14,12 @@ StageTaskJoin::StageTaskJoin(int count)
 
 StageTaskJoin::~StageTaskJoin()
 {
-    WaitForAll();
+    Abandon();
+}
+
+void StageTaskJoin::Start(std::function<void()> task)
+{
+    tasks.Hand(std::move(task), ClaimedPoolWork::Start::Queue);
 }
 
 void StageTaskJoin::TaskEnded(QMResult result)
@@ -53,8 +63,39 @@ void StageTaskJoin::RunEventPass(int milliseconds)
     loop.exec(QEventLoop::AllEvents);
 }
 
+bool StageTaskJoin::RunOverdueTask()
+{
+    const auto now = ClaimedPoolWork::Clock::now();
+    if (!firstOverdueCheck)
+        firstOverdueCheck = now;
+    if (now - std::max(*firstOverdueCheck, tasks.LastPoolActivity()) < OverdueBound)
+        return false;
+    try {
+        return tasks.RunUnclaimed();
+    } catch (const std::bad_alloc&) {
+        std::fputs("Render: a task that the thread pool did not start could not be run in its place: out of "
+                   "memory\n",
+                   stderr);
+        throw;
+    }
+}
+
 void StageTaskJoin::WaitForAll()
 {
+    while (tasks.RunUnclaimed()) {
+    }
     std::unique_lock lock(mutex);
     ended.wait(lock, [this] { return remaining == 0; });
+}
+
+void StageTaskJoin::Abandon()
+{
+    const int dropped = tasks.DropUnclaimed();
+    {
+        const std::lock_guard lock(mutex);
+        remaining -= dropped;
+        if (dropped > 0)
+            ReduceRenderResult(reduced, QMResult::Failed);
+    }
+    tasks.WaitForClaimed();
 }

@@ -1,10 +1,13 @@
 #include "core/resample/ImageResize.h"
 
 #include "core/image/ImageRectOperations.h"
+#include "core/support/ClaimedPoolWork.h"
 #include "core/support/ThreadHandOff.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <mutex>
 
 namespace ImageResize {
 
@@ -36,10 +39,21 @@ ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const
 template <typename T>
 QMResult RunResize(const ScaleTileJobs<T>& jobs)
 {
-    // Started and waited for apart, so that the thread checker is blind to the start alone and
-    // sees the jobs this thread may take over while it waits.
-    const QMResult result = StartResize(jobs).takeResult();
-    TakeOverFromPool();
+    std::mutex mutex;
+    QMResult result = QMResult::Done;
+    const auto scale = [&](const std::shared_ptr<ScaleTileData<T>>& job) {
+        const QMResult scaled = ScaleTile<T>()(job);
+        const std::lock_guard lock(mutex);
+        ReduceResizeResult(result, scaled);
+    };
+    // Last, so that the jobs that began have ended before the rest goes. The pool may take a job and
+    // never start it: this thread runs whatever no pool thread has begun.
+    ClaimedPoolWork work;
+    for (const auto& job : jobs)
+        work.Hand([&scale, job] { scale(job); }, ClaimedPoolWork::Start::Queue);
+    while (work.RunUnclaimed()) {
+    }
+    work.WaitForClaimed();
     return result;
 }
 

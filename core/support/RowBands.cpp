@@ -1,13 +1,9 @@
 #include "core/support/RowBands.h"
 
-#include "core/support/ThreadHandOff.h"
-
-#include <QRunnable>
-#include <QThreadPool>
+#include "core/support/ClaimedPoolWork.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -18,11 +14,13 @@ constexpr size_t BandBytes = size_t(1) << 20;
 // Rows of fewer bands than this are not worth handing to other threads.
 constexpr int LeastBands = 4;
 
-// The bands of one call, taken in turn by this thread and the helpers it could start, each of which
-// runs the queue itself. The first exception raised on any of them stops the handing out of bands
-// and is thrown again on this thread once every helper has let go of the queue, which happens
-// before the call returns or throws whatever went wrong.
-class BandQueue : public QRunnable
+// The bands of one call, taken in turn by this thread and the helpers it could hand to the pool,
+// each of which runs the queue itself. The pool may take a helper and never start it, so this
+// thread works the queue off alone if need be and waits only for helpers that began; one that
+// begins later finds its claim taken and leaves. The first exception raised on any of them stops
+// the handing out of bands and is thrown again on this thread once every helper has let go of the
+// queue, which happens before the call returns or throws whatever went wrong.
+class BandQueue
 {
 public:
     BandQueue(int top, int bottom, int bandRows, const std::function<void(int, int)>& work)
@@ -32,8 +30,6 @@ public:
         , bands((int64_t(bottom) - top + bandRows - 1) / bandRows)
         , work(work)
     {
-        // The queue lives on the calling thread's stack; no helper may delete it.
-        setAutoDelete(false);
     }
 
     void Run()
@@ -44,24 +40,20 @@ public:
         } catch (...) {
             Fail(std::current_exception());
         }
-        std::unique_lock<std::mutex> lock(guard);
-        helpersDone.wait(lock, [this] { return helpers == 0; });
+        helpers.DropUnclaimed();
+        helpers.WaitForClaimed();
         if (failure)
             std::rethrow_exception(failure);
     }
 
 private:
-    void run() override
+    void Help()
     {
-        TakeOverOnPool();
         try {
             WorkOff();
         } catch (...) {
             Fail(std::current_exception());
         }
-        const std::lock_guard<std::mutex> lock(guard);
-        if (--helpers == 0)
-            helpersDone.notify_all();
     }
 
     void WorkOff()
@@ -72,33 +64,12 @@ private:
         }
     }
 
-    // Starts helpers on the pool's free threads, at most one a band beyond the first.
+    // Hands helpers to the pool's free threads, at most one a band beyond the first.
     void StartHelpers()
     {
-        for (int64_t h = 1; h < bands; ++h) {
-            {
-                const std::lock_guard<std::mutex> lock(guard);
-                ++helpers;
-            }
-            bool started = false;
-            try {
-                HandOffToPool();
-                started = QThreadPool::globalInstance()->tryStart(this);
-            } catch (...) {
-                Unstarted();
-                throw;
-            }
-            if (!started) {
-                Unstarted();
+        for (int64_t h = 1; h < bands; ++h)
+            if (!helpers.Hand([this] { Help(); }, ClaimedPoolWork::Start::FreeThread))
                 break;
-            }
-        }
-    }
-
-    void Unstarted()
-    {
-        const std::lock_guard<std::mutex> lock(guard);
-        --helpers;
     }
 
     // Keeps the first failure and hands out no more bands.
@@ -117,9 +88,8 @@ private:
     const std::function<void(int, int)>& work;
     std::atomic<int64_t> next {0};
     std::mutex guard;
-    std::condition_variable helpersDone;
-    int helpers = 0;
     std::exception_ptr failure;
+    ClaimedPoolWork helpers; // last, so that the helpers have let go before the rest goes
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/resample/ImageResize.h"
 #include "core/support/ThreadHandOff.h"
 #include "tests/core/ResampleFixtures.h"
+#include "tests/support/PoolThatStartsNothing.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,9 @@ TEST(ImageResize, JobsCoverTheDestinationInTileOrder)
     }
 }
 
-// Cutting the destination into tiles changes no pixel: the tiled runs, blocking and asynchronous,
-// equal one resample of the whole image, for every code, up and down, odd sizes included.
+// Cutting the destination into tiles changes no pixel: the tiled runs, blocking (also with a pool
+// that starts no job) and asynchronous, equal one resample of the whole image, for every code, up
+// and down, odd sizes included.
 template <typename T>
 void ExpectTiledRunsMatchWholeResample()
 {
@@ -71,6 +73,17 @@ void ExpectTiledRunsMatchWholeResample()
             TakeOverFromPool();
             EXPECT_EQ(run.result(), QMResult::Done);
             EXPECT_EQ(Samples(*async), Samples(*whole)) << "code " << code;
+
+            // A pool that takes the jobs and starts none leaves them all to the calling thread.
+            velarix::test::PoolThatStartsNothing pool;
+            auto unstarted = MakeFilledImage<T>(c.destination, c.samples, 0);
+            QMResult result = QMResult::Failed;
+            ASSERT_TRUE(pool.EndsWithinLimit([&] {
+                result = ImageResize::RunResize(
+                    ImageResize::ResizeImage(unstarted, source, c.source, c.destination, code, 7));
+            }));
+            EXPECT_EQ(result, QMResult::Done);
+            EXPECT_EQ(Samples(*unstarted), Samples(*whole)) << "code " << code;
         }
     }
 }

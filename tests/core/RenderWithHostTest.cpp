@@ -8,8 +8,11 @@
 #include "core/render/RenderAbortException.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/TileRenderStageTask.h"
+#include "core/support/RowBands.h"
 #include "core/support/ThreadHandOff.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/PoolThatStartsNothing.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -23,9 +26,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,51 +214,133 @@ void ExpectProgressNeverFallsOrExceedsOne(const TestHostAdapter& host)
     }
 }
 
+struct RenderCase
+{
+    int bytesPerChannel;
+    int samplesPerPixel;
+    int width;
+    int height;
+    PixelRect filterBounds; // empty: the whole image
+};
+
+const RenderCase renderCases[] = {
+    {1, 3, 33, 17, {}}, {1, 4, 17, 33, {}}, {2, 3, 33, 17, {}},
+    {2, 4, 49, 1, {}},  {1, 4, 1, 40, {}},  {2, 4, 40, 40, {3, 5, 36, 22}},
+};
+
+// Renders the case's inverting stage in tiles of 16 and expects every pixel of the filter area
+// written once, inverted, and nothing else written.
+void ExpectRendersEveryTileOnce(const RenderCase& c)
+{
+    SCOPED_TRACE(testing::Message() << c.bytesPerChannel << " bytes, " << c.samplesPerPixel << " samples, " << c.width
+                                    << " x " << c.height);
+    TestHostAdapter host(c.width, c.height, c.bytesPerChannel, c.samplesPerPixel);
+    host.FillSource([&](int x, int y, int k) { return SourceValue(c.bytesPerChannel, x, y, k); });
+    const PixelRect area = c.filterBounds.IsEmpty() ? PixelRect(0, 0, c.width, c.height) : c.filterBounds;
+    host.SetFilterBounds(area);
+    TestRun run;
+    AddInvertStage(run, c.bytesPerChannel);
+
+    ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+
+    std::vector<int> writes(static_cast<size_t>(c.width) * c.height, 0);
+    for (const PixelRect& rect : host.WrittenRects())
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                ++writes[static_cast<size_t>(y) * c.width + x];
+    const int full = c.bytesPerChannel == 1 ? 255 : 32768;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            ASSERT_EQ(writes[static_cast<size_t>(y) * c.width + x], inside ? 1 : 0) << x << ", " << y;
+            for (int k = 0; k < c.samplesPerPixel; ++k) {
+                const int source = SourceValue(c.bytesPerChannel, x, y, k);
+                const int expected = !inside ? 0 : k < 3 ? full - source : source;
+                ASSERT_EQ(host.ResultSample(x, y, k), expected) << x << ", " << y << ", sample " << k;
+            }
+        }
+    EXPECT_EQ(run.filter->storeCount, 1);
+    ExpectProgressNeverFallsOrExceedsOne(host);
+}
+
 TEST(RenderWithHost, RendersEveryTileOnceAndMatchesTheDirectResult)
 {
-    struct Case
-    {
-        int bytesPerChannel;
-        int samplesPerPixel;
-        int width;
-        int height;
-        PixelRect filterBounds; // empty: the whole image
-    };
-    const Case cases[] = {
-        {1, 3, 33, 17, {}}, {1, 4, 17, 33, {}}, {2, 3, 33, 17, {}},
-        {2, 4, 49, 1, {}},  {1, 4, 1, 40, {}},  {2, 4, 40, 40, {3, 5, 36, 22}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bytesPerChannel << " bytes, " << c.samplesPerPixel << " samples, "
-                                        << c.width << " x " << c.height);
-        TestHostAdapter host(c.width, c.height, c.bytesPerChannel, c.samplesPerPixel);
-        host.FillSource([&](int x, int y, int k) { return SourceValue(c.bytesPerChannel, x, y, k); });
-        const PixelRect area = c.filterBounds.IsEmpty() ? PixelRect(0, 0, c.width, c.height) : c.filterBounds;
-        host.SetFilterBounds(area);
-        TestRun run;
-        AddInvertStage(run, c.bytesPerChannel);
+    for (const RenderCase& c : renderCases)
+        ExpectRendersEveryTileOnce(c);
+}
 
-        ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+// The pool may take a stage's tasks and never start them: the waiting thread runs them itself, and
+// the render ends with the same pixels, each tile written once. Tasks that start after their stage
+// has ended find nothing to do.
+TEST(RenderWithHost, RendersEveryTileOnceWhenThePoolStartsNoTask)
+{
+    velarix::test::PoolThatStartsNothing pool;
+    for (const RenderCase& c : {renderCases[0], renderCases[5]})
+        ASSERT_TRUE(pool.EndsWithinLimit([&] { ExpectRendersEveryTileOnce(c); }));
+    EXPECT_GT(pool.Taken(), 0);
+    pool.StartKept();
+}
 
-        std::vector<int> writes(static_cast<size_t>(c.width) * c.height, 0);
-        for (const PixelRect& rect : host.WrittenRects())
-            for (int y = rect.top; y < rect.bottom; ++y)
-                for (int x = rect.left; x < rect.right; ++x)
-                    ++writes[static_cast<size_t>(y) * c.width + x];
-        const int full = c.bytesPerChannel == 1 ? 255 : 32768;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-                ASSERT_EQ(writes[static_cast<size_t>(y) * c.width + x], inside ? 1 : 0) << x << ", " << y;
-                for (int k = 0; k < c.samplesPerPixel; ++k) {
-                    const int source = SourceValue(c.bytesPerChannel, x, y, k);
-                    const int expected = !inside ? 0 : k < 3 ? full - source : source;
-                    ASSERT_EQ(host.ResultSample(x, y, k), expected) << x << ", " << y << ", sample " << k;
-                }
-            }
-        EXPECT_EQ(run.filter->storeCount, 1);
-        ExpectProgressNeverFallsOrExceedsOne(host);
+bool ThreadCanBeCreated()
+{
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
+}
+
+// Runs checks in a forked child process whose user has reached its process limit, so that no thread
+// can be created there (as the user nobody when the tests run as root, for whom the limit does not
+// hold), and fails when they fail or have not ended within twice the wait limit.
+void RunWhereNoThreadCanBeCreated(const std::function<void()>& checks)
+{
+    // The child's pool must create its threads: this process's idle ones, which the child would
+    // count as its own, end here.
+    QThreadPool::globalInstance()->waitForDone();
+    velarix::test::RunUnprivileged([&](const QString&) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(2 * velarix::test::WaitLimitMilliseconds / 1000);
+            const rlimit none {1, 1};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+                ADD_FAILURE() << "the process limit cannot be set";
+            else if (ThreadCanBeCreated())
+                ADD_FAILURE() << "a thread was created beyond the process limit";
+            else
+                checks();
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the checks failed where no thread can be created (status " << status << ", see above)";
+    });
+}
+
+// Where Qt's pool cannot create a thread, it takes work all the same and never starts it: row bands
+// and a render still end, with every band and every tile done once.
+TEST(RenderWithHost, EndsWhereThePoolCanCreateNoThread)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker ends a child of a threaded process that starts a thread";
+#endif
+    RunWhereNoThreadCanBeCreated([] {
+        constexpr int bands = 64;
+        std::vector<int> calls(bands, 0);
+        ForEachRowBand(0, bands, size_t(1) << 20, [&](int top, int bottom) {
+            for (int row = top; row < bottom; ++row)
+                ++calls[static_cast<size_t>(row)];
+        });
+        EXPECT_EQ(calls, std::vector<int>(bands, 1));
+        ExpectRendersEveryTileOnce(renderCases[0]);
+    });
 }
 
 TEST(RenderWithHost, StoresTheParametersTakenWhenTheRenderStarted)

@@ -1,6 +1,7 @@
 #include "core/support/RowBands.h"
 #include "core/host/HostPixelCopy.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/PoolThatStartsNothing.h"
 #include "tests/support/Waiting.h"
 
 #include <QDeadlineTimer>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -223,6 +225,28 @@ TEST(ForEachRowBand, OfFailuresOnEveryThreadOneLeaves)
     EXPECT_GE(left, 1);
     EXPECT_LE(left, raised);
     EXPECT_EQ(work.Running(), 0);
+}
+
+// The pool may take a helper and never start it: the calling thread then takes every band itself
+// and waits for no helper, and a helper that starts after the call has ended finds nothing to do.
+TEST(ForEachRowBand, ThePoolStartingNoHelperLeavesEveryBandToTheCallingThread)
+{
+    velarix::test::PoolThatStartsNothing pool;
+    std::mutex guard;
+    std::vector<std::pair<int, int>> bands;
+    const std::function<void(int, int)> work = [&](int top, int bottom) {
+        const std::lock_guard<std::mutex> lock(guard);
+        bands.emplace_back(top, bottom);
+    };
+    ASSERT_TRUE(pool.EndsWithinLimit([&] { ForEachRowBand(0, ManyBands, MegabyteRow, work); }));
+    EXPECT_GT(pool.Taken(), 0);
+    pool.StartKept();
+
+    std::vector<std::pair<int, int>> everyRowOnce;
+    for (int row = 0; row < ManyBands; ++row)
+        everyRowOnce.emplace_back(row, row + 1);
+    std::sort(bands.begin(), bands.end());
+    EXPECT_EQ(bands, everyRowOnce);
 }
 
 // A copy large enough to go in bands on several threads copies exactly the overlap.

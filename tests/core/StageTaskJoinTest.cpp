@@ -1,14 +1,12 @@
 #include "core/render/StageTaskJoin.h"
-#include "core/support/ThreadHandOff.h"
+#include "tests/support/PoolThatStartsNothing.h"
+#include "tests/support/Waiting.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <thread>
 
 namespace {
 
@@ -16,36 +14,66 @@ TEST(StageTaskJoin, ReducesTheReportsOfTasksOnThePool)
 {
     // One task of sixteen cancelled and one failed: the stage failed.
     StageTaskJoin join(16);
-    for (int i = 0; i < 16; ++i) {
-        std::function<void()> task = [&join, i] {
-            TakeOverOnPool();
+    for (int i = 0; i < 16; ++i)
+        join.Start([&join, i] {
             join.TaskEnded(i == 3 ? QMResult::Cancelled : i == 9 ? QMResult::Failed : QMResult::Done);
-        };
-        HandOffToPool();
-        QThreadPool::globalInstance()->start(std::move(task));
-    }
+        });
     join.WaitForAll();
     EXPECT_TRUE(join.AllEnded());
     EXPECT_EQ(join.Result().Code(), -1);
 }
 
-TEST(StageTaskJoin, GoesOnlyAfterTheLastReport)
+TEST(StageTaskJoin, GoesOnlyAfterTheLastReportOfATaskThatBegan)
 {
+    std::atomic<bool> began = false;
     std::atomic<bool> destroying = false;
     std::atomic<bool> reported = false;
-    std::thread task;
+    bool started = false;
     {
         StageTaskJoin join(1);
-        task = std::thread([&] {
+        join.Start([&] {
+            began = true;
             while (!destroying)
                 QThread::yieldCurrentThread();
             reported = true;
             join.TaskEnded(QMResult::Done);
         });
+        started = velarix::test::WaitUntil([&] { return began.load(); });
         destroying = true;
     }
+    ASSERT_TRUE(started);
     EXPECT_TRUE(reported);
-    task.join();
+}
+
+// The pool may take a task and never start it: waiting for all runs it on the waiting thread, and a
+// join that goes drops it; a task that starts after that finds nothing to do.
+TEST(StageTaskJoin, NeverWaitsForATaskThatThePoolDoesNotStart)
+{
+    velarix::test::PoolThatStartsNothing pool;
+    std::atomic<int> runs = 0;
+    ASSERT_TRUE(pool.EndsWithinLimit([&] {
+        StageTaskJoin join(3);
+        for (int i = 0; i < 3; ++i)
+            join.Start([&join, &runs, i] {
+                ++runs;
+                join.TaskEnded(i == 1 ? QMResult::Failed : QMResult::Done);
+            });
+        join.WaitForAll();
+        EXPECT_EQ(join.Result().Code(), -1);
+    }));
+    EXPECT_EQ(runs, 3);
+
+    ASSERT_TRUE(pool.EndsWithinLimit([&] {
+        StageTaskJoin join(2);
+        for (int i = 0; i < 2; ++i)
+            join.Start([&join, &runs] {
+                ++runs;
+                join.TaskEnded(QMResult::Done);
+            });
+    }));
+    pool.StartKept();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(pool.Taken(), 5);
 }
 
 } // namespace
