@@ -288,11 +288,11 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
             // The task is released before its end is reported, so that the driver's thread,
             // which holds the tile's tasks, is the one to destroy it.
             std::function<void()> work = [task = tile.tasks[started], &join]() mutable {
-                TakeOverOnPool();
+                TakeOverOnPoolThrough(task);
                 const QMResult result = ProcessTask<T>()(std::move(task));
                 join.TaskEnded(result);
             };
-            HandOffToPool();
+            HandOffToPool(*tile.tasks[started]);
             QThreadPool::globalInstance()->start(std::move(work));
         }
     } catch (...) {

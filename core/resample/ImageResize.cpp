@@ -38,16 +38,17 @@ QMResult RunResize(const ScaleTileJobs<T>& jobs)
     // Started and waited for apart, so that the thread checker is blind to the start alone and
     // sees the jobs this thread may take over while it waits.
     const QMResult result = StartResize(jobs).takeResult();
-    TakeOverFromPool();
+    TakeOverEachFromPool(jobs);
     return result;
 }
 
 template <typename T>
 QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
 {
-    return StartConcurrently([&] {
-        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), jobs, ScaleTile<T>(),
-                                                     ReduceResizeResult, QMResult(QMResult::Done), ResizeReduceOptions);
+    return StartConcurrently(jobs, [](auto places) {
+        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), std::move(places),
+                                                     ItemOnPool<ScaleTile<T>>(), ReduceResizeResult,
+                                                     QMResult(QMResult::Done), ResizeReduceOptions);
     });
 }
 

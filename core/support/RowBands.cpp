@@ -53,7 +53,7 @@ public:
 private:
     void run() override
     {
-        TakeOverOnPool();
+        TakeOverOnPool(*this);
         try {
             WorkOff();
         } catch (...) {
@@ -82,7 +82,7 @@ private:
             }
             bool started = false;
             try {
-                HandOffToPool();
+                HandOffToPool(*this);
                 started = QThreadPool::globalInstance()->tryStart(this);
             } catch (...) {
                 Unstarted();

@@ -18,10 +18,10 @@ TEST(StageTaskJoin, ReducesTheReportsOfTasksOnThePool)
     StageTaskJoin join(16);
     for (int i = 0; i < 16; ++i) {
         std::function<void()> task = [&join, i] {
-            TakeOverOnPool();
+            TakeOverOnPool(join);
             join.TaskEnded(i == 3 ? QMResult::Cancelled : i == 9 ? QMResult::Failed : QMResult::Done);
         };
-        HandOffToPool();
+        HandOffToPool(join);
         QThreadPool::globalInstance()->start(std::move(task));
     }
     join.WaitForAll();
