@@ -23,19 +23,6 @@
 
 namespace {
 
-// Runs one task on a pool thread through ProcessTask. It holds no data and takes the task by
-// reference, so that the thread checker's mark comes before anything handed over is read.
-struct RunOnPool
-{
-    QMResult operator()(const std::shared_ptr<RenderStageTask<unsigned char>>& task) const
-    {
-        TakeOverOnPool();
-        const QMResult result = PreviewRender::ProcessTask()(task);
-        HandOffFromPool();
-        return result;
-    }
-};
-
 PixelRect SelectionBounds(IHostAdapter& host)
 {
     PixelRect bounds;
@@ -103,7 +90,7 @@ PreviewTile::~PreviewTile()
     abortTester.SetAborted(1);
     watcher.cancel();
     watcher.waitForFinished();
-    TakeOverFromPool();
+    TakeOverEachFromPool(tasks);
 }
 
 double PreviewTile::DeviceFactor(double ratio) const
@@ -260,7 +247,7 @@ void PreviewTile::PrepareSelectionMasks(IHostAdapter& host, const PixelRect& sel
 void PreviewTile::advanceStage()
 {
     // The stage's tasks have ended; what they wrote is this thread's now.
-    TakeOverFromPool();
+    TakeOverEachFromPool(tasks);
     if (sender() == &watcher)
         watcherActive = false;
     try {
@@ -324,8 +311,9 @@ bool PreviewTile::StartStage()
     tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-    future = StartConcurrently([&] {
-        return QtConcurrent::mappedReduced(QThreadPool::globalInstance(), tasks, RunOnPool(), ReduceRenderResult,
+    future = StartConcurrently(tasks, [](auto places) {
+        return QtConcurrent::mappedReduced(QThreadPool::globalInstance(), std::move(places),
+                                           ItemOnPool<PreviewRender::ProcessTask>(), ReduceRenderResult,
                                            QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
     });
     watcherActive = true;

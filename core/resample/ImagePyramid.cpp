@@ -23,7 +23,7 @@ ImagePyramid::~ImagePyramid()
         run.cancel();
         run.waitForFinished();
     }
-    TakeOverFromPool();
+    TakeOverEachFromPool(jobs);
 }
 
 int ImagePyramid::LevelCount(int shorterSide)
@@ -38,7 +38,7 @@ QMResult ImagePyramid::Build(const Level& source)
     if (watcher.future().isRunning())
         Cancel();
     // A run that ended before its signal came has still written into the levels cleared here.
-    TakeOverFromPool();
+    TakeOverEachFromPool(jobs);
     try {
         const PixelRect& bounds = source->Bounds();
         const int count = LevelCount(std::min(bounds.Width(), bounds.Height()));
@@ -77,7 +77,7 @@ void ImagePyramid::advancePyramid()
 void ImagePyramid::Advance()
 {
     // The level before was written on the pool.
-    TakeOverFromPool();
+    TakeOverEachFromPool(jobs);
     if (levels.empty())
         return; // a notification that arrives after Cancel
     if (future.isRunning() || future.isCanceled())
@@ -118,7 +118,7 @@ void ImagePyramid::Cancel()
         QCoreApplication::processEvents();
     }
     // The cancelled run has ended.
-    TakeOverFromPool();
+    TakeOverEachFromPool(jobs);
     readyLevels = 0;
     levels.clear();
     jobs.clear();

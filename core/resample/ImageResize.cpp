@@ -60,9 +60,10 @@ QMResult RunResize(const ScaleTileJobs<T>& jobs)
 template <typename T>
 QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
 {
-    return StartConcurrently([&] {
-        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), jobs, ScaleTile<T>(),
-                                                     ReduceResizeResult, QMResult(QMResult::Done), ResizeReduceOptions);
+    return StartConcurrently(jobs, [](auto places) {
+        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), std::move(places),
+                                                     ItemOnPool<ScaleTile<T>>(), ReduceResizeResult,
+                                                     QMResult(QMResult::Done), ResizeReduceOptions);
     });
 }
 

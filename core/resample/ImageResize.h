@@ -29,7 +29,7 @@ template <typename T>
 QMResult RunResize(const ScaleTileJobs<T>& jobs);
 
 // Starts the jobs on the global thread pool and returns at once; the future reports the combined
-// result. The run keeps its own copy of the job list.
+// result. The run reads the jobs where the list holds them: the list must outlive the run.
 template <typename T>
 QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs);
 

@@ -1,7 +1,6 @@
 #include "core/resample/ScaleTile.h"
 
 #include "core/support/FloatingPointMode.h"
-#include "core/support/ThreadHandOff.h"
 
 #include <new>
 
@@ -10,7 +9,6 @@ namespace ImageResize {
 template <typename T>
 QMResult ScaleTile<T>::operator()(const std::shared_ptr<ScaleTileData<T>>& job) const
 {
-    TakeOverOnPool();
     PrepareWorkerFloatingPoint();
     QMResult result = QMResult::Done;
     try {
@@ -20,7 +18,6 @@ QMResult ScaleTile<T>::operator()(const std::shared_ptr<ScaleTileData<T>>& job) 
     } catch (...) {
         result = QMResult::Failed;
     }
-    HandOffFromPool();
     return result;
 }
 

@@ -25,7 +25,7 @@ public:
     }
     void run() override
     {
-        TakeOverOnPool();
+        TakeOverOnPool(*this);
         closure();
     }
 
@@ -42,7 +42,7 @@ bool StartOnPool(std::function<void()> piece, ClaimedPoolWork::Start mode)
     }
     auto runnable = std::make_unique<PooledClosure>(std::move(piece));
     QThreadPool& pool = *QThreadPool::globalInstance();
-    HandOffToPool();
+    HandOffToPool(*runnable);
     if (mode == ClaimedPoolWork::Start::FreeThread) {
         if (!pool.tryStart(runnable.get()))
             return false;

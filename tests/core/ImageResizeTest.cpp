@@ -70,7 +70,7 @@ void ExpectTiledRunsMatchWholeResample()
             const auto asyncJobs = ImageResize::ResizeImage(async, source, c.source, c.destination, code, 3);
             QFuture<QMResult> run = ImageResize::StartResize(asyncJobs);
             run.waitForFinished();
-            TakeOverFromPool();
+            TakeOverEachFromPool(asyncJobs);
             EXPECT_EQ(run.result(), QMResult::Done);
             EXPECT_EQ(Samples(*async), Samples(*whole)) << "code " << code;
 

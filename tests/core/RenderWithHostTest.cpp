@@ -661,16 +661,16 @@ public:
         pool->setMaxThreadCount(4 * threads);
         for (int i = 0; i < jobs; ++i) {
             std::function<void()> job = [this] {
-                TakeOverOnPool();
+                TakeOverOnPool(*this);
                 unsigned sum = 0;
                 while (!stop)
                     for (unsigned k = 0; k < 1000; ++k)
                         sum = sum * 31 + k;
                 result = sum;
-                HandOffFromPool();
+                HandOffFromPool(*this);
                 stopped.release();
             };
-            HandOffToPool();
+            HandOffToPool(*this);
             pool->start(std::move(job));
         }
     }
@@ -678,7 +678,7 @@ public:
     {
         stop = true;
         stopped.acquire(jobs);
-        TakeOverFromPool();
+        TakeOverFromPool(*this);
         pool->setMaxThreadCount(threads);
     }
 

@@ -1,13 +1,29 @@
-// Two tasks on Qt's global thread pool write one value at once, without any order between them: a
-// race that the thread checker must report with the project's suppressions. The stage of the test
-// command that runs the threaded tests under the checker fails when this program ends without that
-// report, since the checker could then no longer see a race on the pool's threads.
+// Races on Qt's global thread pool that the thread checker must report with the project's
+// suppressions and hand-off marks (core/support/ThreadHandOff.h). The argument names the race:
+//   pool-tasks          two tasks write one value at once, without any order between them;
+//   other-task-result   a thread waits for task A alone, marked as the project marks its waits,
+//                       then reads what task B wrote;
+//   item-destructor     the last reference to a QtConcurrent run's item goes with the run, on the
+//                       pool thread that ends it, where the item's destructor writes a value that
+//                       the thread that waited for the run writes after its wait.
+// Each race writes or reads a value named in the report. The stage of the test command that runs
+// the threaded tests under the checker fails when the program ends without its report, since the
+// checker could then no longer see such a race there.
 
+#include "core/support/ThreadHandOff.h"
+
+#include <QFuture>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,14 +42,94 @@ void WriteThenMeet(int value)
         QThread::yieldCurrentThread();
 }
 
-} // namespace
-
-int main()
+int RacePoolTasks(QThreadPool& pool)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.setMaxThreadCount(std::max(2, pool.maxThreadCount()));
     pool.start([] { WriteThenMeet(1); });
     pool.start([] { WriteThenMeet(2); });
     pool.waitForDone();
     return 0;
+}
+
+// The results of the two tasks, each its task's hand-off object.
+int taskAResult = 0;
+int taskBResult = 0;
+// Set once task B has marked its end; relaxed, so that it orders nothing for the checker.
+std::atomic<bool> taskBEnded = false;
+
+// Task A ends after task B has marked its end, so that one mark for every task's end would order
+// the waiting thread after B as well.
+int ReadOtherTaskResult(QThreadPool& pool)
+{
+    QSemaphore taskAEnded;
+    HandOffToPool(taskBResult);
+    pool.start([] {
+        TakeOverOnPool(taskBResult);
+        taskBResult = 2;
+        HandOffFromPool(taskBResult);
+        taskBEnded.store(true, std::memory_order_relaxed);
+    });
+    HandOffToPool(taskAResult);
+    pool.start([&taskAEnded] {
+        TakeOverOnPool(taskAResult);
+        while (!taskBEnded.load(std::memory_order_relaxed))
+            QThread::yieldCurrentThread();
+        taskAResult = 1;
+        HandOffFromPool(taskAResult);
+        taskAEnded.release();
+    });
+    taskAEnded.acquire();
+    TakeOverFromPool(taskAResult);
+    const int sum = taskAResult + taskBResult;
+    pool.waitForDone();
+    return sum == 3 ? 0 : 1;
+}
+
+int itemsDestroyed = 0;
+
+struct Item
+{
+    ~Item() { ++itemsDestroyed; }
+};
+
+int CountItem(const std::shared_ptr<Item>&)
+{
+    return 1;
+}
+
+void AddCount(int& sum, int value)
+{
+    sum += value;
+}
+
+// The item is made where the start is hidden from the checker, and only the run holds it, so that
+// nothing but its destructor's write and the wait's lie between the two threads.
+int RaceItemDestructor(QThreadPool& pool)
+{
+    const std::vector<std::shared_ptr<Item>> nothingHandedOn;
+    QFuture<int> run = StartConcurrently(nothingHandedOn, [&](auto) {
+        return QtConcurrent::mappedReduced<int>(&pool, std::vector {std::make_shared<Item>()}, CountItem, AddCount, 0);
+    });
+    // Polled rather than waited for, so that this thread never runs the run itself.
+    while (!run.isFinished())
+        QThread::yieldCurrentThread();
+    itemsDestroyed = 0;
+    pool.waitForDone();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.setMaxThreadCount(std::max(2, pool.maxThreadCount()));
+    const char* race = argc == 2 ? argv[1] : "";
+    if (std::strcmp(race, "pool-tasks") == 0)
+        return RacePoolTasks(pool);
+    if (std::strcmp(race, "other-task-result") == 0)
+        return ReadOtherTaskResult(pool);
+    if (std::strcmp(race, "item-destructor") == 0)
+        return RaceItemDestructor(pool);
+    std::fputs("usage: thread-checker-canary pool-tasks|other-task-result|item-destructor\n", stderr);
+    return 2;
 }
