@@ -18,7 +18,8 @@
 // start it, so a piece that no pool thread has started once the pool has neither been given nor
 // started one of the run's for OverdueBound is run on this object's thread from its event loop: the
 // run ends with the same result, only later. Create, use and destroy it on one thread, which runs
-// an event loop; a run starts only once the one before it has ended.
+// an event loop. A run starts only once the one before it has ended: its Finished emitted, or it
+// cancelled and its started pieces waited for (the end of an earlier run is never reported).
 class PoolRun : public QObject
 {
     Q_OBJECT
