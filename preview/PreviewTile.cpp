@@ -5,7 +5,6 @@
 #include "core/render/FillHostFields.h"
 #include "core/render/RenderException.h"
 #include "core/render/RenderStageTaskProgress.h"
-#include "core/support/ThreadHandOff.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
 #include "preview/PreviewReentryGuard.h"
@@ -13,8 +12,6 @@
 
 #include <QImage>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -80,17 +77,15 @@ PreviewTile::PreviewTile(GeneralFilter& run, double factor)
     , factor(factor)
 {
     stagePosition = stages.cend();
-    connect(&watcher, &QFutureWatcher<QMResult>::finished, this, &PreviewTile::advanceStage);
-    connect(&watcher, &QFutureWatcher<QMResult>::canceled, this, &PreviewTile::OnFutureCanceled);
+    connect(&stageRun, &PoolRun::Finished, this, &PreviewTile::advanceStage);
 }
 
 PreviewTile::~PreviewTile()
 {
     // The owner stops and waits first; this only keeps tasks from outliving the context.
     abortTester.SetAborted(1);
-    watcher.cancel();
-    watcher.waitForFinished();
-    TakeOverEachFromPool(tasks);
+    stageRun.Cancel();
+    stageRun.WaitForStarted();
 }
 
 double PreviewTile::DeviceFactor(double ratio) const
@@ -121,8 +116,8 @@ void PreviewTile::SetRegion(const QRectF& visible, const QRectF& requested, QSiz
     displayRegion = RegionOf(size.width(), size.height());
     sourceStale = true;
     resultStale = true;
-    if (watcherActive)
-        CancelWatcher();
+    if (stageRun.IsRunning())
+        CancelStageRun();
 }
 
 QPixmap* PreviewTile::GetOriginalPixmap()
@@ -179,8 +174,8 @@ bool PreviewTile::Start()
     const PixelRect selection = SelectionBounds(host);
     const double scaleX = std::max(1.0, double(selection.Width()) / renderRegion.Width());
     const double scaleY = std::max(1.0, double(selection.Height()) / renderRegion.Height());
-    if (watcherActive) {
-        CancelWatcher();
+    if (stageRun.IsRunning()) {
+        CancelStageRun();
         return false;
     }
     PixelRect filterBounds;
@@ -188,7 +183,7 @@ bool PreviewTile::Start()
     parameters = run.GetParameterMap();
     abortTester.SetAborted(0);
     cancelled = false;
-    future = QFuture<QMResult>();
+    lastStageResult = QMResult::Done;
 
     const PixelRect scaledFilterRect(RoundHalfUp(filterBounds.left / scaleX), RoundHalfUp(filterBounds.top / scaleY),
                                      RoundHalfUp(filterBounds.right / scaleX),
@@ -246,10 +241,8 @@ void PreviewTile::PrepareSelectionMasks(IHostAdapter& host, const PixelRect& sel
 
 void PreviewTile::advanceStage()
 {
-    // The stage's tasks have ended; what they wrote is this thread's now.
-    TakeOverEachFromPool(tasks);
-    if (sender() == &watcher)
-        watcherActive = false;
+    if (sender() == &stageRun)
+        lastStageResult = stageRun.Result();
     try {
         if (stagePosition == stages.cend() || cancelled) {
             EndPass();
@@ -311,13 +304,10 @@ bool PreviewTile::StartStage()
     tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-    future = StartConcurrently(tasks, [](auto places) {
-        return QtConcurrent::mappedReduced(QThreadPool::globalInstance(), std::move(places),
-                                           ItemOnPool<PreviewRender::ProcessTask>(), ReduceRenderResult,
-                                           QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-    });
-    watcherActive = true;
-    watcher.setFuture(future);
+    std::vector<PoolRun::Piece> pieces;
+    for (const auto& task : tasks)
+        pieces.emplace_back([task] { return PreviewRender::ProcessTask()(task); });
+    stageRun.Start(std::move(pieces));
 
     finishedWeight += stageWeight;
     stageWeight = stage.GetWeight(context);
@@ -330,15 +320,12 @@ void PreviewTile::EndPass()
     running = false;
     if (cancelled)
         return;
-    if (future.isFinished() && future.resultCount() > 0) {
-        const QMResult result = future.result();
-        if (result == QMResult::Failed || result == QMResult::OutOfMemory) {
-            if (!errorReported) {
-                errorReported = true;
-                emit renderingError(PreviewErrorException(result));
-            }
-            return;
+    if (lastStageResult == QMResult::Failed || lastStageResult == QMResult::OutOfMemory) {
+        if (!errorReported) {
+            errorReported = true;
+            emit renderingError(PreviewErrorException(lastStageResult));
         }
+        return;
     }
     if (generation != generationAtStageFetch)
         return;
@@ -357,41 +344,32 @@ void PreviewTile::EndPass()
     emit processDone();
 }
 
-void PreviewTile::OnFutureCanceled()
-{
-    // A late signal of an earlier future says nothing about the current one.
-    if (!cancelled)
-        return;
-    running = false;
-    stagePosition = stages.cend();
-}
-
-void PreviewTile::CancelWatcher()
+void PreviewTile::CancelStageRun()
 {
     abortTester.SetAborted(1);
     cancelled = true;
-    watcher.cancel();
+    stageRun.Cancel();
 }
 
 void PreviewTile::CancelRun()
 {
     cancelled = true;
-    watcher.cancel();
-    if (!watcherActive)
+    stageRun.Cancel();
+    if (!stageRun.IsRunning())
         running = false;
 }
 
 bool PreviewTile::Abort()
 {
-    if (!watcherActive)
+    if (!stageRun.IsRunning())
         return true;
-    CancelWatcher();
+    CancelStageRun();
     return false;
 }
 
 bool PreviewTile::IsRunning() const
 {
-    return running || watcherActive;
+    return running || stageRun.IsRunning();
 }
 
 double PreviewTile::GetProgress() const

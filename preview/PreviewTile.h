@@ -8,11 +8,11 @@
 #include "core/render/RenderPipeline.h"
 #include "core/render/RenderStage.h"
 #include "core/support/PixelRect.h"
+#include "core/support/PoolRun.h"
 #include "core/support/QMResult.h"
 #include "preview/PreviewErrorException.h"
 #include "preview/PreviewRenderAbortTester.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
@@ -65,7 +65,7 @@ public:
     bool Start();
     // True when no run was active; else cancels it without waiting and returns false.
     bool Abort();
-    // True until a pass has ended and its future's signals have been delivered.
+    // True until a pass has ended and the end of its last stage's run has been delivered.
     bool IsRunning() const;
     // Share of the pass done, 0 to 1.
     double GetProgress() const;
@@ -89,7 +89,6 @@ signals:
 
 public slots:
     void advanceStage();
-    void OnFutureCanceled();
 
 private:
     using StageList = RenderPipeline<unsigned char>::StageList;
@@ -103,8 +102,8 @@ private:
     // re-entry counter kept the fetch from happening.
     bool StartStage();
     void EndPass();
-    // Sets the aborted flag and cancels the watcher's run.
-    void CancelWatcher();
+    // Sets the aborted flag and cancels the stage's run.
+    void CancelStageRun();
     void CancelRun();
     void MakePixmap(const Image<unsigned char>& image, QPixmap& target, const QRectF& pixmapRect);
 
@@ -117,10 +116,8 @@ private:
     PixelRect displayRegion;
     ImagePointer displayImage;
     PreviewRenderAbortTester abortTester;
-    QFuture<QMResult> future;
-    QFutureWatcher<QMResult> watcher;
-    bool watcherActive = false; // a future is set whose finished() has not been delivered yet
-    bool cancelled = false;     // the pass was cancelled: it ends without result or signal
+    bool cancelled = false;   // the pass was cancelled: it ends without result or signal
+    QMResult lastStageResult; // of the pass's last stage run that ended
     TaskList tasks;
     StageList::const_iterator stagePosition;
     StageList stages;
@@ -149,4 +146,6 @@ private:
     PixelRect renderRect;
     int generation = 1;
     int generationAtStageFetch = 0;
+    // The tasks of the current stage; last, so that the tasks that began end before the rest goes.
+    PoolRun stageRun {ReduceRenderResult, QMResult::Done};
 };

@@ -12,8 +12,6 @@ namespace PreviewRender {
 class ProcessTask
 {
 public:
-    using result_type = QMResult;
-
     virtual ~ProcessTask() = default;
     virtual QMResult operator()(std::shared_ptr<RenderStageTask<unsigned char>> task) const;
 };

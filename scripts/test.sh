@@ -41,5 +41,5 @@ for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:
   fi
 done
 ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|HandOver)'
+  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|PoolRun|HandOver)'
 (cd build/tsan/tests && QT_QPA_PLATFORM=offscreen ./tests_preview)

@@ -1,9 +1,7 @@
 #include "core/resample/ImagePyramid.h"
 
 #include "core/support/SafeConversions.h"
-#include "core/support/ThreadHandOff.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -12,18 +10,13 @@
 
 ImagePyramid::ImagePyramid()
 {
-    connect(&watcher, &QFutureWatcher<QMResult>::finished, this, &ImagePyramid::advancePyramid);
+    connect(&run, &PoolRun::Finished, this, &ImagePyramid::advancePyramid);
 }
 
 ImagePyramid::~ImagePyramid()
 {
-    // The jobs write into the levels through views that do not keep them alive.
-    disconnect(&watcher, nullptr, this, nullptr);
-    for (QFuture<QMResult> run : {future, watcher.future()}) {
-        run.cancel();
-        run.waitForFinished();
-    }
-    TakeOverEachFromPool(jobs);
+    run.Cancel();
+    run.WaitForStarted();
 }
 
 int ImagePyramid::LevelCount(int shorterSide)
@@ -35,10 +28,8 @@ int ImagePyramid::LevelCount(int shorterSide)
 
 QMResult ImagePyramid::Build(const Level& source)
 {
-    if (watcher.future().isRunning())
+    if (run.IsRunning())
         Cancel();
-    // A run that ended before its signal came has still written into the levels cleared here.
-    TakeOverEachFromPool(jobs);
     try {
         const PixelRect& bounds = source->Bounds();
         const int count = LevelCount(std::min(bounds.Width(), bounds.Height()));
@@ -50,9 +41,8 @@ QMResult ImagePyramid::Build(const Level& source)
             rect.DivideRoundingUp(2);
             levels[i] = std::make_shared<Image<unsigned char>>(source->Layout(), rect);
         }
+        // Level 0 is ready as it is.
         readyLevels = 0;
-        // Level 0 is ready as it is; no earlier run's result may count for this build.
-        future = QtFuture::makeReadyFuture(QMResult(QMResult::Done));
         Advance();
         return QMResult::Done;
     } catch (const std::bad_alloc&) {
@@ -66,6 +56,12 @@ QMResult ImagePyramid::Build(const Level& source)
 
 void ImagePyramid::advancePyramid()
 {
+    if (levels.empty() || run.IsCanceled())
+        return; // the end of a cancelled run; cancelled levels never count
+    if (run.Result() != QMResult::Done) {
+        Cancel();
+        return;
+    }
     try {
         Advance();
     } catch (...) {
@@ -76,21 +72,8 @@ void ImagePyramid::advancePyramid()
 
 void ImagePyramid::Advance()
 {
-    // The level before was written on the pool.
-    TakeOverEachFromPool(jobs);
-    if (levels.empty())
-        return; // a notification that arrives after Cancel
-    if (future.isRunning() || future.isCanceled())
-        return; // a notification of a cancelled run; cancelled levels never count
-    if (readyLevels >= LevelTotal())
-        return; // complete already
     ++readyLevels;
-    if (future.isResultReadyAt(0) && future.resultAt(0) != QMResult::Done) {
-        Cancel();
-        return;
-    }
     if (readyLevels == LevelTotal()) {
-        jobs.clear();
         emit PyramidCompleted();
         return;
     }
@@ -102,26 +85,19 @@ void ImagePyramid::StartLevel(int level)
     const unsigned jobCount = static_cast<unsigned>(std::max(1, QThread::idealThreadCount() / 2));
     const Level& destination = levels[static_cast<size_t>(level)];
     const Level& source = levels[static_cast<size_t>(level - 1)];
-    jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), destination->Bounds(),
-                                    ResampleKernel::Triangle, jobCount);
-    future = ImageResize::StartResize(jobs);
-    if (future.isFinished())
-        Advance();
-    else
-        watcher.setFuture(future);
+    std::vector<PoolRun::Piece> pieces;
+    for (auto& job : ImageResize::ResizeImage(destination, source, source->Bounds(), destination->Bounds(),
+                                              ResampleKernel::Triangle, jobCount))
+        pieces.emplace_back([job = std::move(job)] { return ImageResize::ScaleTile<unsigned char>()(job); });
+    run.Start(std::move(pieces));
 }
 
 void ImagePyramid::Cancel()
 {
-    while (watcher.future().isRunning()) {
-        watcher.cancel();
-        QCoreApplication::processEvents();
-    }
-    // The cancelled run has ended.
-    TakeOverEachFromPool(jobs);
+    run.Cancel();
+    run.WaitForStarted();
     readyLevels = 0;
     levels.clear();
-    jobs.clear();
 }
 
 ImagePyramid::Level ImagePyramid::LevelFor(const PixelRect& request) const

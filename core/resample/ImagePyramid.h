@@ -3,10 +3,9 @@
 #include "core/image/Image.h"
 #include "core/resample/ImageResize.h"
 #include "core/support/PixelRect.h"
+#include "core/support/PoolRun.h"
 #include "core/support/QMResult.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 
 #include <memory>
@@ -23,7 +22,8 @@ public:
     using Level = std::shared_ptr<Image<unsigned char>>;
 
     ImagePyramid();
-    // Cancels a level still being built and waits for its jobs, so no job outlives the levels.
+    // Cancels a level still being built and waits for its jobs that began, so no job outlives the
+    // levels.
     ~ImagePyramid() override;
 
     // Number of levels for a source whose shorter side is shorterSide: one below 64, one more for
@@ -56,12 +56,13 @@ public slots:
     void advancePyramid();
 
 private:
+    // Counts one more level as ready, then completes the pyramid or starts the next level.
     void Advance();
     void StartLevel(int level);
 
     int readyLevels = 0;
     std::vector<Level> levels;
-    ImageResize::ScaleTileJobs<unsigned char> jobs;
-    QFuture<QMResult> future;
-    QFutureWatcher<QMResult> watcher;
+    // The jobs of the level under construction, which write into the levels through views that do
+    // not keep them alive.
+    PoolRun run {ReduceResizeResult, QMResult::Done};
 };

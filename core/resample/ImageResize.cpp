@@ -2,21 +2,10 @@
 
 #include "core/image/ImageRectOperations.h"
 #include "core/support/ClaimedPoolWork.h"
-#include "core/support/ThreadHandOff.h"
-
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <mutex>
 
 namespace ImageResize {
-
-namespace {
-
-constexpr QtConcurrent::ReduceOptions ResizeReduceOptions =
-    QtConcurrent::ReduceOptions(QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-
-} // namespace
 
 template <typename T>
 ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const std::shared_ptr<Image<T>>& source,
@@ -57,21 +46,10 @@ QMResult RunResize(const ScaleTileJobs<T>& jobs)
     return result;
 }
 
-template <typename T>
-QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs)
-{
-    return StartConcurrently(jobs, [](auto places) {
-        return QtConcurrent::mappedReduced<QMResult>(QThreadPool::globalInstance(), std::move(places),
-                                                     ItemOnPool<ScaleTile<T>>(), ReduceResizeResult,
-                                                     QMResult(QMResult::Done), ResizeReduceOptions);
-    });
-}
-
 #define VELARIX_INSTANTIATE_RESIZE(T)                                                                                  \
     template ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>&, const std::shared_ptr<Image<T>>&,          \
                                           const PixelRect&, const PixelRect&, ResampleKernelType, unsigned);           \
-    template QMResult RunResize(const ScaleTileJobs<T>&);                                                              \
-    template QFuture<QMResult> StartResize(const ScaleTileJobs<T>&);
+    template QMResult RunResize(const ScaleTileJobs<T>&);
 
 VELARIX_INSTANTIATE_RESIZE(unsigned char)
 VELARIX_INSTANTIATE_RESIZE(unsigned short)

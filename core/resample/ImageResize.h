@@ -4,8 +4,6 @@
 #include "core/resample/ScaleTileData.h"
 #include "core/support/QMResult.h"
 
-#include <QFuture>
-
 #include <memory>
 #include <vector>
 
@@ -27,11 +25,6 @@ ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const
 // results combined by ReduceResizeResult in completion order.
 template <typename T>
 QMResult RunResize(const ScaleTileJobs<T>& jobs);
-
-// Starts the jobs on the global thread pool and returns at once; the future reports the combined
-// result. The run reads the jobs where the list holds them: the list must outlive the run.
-template <typename T>
-QFuture<QMResult> StartResize(const ScaleTileJobs<T>& jobs);
 
 // Fills the destination's bounds from the source's whole bounds mapped onto request, as a host
 // hands the preview its scaled source: a source that already covers request is copied as it is,

@@ -13,8 +13,6 @@ template <typename T>
 class ScaleTile
 {
 public:
-    using result_type = QMResult;
-
     QMResult operator()(const std::shared_ptr<ScaleTileData<T>>& job) const;
 };
 

@@ -12,37 +12,12 @@
 // that, and HandOffFromPool once its results are written; the waiting thread calls
 // TakeOverFromPool with it after the wait. A waiting thread is thus ordered after the work it
 // waited for and no other, and work that shares the object of its start is not ordered after
-// another one's end: each direction has a mark of its own. QtConcurrent's work is started through
-// StartConcurrently, which hands on each item, runs the work through ItemOnPool and gives it the
-// items' places in their list, by plain pointer: the run then copies, and the thread that ends it
-// frees, no count of references that no mark could order for that thread. The list outlives the
-// run; the waiting thread takes the items back through TakeOverEachFromPool. Nothing of this does
-// anything unless built with -fsanitize=thread.
-
-#include <memory>
-#include <vector>
-
-namespace ThreadHandOffMarks {
-
-// The places of the items in their list, in order.
-template <typename Items>
-auto PlacesOf(const Items& items)
-{
-    std::vector<const typename Items::value_type*> places;
-    places.reserve(items.size());
-    for (const auto& item : items)
-        places.push_back(&item);
-    return places;
-}
-
-} // namespace ThreadHandOffMarks
+// another one's end: each direction has a mark of its own. Nothing of this does anything unless
+// built with -fsanitize=thread.
 
 #if defined(__SANITIZE_THREAD__)
 
 #include <sanitizer/tsan_interface.h>
-
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
 
 namespace ThreadHandOffMarks {
 
@@ -62,15 +37,6 @@ const void* FromPool(const Object& handOff)
     return reinterpret_cast<const char*>(&handOff) + 1;
 }
 
-// What this thread reads and writes while it lives stays hidden from the checker.
-struct Hidden
-{
-    Hidden() { __tsan_ignore_thread_begin(); }
-    ~Hidden() { __tsan_ignore_thread_end(); }
-    Hidden(const Hidden&) = delete;
-    Hidden& operator=(const Hidden&) = delete;
-};
-
 } // namespace ThreadHandOffMarks
 
 template <typename Object>
@@ -85,20 +51,6 @@ void TakeOverOnPool(const Object& handOff)
     __tsan_acquire(const_cast<void*>(ThreadHandOffMarks::ToPool(handOff)));
 }
 
-// For work that finds the object only through what was handed over with it, a pointer that its
-// closure or its run holds: the pointer is read hidden from the checker, since this take-over is
-// what orders the writes before the start for it. Returns the object.
-template <typename Pointer>
-const auto& TakeOverOnPoolThrough(const Pointer& handOff)
-{
-    const auto* object = [&] {
-        const ThreadHandOffMarks::Hidden hidden;
-        return std::to_address(handOff);
-    }();
-    TakeOverOnPool(*object);
-    return *object;
-}
-
 template <typename Object>
 void HandOffFromPool(const Object& handOff)
 {
@@ -109,27 +61,6 @@ template <typename Object>
 void TakeOverFromPool(const Object& handOff)
 {
     __tsan_acquire(const_cast<void*>(ThreadHandOffMarks::FromPool(handOff)));
-}
-
-// Takes over the end of the work on each item of a run started through StartConcurrently.
-template <typename Items>
-void TakeOverEachFromPool(const Items& items)
-{
-    for (const auto& item : items)
-        TakeOverFromPool(item);
-}
-
-// Returns start(places), which starts QtConcurrent work on places, the items' places in their
-// list, with the hand-off of each item to the pool marked. What this thread reads and writes
-// meanwhile stays hidden from the checker: the list of places and the kernel that QtConcurrent's
-// templates build here, which Qt hands to the pool where the checker cannot see it.
-template <typename Items, typename Start>
-auto StartConcurrently(const Items& items, Start start)
-{
-    for (const auto& item : items)
-        HandOffToPool(item);
-    const ThreadHandOffMarks::Hidden hidden;
-    return start(ThreadHandOffMarks::PlacesOf(items));
 }
 
 #else
@@ -144,12 +75,6 @@ void TakeOverOnPool(const Object&)
 {
 }
 
-template <typename Pointer>
-const auto& TakeOverOnPoolThrough(const Pointer& handOff)
-{
-    return *std::to_address(handOff);
-}
-
 template <typename Object>
 void HandOffFromPool(const Object&)
 {
@@ -160,32 +85,4 @@ void TakeOverFromPool(const Object&)
 {
 }
 
-template <typename Items>
-void TakeOverEachFromPool(const Items&)
-{
-}
-
-template <typename Items, typename Start>
-auto StartConcurrently(const Items& items, Start start)
-{
-    return start(ThreadHandOffMarks::PlacesOf(items));
-}
-
 #endif
-
-// The map function of QtConcurrent work started through StartConcurrently: takes over the item at
-// the place it is given, runs work on it and hands the end of that back.
-template <typename Work>
-struct ItemOnPool
-{
-    template <typename Item>
-    auto operator()(const Item* const& place) const
-    {
-        const Item& item = TakeOverOnPoolThrough(place);
-        auto result = work(item);
-        HandOffFromPool(item);
-        return result;
-    }
-
-    Work work;
-};

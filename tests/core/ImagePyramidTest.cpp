@@ -1,5 +1,6 @@
 #include "core/resample/ImagePyramid.h"
 #include "tests/core/ResampleFixtures.h"
+#include "tests/support/PoolThatStartsNothing.h"
 #include "tests/support/Waiting.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,32 @@ TEST(ImagePyramid, BuildsHalvedLevelsInTheBackground)
     EXPECT_EQ(pyramid.ReadyLevels(), 0);
     EXPECT_EQ(pyramid.LevelTotal(), 0);
     EXPECT_EQ(pyramid.LevelFor(PixelRect(0, 0, 400, 300)), nullptr);
+}
+
+// The thread that owns the pyramid runs the jobs that no pool thread starts: the pyramid completes
+// with the same levels, and one destroyed while its jobs wait leaves them.
+TEST(ImagePyramid, BuildsAndIsDestroyedWhenThePoolStartsNoJob)
+{
+    const Level source = Source(300, 200);
+    auto pyramid = std::make_unique<ImagePyramid>();
+    QSignalSpy spy(pyramid.get(), &ImagePyramid::PyramidCompleted);
+    velarix::test::PoolThatStartsNothing pool;
+    ASSERT_EQ(pyramid->Build(source), QMResult::Done);
+    ASSERT_TRUE(WaitForCompletions(spy, 1));
+    EXPECT_GT(pool.Taken(), 0);
+    ASSERT_EQ(pyramid->ReadyLevels(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const Image<unsigned char>& level = *pyramid->LevelAt(i);
+        const Image<unsigned char>& above = *pyramid->LevelAt(i - 1);
+        Image<unsigned char> expected(above.Layout(), level.Bounds());
+        expected.Resample(above, above.Bounds(), level.Bounds(), ResampleKernel::Triangle);
+        EXPECT_EQ(Samples(level), Samples(expected)) << "level " << i;
+    }
+
+    const int taken = pool.Taken();
+    ASSERT_EQ(pyramid->Build(Source(3000, 2000)), QMResult::Done);
+    EXPECT_GT(pool.Taken(), taken);
+    pyramid.reset();
 }
 
 TEST(ImagePyramid, SmallSourcesCompleteInsideBuild)

@@ -1,5 +1,4 @@
 #include "core/resample/ImageResize.h"
-#include "core/support/ThreadHandOff.h"
 #include "tests/core/ResampleFixtures.h"
 #include "tests/support/PoolThatStartsNothing.h"
 
@@ -37,9 +36,8 @@ TEST(ImageResize, JobsCoverTheDestinationInTileOrder)
     }
 }
 
-// Cutting the destination into tiles changes no pixel: the tiled runs, blocking (also with a pool
-// that starts no job) and asynchronous, equal one resample of the whole image, for every code, up
-// and down, odd sizes included.
+// Cutting the destination into tiles changes no pixel: the tiled runs, also with a pool that starts
+// no job, equal one resample of the whole image, for every code, up and down, odd sizes included.
 template <typename T>
 void ExpectTiledRunsMatchWholeResample()
 {
@@ -63,16 +61,6 @@ void ExpectTiledRunsMatchWholeResample()
                 ImageResize::RunResize(ImageResize::ResizeImage(blocking, source, c.source, c.destination, code, 7)),
                 QMResult::Done);
             EXPECT_EQ(Samples(*blocking), Samples(*whole)) << "code " << code;
-
-            // The jobs outlive the run here, so that the last of them goes on this thread after the
-            // wait, where the thread checker sees that the run has ended.
-            auto async = MakeFilledImage<T>(c.destination, c.samples, 0);
-            const auto asyncJobs = ImageResize::ResizeImage(async, source, c.source, c.destination, code, 3);
-            QFuture<QMResult> run = ImageResize::StartResize(asyncJobs);
-            run.waitForFinished();
-            TakeOverEachFromPool(asyncJobs);
-            EXPECT_EQ(run.result(), QMResult::Done);
-            EXPECT_EQ(Samples(*async), Samples(*whole)) << "code " << code;
 
             // A pool that takes the jobs and starts none leaves them all to the calling thread.
             velarix::test::PoolThatStartsNothing pool;

@@ -1,11 +1,13 @@
 // The renderer's passes with the real film filters and with a value-painting test filter: their
 // order, the pixmaps offered on the way, and the full-resolution result against the final render.
 #include "tests/preview/PreviewFixture.h"
+#include "tests/support/PoolThatStartsNothing.h"
 
 #include <QImage>
 #include <QSignalSpy>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -212,6 +214,33 @@ TEST_P(FullResolutionExactness, WholeImageAtHundredPercentEqualsTheFinalRenderOf
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(changed, width * height);
+}
+
+// The GUI thread runs the tasks that no pool thread starts: the pass still ends, with the same pixels.
+TEST(FullResolutionPass, EndsWithTheSamePixelsWhenThePoolStartsNoTask)
+{
+    const int width = 96, height = 63;
+    PreviewRun run(width, height, 1);
+    ASSERT_TRUE(run.LoadBenchSetting("ColorFilmEveryParameter.f1s"));
+    const Geometry g {width, height, 1.0, {200, 150}};
+    const auto samples = [](const Image<unsigned char>& image) {
+        std::vector<unsigned char> all;
+        for (int y = image.Bounds().top; y < image.Bounds().bottom; ++y)
+            for (int x = image.Bounds().left; x < image.Bounds().right; ++x)
+                all.insert(all.end(), image.Address(x, y), image.Address(x, y) + image.Layout().samplesPerPixel);
+        return all;
+    };
+    std::vector<unsigned char> normal;
+    {
+        TileRenderer renderer;
+        ASSERT_NO_FATAL_FAILURE(RenderFull(renderer, g));
+        normal = samples(*renderer.FullResTile().ResultImage());
+    }
+    TileRenderer renderer;
+    velarix::test::PoolThatStartsNothing pool;
+    ASSERT_NO_FATAL_FAILURE(RenderFull(renderer, g));
+    EXPECT_GT(pool.Taken(), 0);
+    EXPECT_EQ(samples(*renderer.FullResTile().ResultImage()), normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Films, FullResolutionExactness,

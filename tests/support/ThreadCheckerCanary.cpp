@@ -25,6 +25,11 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace {
 
 // Volatile, so that the compiler keeps the writes of a value that nobody reads.
@@ -101,14 +106,26 @@ void AddCount(int& sum, int value)
     sum += value;
 }
 
-// The item is made where the start is hidden from the checker, and only the run holds it, so that
-// nothing but its destructor's write and the wait's lie between the two threads.
+// Starts a run over one item, which only the run holds. What this thread writes meanwhile stays
+// hidden from the checker: the item and the kernel that QtConcurrent's templates build here, which
+// Qt hands to the pool where the checker cannot see it.
+QFuture<int> StartHidden(QThreadPool& pool)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_begin();
+#endif
+    QFuture<int> run =
+        QtConcurrent::mappedReduced<int>(&pool, std::vector {std::make_shared<Item>()}, CountItem, AddCount, 0);
+#if defined(__SANITIZE_THREAD__)
+    __tsan_ignore_thread_end();
+#endif
+    return run;
+}
+
+// Nothing but the item's destructor's write and the wait's lie between the two threads.
 int RaceItemDestructor(QThreadPool& pool)
 {
-    const std::vector<std::shared_ptr<Item>> nothingHandedOn;
-    QFuture<int> run = StartConcurrently(nothingHandedOn, [&](auto) {
-        return QtConcurrent::mappedReduced<int>(&pool, std::vector {std::make_shared<Item>()}, CountItem, AddCount, 0);
-    });
+    QFuture<int> run = StartHidden(pool);
     // Polled rather than waited for, so that this thread never runs the run itself.
     while (!run.isFinished())
         QThread::yieldCurrentThread();
