@@ -5,6 +5,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QDeadlineTimer>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,10 @@ TEST(ForEachRowBand, AnExceptionOfTheWorkLeavesOnTheCallingThreadOnceTheHelpersL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The helpers of the case before that this call dropped may still hold the pool's threads
+        // for a moment; a case on a helper's band needs a helper, so each case starts on an idle
+        // pool.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(velarix::test::WaitLimitMilliseconds));
         const std::thread::id caller = std::this_thread::get_id();
         WatchedWork work;
         std::atomic<bool> raised {false};
