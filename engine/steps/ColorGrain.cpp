@@ -13,6 +13,7 @@
 #include "engine/steps/ColorGrainLanes.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/GrainCurve.h"
+#include "engine/steps/PushFraction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ void GrainPixel(const ColorGrainSettings& grain, float hueNoise, float saturatio
 {
     float H, S, V;
     RgbToHsv(p[0], p[1], p[2], H, S, V);
-    const float J = GrainToneAmplitude(V, grain.shadowAmount, grain.midtoneAmount, grain.highlightAmount);
+    const float J = GrainToneAmplitude(V, grain.amounts.shadow, grain.amounts.midtone, grain.amounts.highlight);
     const float hueChange = (grain.hueGain * J) * hueNoise;
     const float saturationChange = (J * grain.saturationGain) * saturationNoise;
     const GrainRoughnessCurve& curve = grain.roughness;
@@ -119,18 +120,11 @@ int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
 ColorGrainSettings DeriveColorGrain(const ParameterMap& map, double scale, const PixelRect& hostImageBounds)
 {
     ColorGrainSettings grain;
-    const float push = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
+    const float push = PushFraction(map);
     const float size = PushedGrainSize(map, hostImageBounds) / static_cast<float>(scale);
     const float subPixel = std::min(1.0f, size);
     grain.cellSize = std::max(size, 1.0f);
-    const float strength = static_cast<float>(GetDoubleParameter(map, KeyCGst) * 0.01);
-    const auto amount = [&](int key) {
-        const float tone = static_cast<float>(GetDoubleParameter(map, key) * 0.01);
-        return strength * subPixel * ClampUnit(tone + push * 0.2f);
-    };
-    grain.shadowAmount = amount(KeyCGsh);
-    grain.midtoneAmount = amount(KeyCGmi);
-    grain.highlightAmount = amount(KeyCGhi);
+    grain.amounts = DeriveGrainToneAmounts(map, subPixel, push);
 
     const float variation = static_cast<float>(GetIntParameter(map, KeyCGgc) * 0.01);
     grain.hueGain = 0.4f * variation;

@@ -4,6 +4,7 @@
 #include "core/render/RenderContext.h"
 #include "core/support/PixelRect.h"
 #include "engine/steps/GrainRoughnessCurve.h"
+#include "engine/steps/GrainToneAmounts.h"
 
 class ParameterMap;
 class ProgressUpdateSink;
@@ -14,14 +15,12 @@ class ProgressUpdateSink;
 struct ColorGrainSettings
 {
     float cellSize = 1.0f;
-    float shadowAmount = 0.0f;
-    float midtoneAmount = 0.0f;
-    float highlightAmount = 0.0f;
+    GrainToneAmounts amounts;
     float hueGain = 0.0f;
     float saturationGain = 0.0f;
     GrainRoughnessCurve roughness;
 
-    bool IsNeutral() const { return shadowAmount == 0.0f && midtoneAmount == 0.0f && highlightAmount == 0.0f; }
+    bool IsNeutral() const { return amounts.IsNeutral(); }
 };
 
 // The settings for an image of the given bounds rendered at scale (image pixels per rendered pixel).

@@ -51,7 +51,8 @@ void GrainPixels(const ColorGrainSettings& grain, const ColorLanes& noise, Rando
 {
     const ColorLanes rgb = LoadColors(p, pixelStep, run);
     const ColorLanes hsv = RgbToHsvLanes(rgb);
-    const __m128 J = GrainToneAmplitudeLanes(hsv.c, grain.shadowAmount, grain.midtoneAmount, grain.highlightAmount);
+    const __m128 J =
+        GrainToneAmplitudeLanes(hsv.c, grain.amounts.shadow, grain.amounts.midtone, grain.amounts.highlight);
     const __m128 hueChange = _mm_mul_ps(_mm_mul_ps(Lanes4(grain.hueGain), J), noise.a);
     const __m128 saturationChange = _mm_mul_ps(_mm_mul_ps(J, Lanes4(grain.saturationGain)), noise.b);
     const GrainRoughnessCurve& curve = grain.roughness;

@@ -5,6 +5,7 @@
 #include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/ClampUnit.h"
 #include "engine/steps/Halation.h"
+#include "engine/steps/PushFraction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,7 @@ double FilmHeight(int filmFormat)
 
 float ClampedBlurAmount(const ParameterMap& map)
 {
-    const float amount = static_cast<float>(GetDoubleParameter(map, KeyCFbo) * 0.01) +
-                         static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0) * 0.6f;
+    const float amount = static_cast<float>(GetDoubleParameter(map, KeyCFbo) * 0.01) + PushFraction(map) * 0.6f;
     return ClampUnit(amount);
 }
 
@@ -52,7 +52,7 @@ float PushedGrainSize(const ParameterMap& map, const PixelRect& imageBounds)
     } else {
         size = static_cast<float>(GetDoubleParameter(map, KeyCGsa));
     }
-    const float push = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
+    const float push = PushFraction(map);
     return size * (push * 0.39999998f + 1.0f);
 }
 

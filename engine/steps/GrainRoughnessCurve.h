@@ -12,6 +12,6 @@ struct GrainRoughnessCurve
     float B = 0.0f;
 };
 
-// The curve of the roughness (CGgo) raised by the push p (BWpu / 3): the roughness r, clamped to
+// The curve of the roughness (CGgo) raised by the push fraction p (PushFraction): the roughness r, clamped to
 // [0, 1], sets the gain and the curve's value t = 0.6 r + 0.2 at 0.5; t = 0.5 is the linear curve.
 GrainRoughnessCurve DeriveGrainRoughnessCurve(const ParameterMap& map, float p);

@@ -1,19 +1,17 @@
 #include "engine/steps/MonochromeGrain.h"
 
-#include "core/parameters/ParameterGetters.h"
 #include "engine/noise/FBMField.h"
 #include "engine/noise/NoiseFieldSampler.h"
 #include "engine/noise/VectorPath.h"
-#include "engine/parameters/FilmParameterKeys.h"
 #include "engine/steps/FloatLanes.h"
 #include "engine/steps/FocusMargin.h"
 #include "engine/steps/GrainCurve.h"
 #include "engine/steps/GrainCurveLanes.h"
+#include "engine/steps/PushFraction.h"
 #include "engine/steps/RowLoop.h"
 #include "engine/steps/SampleScale.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -21,7 +19,8 @@ namespace {
 // The grained sample S of a pixel whose noise is n.
 float Grained(float S, float n, const MonochromeGrainSettings& settings)
 {
-    const float J = GrainToneAmplitude(S, settings.shadow, settings.midtone, settings.highlight);
+    const float J =
+        GrainToneAmplitude(S, settings.amounts.shadow, settings.amounts.midtone, settings.amounts.highlight);
     const GrainRoughnessCurve& curve = settings.roughness;
     const float grain = (J * curve.gain) * GrainRoughness(n, curve.linear, curve.A, curve.B);
     return ClampUnit(grain + S);
@@ -30,33 +29,19 @@ float Grained(float S, float n, const MonochromeGrainSettings& settings)
 // The same of four pixels.
 __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 {
-    const __m128 J = GrainToneAmplitudeLanes(S, settings.shadow, settings.midtone, settings.highlight);
+    const __m128 J =
+        GrainToneAmplitudeLanes(S, settings.amounts.shadow, settings.amounts.midtone, settings.amounts.highlight);
     const GrainRoughnessCurve& curve = settings.roughness;
     const __m128 grain =
         _mm_mul_ps(_mm_mul_ps(J, _mm_set1_ps(curve.gain)), GrainRoughnessLanes(n, curve.linear, curve.A, curve.B));
     return ClampUnit(_mm_add_ps(grain, S));
 }
 
-float FiniteOrZero(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-float ToneAmount(float strength, float subPixel, float tone, float push)
-{
-    return FiniteOrZero(strength * subPixel * ClampUnit(tone + push * 0.2f));
-}
-
-float Percent(const ParameterMap& map, int key)
-{
-    return static_cast<float>(GetDoubleParameter(map, key) * 0.01);
-}
-
 } // namespace
 
 MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale)
 {
-    const float p = static_cast<float>(GetDoubleParameter(map, KeyBWpu) / 3.0);
+    const float p = PushFraction(map);
     float size = PushedGrainSize(map, imageBounds) / static_cast<float>(scale);
     if (!(size > 0.0f))
         size = 0.0f;
@@ -64,10 +49,7 @@ MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const Pix
 
     MonochromeGrainSettings settings;
     settings.cellSize = std::max(size, 1.0f);
-    const float strength = Percent(map, KeyCGst);
-    settings.shadow = ToneAmount(strength, subPixel, Percent(map, KeyCGsh), p);
-    settings.midtone = ToneAmount(strength, subPixel, Percent(map, KeyCGmi), p);
-    settings.highlight = ToneAmount(strength, subPixel, Percent(map, KeyCGhi), p);
+    settings.amounts = DeriveGrainToneAmounts(map, subPixel, p).FiniteOnly();
     settings.roughness = DeriveGrainRoughnessCurve(map, p);
     return settings;
 }

@@ -3,6 +3,7 @@
 #include "core/image/Image.h"
 #include "core/render/RenderContext.h"
 #include "engine/steps/GrainRoughnessCurve.h"
+#include "engine/steps/GrainToneAmounts.h"
 
 class AbortTester;
 class ParameterMap;
@@ -12,13 +13,11 @@ class ProgressUpdateSink;
 // the size of the noise cells in rendered pixels.
 struct MonochromeGrainSettings
 {
-    float shadow = 0.0f;
-    float midtone = 0.0f;
-    float highlight = 0.0f;
+    GrainToneAmounts amounts;
     GrainRoughnessCurve roughness;
     float cellSize = 1.0f;
 
-    bool IsNeutral() const { return shadow == 0.0f && midtone == 0.0f && highlight == 0.0f; }
+    bool IsNeutral() const { return amounts.IsNeutral(); }
 };
 
 // The settings for an image of the given bounds rendered at scale (image pixels per rendered

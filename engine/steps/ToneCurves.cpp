@@ -3,6 +3,7 @@
 #include "core/parameters/ParameterGetters.h"
 #include "engine/noise/VectorPath.h"
 #include "engine/parameters/FilmParameterKeys.h"
+#include "engine/steps/PushFraction.h"
 #include "engine/steps/RowLoop.h"
 
 #include <cmath>
@@ -21,11 +22,11 @@ void MakeIdentityPoints(CurveSetData& data, int channel)
 // Raises the contrast of the RGB curve by a third of the push, clamped to [-1, 1].
 void AddPush(CurveSet& curves, const ParameterMap& map)
 {
-    double push = GetDoubleParameter(map, KeyBWpu);
+    float push = PushFraction(map);
     if (std::isnan(push))
-        push = 0.0;
+        push = 0.0f;
     float c = curves.contrast[0];
-    c = c + static_cast<float>(push / 3.0);
+    c = c + push;
     c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
     curves.contrast[0] = c;
 }

@@ -81,7 +81,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 1.0}},
          PixelRect(0, 0, 4500, 3000),
          1.0,
-         {0.125f, 0.17499999701976776f, 0.05000000074505806f, {0.30000001192092896f, true, 0.0f, 0.0f}, 2.5f}},
+         {{0.125f, 0.17499999701976776f, 0.05000000074505806f}, {0.30000001192092896f, true, 0.0f, 0.0f}, 2.5f}},
         // Absolute size below a pixel in a half-size preview, pushed: tone amounts reduced.
         {{{KeyCGst, 80.0},
           {KeyCGsh, 40.0},
@@ -93,9 +93,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsa, 0.5}},
          PixelRect(0, 0, 100, 100),
          2.0,
-         {0.12000000476837158f,
-          0.1680000126361847f,
-          0.24000000953674316f,
+         {{0.12000000476837158f, 0.1680000126361847f, 0.24000000953674316f},
           {0.23622047901153564f, false, 1.4259257316589355f, 0.6073384881019592f},
           1.0f}},
         // 4x5 film on a small image: the size is raised to 1.5.
@@ -109,7 +107,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 2.0}},
          PixelRect(0, 0, 500, 800),
          1.0,
-         {1.0f, 1.0f, 1.0f, {0.23076924681663513f, false, 1.3333332538604736f, 0.44444429874420166f}, 1.5f}},
+         {{1.0f, 1.0f, 1.0f}, {0.23076924681663513f, false, 1.3333332538604736f, 0.44444429874420166f}, 1.5f}},
         // Negative push and an unknown film format, which counts as 135.
         {{{KeyCGst, 100.0},
           {KeyCGsh, 100.0},
@@ -122,9 +120,7 @@ TEST(MonochromeGrain, DerivedSettings)
           {KeyCGsr, 1.0}},
          PixelRect(0, 0, 6000, 4800),
          1.0,
-         {0.800000011920929f,
-          0.800000011920929f,
-          0.800000011920929f,
+         {{0.800000011920929f, 0.800000011920929f, 0.800000011920929f},
           {0.4285714626312256f, false, -0.3333333134651184f, 0.4444443881511688f},
           2.4000000953674316f}},
     };
@@ -133,9 +129,9 @@ TEST(MonochromeGrain, DerivedSettings)
         Insert(map, c.values);
         const MonochromeGrainSettings s = DeriveMonochromeGrain(map, c.image, c.scale);
         const MonochromeGrainSettings& e = c.expected;
-        EXPECT_EQ(s.shadow, e.shadow);
-        EXPECT_EQ(s.midtone, e.midtone);
-        EXPECT_EQ(s.highlight, e.highlight);
+        EXPECT_EQ(s.amounts.shadow, e.amounts.shadow);
+        EXPECT_EQ(s.amounts.midtone, e.amounts.midtone);
+        EXPECT_EQ(s.amounts.highlight, e.amounts.highlight);
         EXPECT_EQ(s.roughness.gain, e.roughness.gain);
         EXPECT_EQ(s.roughness.linear, e.roughness.linear);
         EXPECT_EQ(s.roughness.A, e.roughness.A);
@@ -152,6 +148,30 @@ TEST(MonochromeGrain, UnusableGrainSizesGiveNoGrain)
         map.insert(KeyCGmi, 50.0);
         map.insert(KeyCGsa, size);
         EXPECT_TRUE(DeriveMonochromeGrain(map, PixelRect(0, 0, 10, 10), 1.0).IsNeutral()) << size;
+    }
+}
+
+TEST(MonochromeGrain, ToneAmountsBeyondFloatCountAsZero)
+{
+    // A strength of 1e40 percent is still a float, 1e41 percent is not: its amounts are infinite,
+    // or NaN where the tone's weight is 0.
+    const float large = static_cast<float>(1e40 * 0.01);
+    const struct
+    {
+        double strength;
+        GrainToneAmounts expected;
+    } cases[] = {
+        {1e40, {0.0f, large * 0.5f, large}},
+        {1e41, {0.0f, 0.0f, 0.0f}},
+        {-1e41, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        ParameterMap map;
+        Insert(map, {{KeyCGst, c.strength}, {KeyCGsh, 0.0}, {KeyCGmi, 50.0}, {KeyCGhi, 100.0}, {KeyCGsa, 2.0}});
+        const GrainToneAmounts amounts = DeriveMonochromeGrain(map, PixelRect(0, 0, 10, 10), 1.0).amounts;
+        EXPECT_EQ(amounts.shadow, c.expected.shadow) << c.strength;
+        EXPECT_EQ(amounts.midtone, c.expected.midtone) << c.strength;
+        EXPECT_EQ(amounts.highlight, c.expected.highlight) << c.strength;
     }
 }
 
