@@ -142,14 +142,21 @@ void HandOver::CheckForClients()
 }
 
 // Moves the waiting paths into this copy's list. They leave the list before they are emitted, so
-// that none arrives twice. A list that cannot be read or rewritten is named on stderr and nothing of
-// it is emitted: it is left as it is for the next collector. False then.
+// that none arrives twice; an empty list is left as it is, so that an idle collector writes nothing.
+// A list that cannot be read, or holds paths and cannot be rewritten, is named on stderr and nothing
+// of it is emitted: it is left as it is for the next collector. False then.
 bool HandOver::TakeWaitingFiles()
 {
     const std::optional<QStringList> waiting = segment->ReadList();
     if (!waiting) {
         ReportUnusable(segment->Path());
         return false;
+    }
+    // A list gone missing is made again, so that later copies find the collector; one that cannot be
+    // made leaves them to run on their own, as each of them says.
+    if (waiting->isEmpty()) {
+        segment->Create();
+        return true;
     }
     if (segment->WriteList({}) != HandOverSegment::Written::Whole) {
         ReportUnwritable(segment->Path(), "this copy stops collecting and leaves the files waiting in it");

@@ -22,8 +22,9 @@ inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-seg
 // Without a runtime folder of the user's own there is no hand-over; when anything but a regular
 // file of the user's own stands in place of one of its files, this copy names that file on stderr
 // and runs on its own without the timer, as a copy that cannot take the segment's lock does. When
-// the runtime folder takes no new list (no room, no right to write), the collector stops collecting
-// and a later copy runs on its own with its files; each says so on stderr.
+// the runtime folder takes no new list (no room, no right to write), a later copy runs on its own
+// with its files, and the collector stops collecting once paths wait in the list that it cannot
+// take out of it; each says so on stderr.
 class HandOver : public QObject
 {
     Q_OBJECT

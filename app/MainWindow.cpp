@@ -24,6 +24,22 @@
 
 #include <new>
 
+namespace {
+
+// QProgressBar::setValue paints a step it can show at once, and on X a paint at once waits for the
+// display server, each progress report of a render in turn. The value is set with the bar's updates
+// held off instead; turning them on again asks for a paint, which the next event pass makes.
+void ShowValue(QProgressBar& bar, int value)
+{
+    if (bar.value() == value)
+        return;
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(true);
+}
+
+} // namespace
+
 MainWindow::MainWindow(StandaloneHostAdapter* hostAdapter)
     : hostAdapter(hostAdapter)
 {
@@ -164,14 +180,14 @@ void MainWindow::ShowBatchStarted(int fileCount)
 
 void MainWindow::ShowBatchProgress(int filesDone)
 {
-    batchBar->setValue(filesDone);
+    ShowValue(*batchBar, filesDone);
     batchLabel->setText(tr("%1 of %2 files processed").arg(filesDone).arg(batchBar->maximum()));
 }
 
 void MainWindow::ShowFileProgress(double fraction)
 {
     const int span = currentFileBar->maximum() - currentFileBar->minimum();
-    currentFileBar->setValue(TruncateToInt(currentFileBar->minimum() + span * fraction));
+    ShowValue(*currentFileBar, TruncateToInt(currentFileBar->minimum() + span * fraction));
     currentFileLabel->setText(
         tr("%1% complete processing %2").arg(QString::number(fraction * 100, 'f', 0), currentFileName));
 }

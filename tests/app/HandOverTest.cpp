@@ -419,6 +419,47 @@ TEST_F(HandOverTest, TheCollectorAndItsEndDoNotWaitForAListLockHeldElsewhere)
     EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/first.tif", "/photos/second.tif"}));
 }
 
+// True when the file open as held is the one at path: nothing has taken its place. While it is held
+// open its inode cannot be given to a new file.
+bool StillInPlace(const QFile& held, const QString& path)
+{
+    struct stat opened
+    {
+    };
+    struct stat atPath
+    {
+    };
+    return ::fstat(held.handle(), &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &atPath) == 0 &&
+           opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
+}
+
+// An idle collector writes nothing: over many collect intervals its empty list stays the file it
+// was, and a runtime folder that takes no new file (as on a full disk) does not stop it. Paths handed
+// over afterwards arrive, also after the list went missing.
+TEST_F(HandOverTest, IdleCollectorLeavesItsEmptyListAsItIs)
+{
+    ASSERT_FALSE(StartHandOver());
+    ASSERT_TRUE(handOver.IsCollecting());
+    const QString list = UserRuntimeFile(HandOverKey, ".list");
+    QFile held(list);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(velarix::test::RunTimersDueWithin(10 * 25));
+    EXPECT_TRUE(StillInPlace(held, list)) << "the empty list was rewritten";
+    {
+        const velarix::test::FileSizeLimit fullDisk(0);
+        EXPECT_TRUE(velarix::test::RunTimersDueWithin(10 * 25));
+    }
+    EXPECT_TRUE(handOver.IsCollecting());
+    ASSERT_TRUE(AddWaitingFiles({"/photos/a.tif"}));
+    ASSERT_TRUE(WaitForList(1));
+
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(velarix::test::WaitUntil(SegmentExists));
+    EXPECT_EQ(RunProgram({"/photos/b.tif"}), 0);
+    ASSERT_TRUE(WaitForList(2));
+    EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/a.tif", "/photos/b.tif"}));
+}
+
 // The paths waiting in the list.
 std::optional<QStringList> WaitingFiles()
 {

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct WidgetState
@@ -332,6 +334,82 @@ TEST_F(MainWindowTest, WorkingCopyOutOfMemoryEndsTheRunAsAFailure)
     EXPECT_EQ(prompts.events,
               (QStringList {"critical: " + Title + " | The operation failed.", "signal: filterDialogFailed"}));
     EXPECT_EQ(dialogs.made, 0);
+}
+
+// Counts the paints of a progress bar and keeps the value that the last one showed.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QProgressBar* bar)
+        : bar(bar)
+    {
+        bar->installEventFilter(this);
+    }
+
+    int paints = 0;
+    int paintedValue = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            paintedValue = bar->value();
+        }
+        return false;
+    }
+
+private:
+    QProgressBar* bar;
+};
+
+// A progress step of the batch paints nothing while it is reported (on X a paint at once waits for
+// the display server): the bars ask for a paint, which the next event pass makes with the new value.
+TEST_F(MainWindowTest, ProgressStepsPaintTheBarsInTheNextEventPass)
+{
+    PaintCounter fileBar(Bar("currentFileBar"));
+    PaintCounter batchBar(Bar("batchBar"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    emit window.filterDialogInvoked();
+    emit window.filterDialogAccepted();
+    emit adapter.BatchStarted(3);
+    emit adapter.FileStarted("b.tif");
+    ASSERT_TRUE(velarix::test::WaitUntil([&] { return fileBar.paints > 0 && batchBar.paints > 0; }));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> report;
+        PaintCounter& bar;
+        int value;
+        const char* label;
+        QString text;
+    };
+    const Step steps[] = {
+        {"a step of the file", [this] { adapter.ReportProgress(0.37); }, fileBar, 37, "currentFileLabel",
+         "37% complete processing b.tif"},
+        {"a step of the batch", [this] { emit adapter.BatchProgress(2); }, batchBar, 2, "batchLabel",
+         "2 of 3 files processed"},
+        {"the file's end", [this] { adapter.ReportProgress(1.0); }, fileBar, 100, "currentFileLabel",
+         "100% complete processing b.tif"},
+        {"the batch's end", [this] { emit adapter.BatchProgress(3); }, batchBar, 3, "batchLabel",
+         "3 of 3 files processed"},
+        {"the next file's start", [this] { adapter.ReportProgress(0.0); }, fileBar, 0, "currentFileLabel",
+         "0% complete processing b.tif"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        fileBar.paints = 0;
+        batchBar.paints = 0;
+        step.report();
+        EXPECT_EQ(fileBar.paints + batchBar.paints, 0);
+        EXPECT_EQ(Label(step.label)->text(), step.text);
+        EXPECT_TRUE(velarix::test::WaitUntil([&] {
+            return step.bar.paints > 0 && step.bar.paintedValue == step.value;
+        })) << "painted "
+            << step.bar.paintedValue;
+    }
 }
 
 TEST_F(MainWindowTest, ClosingDuringTheBatchAsksToCancelInstead)
