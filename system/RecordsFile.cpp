@@ -10,7 +10,11 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -57,8 +61,16 @@ std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
 {
-    if (!createMissing && !QFileInfo::exists(path))
-        return ErrorFileNotFound;
+    struct stat status
+    {
+    };
+    if (!createMissing && ::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (MeansMissing(errno))
+            return ErrorFileNotFound;
+        std::fprintf(stderr, "The records %s cannot be read: %s\n", QFile::encodeName(path).constData(),
+                     std::strerror(errno));
+        return ErrorAccessDenied;
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return ErrorAccessDenied;
     // The name QSettings gives its own lock for this file.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -36,9 +37,22 @@ bool IsFolderOfUserOrRoot(const QString& path)
     return RealFolderStatus(path, &status) && (status.st_uid == ::geteuid() || status.st_uid == 0);
 }
 
+// Makes the folder when it is missing, and only inside a folder (links followed) of this user or
+// of root that nobody else may change: never in another user's folder, in a shared folder or in a
+// folder that is missing itself.
+void MakeInOwnFolder(const QString& path, mode_t mode)
+{
+    struct stat parent
+    {
+    };
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0 && S_ISDIR(parent.st_mode) &&
+        (parent.st_uid == ::geteuid() || parent.st_uid == 0) && (parent.st_mode & 022) == 0)
+        ::mkdir(QFile::encodeName(path).constData(), mode);
+}
+
 // "<cache>/Quillmark/runtime", made when missing; each level is made only inside one that passed,
-// so nothing is made where another user could have chosen the place. None without a home of an
-// absolute path (Qt then answers a cache below the root).
+// so nothing is made where another user could have chosen the place, and nothing is made for a
+// missing home. None without a home of an absolute path (Qt then answers a cache below the root).
 QString CacheRuntimeFolder()
 {
     if (!QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
@@ -48,13 +62,13 @@ QString CacheRuntimeFolder()
         return {};
     const QString maker = QDir::cleanPath(cache + '/' + ProductNames::Maker());
     const QString folder = maker + QStringLiteral("/runtime");
-    QDir().mkpath(cache);
+    MakeInOwnFolder(cache, 0700);
     if (!IsFolderOfUserOrRoot(cache))
         return {};
-    ::mkdir(QFile::encodeName(maker).constData(), 0777);
+    MakeInOwnFolder(maker, 0777);
     if (!IsFolderOfUserOrRoot(maker))
         return {};
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    MakeInOwnFolder(folder, 0700);
     return IsPrivateFolder(folder) ? folder : QString();
 }
 

@@ -97,7 +97,7 @@ std::string Tree(const QString& folder)
     return entries.join('\n').toStdString();
 }
 
-TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace)
+TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissingHome)
 {
     enum class Arrange
     {
@@ -105,7 +105,11 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
         MakersFolderOfAnotherUser,
         CacheIsALink,
         MakersFolderIsALink,
-        Home
+        Home,
+        // The cache folder is the default one below the home folder, and missing.
+        HomeOfAnotherUser,
+        HomeOthersMayWrite,
+        HomeMissing
     };
     const struct
     {
@@ -120,18 +124,26 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
         {"HOME unset", Arrange::Home, QString()},
         {"HOME empty", Arrange::Home, QString("")},
         {"HOME relative", Arrange::Home, QString("relative/home")},
+        {"the home is another user's", Arrange::HomeOfAnotherUser, QString()},
+        {"the home is open to others", Arrange::HomeOthersMayWrite, QString()},
+        {"the home is missing", Arrange::HomeMissing, QString()},
     };
     ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const bool ofAnotherUser =
-            c.arrange == Arrange::CacheOfAnotherUser || c.arrange == Arrange::MakersFolderOfAnotherUser;
+        const bool ofAnotherUser = c.arrange == Arrange::CacheOfAnotherUser ||
+                                   c.arrange == Arrange::MakersFolderOfAnotherUser ||
+                                   c.arrange == Arrange::HomeOfAnotherUser;
         if (ofAnotherUser && ::geteuid() != 0)
             continue; // only root can give a folder to another user
         const QString base = MakeFolder(QStringLiteral("fallback-%1").arg(i), 0700);
         const QString cache = base + "/cache";
         const QString elsewhere = MakeFolder(QStringLiteral("fallback-%1/elsewhere").arg(i), 0700);
         const QByteArray makers = QFile::encodeName(cache + "/Quillmark");
+        const bool cacheBelowHome = c.arrange == Arrange::HomeOfAnotherUser ||
+                                    c.arrange == Arrange::HomeOthersMayWrite || c.arrange == Arrange::HomeMissing;
+        const QString home = cacheBelowHome ? base + "/home" : c.home;
+        const QByteArray homeName = QFile::encodeName(home);
         switch (c.arrange) {
         case Arrange::CacheOfAnotherUser:
             ASSERT_TRUE(QDir().mkpath(cache));
@@ -148,12 +160,21 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
             ASSERT_TRUE(QDir().mkpath(cache));
             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), makers.constData()), 0);
             break;
+        case Arrange::HomeOfAnotherUser:
+            ASSERT_TRUE(QDir().mkpath(home));
+            ASSERT_EQ(::chown(homeName.constData(), 65534, 65534), 0);
+            break;
+        case Arrange::HomeOthersMayWrite:
+            ASSERT_TRUE(QDir().mkpath(home));
+            ASSERT_EQ(::chmod(homeName.constData(), 01777), 0);
+            break;
         case Arrange::Home:
+        case Arrange::HomeMissing:
             break;
         }
         const std::string before = Tree(base);
-        ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
-        ScopedVariable home("HOME", c.home);
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cacheBelowHome ? QString() : cache);
+        ScopedVariable homeVariable("HOME", home);
         EXPECT_EQ(UserRuntimeFolder().toStdString(), "") << c.what;
         EXPECT_EQ(Tree(base), before) << c.what << ": something was made";
     }

@@ -441,4 +441,57 @@ TEST_F(InstallProcedure, UninstallEntryOnlyOnceTheUninstallerIsInPlace)
     }
 }
 
+TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReportsTheWriteThatFailed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const struct
+    {
+        const char* name;
+        // A folder in this records file's place, which can be neither read nor replaced.
+        QString blocked;
+        QString failedRecord;
+    } cases[] = {
+        {"every record written", "", ""},
+        {"the program's record", "config-home/Quillmark/Velarix 3.conf",
+         "Software\\Quillmark\\Velarix 3\\installation\\StandalonePath64"},
+        {"the router's record", "config-dirs/Quillmark/Shared Components.conf",
+         "Software\\Quillmark\\Shared Components\\Sortwick\\Velarix 3"},
+        {"the uninstall entry", "config-dirs/Quillmark/Uninstall.conf",
+         "Software\\Quillmark\\Uninstall\\Quillmark Velarix 3\\DisplayName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        UseAnotherUsersHomeAndRuntime();
+        if (!c.blocked.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(Path(c.blocked)));
+        }
+        const auto usersFolders = [this] {
+            return std::make_pair(Tree(Path("user-home")), Tree(Path("user-runtime")));
+        };
+        const auto before = usersFolders();
+        InstallSession session;
+        RecordingSink sink(session);
+        RunInstall(session, &sink);
+
+        if (c.blocked.isEmpty()) {
+            EXPECT_EQ(sink.errors, QStringList());
+            EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), ProgramFolder());
+            EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), SortwickFolder());
+            EXPECT_EQ(Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString"),
+                      "\"" + Path(Uninstaller) + "\" \"Velarix 3\"");
+        } else {
+            // The failed write is the install's failed item, as a file that could not be placed.
+            EXPECT_EQ(sink.errors, QStringList {c.failedRecord});
+            EXPECT_EQ(session.lastErrorCode, 5);
+            EXPECT_TRUE(QFileInfo(Path(c.blocked)).isDir());
+        }
+        EXPECT_TRUE(QFileInfo::exists(Path(Program)));
+        // Nothing is made in the user's folders: no cache folder, no copy of the records.
+        EXPECT_EQ(usersFolders(), before);
+    }
+}
+
 } // namespace

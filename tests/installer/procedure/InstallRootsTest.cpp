@@ -14,6 +14,9 @@
 #include <QUuid>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -93,6 +96,20 @@ QStringList InstallRootsTest::ManifestEntries(char kind) const
 QString InstallRootsTest::Record(const QString& base, const QString& file, const QString& key) const
 {
     return QSettings(Path(base + "/Quillmark/" + file + ".conf"), QSettings::IniFormat).value(key).toString();
+}
+
+void InstallRootsTest::UseAnotherUsersHomeAndRuntime()
+{
+    const std::pair<const char*, QString> folders[] = {{"HOME", Path("user-home")},
+                                                       {"XDG_RUNTIME_DIR", Path("user-runtime")}};
+    for (const auto& [variable, folder] : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        if (!savedEnvironment.contains(variable))
+            savedEnvironment.insert(variable, qgetenv(variable));
+        qputenv(variable, QFile::encodeName(folder));
+    }
 }
 
 QStringList InstallRootsTest::FactorySettings()
