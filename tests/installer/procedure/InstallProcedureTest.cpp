@@ -448,23 +448,26 @@ TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReport
     const struct
     {
         const char* name;
+        // Whether the user has a cache folder of the user's own.
+        bool userCache;
         // A folder in this records file's place, which can be neither read nor replaced.
         QString blocked;
         QString failedRecord;
     } cases[] = {
-        {"every record written", "", ""},
-        {"the program's record", "config-home/Quillmark/Velarix 3.conf",
+        {"every record written, the user with a cache folder", true, "", ""},
+        {"every record written, the user without one", false, "", ""},
+        {"the program's record", true, "config-home/Quillmark/Velarix 3.conf",
          "Software\\Quillmark\\Velarix 3\\installation\\StandalonePath64"},
-        {"the router's record", "config-dirs/Quillmark/Shared Components.conf",
+        {"the router's record", true, "config-dirs/Quillmark/Shared Components.conf",
          "Software\\Quillmark\\Shared Components\\Sortwick\\Velarix 3"},
-        {"the uninstall entry", "config-dirs/Quillmark/Uninstall.conf",
+        {"the uninstall entry", true, "config-dirs/Quillmark/Uninstall.conf",
          "Software\\Quillmark\\Uninstall\\Quillmark Velarix 3\\DisplayName"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        UseAnotherUsersHomeAndRuntime();
+        UseAnotherUsersHomeAndRuntime(c.userCache);
         if (!c.blocked.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(Path(c.blocked)));
         }

@@ -98,14 +98,17 @@ QString InstallRootsTest::Record(const QString& base, const QString& file, const
     return QSettings(Path(base + "/Quillmark/" + file + ".conf"), QSettings::IniFormat).value(key).toString();
 }
 
-void InstallRootsTest::UseAnotherUsersHomeAndRuntime()
+void InstallRootsTest::UseAnotherUsersHomeAndRuntime(bool withCache)
 {
-    const std::pair<const char*, QString> folders[] = {{"HOME", Path("user-home")},
-                                                       {"XDG_RUNTIME_DIR", Path("user-runtime")}};
-    for (const auto& [variable, folder] : folders) {
+    QStringList folders = {Path("user-home"), Path("user-runtime")};
+    if (withCache)
+        folders << Path("user-home/.cache");
+    for (const QString& folder : folders) {
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    }
+    for (const auto& [variable, folder] : {std::pair("HOME", folders[0]), std::pair("XDG_RUNTIME_DIR", folders[1])}) {
         if (!savedEnvironment.contains(variable))
             savedEnvironment.insert(variable, qgetenv(variable));
         qputenv(variable, QFile::encodeName(folder));

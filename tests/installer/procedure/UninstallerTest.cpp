@@ -224,7 +224,7 @@ TEST_F(Uninstaller, RootWithAnotherUsersEnvironmentFindsAndRemovesTheProduct)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
-    UseAnotherUsersHomeAndRuntime();
+    UseAnotherUsersHomeAndRuntime(true);
     Install();
     const QString uninstallString = UninstallString();
     ASSERT_FALSE(uninstallString.isEmpty());
