@@ -1,10 +1,10 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/Folders.h"
 #include "system/StaleLockFile.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -71,8 +71,11 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
                      std::strerror(errno));
         return ErrorAccessDenied;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!MakeFolderPath(QFileInfo(path).absolutePath())) {
+        std::fprintf(stderr, "No folder for the records %s, nor one that may be made for them\n",
+                     QFile::encodeName(path).constData());
         return ErrorAccessDenied;
+    }
     // The name QSettings gives its own lock for this file.
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);

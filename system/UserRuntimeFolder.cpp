@@ -1,10 +1,10 @@
 #include "system/UserRuntimeFolder.h"
 
 #include "identity/ProductNames.h"
+#include "system/Folders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -37,22 +37,8 @@ bool IsFolderOfUserOrRoot(const QString& path)
     return RealFolderStatus(path, &status) && (status.st_uid == ::geteuid() || status.st_uid == 0);
 }
 
-// Makes the folder when it is missing, and only inside a folder (links followed) of this user or
-// of root that nobody else may change: never in another user's folder, in a shared folder or in a
-// folder that is missing itself.
-void MakeInOwnFolder(const QString& path, mode_t mode)
-{
-    struct stat parent
-    {
-    };
-    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) == 0 && S_ISDIR(parent.st_mode) &&
-        (parent.st_uid == ::geteuid() || parent.st_uid == 0) && (parent.st_mode & 022) == 0)
-        ::mkdir(QFile::encodeName(path).constData(), mode);
-}
-
-// "<cache>/Quillmark/runtime", made when missing; each level is made only inside one that passed,
-// so nothing is made where another user could have chosen the place, and nothing is made for a
-// missing home. None without a home of an absolute path (Qt then answers a cache below the root).
+// "<cache>/Quillmark/runtime", made when missing (MakeFolderPath); each level is made only inside
+// one that passed, so nothing is made where another user could have chosen the place. None without a home of an absolute path (Qt then answers a cache below the root).
 QString CacheRuntimeFolder()
 {
     if (!QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
@@ -62,13 +48,13 @@ QString CacheRuntimeFolder()
         return {};
     const QString maker = QDir::cleanPath(cache + '/' + ProductNames::Maker());
     const QString folder = maker + QStringLiteral("/runtime");
-    MakeInOwnFolder(cache, 0700);
+    MakeFolderPath(cache);
     if (!IsFolderOfUserOrRoot(cache))
         return {};
-    MakeInOwnFolder(maker, 0777);
+    MakeFolderPath(maker);
     if (!IsFolderOfUserOrRoot(maker))
         return {};
-    MakeInOwnFolder(folder, 0700);
+    MakeFolderPath(folder, 0700);
     return IsPrivateFolder(folder) ? folder : QString();
 }
 

@@ -7,8 +7,7 @@
 // folder of the user's own that nobody else may enter, else "<cache>/Quillmark/runtime" below the
 // user's cache folder, made with mode 0700 when missing and held to the same rule, and only while
 // $HOME is an absolute path and the cache folder and "Quillmark" are folders (not links) of the
-// user's own or of root. A missing level is made only inside a folder of the user's own or of root
-// that nobody else may change (so root with another user's environment makes nothing in that
-// user's home, and nothing for a missing home). Never the root, never a fixed name in a shared
-// folder; empty when neither folder is usable.
+// user's own or of root. A missing level is made only as MakeFolderPath makes it: root with another
+// user's environment makes nothing in that user's home, and nothing for a missing home. Never the
+// root, never a fixed name in a shared folder; empty when neither folder is usable.
 QString UserRuntimeFolder();

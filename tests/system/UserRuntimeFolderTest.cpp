@@ -109,7 +109,9 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
         // The cache folder is the default one below the home folder, and missing.
         HomeOfAnotherUser,
         HomeOthersMayWrite,
-        HomeMissing
+        HomeMissing,
+        // The home is missing, the cache folder set below it.
+        HomeMissingCacheBelow
     };
     const struct
     {
@@ -125,24 +127,28 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
         {"HOME empty", Arrange::Home, QString("")},
         {"HOME relative", Arrange::Home, QString("relative/home")},
         {"the home is another user's", Arrange::HomeOfAnotherUser, QString()},
-        {"the home is open to others", Arrange::HomeOthersMayWrite, QString()},
+        {"the home is a shared folder", Arrange::HomeOthersMayWrite, QString()},
         {"the home is missing", Arrange::HomeMissing, QString()},
+        {"the home is missing, the cache folder set below it", Arrange::HomeMissingCacheBelow, QString()},
     };
     ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const bool ofAnotherUser = c.arrange == Arrange::CacheOfAnotherUser ||
-                                   c.arrange == Arrange::MakersFolderOfAnotherUser ||
-                                   c.arrange == Arrange::HomeOfAnotherUser;
-        if (ofAnotherUser && ::geteuid() != 0)
-            continue; // only root can give a folder to another user
+        // Only root can give a folder to another user, and only as root is a shared folder (one
+        // of root's that others may write) not the user's own.
+        const bool needsRoot = c.arrange == Arrange::CacheOfAnotherUser ||
+                               c.arrange == Arrange::MakersFolderOfAnotherUser ||
+                               c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite;
+        if (needsRoot && ::geteuid() != 0)
+            continue;
         const QString base = MakeFolder(QStringLiteral("fallback-%1").arg(i), 0700);
         const QString cache = base + "/cache";
         const QString elsewhere = MakeFolder(QStringLiteral("fallback-%1/elsewhere").arg(i), 0700);
         const QByteArray makers = QFile::encodeName(cache + "/Quillmark");
-        const bool cacheBelowHome = c.arrange == Arrange::HomeOfAnotherUser ||
-                                    c.arrange == Arrange::HomeOthersMayWrite || c.arrange == Arrange::HomeMissing;
-        const QString home = cacheBelowHome ? base + "/home" : c.home;
+        const bool defaultCache = c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite ||
+                                  c.arrange == Arrange::HomeMissing;
+        const bool homeInBase = defaultCache || c.arrange == Arrange::HomeMissingCacheBelow;
+        const QString home = homeInBase ? base + "/home" : c.home;
         const QByteArray homeName = QFile::encodeName(home);
         switch (c.arrange) {
         case Arrange::CacheOfAnotherUser:
@@ -170,10 +176,16 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
             break;
         case Arrange::Home:
         case Arrange::HomeMissing:
+        case Arrange::HomeMissingCacheBelow:
             break;
         }
         const std::string before = Tree(base);
-        ScopedVariable cacheHome("XDG_CACHE_HOME", cacheBelowHome ? QString() : cache);
+        QString cacheVariable = cache; // unset for the default one below the home
+        if (defaultCache)
+            cacheVariable = QString();
+        else if (c.arrange == Arrange::HomeMissingCacheBelow)
+            cacheVariable = home + "/.cache";
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cacheVariable);
         ScopedVariable homeVariable("HOME", home);
         EXPECT_EQ(UserRuntimeFolder().toStdString(), "") << c.what;
         EXPECT_EQ(Tree(base), before) << c.what << ": something was made";
