@@ -87,5 +87,8 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     if (const int result = change(records->Settings()); result != 0)
         return result;
     const std::optional<QByteArray> changed = records->Contents();
-    return changed && ReplaceWhole(path, *changed) ? 0 : ErrorAccessDenied;
+    if (changed && ReplaceWhole(path, *changed))
+        return 0;
+    std::fprintf(stderr, "The records %s cannot be written\n", QFile::encodeName(path).constData());
+    return ErrorAccessDenied;
 }
