@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,34 @@ std::function<void()> ProgressTicks(InstallSession& session, IInstallProgressEve
     };
 }
 
+// Names a step that failed, on stderr and to the sink as a failed item, which asks the user
+// whether the install goes on (the session's cancel flag); returns the code.
+int ReportFailedItem(const QString& item, int code, const QString& text, InstallSession& session,
+                     IInstallProgressEventSink* sink)
+{
+    std::fprintf(stderr, "%s: %s (error %d)\n", QFile::encodeName(item).constData(), text.toLocal8Bit().constData(),
+                 code);
+    if (sink) {
+        session.currentItem = item;
+        session.lastErrorCode = code;
+        session.errorText = text;
+        sink->OnInstallEvent(InstallEvent::Error);
+    }
+    return code;
+}
+
+// Writes one value of the records; a write that fails is the install's failed item, not passed
+// over, since the uninstall finds what to remove through these records.
+int WriteRecord(RegistryRoot root, const QString& key, const QString& valueName, const QString& text,
+                InstallSession& session, IInstallProgressEventSink* sink)
+{
+    const int result = WriteRegistryString(key, valueName, root, text);
+    if (result == 0)
+        return 0;
+    return ReportFailedItem(key + '\\' + valueName, result, QStringLiteral("The record could not be written"), session,
+                            sink);
+}
+
 // Places the standalone program and records its folder when the program file was written.
 int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, bool* wroteFile,
                       InstallManifest& manifest)
@@ -47,8 +76,8 @@ int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, 
         ExtractPayload(QStringLiteral("ZIP_FILE_STANDALONE64"), session, folder, sink, wroteFile, false, &manifest);
     session.programPath = folder + '/' + session.currentItem;
     if (*wroteFile)
-        WriteRegistryString(ProductInstallationKey(InstalledProduct), StandalonePathValue, RegistryRoot::CurrentUser,
-                            folder);
+        WriteRecord(RegistryRoot::CurrentUser, ProductInstallationKey(InstalledProduct), StandalonePathValue, folder,
+                    session, sink);
     return result;
 }
 
@@ -67,12 +96,12 @@ int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, In
     manifest.CreatePath(folder);
     const int result =
         ExtractPayload(QStringLiteral("ZIP_FILE_SORTWICK"), session, folder, sink, nullptr, false, &manifest);
+    const QString program = folder + '/' + session.currentItem;
     if (folderExisted && !keyExisted)
-        WriteMachineString(SortwickComponentKey, QStringLiteral("Legacy"), folder);
+        WriteRecord(RegistryRoot::LocalMachine, SortwickComponentKey, QStringLiteral("Legacy"), folder, session, sink);
     if (result != 0)
         return result;
-    WriteMachineString(SortwickComponentKey, InstalledProduct, folder);
-    const QString program = folder + '/' + session.currentItem;
+    WriteRecord(RegistryRoot::LocalMachine, SortwickComponentKey, InstalledProduct, folder, session, sink);
     if (!FileTypeAssociation(program, SettingFileDescription).Register(ProgressTicks(session, sink)))
         std::fprintf(stderr, "The setting-file association could not be registered completely\n");
     return 0;
@@ -96,26 +125,15 @@ bool IsRealOrAbsentFactoryFolder(const QString& folder)
     return !IsPresent(makerFolder) || IsRealFolder(makerFolder);
 }
 
-// Names a factory folder reached through a link, on stderr and to the sink as a failed item.
-int RefuseFactoryFolder(const QString& folder, InstallSession& session, IInstallProgressEventSink* sink)
-{
-    std::fprintf(stderr, "%s is reached through a link; the factory settings and the manual are not placed there\n",
-                 QFile::encodeName(folder).constData());
-    if (sink) {
-        session.currentItem = folder;
-        session.lastErrorCode = ErrorAccessDenied;
-        session.errorText = QStringLiteral("The folder is reached through a link");
-        sink->OnInstallEvent(InstallEvent::Error);
-    }
-    return ErrorAccessDenied;
-}
-
 // Replaces the factory settings and places the manual, only in the real factory folder.
 int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
     const QString folder = ProductDataFolder(InstalledProduct);
     if (!IsRealOrAbsentFactoryFolder(folder))
-        return RefuseFactoryFolder(folder, session, sink);
+        return ReportFailedItem(folder, ErrorAccessDenied,
+                                QStringLiteral("The folder is reached through a link; the factory settings and the "
+                                               "manual are not placed there"),
+                                session, sink);
     ClearSettingFolders(folder);
     manifest.CreatePath(folder);
     ExtractPayload(QStringLiteral("ZIP_FILE_SETTINGS"), session, folder, sink, nullptr, true, &manifest);
@@ -138,11 +156,18 @@ int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink,
     if (session.cancel || session.itemCounter == itemsBefore || !QFileInfo(uninstaller).isFile())
         return ErrorFileNotFound;
     const QString key = UninstallKey + '\\' + UninstallEntryName(InstalledProduct);
-    WriteMachineString(key, QStringLiteral("DisplayName"), UninstallEntryName(InstalledProduct));
-    WriteMachineString(key, QStringLiteral("UninstallString"),
-                       '"' + uninstaller + QStringLiteral("\" \"") + InstalledProduct + '"');
-    WriteMachineString(key, QStringLiteral("Publisher"), ProductNames::Maker());
-    return WriteMachineString(key, QStringLiteral("DisplayIcon"), '"' + session.programPath + '"');
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("DisplayName"), UninstallEntryName(InstalledProduct)},
+        {QStringLiteral("UninstallString"), '"' + uninstaller + QStringLiteral("\" \"") + InstalledProduct + '"'},
+        {QStringLiteral("Publisher"), ProductNames::Maker()},
+        {QStringLiteral("DisplayIcon"), '"' + session.programPath + '"'},
+    };
+    // The first value that cannot be written ends the entry: the others would fail the same way.
+    for (const auto& [name, text] : values) {
+        if (const int result = WriteRecord(RegistryRoot::LocalMachine, key, name, text, session, sink); result != 0)
+            return result;
+    }
+    return 0;
 }
 
 } // namespace

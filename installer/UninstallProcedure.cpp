@@ -178,16 +178,16 @@ void RemoveEmptyFolders(const InstallManifest& manifest)
 
 } // namespace
 
-void UninstallProduct(const QString& productName)
+int UninstallProduct(const QString& productName)
 {
     InstallManifest manifest(productName);
     if (!IsPlainName(productName) || !manifest.Load()) {
         std::fprintf(stderr, "%s is not installed\n", productName.toLocal8Bit().constData());
-        return;
+        return 0;
     }
     if (!RecordsReadable(productName)) {
         Report("Reading the records; nothing is removed", ErrorAccessDenied);
-        return;
+        return ErrorAccessDenied;
     }
     Report("Removing the manual and the factory settings", RemoveManualAndSettings(productName, manifest));
     Report("Removing the program", RemoveStandalone(productName, manifest));
@@ -197,4 +197,12 @@ void UninstallProduct(const QString& productName)
     Report("Removing the uninstall entry", RemoveUninstallEntry(productName));
     RemoveEmptyFolders(manifest);
     manifest.Remove();
+    return 0;
+}
+
+QString NothingRemovedText(const QString& productName, int error)
+{
+    return QStringLiteral("%1 was not uninstalled: its records cannot be read (error %2), so nothing was removed.")
+        .arg(productName)
+        .arg(error);
 }

@@ -15,3 +15,8 @@ int ErrorFromErrno(int error)
         return ErrorAccessDenied;
     }
 }
+
+bool MeansMissing(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}

@@ -16,3 +16,8 @@ constexpr int ErrorResourceNameNotFound = 1814;
 // The code for a failed system call's errno: missing entries, missing folders and folders that are
 // not empty keep their meaning, every other failure counts as access denied.
 int ErrorFromErrno(int error);
+
+// True when a failed look-up's errno says that the file is not there (it or a folder on its path
+// is missing); any other failure (no right to search a folder, a loop of links, a name too long)
+// says nothing of the file, which then cannot be read.
+bool MeansMissing(int error);

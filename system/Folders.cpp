@@ -3,8 +3,10 @@
 #include "identity/ProductNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +26,32 @@ QString NearestExisting(QString path)
     return path;
 }
 
+// True when a folder may be made inside the folder: one of this user's own, or one of root's that
+// nobody else may write.
+bool MayMakeFolderIn(const QString& folder)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    return (status.st_uid == ::geteuid() && status.st_uid != 0) || (status.st_uid == 0 && (status.st_mode & 022) == 0);
+}
+
 } // namespace
+
+bool MakeFolderPath(const QString& path, mode_t mode)
+{
+    const QString folder = QDir::cleanPath(path);
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (!QDir::isAbsolutePath(folder) || parent == folder || folder == QDir::cleanPath(qEnvironmentVariable("HOME")) ||
+        !MakeFolderPath(parent) || !MayMakeFolderIn(parent))
+        return false;
+    ::mkdir(QFile::encodeName(folder).constData(), mode);
+    return QFileInfo(folder).isDir();
+}
 
 QString GetCommonDataFolder()
 {

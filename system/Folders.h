@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // The folders that the program, the router, the installer and the uninstaller share.
 
 // The all-users data folder: the first absolute entry of $XDG_DATA_DIRS, /usr/local/share when
@@ -12,6 +14,13 @@ QString GetCommonDataFolder();
 // The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share (only absolute paths count),
 // created when missing; empty when it can be neither found nor created.
 QString GetUserDataFolder();
+
+// Makes the folder, and the folders missing above it, each only inside a folder (links followed)
+// that this user owns, or that root owns and nobody else may write: never inside another user's
+// folder or a shared one (root with another user's environment makes nothing in that user's
+// home), and never the folder that $HOME names. The last level gets the mode (less the umask).
+// True when the path is a folder afterwards, made or not.
+bool MakeFolderPath(const QString& path, mode_t mode = 0777);
 
 // The machine's configuration folder: the first absolute entry of $XDG_CONFIG_DIRS, /etc/xdg
 // when there is none. Never created.

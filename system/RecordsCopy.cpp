@@ -1,12 +1,15 @@
 #include "system/RecordsCopy.h"
 
+#include "system/ErrorCodes.h"
 #include "system/UserRuntimeFolder.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -54,20 +57,73 @@ bool NamesOpenFile(const QString& name, int descriptor)
            byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
 }
 
-// The whole file, empty when it is missing; none when it exists but cannot be read.
-std::optional<QByteArray> ReadWhole(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-    return std::nullopt;
-}
-
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+int OpenWithoutInterruption(const QString& path, int flags, mode_t mode = 0)
+{
+    int descriptor;
+    do
+        descriptor = ::open(Native(path).constData(), flags | O_CLOEXEC, mode);
+    while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Reads the whole regular file of the descriptor, which it closes: 0, or the errno of the failure.
+int ReadRegularFile(int descriptor, QByteArray* contents)
+{
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return EBADF;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EISDIR;
+    *contents = file.readAll();
+    return file.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
+// The whole file, empty when it is missing (MeansMissing); none, the file and the reason said on
+// stderr, when it is there, or cannot be told to be missing, and cannot be read.
+std::optional<QByteArray> ReadWhole(const QString& path)
+{
+    // Not blocking, for a FIFO in the file's place.
+    const int descriptor = OpenWithoutInterruption(path, O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0 && MeansMissing(errno))
+        return QByteArray();
+    QByteArray contents;
+    const int error = descriptor < 0 ? errno : ReadRegularFile(descriptor, &contents);
+    if (error == 0)
+        return contents;
+    std::fprintf(stderr, "The records %s cannot be read: %s\n", Native(path).constData(), std::strerror(error));
+    return std::nullopt;
+}
+
+// Makes a file of a new name in the folder, never one that was there nor through a link, that only
+// its owner may read: its descriptor and, in name, its path; -1 when it cannot be made.
+int MakeOwnFile(const QString& folder, QString* name)
+{
+    // The name is this process's and the copy's own; the random part steps over what a process
+    // of the same number left behind.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate = folder + QStringLiteral("/.velarix-records-%1-%2-%3.conf")
+                                               .arg(::getpid())
+                                               .arg(NextCopyNumber())
+                                               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        const int descriptor = OpenWithoutInterruption(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (descriptor >= 0)
+            *name = candidate;
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
 }
 
 } // namespace
@@ -75,15 +131,14 @@ QByteArray Native(const QString& path)
 std::unique_ptr<RecordsCopy> RecordsCopy::OfFile(const QString& path, Use use)
 {
     const std::optional<QByteArray> contents = ReadWhole(path);
-    if (!contents) {
-        std::fprintf(stderr, "The records %s cannot be read\n", Native(path).constData());
+    if (!contents)
         return nullptr;
-    }
+    QString folder = QFileInfo(path).absolutePath();
     if (use == Use::Read) {
         if (std::unique_ptr<RecordsCopy> copy = InMemory(*contents))
             return copy;
+        folder = UserRuntimeFolder();
     }
-    const QString folder = UserRuntimeFolder();
     std::unique_ptr<RecordsCopy> copy = InFolder(*contents, folder);
     if (!copy && folder.isEmpty())
         std::fprintf(stderr, "No runtime folder of the user's own for a copy of the records %s\n",
@@ -119,16 +174,27 @@ std::unique_ptr<RecordsCopy> RecordsCopy::InFolder(const QByteArray& contents, c
 {
     if (folder.isEmpty())
         return nullptr;
-    auto file = std::make_unique<QTemporaryFile>(
-        folder + QStringLiteral("/velarix-records-%1-XXXXXX.conf").arg(NextCopyNumber()));
-    if (!file->open() || !WriteWhole(*file, contents))
-        return nullptr;
-    // A temporary file has its unique name once it is open, so the name is taken before closing it.
-    const QString name = file->fileName();
-    file->close();
     std::unique_ptr<RecordsCopy> copy(new RecordsCopy);
-    copy->file = std::move(file);
+    const int descriptor = MakeOwnFile(folder, &copy->folderCopyName);
+    if (descriptor < 0)
+        return nullptr;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    if (!WriteWhole(file, contents))
+        return nullptr;
+    file.close();
+    const QString name = copy->folderCopyName;
     return Opened(std::move(copy), name);
+}
+
+RecordsCopy::~RecordsCopy()
+{
+    settings.reset();
+    if (!folderCopyName.isEmpty())
+        ::unlink(Native(folderCopyName).constData());
 }
 
 void RecordsCopy::SetDescriptorFolder(const QString& folder)

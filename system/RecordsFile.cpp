@@ -1,16 +1,20 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/Folders.h"
 #include "system/StaleLockFile.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -57,10 +61,21 @@ std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
 {
-    if (!createMissing && !QFileInfo::exists(path))
-        return ErrorFileNotFound;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    struct stat status
+    {
+    };
+    if (!createMissing && ::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (MeansMissing(errno))
+            return ErrorFileNotFound;
+        std::fprintf(stderr, "The records %s cannot be read: %s\n", QFile::encodeName(path).constData(),
+                     std::strerror(errno));
         return ErrorAccessDenied;
+    }
+    if (!MakeFolderPath(QFileInfo(path).absolutePath())) {
+        std::fprintf(stderr, "No folder for the records %s, nor one that may be made for them\n",
+                     QFile::encodeName(path).constData());
+        return ErrorAccessDenied;
+    }
     // The name QSettings gives its own lock for this file.
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
@@ -72,5 +87,8 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     if (const int result = change(records->Settings()); result != 0)
         return result;
     const std::optional<QByteArray> changed = records->Contents();
-    return changed && ReplaceWhole(path, *changed) ? 0 : ErrorAccessDenied;
+    if (changed && ReplaceWhole(path, *changed))
+        return 0;
+    std::fprintf(stderr, "The records %s cannot be written\n", QFile::encodeName(path).constData());
+    return ErrorAccessDenied;
 }

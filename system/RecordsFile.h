@@ -10,10 +10,11 @@
 
 // One records file that several processes read and change. A read takes the file as it is at
 // that moment (the file is only ever replaced whole) and needs no folder of its own where it can
-// hold its copy in memory, else the user's runtime folder as a change does. A change
-// holds the lock that QSettings itself takes for the file, from before it reads the file until the
-// changed file has replaced it, so no other change, ours or one made through QSettings, falls
-// between the two; its private copy lies in the user's runtime folder (UserRuntimeFolder).
+// hold its copy in memory, else the user's runtime folder. A change holds the lock that QSettings
+// itself takes for the file, from before it reads the file until the changed file has replaced
+// it, so no other change, ours or one made through QSettings, falls between the two; its private
+// copy lies beside the file, so a change needs the rights to replace the file and nothing else
+// (also for root with another user's environment, where no runtime folder is root's own).
 class RecordsFile
 {
 public:
@@ -30,10 +31,11 @@ public:
     std::unique_ptr<RecordsCopy> Read() const;
 
     // Reads the file under the lock, applies `change` to its records and, when `change` returns
-    // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file when
-    // `createMissing` is not set, 5 when the file cannot be read, locked (something else than a
-    // regular file in the lock's place, or a lock not had within LockWait) or written, or when the
-    // user has no runtime folder. The file stays as it was unless the result is 0.
+    // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file (it or a
+    // folder on its path is not there) when `createMissing` is not set, 5 when the file cannot be
+    // read (also when it cannot be told to be missing), locked (something else than a regular file
+    // in the lock's place, or a lock not had within LockWait), copied beside itself or written.
+    // The file stays as it was unless the result is 0.
     int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
 
 private:

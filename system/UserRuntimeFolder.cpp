@@ -1,6 +1,7 @@
 #include "system/UserRuntimeFolder.h"
 
 #include "identity/ProductNames.h"
+#include "system/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,9 +37,8 @@ bool IsFolderOfUserOrRoot(const QString& path)
     return RealFolderStatus(path, &status) && (status.st_uid == ::geteuid() || status.st_uid == 0);
 }
 
-// "<cache>/Quillmark/runtime", made when missing; each level is made only inside one that passed,
-// so nothing is made where another user could have chosen the place. None without a home of an
-// absolute path (Qt then answers a cache below the root).
+// "<cache>/Quillmark/runtime", made when missing (MakeFolderPath); each level is made only inside
+// one that passed, so nothing is made where another user could have chosen the place. None without a home of an absolute path (Qt then answers a cache below the root).
 QString CacheRuntimeFolder()
 {
     if (!QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
@@ -48,13 +48,13 @@ QString CacheRuntimeFolder()
         return {};
     const QString maker = QDir::cleanPath(cache + '/' + ProductNames::Maker());
     const QString folder = maker + QStringLiteral("/runtime");
-    QDir().mkpath(cache);
+    MakeFolderPath(cache);
     if (!IsFolderOfUserOrRoot(cache))
         return {};
-    ::mkdir(QFile::encodeName(maker).constData(), 0777);
+    MakeFolderPath(maker);
     if (!IsFolderOfUserOrRoot(maker))
         return {};
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    MakeFolderPath(folder, 0700);
     return IsPrivateFolder(folder) ? folder : QString();
 }
 

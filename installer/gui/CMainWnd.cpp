@@ -179,7 +179,11 @@ void CMainWnd::ConfirmUninstall()
                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::NoButton) != QMessageBox::Yes)
         return;
-    UninstallProduct(InstalledProduct);
+    if (const int error = UninstallProduct(InstalledProduct); error != 0) {
+        prompts.ShowBox(this, caption, NothingRemovedText(InstalledProduct, error), QMessageBox::Critical,
+                        QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
     prompts.ShowBox(this, caption, LoadResourceString(StringUninstallCompleted), QMessageBox::Information,
                     QMessageBox::Ok, QMessageBox::NoButton);
 }

@@ -1,6 +1,6 @@
 // quillmark-velarix3-uninstaller "<product>": asks whether to uninstall the product, removes it
 // and says so. Ends with 255 without a product, 220 without the rights to change the system
-// folders, else 0.
+// folders, 5 when the records cannot be read (nothing is removed then, and the box says so), else 0.
 #include "gui/UserPrompts.h"
 #include "installer/UninstallProcedure.h"
 #include "system/Folders.h"
@@ -47,7 +47,10 @@ int main(int argc, char** argv)
     const QString product = arguments.at(1);
     if (ShowBox(UninstallCaption, QStringLiteral("Are you sure you want to uninstall %1?").arg(product),
                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        UninstallProduct(product);
+        if (const int error = UninstallProduct(product); error != 0) {
+            ShowBox(UninstallCaption, NothingRemovedText(product, error), QMessageBox::Critical);
+            return error;
+        }
         ShowBox(UninstallCaption, QStringLiteral("Uninstall Complete"), QMessageBox::Information);
     }
     return 0;

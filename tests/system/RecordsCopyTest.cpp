@@ -1,16 +1,23 @@
 #include "system/RecordsCopy.h"
+#include "system/RecordsFile.h"
 #include "system/Registry.h"
 #include "system/UserRuntimeFolder.h"
 #include "tests/support/NoRecordsCopyInMemory.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +31,7 @@ TEST(RecordsCopy, InMemoryIsNoneWhereTheProcessCannotNameItsFileInMemory)
     EXPECT_FALSE(RecordsCopy::InMemory("[values]\na=1\n"));
 }
 
-TEST(Registry, ReadsWithoutACopyInMemoryTakeTheRuntimeFolderAndWithoutOneEndWith5)
+TEST(Registry, ReadsWithoutACopyInMemoryTakeTheRuntimeFolderAndWithoutOneEndWith5WhileChangesNeedNone)
 {
     const QString key = "Software\\Quillmark\\Without Memory\\values";
     const QString file = HomeFile("config-home/Quillmark/Without Memory.conf");
@@ -54,14 +61,129 @@ TEST(Registry, ReadsWithoutACopyInMemoryTakeTheRuntimeFolderAndWithoutOneEndWith
     EXPECT_FALSE(ReadRegistryValue(RegistryRoot::CurrentUser, key, "missing").has_value());
     EXPECT_FALSE(EnumerateValueNames(RegistryRoot::CurrentUser, key).has_value());
     EXPECT_FALSE(EnumerateUserSubkeys(key).has_value());
-    EXPECT_EQ(WriteRegistryString(key, "c", RegistryRoot::CurrentUser, "3"), 5);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("No runtime folder of the user's own for a copy of the records " +
                           QFile::encodeName(file).toStdString()),
               std::string::npos)
         << errors;
+    // A change makes its copy beside the file, which it replaces; nothing else stays there.
+    const QStringList files = QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    EXPECT_EQ(WriteRegistryString(key, "c", RegistryRoot::CurrentUser, "3"), 0);
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("values/c"), "3");
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
     // A key of another form names no file: its values are missing, whatever the folders.
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, "Software\\Quillmark", "a"), QString());
+}
+
+TEST(Registry, ARecordsFileThatCannotBeReachedIsNotMissingButEndsWith5)
+{
+    const QString key = "Software\\Quillmark\\Behind\\values";
+    const QString folder = HomeFile("behind");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(folder + "/loop", folder + "/loop"));
+    QFile file(folder + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        const char* what;
+        // The base of the user records, below which the records file lies.
+        QString base;
+        bool missing;
+    } cases[] = {
+        {"a missing folder on the way", folder + "/missing", true},
+        {"a file on the way", file.fileName() + "/config", true},
+        {"a loop of links on the way", folder + "/loop/config", false},
+        {"a name too long on the way", folder + '/' + QString(300, 'n'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable config("XDG_CONFIG_HOME", c.base);
+        testing::internal::CaptureStderr();
+        const std::optional<QString> value = ReadRegistryValue(RegistryRoot::CurrentUser, key, "a");
+        const std::optional<QStringList> names = EnumerateValueNames(RegistryRoot::CurrentUser, key);
+        const int deleted = DeleteRegistryTree(key, QString(), RegistryRoot::CurrentUser);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.missing) {
+            EXPECT_EQ(value, QString());
+            EXPECT_EQ(names, QStringList());
+            EXPECT_EQ(deleted, 2);
+        } else {
+            EXPECT_FALSE(value.has_value());
+            EXPECT_FALSE(names.has_value());
+            EXPECT_EQ(deleted, 5);
+            EXPECT_NE(errors.find("/Quillmark/Behind.conf cannot be read: "), std::string::npos) << errors;
+        }
+    }
+    // A folder on the way that this user may not search: as an ordinary user, since root may.
+    velarix::test::RunUnprivileged([&key](const QString& home) {
+        const QString records = home + "/config/Quillmark";
+        QSettings(records + "/Behind.conf", QSettings::IniFormat).setValue("values/a", "1");
+        ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0), 0);
+        ScopedVariable config("XDG_CONFIG_HOME", home + "/config");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadRegistryValue(RegistryRoot::CurrentUser, key, "a").has_value());
+        EXPECT_EQ(DeleteRegistryTree(key, QString(), RegistryRoot::CurrentUser), 5);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("Behind.conf cannot be read: "), std::string::npos) << errors;
+        ::chmod(QFile::encodeName(records).constData(), 0700);
+    });
+}
+
+TEST(RecordsFile, AChangeCopiesTheFileBesideItselfForThisProcessAloneAndNeedsNoRuntimeFolder)
+{
+    const QString path = HomeFile("beside/Records.conf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[values]\na=1\n");
+    file.close();
+    // No runtime folder: as root with another user's (sudo -E) the runtime folder and the home are
+    // that user's, the home without a cache folder; otherwise there is none and no cache folder.
+    const QString home = HomeFile("beside-home");
+    const QString runtime = HomeFile("beside-runtime");
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    std::optional<ScopedVariable> cache;
+    if (::geteuid() == 0) {
+        for (const QString& folder : {home, runtime}) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        }
+    } else {
+        cache.emplace("XDG_CACHE_HOME", path);
+    }
+    ScopedVariable homeVariable("HOME", home);
+    ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(UserRuntimeFolder(), QString());
+
+    struct stat copy
+    {
+    };
+    QString copyName;
+    const int result = RecordsFile(path).Change(
+        [&](QSettings& settings) {
+            copyName = settings.fileName();
+            ::lstat(QFile::encodeName(copyName).constData(), &copy);
+            settings.setValue("values/b", "2");
+            return 0;
+        },
+        false);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(QFileInfo(copyName).path(), QFileInfo(path).path());
+    EXPECT_TRUE(S_ISREG(copy.st_mode));
+    EXPECT_EQ(copy.st_mode & 07777, 0600u);
+    EXPECT_EQ(copy.st_uid, ::geteuid());
+    QSettings changed(path, QSettings::IniFormat);
+    EXPECT_EQ(changed.value("values/a"), "1");
+    EXPECT_EQ(changed.value("values/b"), "2");
+    // The copy is gone; nothing was made in the home or the runtime folder.
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(entries(QFileInfo(path).path()), QStringList({"Records.conf"}));
+    EXPECT_EQ(entries(home), QStringList());
+    EXPECT_EQ(entries(runtime), QStringList());
 }
 
 } // namespace

@@ -389,13 +389,17 @@ TEST(RecordsFile, ReadsGiveQSettingsOwnValuesWhereNoFolderCanBeWritten)
     readKeys.sort();
     EXPECT_EQ(readKeys, keys);
 
-    // With no private folder for its copy a change fails and leaves the file as it was.
+    // A change needs no folder of its own: its copy lies beside the file and is gone afterwards.
     const auto change = [](QSettings& settings) {
         settings.setValue("plain", "changed");
         return 0;
     };
-    EXPECT_EQ(records.Change(change, false), 5);
-    EXPECT_EQ(ContentsOf(path), written);
+    EXPECT_EQ(records.Change(change, false), 0);
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("plain"), "changed");
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("bytes"), QByteArray("\0\x01\xff binary", 10));
+    EXPECT_EQ(
+        QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList({"Written by QSettings.conf"}));
 }
 
 TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCannotHaveTheLock)

@@ -97,7 +97,7 @@ std::string Tree(const QString& folder)
     return entries.join('\n').toStdString();
 }
 
-TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace)
+TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissingHome)
 {
     enum class Arrange
     {
@@ -105,7 +105,13 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
         MakersFolderOfAnotherUser,
         CacheIsALink,
         MakersFolderIsALink,
-        Home
+        Home,
+        // The cache folder is the default one below the home folder, and missing.
+        HomeOfAnotherUser,
+        HomeOthersMayWrite,
+        HomeMissing,
+        // The home is missing, the cache folder set below it.
+        HomeMissingCacheBelow
     };
     const struct
     {
@@ -120,18 +126,30 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
         {"HOME unset", Arrange::Home, QString()},
         {"HOME empty", Arrange::Home, QString("")},
         {"HOME relative", Arrange::Home, QString("relative/home")},
+        {"the home is another user's", Arrange::HomeOfAnotherUser, QString()},
+        {"the home is a shared folder", Arrange::HomeOthersMayWrite, QString()},
+        {"the home is missing", Arrange::HomeMissing, QString()},
+        {"the home is missing, the cache folder set below it", Arrange::HomeMissingCacheBelow, QString()},
     };
     ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        const bool ofAnotherUser =
-            c.arrange == Arrange::CacheOfAnotherUser || c.arrange == Arrange::MakersFolderOfAnotherUser;
-        if (ofAnotherUser && ::geteuid() != 0)
-            continue; // only root can give a folder to another user
+        // Only root can give a folder to another user, and only as root is a shared folder (one
+        // of root's that others may write) not the user's own.
+        const bool needsRoot = c.arrange == Arrange::CacheOfAnotherUser ||
+                               c.arrange == Arrange::MakersFolderOfAnotherUser ||
+                               c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite;
+        if (needsRoot && ::geteuid() != 0)
+            continue;
         const QString base = MakeFolder(QStringLiteral("fallback-%1").arg(i), 0700);
         const QString cache = base + "/cache";
         const QString elsewhere = MakeFolder(QStringLiteral("fallback-%1/elsewhere").arg(i), 0700);
         const QByteArray makers = QFile::encodeName(cache + "/Quillmark");
+        const bool defaultCache = c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite ||
+                                  c.arrange == Arrange::HomeMissing;
+        const bool homeInBase = defaultCache || c.arrange == Arrange::HomeMissingCacheBelow;
+        const QString home = homeInBase ? base + "/home" : c.home;
+        const QByteArray homeName = QFile::encodeName(home);
         switch (c.arrange) {
         case Arrange::CacheOfAnotherUser:
             ASSERT_TRUE(QDir().mkpath(cache));
@@ -148,12 +166,27 @@ TEST(UserRuntimeFolder, NoFolderBelowTheCacheWhereAnotherUserCouldChooseItsPlace
             ASSERT_TRUE(QDir().mkpath(cache));
             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), makers.constData()), 0);
             break;
+        case Arrange::HomeOfAnotherUser:
+            ASSERT_TRUE(QDir().mkpath(home));
+            ASSERT_EQ(::chown(homeName.constData(), 65534, 65534), 0);
+            break;
+        case Arrange::HomeOthersMayWrite:
+            ASSERT_TRUE(QDir().mkpath(home));
+            ASSERT_EQ(::chmod(homeName.constData(), 01777), 0);
+            break;
         case Arrange::Home:
+        case Arrange::HomeMissing:
+        case Arrange::HomeMissingCacheBelow:
             break;
         }
         const std::string before = Tree(base);
-        ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
-        ScopedVariable home("HOME", c.home);
+        QString cacheVariable = cache; // unset for the default one below the home
+        if (defaultCache)
+            cacheVariable = QString();
+        else if (c.arrange == Arrange::HomeMissingCacheBelow)
+            cacheVariable = home + "/.cache";
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cacheVariable);
+        ScopedVariable homeVariable("HOME", home);
         EXPECT_EQ(UserRuntimeFolder().toStdString(), "") << c.what;
         EXPECT_EQ(Tree(base), before) << c.what << ": something was made";
     }

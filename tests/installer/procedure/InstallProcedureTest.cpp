@@ -17,8 +17,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -438,6 +440,74 @@ TEST_F(InstallProcedure, UninstallEntryOnlyOnceTheUninstallerIsInPlace)
                   c.entry ? "\"" + Path(Uninstaller) + "\" \"Velarix 3\"" : QString());
         EXPECT_EQ(Record("config-dirs", "Uninstall", entry + "DisplayName"),
                   c.entry ? "Quillmark Velarix 3" : QString());
+    }
+}
+
+TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReportsTheWriteThatFailed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const struct
+    {
+        const char* name;
+        // Whether the user has a cache folder of the user's own.
+        bool userCache;
+        // A folder in this records file's place, which can be neither read nor replaced.
+        QString blocked;
+        QString failedRecord;
+        // Whether the user records' base is the user's (without the maker's folder, which root
+        // does not make there).
+        bool userConfig = false;
+    } cases[] = {
+        {"every record written, the user with a cache folder", true, "", ""},
+        {"every record written, the user without one", false, "", ""},
+        {"the program's record", true, "config-home/Quillmark/Velarix 3.conf",
+         "Software\\Quillmark\\Velarix 3\\installation\\StandalonePath64"},
+        {"the router's record", true, "config-dirs/Quillmark/Shared Components.conf",
+         "Software\\Quillmark\\Shared Components\\Sortwick\\Velarix 3"},
+        {"the uninstall entry", true, "config-dirs/Quillmark/Uninstall.conf",
+         "Software\\Quillmark\\Uninstall\\Quillmark Velarix 3\\DisplayName"},
+        {"the program's record in the user's configuration folder", true, "",
+         "Software\\Quillmark\\Velarix 3\\installation\\StandalonePath64", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        UseAnotherUsersHomeAndRuntime(c.userCache);
+        if (!c.blocked.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(Path(c.blocked)));
+        }
+        if (c.userConfig) {
+            ASSERT_EQ(::chown(QFile::encodeName(Path("config-home")).constData(), 65534, 65534), 0);
+        }
+        const auto usersFolders = [this] {
+            return std::make_tuple(Tree(Path("user-home")), Tree(Path("user-runtime")), Tree(Path("config-home")));
+        };
+        const auto before = usersFolders();
+        InstallSession session;
+        RecordingSink sink(session);
+        RunInstall(session, &sink);
+
+        if (c.failedRecord.isEmpty()) {
+            EXPECT_EQ(sink.errors, QStringList());
+            EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), ProgramFolder());
+            EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), SortwickFolder());
+            EXPECT_EQ(Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString"),
+                      "\"" + Path(Uninstaller) + "\" \"Velarix 3\"");
+        } else {
+            // The failed write is the install's failed item, as a file that could not be placed.
+            EXPECT_EQ(sink.errors, QStringList {c.failedRecord});
+            EXPECT_EQ(session.lastErrorCode, 5);
+        }
+        EXPECT_TRUE(QFileInfo::exists(Path(Program)));
+        // Nothing is made in the user's folders: no cache folder, no copy of the records, and no
+        // folder for records.
+        const auto after = usersFolders();
+        EXPECT_EQ(std::get<0>(after), std::get<0>(before));
+        EXPECT_EQ(std::get<1>(after), std::get<1>(before));
+        if (c.userConfig)
+            EXPECT_EQ(std::get<2>(after), std::get<2>(before));
     }
 }
 

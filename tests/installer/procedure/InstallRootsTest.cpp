@@ -14,6 +14,9 @@
 #include <QUuid>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -93,6 +96,23 @@ QStringList InstallRootsTest::ManifestEntries(char kind) const
 QString InstallRootsTest::Record(const QString& base, const QString& file, const QString& key) const
 {
     return QSettings(Path(base + "/Quillmark/" + file + ".conf"), QSettings::IniFormat).value(key).toString();
+}
+
+void InstallRootsTest::UseAnotherUsersHomeAndRuntime(bool withCache)
+{
+    QStringList folders = {Path("user-home"), Path("user-runtime")};
+    if (withCache)
+        folders << Path("user-home/.cache");
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    }
+    for (const auto& [variable, folder] : {std::pair("HOME", folders[0]), std::pair("XDG_RUNTIME_DIR", folders[1])}) {
+        if (!savedEnvironment.contains(variable))
+            savedEnvironment.insert(variable, qgetenv(variable));
+        qputenv(variable, QFile::encodeName(folder));
+    }
 }
 
 QStringList InstallRootsTest::FactorySettings()

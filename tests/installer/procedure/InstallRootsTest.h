@@ -47,6 +47,11 @@ protected:
     // The relative paths of the factory settings that the payload carries.
     static QStringList FactorySettings();
 
+    // As root run with another user's environment (sudo -E): HOME and XDG_RUNTIME_DIR name the
+    // folders "user-home" (with the cache folder ".cache" of its own when withCache) and
+    // "user-runtime" of the user nobody. Only root can give a folder to another user.
+    void UseAnotherUsersHomeAndRuntime(bool withCache);
+
     QString root;
 
 private:

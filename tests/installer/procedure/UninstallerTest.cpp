@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <functional>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -176,7 +177,7 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRunti
         velarix::test::ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());
         velarix::test::ScopedVariable noCache("XDG_CACHE_HOME", notAFolder.fileName());
         testing::internal::CaptureStderr();
-        UninstallProduct(InstalledProduct);
+        EXPECT_EQ(UninstallProduct(InstalledProduct), 5);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("error 5"), std::string::npos) << errors;
         EXPECT_EQ(Changes(before, Snapshot()), QStringList());
@@ -188,6 +189,64 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRunti
     EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/BlackAndWhite"));
     EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
     EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
+}
+
+TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxSayingNothingWasRemoved)
+{
+    const QString records = "config-home/Quillmark/Velarix 3.conf";
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> block;
+    } cases[] = {
+        {"a folder in the records' place", [](const QString& path) { return QDir().mkpath(path); }},
+        {"a loop of links in their place", [](const QString& path) { return QFile::link(path, path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install();
+        ASSERT_TRUE(QFile::remove(Path(records)));
+        ASSERT_TRUE(c.block(Path(records)));
+        const QMap<QString, QString> before = Snapshot();
+
+        EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 5);
+        EXPECT_EQ(prompts, QStringList({"box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to "
+                                        "uninstall Velarix 3?",
+                                        "box\tUninstall\tCritical\tOk\tNoButton\tVelarix 3 was not uninstalled: its "
+                                        "records cannot be read (error 5), so nothing was removed."}));
+        EXPECT_EQ(Changes(before, Snapshot()), QStringList());
+    }
+}
+
+TEST_F(Uninstaller, RootWithAnotherUsersEnvironmentFindsAndRemovesTheProduct)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    UseAnotherUsersHomeAndRuntime(true);
+    Install();
+    const QString uninstallString = UninstallString();
+    ASSERT_FALSE(uninstallString.isEmpty());
+    const auto usersFolders = [this] {
+        QMap<QString, QString> entries;
+        for (const auto& [entry, description] : Snapshot().asKeyValueRange()) {
+            if (entry.startsWith("user-"))
+                entries.insert(entry, description);
+        }
+        return entries;
+    };
+    const QMap<QString, QString> before = usersFolders();
+
+    EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 0);
+    EXPECT_EQ(prompts.value(1), "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+    EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));
+    EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+    EXPECT_EQ(UninstallString(), "");
+    EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
+    // Nothing is made in the user's folders: no cache folder, no copy of the records.
+    EXPECT_EQ(usersFolders(), before);
 }
 
 TEST_F(Uninstaller, AnsweredNoRemovesNothing)
