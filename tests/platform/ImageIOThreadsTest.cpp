@@ -66,7 +66,7 @@ TEST(ImageIOThreads, LoadAndSaveAsWithEveryWorkerWhenThreadsRunOut)
             ASSERT_TRUE(ReturnsWithinLimit([&] {
                 io = Loaded(path);
                 io->Save(path);
-            }));
+            })) << "the call has not returned";
             EXPECT_EQ(Pixels(*io->image), pixels);
             EXPECT_EQ(FileBytes(path), FileBytes(normal));
         }

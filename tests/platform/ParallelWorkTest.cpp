@@ -59,7 +59,7 @@ TEST(RunOnWorkers, DoesEveryItemOnceWhenThreadsRunOut)
                 for (uint32_t i = next++; i < items; i = next++)
                     ++done[i];
             });
-        }));
+        })) << "the call has not returned";
         EXPECT_EQ(done, std::vector<int>(items, 1));
     }
 }
@@ -90,10 +90,28 @@ TEST(RunOnWorkers, AFailureLeavesOnceEveryStartedThreadHasEnded)
             } catch (const WorkFailure&) {
                 workingWhenThrown = working.load();
             }
-        }));
+        })) << "the call has not returned";
         EXPECT_EQ(workingWhenThrown, 0);
     }
 }
+
+// Counts itself in while it lives.
+class Counted
+{
+public:
+    explicit Counted(std::atomic<int>& count)
+        : count(count)
+    {
+        ++count;
+    }
+    ~Counted() { --count; }
+
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+private:
+    std::atomic<int>& count;
+};
 
 std::vector<unsigned char> Made(uint32_t item)
 {
@@ -113,7 +131,7 @@ TEST(ProduceInOrder, ConsumesEveryItemInOrderWhenThreadsRunOut)
                 whole = whole && made == Made(item);
                 consumed.push_back(item);
             });
-        }));
+        })) << "the call has not returned";
         EXPECT_TRUE(whole);
         ASSERT_EQ(consumed.size(), 200u);
         for (uint32_t i = 0; i < 200; ++i)
@@ -137,9 +155,8 @@ TEST(ProduceInOrder, AFailureStopsTheRunWhenThreadsRunOut)
                     ProduceInOrder(
                         200,
                         [&](uint32_t item) {
-                            ++making;
+                            const Counted counted(making);
                             std::this_thread::yield();
-                            --making;
                             if (!inConsume && item == 37)
                                 throw WorkFailure();
                             return Made(item);
@@ -152,7 +169,7 @@ TEST(ProduceInOrder, AFailureStopsTheRunWhenThreadsRunOut)
                 } catch (const WorkFailure&) {
                     makingWhenThrown = making.load();
                 }
-            }));
+            })) << "the call has not returned";
             EXPECT_EQ(makingWhenThrown, 0);
             ASSERT_LE(consumed.size(), 37u);
             if (inConsume) {
