@@ -2,21 +2,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 // Small helpers that spread the blocks of an image file over the processor's cores. An exception
-// thrown by any piece of work stops the rest and is thrown again on the calling thread.
+// thrown by any piece of work is thrown again on the calling thread, once every thread the helper
+// started has ended. A thread that cannot be made (for want of threads or of memory) is no failure:
+// the work is claimed item by item as it starts, so what no thread takes the calling thread does,
+// all of it when no thread at all can be made.
 
 // How many threads the helpers use: the processors this process may run on (its CPU affinity), as
 // for the render pool, at least 1.
 int WorkerCount();
 
-// Runs work on as many threads as there are items to share, at most WorkerCount(), and waits for
-// all of them; a single one runs on the calling thread.
+// Runs work on as many threads as there are items to share, at most WorkerCount(), the calling
+// thread among them, and waits for all of them. Each run of work claims items until none is left.
 void RunOnWorkers(uint32_t items, const std::function<void()>& work);
 
 // Calls produce(i) for i = 0 to count - 1 on worker threads and consume(i, result) on the calling
-// thread in order of i, while later items are still being produced. At most a few items per
-// worker wait for their turn, so memory stays bounded.
+// thread in order of i, while later items are still being produced; an item that no worker has
+// begun when its turn comes is produced by the calling thread. At most a few items per worker wait
+// for their turn, so memory stays bounded. The first failure stops the rest.
 void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned char>(uint32_t)>& produce,
                     const std::function<void(uint32_t, std::vector<unsigned char>&)>& consume);
+
+// What starts a thread for the helpers: runs body on a new thread, or throws, as std::jthread does,
+// when no thread can be made.
+using ThreadStarter = std::function<std::jthread(std::function<void()> body)>;
+
+// Tests: replaces how the helpers start their threads (empty: std::jthread again).
+void SetThreadStarterForTesting(ThreadStarter starter);

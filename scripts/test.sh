@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format and the folder layout, builds everything and runs
 # every test: the full build, then the libraries without widgets again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded render, row-band, hand-over and preview tests under
-# ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and the threaded render, row-band, hand-over, preview and image-file
+# worker tests under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,8 +24,8 @@ scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVELARIX_GUI=OFF -DVELARIX_BENCH
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 900
 
-echo "== ThreadSanitizer on the threaded render, film render, shared-margin, row-band, hand-over and preview tests"
-BUILD_TARGET="tests_core tests_engine tests_preview tests_app thread-checker-canary" scripts/build.sh tsan \
+echo "== ThreadSanitizer on the threaded render, film render, shared-margin, row-band, hand-over, preview and image-file worker tests"
+BUILD_TARGET="tests_core tests_engine tests_preview tests_app tests_platform thread-checker-canary" scripts/build.sh tsan \
   -DCMAKE_BUILD_TYPE=Debug -DVELARIX_BENCH=OFF -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp"
 # The canary races on purpose on the pool, once for each race named below with the value it names:
@@ -41,5 +41,5 @@ for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:
   fi
 done
 ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|PoolRun|HandOver)'
+  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|PoolRun|HandOver|RunOnWorkers|ProduceInOrder|ImageIOThreads|Compressions/TiffStripWriter)'
 (cd build/tsan/tests && QT_QPA_PLATFORM=offscreen ./tests_preview)

@@ -34,14 +34,6 @@
 #include <unistd.h>
 
 namespace {
-std::unique_ptr<ImageIO> Loaded(const QString& path)
-{
-    auto io = std::make_unique<ImageIO>(std::chrono::milliseconds(0));
-    io->Load(path);
-    io->result = CopyOfBuffer(*io->image);
-    return io;
-}
-
 std::shared_ptr<QMImageBuffer> Buffer16(int width, int height, const std::vector<uint16_t>& samples)
 {
     auto buffer = std::make_shared<QMImageBuffer>();

@@ -2,6 +2,7 @@
 
 #include "core/image/Memory.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,14 @@ std::shared_ptr<QMImageBuffer> CopyOfBuffer(const QMImageBuffer& source)
     std::memcpy(copy->data, source.data, bytes);
     copy->ownsData = true;
     return copy;
+}
+
+std::unique_ptr<ImageIO> Loaded(const QString& path)
+{
+    auto io = std::make_unique<ImageIO>(std::chrono::milliseconds(0));
+    io->Load(path);
+    io->result = CopyOfBuffer(*io->image);
+    return io;
 }
 
 uint32_t Sample(const QMImageBuffer& buffer, int x, int y, int c)

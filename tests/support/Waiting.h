@@ -18,4 +18,9 @@ bool WaitUntil(const std::function<bool()>& condition);
 // or that it did nothing.
 bool RunTimersDueWithin(int milliseconds);
 
+// Runs call on a thread of its own; true when it returned within the wait limit, and what it threw
+// is thrown again here. A call that has not returned is left where it waits, on a thread that is
+// never joined, so that the test fails rather than hangs.
+bool ReturnsWithinLimit(std::function<void()> call);
+
 } // namespace velarix::test
