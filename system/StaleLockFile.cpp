@@ -151,8 +151,9 @@ std::optional<LockFileCheck> RemoversLockPlaceFails(const QString& path, FileOwn
     return std::nullopt;
 }
 
-// Removes the lock file judged stale, open at `descriptor`, holding the removers' lock, and only
-// when the path still names it, no live holder can have it and no holder keeps it natively locked.
+// Removes the lock file judged stale, open at `descriptor`, while holding the removers' lock: it
+// judges the file again there and removes it only when no holder keeps it natively locked and the
+// path still names it.
 LockFileCheck RemoveStale(const QString& path, int descriptor)
 {
     const QString removersPath = path + QStringLiteral(".rmlock");
@@ -162,14 +163,10 @@ LockFileCheck RemoveStale(const QString& path, int descriptor)
             return MayTry(QStringLiteral("another process is removing %1").arg(path));
         return {Outcome::Untested, QStringLiteral("cannot make %1, so %2 is kept").arg(removersPath, path)};
     }
-    const QByteArray name = QFile::encodeName(path);
-    const std::optional<bool> same = NamesFile(name, descriptor);
-    if (!same)
-        return Untested("look at", path, errno);
-    if (!*same)
-        return MayTry();
     if (std::optional<LockFileCheck> kept = KeptBecause(path, descriptor))
         return *kept;
+    if (RemovalStep())
+        RemovalStep()();
     int locked;
     do
         locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
@@ -178,9 +175,11 @@ LockFileCheck RemoveStale(const QString& path, int descriptor)
         return MayTry(QStringLiteral("%1 is locked by a live holder").arg(path));
     if (locked != 0)
         return Untested("test the native lock of", path, errno);
-    if (RemovalStep())
-        RemovalStep()();
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    const QByteArray name = QFile::encodeName(path);
+    const std::optional<bool> same = NamesFile(name, descriptor);
+    if (!same)
+        return Untested("look at", path, errno);
+    if (*same && ::unlink(name.constData()) != 0 && errno != ENOENT)
         return Untested("remove", path, errno);
     return MayTry();
 }

@@ -48,6 +48,6 @@ struct LockFileCheck
 // still names the very file it judged.
 LockFileCheck ClearStaleLockFile(const QString& path, FileOwner owner);
 
-// For tests: a step that each removal runs under the removers' lock after its last look at the
-// file, right before it removes it. None by default.
+// For tests: a step that each removal runs under the removers' lock once it has judged the file
+// again, before it tests the file's native lock and removes it. None by default.
 void SetStaleLockRemovalStep(std::function<void()> step);
