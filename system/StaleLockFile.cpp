@@ -28,6 +28,12 @@ std::function<void()>& RemovalStep()
     return step;
 }
 
+// The lock that removers of the lock at the path take, the one QLockFile's own removal takes.
+QString RemoversLockPath(const QString& path)
+{
+    return path + QStringLiteral(".rmlock");
+}
+
 LockFileCheck MayTry(QString why = {})
 {
     return {Outcome::MayTry, std::move(why)};
@@ -127,25 +133,28 @@ std::optional<bool> NamesFile(const QByteArray& name, int descriptor)
     struct stat atPath
     {
     };
-    struct stat open
+    struct stat opened
     {
     };
     if (::lstat(name.constData(), &atPath) != 0)
         return errno == ENOENT ? std::optional(false) : std::nullopt;
-    if (::fstat(descriptor, &open) != 0)
+    if (::fstat(descriptor, &opened) != 0)
         return std::nullopt;
-    return atPath.st_dev == open.st_dev && atPath.st_ino == open.st_ino;
+    return atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
 }
 
-// Nothing, or a regular file of an owner the caller takes, at the removers' lock: what QLockFile
-// may open there without following a link or waiting. The check that says otherwise.
-std::optional<LockFileCheck> RemoversLockPlaceFails(const QString& path, FileOwner owner)
+// Looks at a lock's place without following a link: nothing there (`missing` then set) or a
+// regular file of an owner the caller takes is what QLockFile may open there without following a
+// link or waiting; for anything else, the check that says why.
+std::optional<LockFileCheck> PlaceFails(const QString& path, FileOwner owner, bool& missing)
 {
     struct stat status
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT ? std::nullopt : std::optional(Untested("look at", path, errno));
+    const bool found = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    missing = !found && errno == ENOENT;
+    if (!found)
+        return missing ? std::nullopt : std::optional(Untested("look at", path, errno));
     if (!IsRegularFileOf(status, owner))
         return NotALockFile(path, owner);
     return std::nullopt;
@@ -156,7 +165,7 @@ std::optional<LockFileCheck> RemoversLockPlaceFails(const QString& path, FileOwn
 // path still names it.
 LockFileCheck RemoveStale(const QString& path, int descriptor)
 {
-    const QString removersPath = path + QStringLiteral(".rmlock");
+    const QString removersPath = RemoversLockPath(path);
     QLockFile removers(removersPath);
     if (!removers.tryLock(0)) {
         if (removers.error() == QLockFile::LockFailedError)
@@ -188,15 +197,13 @@ LockFileCheck RemoveStale(const QString& path, int descriptor)
 
 LockFileCheck ClearStaleLockFile(const QString& path, FileOwner owner)
 {
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT ? MayTry() : Untested("look at", path, errno);
-    if (!IsRegularFileOf(status, owner))
-        return NotALockFile(path, owner);
+    bool missing = false;
+    if (std::optional<LockFileCheck> fails = PlaceFails(path, owner, missing))
+        return *fails;
+    if (missing)
+        return MayTry();
     // QLockFile opens the removers' lock whenever it finds the lock stale by its own rules.
-    if (std::optional<LockFileCheck> fails = RemoversLockPlaceFails(path + QStringLiteral(".rmlock"), owner))
+    if (std::optional<LockFileCheck> fails = PlaceFails(RemoversLockPath(path), owner, missing))
         return *fails;
     const int descriptor = OpenOwnRegularFile(path, O_RDONLY, owner);
     if (descriptor < 0) {

@@ -508,8 +508,9 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
                 row.removers = std::make_unique<QLockFile>(row.lock + ".rmlock");
                 ASSERT_TRUE(row.removers->tryLock(0));
             }
-            if (cases[i].obstacle == Obstacle::EndedHolderWithFifoAtRemoversLock)
+            if (cases[i].obstacle == Obstacle::EndedHolderWithFifoAtRemoversLock) {
                 ASSERT_EQ(::mkfifo(QFile::encodeName(row.lock + ".rmlock").constData(), 0600), 0);
+            }
             break;
         case Obstacle::OldLockFile:
         case Obstacle::FreshLockFile:
