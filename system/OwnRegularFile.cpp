@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-int OpenOwnRegularFile(const QString& path, int flags)
+bool IsRegularFileOf(const struct stat& status, FileOwner owner)
+{
+    return S_ISREG(status.st_mode) && (owner == FileOwner::Anyone || status.st_uid == ::geteuid());
+}
+
+int OpenOwnRegularFile(const QString& path, int flags, FileOwner owner)
 {
     int descriptor;
     do
@@ -18,9 +22,11 @@ int OpenOwnRegularFile(const QString& path, int flags)
     struct stat status
     {
     };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    const bool statusRead = ::fstat(descriptor, &status) == 0;
+    const int error = statusRead ? EPERM : errno;
+    if (!statusRead || !IsRegularFileOf(status, owner)) {
         ::close(descriptor);
-        errno = EPERM;
+        errno = error;
         return -1;
     }
     return descriptor;

@@ -30,21 +30,44 @@ bool ReplaceWhole(const QString& path, const QByteArray& contents)
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
 }
 
+// Says on stderr why the lock at the path could not be had, the whole wait long where `waited`.
+bool ReportLockNotHad(const QString& path, const QString& why, bool waited = false)
+{
+    const QString within = waited ? QStringLiteral(" within %1 s").arg(RecordsFile::LockWait.count()) : QString();
+    std::fprintf(stderr, "Could not take the lock %s%s: %s\n", QFile::encodeName(path).constData(),
+                 within.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+    return false;
+}
+
+QString LockErrorText(QLockFile::LockError error)
+{
+    return error == QLockFile::PermissionError ? QStringLiteral("no permission to make it")
+                                               : QStringLiteral("it cannot be made");
+}
+
 // Takes the lock at the path within RecordsFile::LockWait, looking before each try at what stands
 // in its place (ClearStaleLockFile): a lock that no live holder can have is taken over, a live
-// holder's never, and anything but a regular file in its place is never touched.
+// holder's never, nor one that this process cannot open and test, and anything but a regular file
+// in its place is never touched. Says why on stderr when it fails.
 bool TakeLock(QLockFile& lock, const QString& path)
 {
     lock.setStaleLockTime(0);
     const QDeadlineTimer deadline(RecordsFile::LockWait);
-    while (ClearStaleLockFile(path, LockFileOwner::Anyone)) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
+    for (;;) {
+        const LockFileCheck check = ClearStaleLockFile(path, FileOwner::Anyone);
+        if (check.outcome == LockFileCheck::Outcome::NotALockFile)
+            return ReportLockNotHad(path, check.why);
+        if (check.outcome == LockFileCheck::Outcome::MayTry) {
+            if (lock.tryLock(0))
+                return true;
+            if (lock.error() != QLockFile::LockFailedError)
+                return ReportLockNotHad(path, LockErrorText(lock.error()));
+        }
+        if (deadline.hasExpired())
+            return ReportLockNotHad(path, check.why.isEmpty() ? QStringLiteral("another process holds it") : check.why,
+                                    true);
         std::this_thread::sleep_for(LockRetry);
     }
-    return false;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ public:
     // The longest a change waits for the file's lock. The lock of a holder whose process has ended
     // is taken over at once, one whose holder cannot be told once it is older than
     // OwnerlessLockStaleAfter; that of a live holder never, whatever its age, since the holder's
-    // change would be lost.
+    // change would be lost, nor one that this process cannot open and test.
     static constexpr std::chrono::seconds LockWait {10};
 
     explicit RecordsFile(QString path);
@@ -34,8 +34,8 @@ public:
     // 0, replaces the file with the result: 0, `change`'s own code, 2 for a missing file (it or a
     // folder on its path is not there) when `createMissing` is not set, 5 when the file cannot be
     // read (also when it cannot be told to be missing), locked (something else than a regular file
-    // in the lock's place, or a lock not had within LockWait), copied beside itself or written.
-    // The file stays as it was unless the result is 0.
+    // in the lock's place, or a lock not had within LockWait; said on stderr), copied beside itself
+    // or written. The file stays as it was unless the result is 0.
     int Change(const std::function<int(QSettings&)>& change, bool createMissing) const;
 
 private:

@@ -2,6 +2,7 @@
 #include "system/RecordsFile.h"
 #include "system/UserRuntimeFolder.h"
 #include "tests/filter/ScopedEnvironment.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
 #include "tests/system/LockFileKinds.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,6 +416,8 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
         LiveHolder,
         LiveProcessWithoutNativeLock,
         EndedHolder,
+        EndedHolderRemovedByAnother,
+        EndedHolderWithFifoAtRemoversLock,
         OldLockFile,
         FreshLockFile,
     };
@@ -431,6 +436,12 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
         {"a lock naming a live process without its native lock, long past the stale time",
          Obstacle::LiveProcessWithoutNativeLock, 5},
         {"the lock of a holder that has ended", Obstacle::EndedHolder, 0},
+        // One remover at a time: another process holds the removers' lock the whole wait long.
+        {"the lock of a holder that has ended, which another process is removing",
+         Obstacle::EndedHolderRemovedByAnother, 5},
+        // QLockFile opens the removers' lock beside a lock it finds stale.
+        {"the lock of a holder that has ended, with a FIFO at the removers' lock",
+         Obstacle::EndedHolderWithFifoAtRemoversLock, 5},
         // A lock whose holder cannot be told gives way once it is old, never while a holder may
         // still be writing it.
         {"an old empty lock", Obstacle::OldLockFile, 0, LockFileKind::Empty},
@@ -449,6 +460,7 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
         mode_t lockType = 0;
         qint64 holderPid = 0;
         std::unique_ptr<QProcess> holder;
+        std::unique_ptr<QLockFile> removers;
         QProcess writer;
     };
     const utimbuf longAgo {946684800, 946684800};
@@ -487,9 +499,18 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
             break;
         }
         case Obstacle::EndedHolder:
+        case Obstacle::EndedHolderRemovedByAnother:
+        case Obstacle::EndedHolderWithFifoAtRemoversLock:
             row.holder = StartLockHolder(row.lock);
             row.holder->kill();
             ASSERT_TRUE(row.holder->waitForFinished(velarix::test::WaitLimitMilliseconds));
+            if (cases[i].obstacle == Obstacle::EndedHolderRemovedByAnother) {
+                row.removers = std::make_unique<QLockFile>(row.lock + ".rmlock");
+                ASSERT_TRUE(row.removers->tryLock(0));
+            }
+            if (cases[i].obstacle == Obstacle::EndedHolderWithFifoAtRemoversLock) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(row.lock + ".rmlock").constData(), 0600), 0);
+            }
             break;
         case Obstacle::OldLockFile:
         case Obstacle::FreshLockFile:
@@ -530,6 +551,47 @@ TEST(Registry, AChangeTakesOverOnlyALockNoLiveHolderCanHaveAndEndsWith5WhenItCan
         }
     }
     EXPECT_FALSE(QFileInfo::exists(rows[0].path + ".nowhere")) << "the dangling link's target was made";
+}
+
+TEST(RecordsFile, AChangeNeverTakesOverALockItCannotOpenAndTest)
+{
+    const QString key = "Software\\Quillmark\\Untested\\values";
+    const QString path = UserBase() + "/Quillmark/Untested.conf";
+    const QString lock = path + ".lock";
+    ASSERT_EQ(WriteRegistryString(key, "before", RegistryRoot::CurrentUser, "1"), 0);
+    const QByteArray before = ContentsOf(path);
+    const std::unique_ptr<QProcess> holder = StartLockHolder(lock);
+    // Held for an hour: its age alone tells nothing.
+    const utimbuf anHourAgo {::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    ASSERT_EQ(::utime(QFile::encodeName(lock).constData(), &anHourAgo), 0);
+    struct stat held
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &held), 0);
+
+    testing::internal::CaptureStderr();
+    int result = 0;
+    {
+        const velarix::test::NoFreeDescriptors outOfDescriptors;
+        result = RecordsFile(path).Change(
+            [](QSettings& settings) {
+                settings.setValue("after", "2");
+                return 0;
+            },
+            false);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 5);
+    EXPECT_NE(errors.find(QFile::encodeName(lock).constData()), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::strerror(EMFILE)), std::string::npos) << errors;
+    struct stat after
+    {
+    };
+    EXPECT_EQ(::lstat(QFile::encodeName(lock).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, held.st_ino) << "the live holder's lock file was removed";
+    EXPECT_EQ(ContentsOf(path), before);
+    holder->closeWriteChannel();
+    EXPECT_TRUE(holder->waitForFinished(velarix::test::WaitLimitMilliseconds));
 }
 
 } // namespace

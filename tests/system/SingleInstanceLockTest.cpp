@@ -1,5 +1,6 @@
 #include "system/SingleInstanceLock.h"
 #include "tests/filter/ScopedEnvironment.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
 #include "tests/system/LockFileKinds.h"
@@ -13,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 namespace {
@@ -104,6 +108,30 @@ struct stat StatusOf(const QString& path)
     return status;
 }
 
+TEST(SingleInstanceLock, ALockThisCopyCannotOpenAndTestIsNeverTakenOver)
+{
+    LockProbe holder("untested");
+    ASSERT_EQ(holder.Answer(), "held");
+    const QString path = LockFilePath("untested");
+    // Held for an hour: its age alone tells nothing.
+    const utimbuf anHourAgo {::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &anHourAgo), 0);
+    const struct stat before = StatusOf(path);
+
+    testing::internal::CaptureStderr();
+    bool mayRun = true;
+    {
+        const velarix::test::NoFreeDescriptors outOfDescriptors;
+        mayRun = SingleInstanceLock("untested").MayRun();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(mayRun);
+    EXPECT_NE(errors.find(QFile::encodeName(path).constData()), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::strerror(EMFILE)), std::string::npos) << errors;
+    EXPECT_EQ(StatusOf(path).st_ino, before.st_ino) << "the live holder's lock file was removed";
+    EXPECT_EQ(LockProbe("untested").Answer(), "refused");
+}
+
 QByteArray ContentsOf(const QString& path)
 {
     QFile file(path);
@@ -150,6 +178,19 @@ TEST(SingleInstanceLock, ALockNoLiveCopyCanHoldIsTakenOverAndWhatIsNoLockFileIsN
         {"a fresh lock of another host", lockFile(LockFileKind::OtherHost, false), Outcome::Refused},
         {"a fresh lock of a process that has ended", lockFile(LockFileKind::DeadHolder, false), Outcome::TakenOver},
         {"an old lock of a live process", lockFile(LockFileKind::LiveHolder, true), Outcome::Refused},
+        // QLockFile opens the removers' lock beside a lock it finds stale.
+        {"a FIFO at the removers' lock beside an old empty lock",
+         [](const QString& path) {
+             WriteLockFile(path, LockFileKind::Empty, true);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path + ".rmlock").constData(), 0600), 0);
+         },
+         Outcome::RunsWithoutTheLock},
+        {"a link at the removers' lock beside a lock of a process that has ended",
+         [&](const QString& path) {
+             WriteLockFile(path, LockFileKind::DeadHolder, false);
+             link(linkedLock)(path + ".rmlock");
+         },
+         Outcome::RunsWithoutTheLock},
     };
     if (::geteuid() == 0) {
         // A file someone else owns, as the tests running as root can make it.
