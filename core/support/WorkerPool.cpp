@@ -121,15 +121,15 @@ bool WorkerPool::StartPiece(std::function<void()> piece, Start mode)
         threadsChanged.notify_all();
         throw;
     }
+    if (reason == 0)
+        job.release(); // the new thread's own
     bool sayRefusal = false;
     {
         const HiddenFromThreadChecker hidden;
         const std::lock_guard lock(mutex);
         --making;
-        if (reason == 0) {
-            job.release(); // the new thread's own
+        if (reason == 0)
             return true;
-        }
         --threads;
         threadsChanged.notify_all();
         // Behind the threads that exist, if any.
