@@ -16,9 +16,9 @@
 // this object's thread, which emits Finished once per run. The pool may not take a piece, or take it
 // and never start it, so a piece that no pool thread has started is run on this object's thread from
 // its event loop once it is overdue (ClaimedPoolWork's rule): the run ends with the same result, only
-// later. Create, use and destroy it on one thread, which runs
-// an event loop. A run starts only once the one before it has ended: its Finished emitted, or it
-// cancelled and its started pieces waited for (the end of an earlier run is never reported).
+// later. Create, use and destroy it on one thread, which runs an event loop. A run starts only once
+// the one before it has ended: its Finished emitted, or it cancelled and its started pieces waited
+// for (the end of an earlier run is never reported).
 class PoolRun : public QObject
 {
     Q_OBJECT
