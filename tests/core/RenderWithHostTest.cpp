@@ -36,6 +36,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -394,6 +395,18 @@ TEST(RenderWithHost, EndsAndUsesThreadsAgainAfterThePoolCouldMakeNone)
         const QString outputPath = folder + "/child-output.txt";
         const int output = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(output, 0);
+        // Made before the fork: the child of a threaded process only starts the program.
+        std::string name = "tests_core";
+        std::string argument = filter;
+        char* const arguments[] = {name.data(), argument.data(), nullptr};
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            variables.emplace_back(*variable);
+        variables.push_back(std::string(ChildWhereNoThreadCanBeMade) + "=1");
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t child = ::fork();
@@ -401,11 +414,7 @@ TEST(RenderWithHost, EndsAndUsesThreadsAgainAfterThePoolCouldMakeNone)
         if (child == 0) {
             ::dup2(output, STDOUT_FILENO);
             ::dup2(output, STDERR_FILENO);
-            ::setenv(ChildWhereNoThreadCanBeMade, "1", 1);
-            char name[] = "tests_core";
-            std::string argument = filter;
-            char* const arguments[] = {name, argument.data(), nullptr};
-            ::fexecve(program, arguments, environ);
+            ::fexecve(program, arguments, environment.data());
             ::_exit(127);
         }
         ::close(output);
