@@ -28,11 +28,13 @@ echo "== ThreadSanitizer on the threaded render, film render, shared-margin, row
 BUILD_TARGET="tests_core tests_engine tests_preview tests_app tests_platform thread-checker-canary" scripts/build.sh tsan \
   -DCMAKE_BUILD_TYPE=Debug -DVELARIX_BENCH=OFF -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp"
-# The canary races on purpose on the pool, once for each race named below with the value it names:
-# two pool tasks at once, a read of one task's result after waiting for another task alone, and the
-# destructor of a QtConcurrent run's item against the thread that waited for the run. The checker
-# must report each, or it has gone blind to such races and the runs below would prove nothing.
-for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:itemsDestroyed; do
+# The canary races on purpose on the pools, once for each race named below with the value it names:
+# two pool tasks at once, a read of one task's result after waiting for another task alone, the
+# destructor of a QtConcurrent run's item against the thread that waited for the run, and two pieces
+# on the worker pool that only its own lock orders. The checker must report each, or it has gone
+# blind to such races and the runs below would prove nothing.
+for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:itemsDestroyed \
+  worker-pool-queue:queuedValue; do
   if canary=$(timeout 300 build/tsan/tests/support/thread-checker-canary "${race%%:*}" 2>&1) ||
     ! grep -q "${race#*:}" <<<"$canary"; then
     echo "$canary"
@@ -41,5 +43,5 @@ for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:
   fi
 done
 ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|PoolRun|HandOver|RunOnWorkers|ProduceInOrder|ImageIOThreads|Compressions/TiffStripWriter)'
+  -R '^(RenderWithHost|ProcessTask|FinalRendering|StageTaskJoin|ClaimedPoolWork|WorkerPool|PieceMargins|Looks/RenderOutputHash|ForEachRowBand|CopyOverlappingPixels|TouchInParallel|ImageResize|ImagePyramid|PoolRun|HandOver|RunOnWorkers|ProduceInOrder|ImageIOThreads|Compressions/TiffStripWriter)'
 (cd build/tsan/tests && QT_QPA_PLATFORM=offscreen ./tests_preview)

@@ -20,6 +20,6 @@ void UnmapMemory(void* block, size_t bytes);
 // pages are backed, never what they hold, and a refusal only the speed.
 void AdviseHugePages(void* block, size_t bytes);
 
-// Zeroes fresh memory in bands of pages on the global pool's free threads and this one, so that the
+// Zeroes fresh memory in bands of pages on the worker pool's free threads and this one, so that the
 // kernel clears its pages on all cores at once instead of page by page where it is first written.
 void TouchInParallel(void* memory, size_t bytes);

@@ -347,9 +347,14 @@ QMResult FinalRender<T>::WaitForStage(Tile& tile, size_t stage)
     bool ranHere = false;
     while (!join.AllEnded()) {
         join.RunEventPass(ranHere ? 0 : EventPassMilliseconds);
-        ranHere = join.RunOverdueTask();
         if (host.IsAbortRequested())
             SetFinalRenderingAborted();
+        // Checked before each task that this thread would take: once cancelled, no task starts.
+        ranHere = false;
+        if (abort->IsAborted())
+            join.DropUnstarted(QMResult::Cancelled);
+        else
+            ranHere = join.RunOverdueTask();
         range.Update(SlowestTaskProgress(tile.tasks));
         host.ReportProgress(progress->Fraction());
     }

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -19,7 +18,7 @@ StageTaskJoin::~StageTaskJoin()
 
 void StageTaskJoin::Start(std::function<void()> task)
 {
-    tasks.Hand(std::move(task), ClaimedPoolWork::Start::Queue);
+    tasks.Queue(std::move(task));
 }
 
 void StageTaskJoin::TaskEnded(QMResult result)
@@ -65,13 +64,8 @@ void StageTaskJoin::RunEventPass(int milliseconds)
 
 bool StageTaskJoin::RunOverdueTask()
 {
-    const auto now = ClaimedPoolWork::Clock::now();
-    if (!firstOverdueCheck)
-        firstOverdueCheck = now;
-    if (now - std::max(*firstOverdueCheck, tasks.LastPoolActivity()) < OverdueBound)
-        return false;
     try {
-        return tasks.RunUnclaimed();
+        return tasks.RunOverdue();
     } catch (const std::bad_alloc&) {
         std::fputs("Render: a task that the thread pool did not start could not be run in its place: out of "
                    "memory\n",
@@ -88,14 +82,17 @@ void StageTaskJoin::WaitForAll()
     ended.wait(lock, [this] { return remaining == 0; });
 }
 
-void StageTaskJoin::Abandon()
+void StageTaskJoin::DropUnstarted(QMResult result)
 {
     const int dropped = tasks.DropUnclaimed();
-    {
-        const std::lock_guard lock(mutex);
-        remaining -= dropped;
-        if (dropped > 0)
-            ReduceRenderResult(reduced, QMResult::Failed);
-    }
+    const std::lock_guard lock(mutex);
+    remaining -= dropped;
+    if (dropped > 0)
+        ReduceRenderResult(reduced, result);
+}
+
+void StageTaskJoin::Abandon()
+{
+    DropUnstarted(QMResult::Failed);
     tasks.WaitForClaimed();
 }

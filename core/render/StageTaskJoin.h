@@ -5,26 +5,21 @@
 
 #include <QEventLoop>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 // Joins the tasks of one render stage, which it hands to the thread pool. Each task reports its
 // result once it is done with everything of the stage's; the results are reduced as they come. The
 // thread that created the join either processes its events in passes that end early when the last
-// task ends, or blocks until then. The pool may take a task and never start it, so the waiting
-// thread runs, itself, a task that no pool thread has claimed once the pool has started none of the
-// stage's for OverdueBound: the stage ends with the same result, only later. The join outlives
+// task ends, or blocks until then. The pool may not take a task, or take it and never start it, so
+// the waiting thread runs, itself, the tasks that no pool thread has claimed once they are overdue
+// (ClaimedPoolWork's rule): the stage ends with the same result, only later. The join outlives
 // every report: its destructor drops the tasks no thread has started and waits for the others.
 // Create, pass and destroy it on one thread; report from any.
 class StageTaskJoin
 {
 public:
-    // How long the pool may start none of the stage's tasks before the waiting thread runs one.
-    static constexpr std::chrono::milliseconds OverdueBound {250};
-
     // A join that expects count reports.
     explicit StageTaskJoin(int count);
     ~StageTaskJoin();
@@ -44,12 +39,14 @@ public:
     // Processes the creating thread's events until every task has ended or milliseconds have
     // passed; returns at once when they have ended already.
     void RunEventPass(int milliseconds);
-    // Runs on this thread a task that no pool thread has started, once the pool has neither been
-    // given nor started one of the stage's for OverdueBound, counted at the earliest from this
-    // join's first call; true when it ran one. What the task raises leaves here.
+    // Runs on this thread a task that no pool thread has started, if it is overdue; true when it
+    // ran one. What the task raises leaves here.
     bool RunOverdueTask();
     // Blocks until every task has ended, running here those that no pool thread has started.
     void WaitForAll();
+    // Drops the tasks that no thread has started, each counting as result; none of them starts
+    // any more.
+    void DropUnstarted(QMResult result);
     // Drops the tasks that no thread has started, each counting as failed, and waits for the rest.
     void Abandon();
 
@@ -58,7 +55,6 @@ private:
     std::condition_variable ended;
     int remaining;
     QMResult reduced = QMResult::Done;
-    QEventLoop loop; // the passes' loop, quit from the last report
-    std::optional<ClaimedPoolWork::Clock::time_point> firstOverdueCheck;
+    QEventLoop loop;       // the passes' loop, quit from the last report
     ClaimedPoolWork tasks; // last, so that the tasks that began have ended before the rest goes
 };

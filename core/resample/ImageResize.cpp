@@ -39,7 +39,7 @@ QMResult RunResize(const ScaleTileJobs<T>& jobs)
     // never start it: this thread runs whatever no pool thread has begun.
     ClaimedPoolWork work;
     for (const auto& job : jobs)
-        work.Hand([&scale, job] { scale(job); }, ClaimedPoolWork::Start::Queue);
+        work.Queue([&scale, job] { scale(job); });
     while (work.RunUnclaimed()) {
     }
     work.WaitForClaimed();

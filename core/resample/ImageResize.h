@@ -20,7 +20,7 @@ ScaleTileJobs<T> ResizeImage(const std::shared_ptr<Image<T>>& destination, const
                              const PixelRect& sourceRect, const PixelRect& destinationRect, ResampleKernelType kernel,
                              unsigned jobCount);
 
-// Runs the jobs on the global thread pool with the calling thread taking part (it runs every job
+// Runs the jobs on the worker pool with the calling thread taking part (it runs every job
 // that no pool thread has begun, so the call ends even when the pool starts none), and returns their
 // results combined by ReduceResizeResult in completion order.
 template <typename T>

@@ -2,55 +2,30 @@
 
 #include "core/support/FloatingPointMode.h"
 #include "core/support/FloatingPointModeSaver.h"
-#include "core/support/ThreadHandOff.h"
 
-#include <QRunnable>
-#include <QThreadPool>
-
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 std::mutex starterMutex;
 ClaimedPoolWork::Starter starterForTesting;
+std::atomic<ClaimedPoolWork::ClockReading> clockForTesting {nullptr};
 
-// Runs a piece's closure on the pool, which deletes it after the run. Made here rather than by Qt
-// from a function, which Qt does not free when an allocation of its copy fails.
-class PooledClosure : public QRunnable
+ClaimedPoolWork::Clock::time_point Now()
 {
-public:
-    explicit PooledClosure(std::function<void()> closure)
-        : closure(std::move(closure))
-    {
-    }
-    void run() override
-    {
-        TakeOverOnPool(*this);
-        closure();
-    }
+    const ClaimedPoolWork::ClockReading now = clockForTesting.load(std::memory_order_relaxed);
+    return now ? now() : ClaimedPoolWork::Clock::now();
+}
 
-private:
-    std::function<void()> closure;
-};
-
-bool StartOnPool(std::function<void()> piece, ClaimedPoolWork::Start mode)
+bool StartOnPool(std::function<void()> piece, WorkerPool::Start mode)
 {
     {
         const std::lock_guard lock(starterMutex);
         if (starterForTesting)
             return starterForTesting(std::move(piece), mode);
     }
-    auto runnable = std::make_unique<PooledClosure>(std::move(piece));
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    HandOffToPool(*runnable);
-    if (mode == ClaimedPoolWork::Start::FreeThread) {
-        if (!pool.tryStart(runnable.get()))
-            return false;
-    } else {
-        pool.start(runnable.get());
-    }
-    runnable.release();
-    return true;
+    return WorkerPool::Global().StartPiece(std::move(piece), mode);
 }
 
 } // namespace
@@ -71,7 +46,17 @@ ClaimedPoolWork::~ClaimedPoolWork()
     WaitForClaimed();
 }
 
-bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
+void ClaimedPoolWork::Queue(std::function<void()> work)
+{
+    Hand(std::move(work), WorkerPool::Start::Queue);
+}
+
+bool ClaimedPoolWork::StartOnFreeThread(std::function<void()> work)
+{
+    return Hand(std::move(work), WorkerPool::Start::FreeThread);
+}
+
+bool ClaimedPoolWork::Hand(std::function<void()> work, WorkerPool::Start mode)
 {
     auto piece = std::make_shared<Piece>();
     piece->work = std::move(work);
@@ -103,12 +88,16 @@ bool ClaimedPoolWork::Hand(std::function<void()> work, Start mode)
         Ended();
         throw;
     }
-    if (!taken) {
-        piece->claimed = true;
-        pieces.pop_back();
-        Ended();
+    if (taken)
+        return true;
+    if (mode == WorkerPool::Start::Queue) {
+        poolRefused = true; // kept for the owner
+        return false;
     }
-    return taken;
+    piece->claimed = true;
+    pieces.pop_back();
+    Ended();
+    return false;
 }
 
 bool ClaimedPoolWork::RunUnclaimed()
@@ -130,6 +119,22 @@ bool ClaimedPoolWork::RunUnclaimed()
         return true;
     }
     return false;
+}
+
+ClaimedPoolWork::Clock::duration ClaimedPoolWork::UntilOverdue()
+{
+    const Clock::time_point now = Now();
+    if (!firstOverdueCheck)
+        firstOverdueCheck = now;
+    if (poolRefused)
+        return Clock::duration::zero();
+    const Clock::duration idle = now - std::max(*firstOverdueCheck, LastPoolActivity());
+    return std::max(Clock::duration::zero(), Clock::duration(OverdueBound) - idle);
+}
+
+bool ClaimedPoolWork::RunOverdue()
+{
+    return UntilOverdue() == Clock::duration::zero() && RunUnclaimed();
 }
 
 int ClaimedPoolWork::DropUnclaimed()
@@ -163,6 +168,11 @@ void ClaimedPoolWork::SetStarterForTesting(Starter starter)
     starterForTesting = std::move(starter);
 }
 
+void ClaimedPoolWork::SetClockForTesting(ClockReading now)
+{
+    clockForTesting.store(now, std::memory_order_relaxed);
+}
+
 void ClaimedPoolWork::Ended()
 {
     // Notified under the lock: the owner may destroy the group as soon as it sees the count fall.
@@ -173,5 +183,5 @@ void ClaimedPoolWork::Ended()
 
 void ClaimedPoolWork::NotePoolActivity()
 {
-    lastPoolActivity.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    lastPoolActivity.store(Now().time_since_epoch().count(), std::memory_order_relaxed);
 }

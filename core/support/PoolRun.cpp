@@ -1,6 +1,6 @@
 #include "core/support/PoolRun.h"
 
-#include <algorithm>
+#include <chrono>
 #include <utility>
 
 PoolRun::PoolRun(Reduce reduce, QMResult initial)
@@ -29,15 +29,11 @@ void PoolRun::Start(std::vector<Piece> work)
     }
     // The run before has ended: its group waits for nothing.
     pieces = std::make_unique<ClaimedPoolWork>();
-    started = ClaimedPoolWork::Clock::now();
     size_t handed = 0;
     try {
-        for (; handed < work.size(); ++handed) {
-            std::function<void()> piece = [this, number, run = std::move(work[handed])] { PieceEnded(number, run()); };
-            if (!pieces->Hand(piece, ClaimedPoolWork::Start::Queue))
-                piece();
-        }
-        overdueCheck.start(OverdueBound);
+        for (; handed < work.size(); ++handed)
+            pieces->Queue([this, number, run = std::move(work[handed])] { PieceEnded(number, run()); });
+        overdueCheck.start(std::chrono::ceil<std::chrono::milliseconds>(pieces->UntilOverdue()));
         if (work.empty())
             PostEnd(number);
     } catch (...) {
@@ -126,11 +122,12 @@ void PoolRun::RunOverduePiece()
         EndRun(runNumber);
         return;
     }
-    const auto since = ClaimedPoolWork::Clock::now() - std::max(started, pieces->LastPoolActivity());
-    if (since < OverdueBound) {
-        overdueCheck.start(std::chrono::ceil<std::chrono::milliseconds>(OverdueBound - since));
+    // Each piece run here is followed by a check of its own, so events come between them.
+    if (pieces->RunOverdue()) {
+        overdueCheck.start(0);
         return;
     }
-    // Each piece run here is followed by a check of its own, so events come between them.
-    overdueCheck.start(pieces->RunUnclaimed() ? std::chrono::milliseconds(0) : OverdueBound);
+    const auto until = pieces->UntilOverdue();
+    overdueCheck.start(until > until.zero() ? std::chrono::ceil<std::chrono::milliseconds>(until)
+                                            : ClaimedPoolWork::OverdueBound);
 }

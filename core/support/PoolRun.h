@@ -6,28 +6,24 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-// A run of pieces on the global thread pool whose end is reported to the thread that made it: each
+// A run of pieces on the worker pool whose end is reported to the thread that made it: each
 // piece's result is folded in under a lock as it ends, and the last piece to end posts the end to
-// this object's thread, which emits Finished once per run. The pool may take a piece and never
-// start it, so a piece that no pool thread has started once the pool has neither been given nor
-// started one of the run's for OverdueBound is run on this object's thread from its event loop: the
-// run ends with the same result, only later. Create, use and destroy it on one thread, which runs
-// an event loop. A run starts only once the one before it has ended: its Finished emitted, or it
-// cancelled and its started pieces waited for (the end of an earlier run is never reported).
+// this object's thread, which emits Finished once per run. The pool may not take a piece, or take it
+// and never start it, so a piece that no pool thread has started is run on this object's thread from
+// its event loop once it is overdue (ClaimedPoolWork's rule): the run ends with the same result, only
+// later. Create, use and destroy it on one thread, which runs an event loop. A run starts only once
+// the one before it has ended: its Finished emitted, or it cancelled and its started pieces waited
+// for (the end of an earlier run is never reported).
 class PoolRun : public QObject
 {
     Q_OBJECT
 
 public:
-    // How long the pool may start none of the run's pieces before this thread runs one.
-    static constexpr std::chrono::milliseconds OverdueBound {250};
-
     using Piece = std::function<QMResult()>;
     using Reduce = void (*)(QMResult& reduced, QMResult result);
 
@@ -73,7 +69,6 @@ private:
     int runNumber = 0;
     bool running = false;
     bool canceled = false;
-    ClaimedPoolWork::Clock::time_point started;
     QTimer overdueCheck;
     std::unique_ptr<ClaimedPoolWork> pieces; // last, so that the pieces that began end before the rest goes
 };

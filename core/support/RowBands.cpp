@@ -68,7 +68,7 @@ private:
     void StartHelpers()
     {
         for (int64_t h = 1; h < bands; ++h)
-            if (!helpers.Hand([this] { Help(); }, ClaimedPoolWork::Start::FreeThread))
+            if (!helpers.StartOnFreeThread([this] { Help(); }))
                 break;
     }
 

@@ -1,13 +1,14 @@
 #pragma once
 
-// Marks for the thread checker (-fsanitize=thread) where work passes between threads through Qt:
-// into work started on the thread pool, and back to a thread that waited for it through Qt (a
-// future, a watcher, a semaphore). Qt is built without the checker, so its locks and queues are
-// invisible to it, and such a hand-off would look like a race.
+// Marks for the thread checker (-fsanitize=thread) where work passes between threads by a way it
+// does not see: into a piece started on the worker pool, whose queue and locks are hidden from it
+// (core/support/WorkerPool.h), or into and back from work handed over through Qt, which is built
+// without the checker, so that its locks and queues are invisible to it. Unmarked, such a hand-off
+// would look like a race.
 //
-// Each hand-off is named by an object that both of its sides know: the runnable itself, the task
-// or the item that the work is given, or the object that a thread waits on. The starting thread
-// calls HandOffToPool with it once everything the work reads is written, the work's own closure
+// Each hand-off is named by an object that both of its sides know: the pool's job of the piece, or
+// the object that work handed through Qt is given or waited on. The starting thread calls
+// HandOffToPool with it once everything the work reads is written, the work's own closure
 // included, just before the start; the work calls TakeOverOnPool with it before it reads any of
 // that, and HandOffFromPool once its results are written; the waiting thread calls
 // TakeOverFromPool with it after the wait. A waiting thread is thus ordered after the work it

@@ -8,8 +8,10 @@
 #include "core/render/RenderAbortException.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/TileRenderStageTask.h"
+#include "core/support/ClaimedPoolWork.h"
 #include "core/support/RowBands.h"
 #include "core/support/ThreadHandOff.h"
+#include "core/support/WorkerPool.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/PoolThatStartsNothing.h"
 #include "tests/support/Unprivileged.h"
@@ -17,22 +19,26 @@
 #include "tests/support/host/TestHostAdapter.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSemaphore>
 #include <QSettings>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +287,29 @@ TEST(RenderWithHost, RendersEveryTileOnceWhenThePoolStartsNoTask)
     pool.StartKept();
 }
 
+// While the waiting thread runs the tasks that the pool does not start, a cancel that comes in the
+// event pass after one of them stops the render before the next one starts.
+TEST(RenderWithHost, ACancelAfterATaskOfTheWaitingThreadStartsNoFurtherTask)
+{
+    velarix::test::PoolThatStartsNothing pool;
+    TestHostAdapter host(16, 16, 1, 3); // one tile
+    TestRun run;
+    std::atomic<int> started = 0;
+    run.filter->pipeline8.Add(
+        [&](RenderContext<unsigned char>& context, const PixelRect& piece, ProgressUpdateSink& progress) {
+            if (started++ == 0)
+                QTimer::singleShot(0, [&host] { host.RequestCancel(); });
+            InvertPiece(context, piece, progress);
+        },
+        1.0, 4);
+
+    int code = 0;
+    ASSERT_TRUE(pool.EndsWithinLimit([&] { code = RenderWithHost(host, run).Code(); }));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(host.WrittenRects().empty());
+}
+
 bool ThreadCanBeCreated()
 {
     try {
@@ -291,56 +320,125 @@ bool ThreadCanBeCreated()
     }
 }
 
-// Runs checks in a forked child process whose user has reached its process limit, so that no thread
-// can be created there (as the user nobody when the tests run as root, for whom the limit does not
-// hold), and fails when they fail or have not ended within twice the wait limit.
-void RunWhereNoThreadCanBeCreated(const std::function<void()>& checks)
+// The overdue rule's clock while no thread can be made: it never moves, so a stage that waited for
+// the rule's bound would never end.
+ClaimedPoolWork::Clock::time_point StoppedClock()
 {
-    // The child's pool must create its threads: this process's idle ones, which the child would
-    // count as its own, end here.
-    QThreadPool::globalInstance()->waitForDone();
-    velarix::test::RunUnprivileged([&](const QString&) {
+    return ClaimedPoolWork::Clock::time_point(std::chrono::hours(1));
+}
+
+// Set in the environment of the child that EndsAndUsesThreadsAgainAfterThePoolCouldMakeNone runs.
+constexpr char ChildWhereNoThreadCanBeMade[] = "VELARIX_TEST_CHILD_WHERE_NO_THREAD_CAN_BE_MADE";
+
+// The child's part: under a process limit that lets it make no thread, row bands and renders end
+// with every band and tile done once, without waiting for the overdue rule; once threads can be
+// made again, a render's tasks run on them. The child then returns from main as usual.
+void RunTheChildWhereNoThreadCanBeMade()
+{
+    rlimit usual {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NPROC, &usual), 0);
+    const rlimit none {1, usual.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &none), 0);
+    ASSERT_FALSE(ThreadCanBeCreated()) << "a thread was created beyond the process limit";
+
+    ClaimedPoolWork::SetClockForTesting(StoppedClock);
+    constexpr int bands = 64;
+    std::vector<int> calls(bands, 0);
+    ForEachRowBand(0, bands, size_t(1) << 20, [&](int top, int bottom) {
+        for (int row = top; row < bottom; ++row)
+            ++calls[static_cast<size_t>(row)];
+    });
+    EXPECT_EQ(calls, std::vector<int>(bands, 1));
+    for (const RenderCase& c : {renderCases[0], renderCases[5]})
+        ExpectRendersEveryTileOnce(c);
+    ClaimedPoolWork::SetClockForTesting(nullptr);
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &usual), 0);
+    // A task that this thread takes waits until one runs on a pool thread, once, for the wait limit.
+    const std::thread::id caller = std::this_thread::get_id();
+    const QDeadlineTimer deadline(velarix::test::WaitLimitMilliseconds);
+    std::atomic<bool> ranOnAPoolThread = false;
+    TestHostAdapter host(16, 16, 1, 3);
+    TestRun run;
+    run.filter->pipeline8.Add(
+        [&](RenderContext<unsigned char>&, const PixelRect&, ProgressUpdateSink&) {
+            if (std::this_thread::get_id() != caller)
+                ranOnAPoolThread = true;
+            while (!ranOnAPoolThread && !deadline.hasExpired())
+                QThread::msleep(1);
+        },
+        1.0, 4);
+    ASSERT_EQ(RenderWithHost(host, run).Code(), 0);
+    EXPECT_TRUE(ranOnAPoolThread) << "no task ran on a pool thread once threads could be made again";
+}
+
+// Runs this test again in a child process (as the user nobody when the tests run as root, for whom
+// the process limit does not hold), which makes itself unable to make threads and returns from main
+// normally, with the application object, once its checks are done. It must end within twice the
+// wait limit, having said once that the pool could make no thread.
+TEST(RenderWithHost, EndsAndUsesThreadsAgainAfterThePoolCouldMakeNone)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker cannot run where no thread can be made";
+#endif
+    if (qEnvironmentVariableIsSet(ChildWhereNoThreadCanBeMade)) {
+        RunTheChildWhereNoThreadCanBeMade();
+        return;
+    }
+    // Opened here, so that the child runs this program wherever it lies.
+    const int program = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(program, 0);
+    const std::string filter = std::string("--gtest_filter=") +
+                               testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               testing::UnitTest::GetInstance()->current_test_info()->name();
+    velarix::test::RunUnprivileged([&](const QString& folder) {
+        const QString outputPath = folder + "/child-output.txt";
+        const int output = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(output, 0);
+        // Made before the fork: the child of a threaded process only starts the program.
+        std::string name = "tests_core";
+        std::string argument = filter;
+        char* const arguments[] = {name.data(), argument.data(), nullptr};
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            variables.emplace_back(*variable);
+        variables.push_back(std::string(ChildWhereNoThreadCanBeMade) + "=1");
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::alarm(2 * velarix::test::WaitLimitMilliseconds / 1000);
-            const rlimit none {1, 1};
-            if (::setrlimit(RLIMIT_NPROC, &none) != 0)
-                ADD_FAILURE() << "the process limit cannot be set";
-            else if (ThreadCanBeCreated())
-                ADD_FAILURE() << "a thread was created beyond the process limit";
-            else
-                checks();
-            std::fflush(stdout);
-            std::fflush(stderr);
-            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+            ::dup2(output, STDOUT_FILENO);
+            ::dup2(output, STDERR_FILENO);
+            ::fexecve(program, arguments, environment.data());
+            ::_exit(127);
         }
+        ::close(output);
+        const QDeadlineTimer deadline(2 * velarix::test::WaitLimitMilliseconds);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the checks failed where no thread can be created (status " << status << ", see above)";
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        QFile outputFile(outputPath);
+        ASSERT_TRUE(outputFile.open(QIODevice::ReadOnly));
+        const QByteArray said = outputFile.readAll();
+        EXPECT_NE(ended, 0) << "the child did not end within twice the wait limit:\n" << said.constData();
+        EXPECT_TRUE(ended != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n"
+                                                                                 << said.constData();
+        EXPECT_EQ(said.count("Thread pool: no thread could be made (Resource temporarily unavailable); work that no "
+                             "thread takes runs on the thread that waits for it\n"),
+                  1)
+            << said.constData();
     });
-}
-
-// Where Qt's pool cannot create a thread, it takes work all the same and never starts it: row bands
-// and a render still end, with every band and every tile done once.
-TEST(RenderWithHost, EndsWhereThePoolCanCreateNoThread)
-{
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the thread checker ends a child of a threaded process that starts a thread";
-#endif
-    RunWhereNoThreadCanBeCreated([] {
-        constexpr int bands = 64;
-        std::vector<int> calls(bands, 0);
-        ForEachRowBand(0, bands, size_t(1) << 20, [&](int top, int bottom) {
-            for (int row = top; row < bottom; ++row)
-                ++calls[static_cast<size_t>(row)];
-        });
-        EXPECT_EQ(calls, std::vector<int>(bands, 1));
-        ExpectRendersEveryTileOnce(renderCases[0]);
-    });
+    ::close(program);
 }
 
 TEST(RenderWithHost, StoresTheParametersTakenWhenTheRenderStarted)
@@ -648,7 +746,7 @@ TEST(RenderWithHost, ARenderStartedWhileAnotherWaitsFailsAtOnce)
     EXPECT_TRUE(nestedHost.Calls().empty());
 }
 
-// Other work on the global pool while it lives: the pool gets four times as many threads as there
+// Other work on the worker pool while it lives: the pool gets four times as many threads as there
 // are processors, so that its threads are often interrupted, and busy jobs keep some of them
 // running. Stops its jobs and restores the pool's size when it goes.
 class PoolLoad
@@ -656,12 +754,11 @@ class PoolLoad
 public:
     explicit PoolLoad(int busyJobs)
         : jobs(busyJobs)
-        , threads(pool->maxThreadCount())
+        , threads(pool.MaxThreadCount())
     {
-        pool->setMaxThreadCount(4 * threads);
+        pool.SetMaxThreadCountForTesting(4 * threads);
         for (int i = 0; i < jobs; ++i) {
             std::function<void()> job = [this] {
-                TakeOverOnPool(*this);
                 unsigned sum = 0;
                 while (!stop)
                     for (unsigned k = 0; k < 1000; ++k)
@@ -670,8 +767,7 @@ public:
                 HandOffFromPool(*this);
                 stopped.release();
             };
-            HandOffToPool(*this);
-            pool->start(std::move(job));
+            pool.StartPiece(std::move(job), WorkerPool::Start::Queue);
         }
     }
     ~PoolLoad()
@@ -679,11 +775,11 @@ public:
         stop = true;
         stopped.acquire(jobs);
         TakeOverFromPool(*this);
-        pool->setMaxThreadCount(threads);
+        pool.SetMaxThreadCountForTesting(threads);
     }
 
 private:
-    QThreadPool* pool = QThreadPool::globalInstance();
+    WorkerPool& pool = WorkerPool::Global();
     int jobs;
     int threads;
     std::atomic<bool> stop = false;

@@ -1,11 +1,11 @@
 #include "core/support/RowBands.h"
 #include "core/host/HostPixelCopy.h"
+#include "core/support/WorkerPool.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/PoolThatStartsNothing.h"
 #include "tests/support/Waiting.h"
 
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,8 @@ TEST(ForEachRowBand, AnExceptionOfTheWorkLeavesOnTheCallingThreadOnceTheHelpersL
         // The helpers of the case before that this call dropped may still hold the pool's threads
         // for a moment; a case on a helper's band needs a helper, so each case starts on an idle
         // pool.
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(velarix::test::WaitLimitMilliseconds));
+        ASSERT_TRUE(WorkerPool::Global().WaitUntilIdleForTesting(
+            std::chrono::milliseconds(velarix::test::WaitLimitMilliseconds)));
         const std::thread::id caller = std::this_thread::get_id();
         WatchedWork work;
         std::atomic<bool> raised {false};

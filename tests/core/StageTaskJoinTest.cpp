@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -74,6 +76,36 @@ TEST(StageTaskJoin, NeverWaitsForATaskThatThePoolDoesNotStart)
     pool.StartKept();
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(pool.Taken(), 5);
+}
+
+ClaimedPoolWork::Clock::time_point StoppedClock()
+{
+    return ClaimedPoolWork::Clock::time_point(std::chrono::hours(1));
+}
+
+// A task that the pool does not take is overdue at once: the waiting thread runs it without
+// waiting for the overdue bound, which a stopped clock never lets pass.
+TEST(StageTaskJoin, RunsATaskThatThePoolDoesNotTakeAtOnce)
+{
+    ClaimedPoolWork::SetStarterForTesting([](std::function<void()>, WorkerPool::Start) { return false; });
+    ClaimedPoolWork::SetClockForTesting(StoppedClock);
+    int runs = 0;
+    {
+        StageTaskJoin join(2);
+        for (int i = 0; i < 2; ++i)
+            join.Start([&join, &runs] {
+                ++runs;
+                join.TaskEnded(QMResult::Done);
+            });
+        EXPECT_TRUE(join.RunOverdueTask());
+        EXPECT_TRUE(join.RunOverdueTask());
+        EXPECT_FALSE(join.RunOverdueTask());
+        EXPECT_TRUE(join.AllEnded());
+        EXPECT_EQ(join.Result().Code(), 0);
+    }
+    ClaimedPoolWork::SetStarterForTesting({});
+    ClaimedPoolWork::SetClockForTesting(nullptr);
+    EXPECT_EQ(runs, 2);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tests/support/AllocationFailure.h"
 
-#include <QThreadPool>
+#include "core/support/WorkerPool.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -66,28 +66,19 @@ bool ArmedAllocationFailed()
 
 void MakeEveryPoolThread()
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.setExpiryTimeout(-1);
-    // Tasks that wait until all of them run, each on a thread of its own. Not waitForDone, which
-    // ends the threads.
-    struct Latches
-    {
-        explicit Latches(int count)
-            : running(count)
-            , ended(count)
-        {
-        }
-        std::latch running;
-        std::latch ended;
-    };
-    const int count = pool.maxThreadCount();
-    const auto latches = std::make_shared<Latches>(count);
+    WorkerPool& pool = WorkerPool::Global();
+    // Pieces that wait until all of them run, each on a thread of its own.
+    const int count = pool.MaxThreadCount();
+    const auto running = std::make_shared<std::latch>(count);
+    const auto ended = std::make_shared<std::latch>(count);
     for (int i = 0; i < count; ++i)
-        pool.start([latches] {
-            latches->running.arrive_and_wait();
-            latches->ended.count_down();
-        });
-    latches->ended.wait();
+        pool.StartPiece(
+            [running, ended] {
+                running->arrive_and_wait();
+                ended->count_down();
+            },
+            WorkerPool::Start::Queue);
+    ended->wait();
 }
 
 void FailAllocationsOfAtLeast(size_t bytes)

@@ -26,8 +26,8 @@ void FailNthAllocationOnThisThread(int n);
 // Whether the allocation armed last on this thread has failed.
 bool ArmedAllocationFailed();
 
-// Makes the global pool with every thread it may have and keeps them for good, so that no failure
-// armed here comes while Qt makes the pool or one of its threads, which Qt does not survive.
+// Makes the worker pool with every thread it may have, so that no failure armed here comes while
+// it makes the pool or one of its threads, and the allocations of a call are the same each time.
 void MakeEveryPoolThread();
 
 // Makes every allocation of at least bytes fail, on any thread; 0 disarms it.

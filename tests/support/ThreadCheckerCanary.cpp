@@ -1,16 +1,20 @@
-// Races on Qt's global thread pool that the thread checker must report with the project's
-// suppressions and hand-off marks (core/support/ThreadHandOff.h). The argument names the race:
+// Races on Qt's global thread pool and on the program's worker pool that the thread checker must
+// report with the project's suppressions and hand-off marks (core/support/ThreadHandOff.h). The
+// argument names the race:
 //   pool-tasks          two tasks write one value at once, without any order between them;
 //   other-task-result   a thread waits for task A alone, marked as the project marks its waits,
 //                       then reads what task B wrote;
 //   item-destructor     the last reference to a QtConcurrent run's item goes with the run, on the
 //                       pool thread that ends it, where the item's destructor writes a value that
-//                       the thread that waited for the run writes after its wait.
+//                       the thread that waited for the run writes after its wait;
+//   worker-pool-queue   a piece on the worker pool writes a value and then goes through the pool's
+//                       lock; a piece started after that, through the pool alone, writes it too.
 // Each race writes or reads a value named in the report. The stage of the test command that runs
 // the threaded tests under the checker fails when the program ends without its report, since the
 // checker could then no longer see such a race there.
 
 #include "core/support/ThreadHandOff.h"
+#include "tests/support/WorkerPoolRace.h"
 
 #include <QFuture>
 #include <QSemaphore>
@@ -147,6 +151,8 @@ int main(int argc, char** argv)
         return ReadOtherTaskResult(pool);
     if (std::strcmp(race, "item-destructor") == 0)
         return RaceItemDestructor(pool);
-    std::fputs("usage: thread-checker-canary pool-tasks|other-task-result|item-destructor\n", stderr);
+    if (std::strcmp(race, "worker-pool-queue") == 0)
+        return RaceThroughTheWorkerPool();
+    std::fputs("usage: thread-checker-canary pool-tasks|other-task-result|item-destructor|worker-pool-queue\n", stderr);
     return 2;
 }
