@@ -19,6 +19,12 @@ PoolRun::~PoolRun()
 
 void PoolRun::Start(std::vector<Piece> work)
 {
+    // What is left of the run before goes first: its unstarted pieces are dropped and its started
+    // ones waited for, so that none of them counts in this run. Its end is never reported.
+    Cancel();
+    pieces.reset();
+    running = false;
+    pieces = std::make_unique<ClaimedPoolWork>();
     const int number = ++runNumber;
     running = true;
     canceled = false;
@@ -27,8 +33,6 @@ void PoolRun::Start(std::vector<Piece> work)
         reduced = initial;
         remaining = static_cast<int>(work.size());
     }
-    // The run before has ended: its group waits for nothing.
-    pieces = std::make_unique<ClaimedPoolWork>();
     size_t handed = 0;
     try {
         for (; handed < work.size(); ++handed)

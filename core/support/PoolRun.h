@@ -16,9 +16,9 @@
 // this object's thread, which emits Finished once per run. The pool may not take a piece, or take it
 // and never start it, so a piece that no pool thread has started is run on this object's thread from
 // its event loop once it is overdue (ClaimedPoolWork's rule): the run ends with the same result, only
-// later. Create, use and destroy it on one thread, which runs an event loop. A run starts only once
-// the one before it has ended: its Finished emitted, or it cancelled and its started pieces waited
-// for (the end of an earlier run is never reported).
+// later. Create, use and destroy it on one thread, which runs an event loop. One run follows the
+// other: a run starts once the pieces of the one before it have ended, and the end of an earlier run
+// is never reported.
 class PoolRun : public QObject
 {
     Q_OBJECT
@@ -35,8 +35,9 @@ public:
     PoolRun(const PoolRun&) = delete;
     PoolRun& operator=(const PoolRun&) = delete;
 
-    // Hands the pieces to the pool; Finished follows once every one has ended or been dropped.
-    // Raises std::bad_alloc (the run then is cancelled and its started pieces waited for).
+    // Hands the pieces to the pool; Finished follows once every one has ended or been dropped. A run
+    // still under way is cancelled first, and its started pieces waited for; its end is never
+    // reported. Raises std::bad_alloc (the run then is cancelled and its started pieces waited for).
     void Start(std::vector<Piece> pieces);
     // Drops the pieces no thread has started; the run still ends, with Finished, once the others
     // have. Does nothing when no run is under way.

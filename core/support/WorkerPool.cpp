@@ -195,6 +195,9 @@ std::unique_ptr<WorkerPool::Job> WorkerPool::TakeNext()
     }
     std::unique_ptr<Job> job = std::move(queue.front());
     queue.pop_front();
+    // Passes the wake on to the job behind this one (see GiveToThreadLocked).
+    if (!queue.empty() && idle > 0)
+        wake.notify_one();
     return job;
 }
 
@@ -205,7 +208,12 @@ bool WorkerPool::GiveToThreadLocked(std::unique_ptr<Job>& job, Start mode)
     if (!idleThreadLeft && !(mode == Start::Queue && allThreadsMade))
         return false;
     queue.push_back(std::move(job));
-    wake.notify_one();
+    // Only the first job that waits wakes a thread from here; each thread that takes a job wakes the
+    // next for the job behind it. A burst of jobs is so woken by the threads that start them, whose
+    // cores are busy anyway, not all by the handing thread while it still holds its own core, which
+    // leaves the last woken thread queued behind a busy one.
+    if (queue.size() == 1)
+        wake.notify_one();
     return true;
 }
 

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,59 @@ TEST(PoolRun, EndsOnceWhetherItsPiecesRunOnTheOwnersThreadOrAreDropped)
     pool.StartKept();
     EXPECT_EQ(ran, 4);
     EXPECT_EQ(pool.Taken(), 6);
+}
+
+// A piece of a cancelled run still runs when the next run starts. The new run waits for it and
+// counts only its own pieces: it ends once, after all of them, with their result; the end of the
+// cancelled run is never reported, neither before nor after.
+TEST(PoolRun, ARunStartedWhileACancelledPieceStillRunsEndsOnceWithItsOwnResult)
+{
+    const std::chrono::milliseconds limit(velarix::test::WaitLimitMilliseconds);
+    for (const int newPieces : {1, 3}) {
+        SCOPED_TRACE(newPieces);
+        PoolRun run(ReduceRenderResult, QMResult::Done);
+        std::atomic<int> ran = 0;
+        int ranAtEnd = -1;
+        QObject::connect(&run, &PoolRun::Finished, [&] { ranAtEnd = ran; });
+        QSignalSpy finished(&run, &PoolRun::Finished);
+
+        std::promise<void> oldPieceBegan;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        run.Start({[&oldPieceBegan, released, limit] {
+            oldPieceBegan.set_value();
+            released.wait_for(limit);
+            return QMResult(QMResult::Failed);
+        }});
+        ASSERT_EQ(oldPieceBegan.get_future().wait_for(limit), std::future_status::ready);
+        run.Cancel();
+
+        // The latch opens a moment after the next Start has begun, while it hands its pieces or
+        // waits; the new run must not count the old piece either way.
+        std::atomic<bool> starting = false;
+        std::thread opener([&] {
+            while (!starting)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            release.set_value();
+        });
+        std::vector<PoolRun::Piece> pieces;
+        for (int i = 0; i < newPieces; ++i)
+            pieces.emplace_back([&ran] {
+                ++ran;
+                return QMResult(QMResult::Done);
+            });
+        starting = true;
+        run.Start(std::move(pieces));
+        opener.join();
+
+        EXPECT_TRUE(velarix::test::WaitUntil([&] { return finished.count() == 1; }));
+        EXPECT_EQ(ranAtEnd, newPieces);
+        EXPECT_EQ(run.Result(), QMResult::Done);
+        EXPECT_FALSE(run.IsCanceled());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 1);
+    }
 }
 
 } // namespace
