@@ -1,6 +1,7 @@
 #include "installer/InstallManifest.h"
 
 #include "identity/ProductNames.h"
+#include "system/ErrorCodes.h"
 #include "system/Folders.h"
 
 #include <QDir>
@@ -9,7 +10,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,15 +54,38 @@ QString InstallManifest::Path() const
     return path;
 }
 
-bool InstallManifest::Load()
+InstallManifest::Reading InstallManifest::Load()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
+    // Not blocking, for a FIFO in the manifest's place.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0 && MeansMissing(errno))
+        return Reading::Missing;
+    const int error = descriptor < 0 ? errno : ReadEntries(descriptor);
+    if (error == 0)
+        return Reading::Read;
+    std::fprintf(stderr, "The install manifest %s cannot be read: %s\n", QFile::encodeName(path).constData(),
+                 std::strerror(error));
+    return Reading::Unreadable;
+}
+
+int InstallManifest::ReadEntries(int descriptor)
+{
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return EBADF;
+    }
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return EIO;
+    for (QByteArray line : contents.split('\n')) {
         if (line.size() < 3 || line.at(1) != ' ')
             continue;
         const QString entry = Clean(QUrl::fromPercentEncoding(line.mid(2)));
@@ -65,7 +94,7 @@ bool InstallManifest::Load()
         else if (line.at(0) == FolderKind)
             folders.insert(entry);
     }
-    return true;
+    return 0;
 }
 
 void InstallManifest::AddFile(const QString& filePath)

@@ -16,8 +16,15 @@ public:
     // The manifest's file.
     QString Path() const;
 
-    // Reads the recorded entries; false when there is no manifest or it cannot be read.
-    bool Load();
+    // What Load found.
+    enum class Reading
+    {
+        Read,
+        Missing,   // nothing at the manifest's path, nor a folder on its way
+        Unreadable // there, or not known to be missing, and not read; the reason said on stderr
+    };
+    // Reads the recorded entries.
+    Reading Load();
 
     void AddFile(const QString& path);
     void AddFolder(const QString& path);
@@ -36,6 +43,8 @@ public:
     void Remove() const;
 
 private:
+    // Reads the entries from the open descriptor, which it closes: 0, or the errno of the failure.
+    int ReadEntries(int descriptor);
     void Append(char kind, const QString& path);
 
     QString path;

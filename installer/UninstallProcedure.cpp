@@ -181,11 +181,13 @@ void RemoveEmptyFolders(const InstallManifest& manifest)
 int UninstallProduct(const QString& productName)
 {
     InstallManifest manifest(productName);
-    if (!IsPlainName(productName) || !manifest.Load()) {
+    const InstallManifest::Reading manifestRead =
+        IsPlainName(productName) ? manifest.Load() : InstallManifest::Reading::Missing;
+    if (manifestRead == InstallManifest::Reading::Missing) {
         std::fprintf(stderr, "%s is not installed\n", productName.toLocal8Bit().constData());
         return 0;
     }
-    if (!RecordsReadable(productName)) {
+    if (manifestRead == InstallManifest::Reading::Unreadable || !RecordsReadable(productName)) {
         Report("Reading the records; nothing is removed", ErrorAccessDenied);
         return ErrorAccessDenied;
     }

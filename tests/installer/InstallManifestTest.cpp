@@ -35,7 +35,7 @@ TEST(InstallManifest, RecordsEachEntryOnceAndReadsItBack)
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 
     InstallManifest read("Manifest Test");
-    ASSERT_TRUE(read.Load());
+    ASSERT_EQ(read.Load(), InstallManifest::Reading::Read);
     for (const QString& name : names) {
         EXPECT_TRUE(read.ListsFile(folder + "/" + name)) << name.toStdString();
         EXPECT_FALSE(read.ListsFolder(folder + "/" + name)) << name.toStdString();
@@ -44,7 +44,7 @@ TEST(InstallManifest, RecordsEachEntryOnceAndReadsItBack)
     EXPECT_TRUE(read.HoldsEntriesIn(folder));
     EXPECT_FALSE(read.HoldsEntriesIn(QFileInfo(folder).path()));
     read.Remove();
-    EXPECT_FALSE(InstallManifest("Manifest Test").Load());
+    EXPECT_EQ(InstallManifest("Manifest Test").Load(), InstallManifest::Reading::Missing);
 }
 
 TEST(InstallManifest, CreatePathRecordsOnlyTheLevelsItCreated)

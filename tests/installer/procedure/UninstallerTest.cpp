@@ -194,21 +194,27 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRunti
 TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxSayingNothingWasRemoved)
 {
     const QString records = "config-home/Quillmark/Velarix 3.conf";
+    const QString manifest = "config-dirs/Quillmark/Quillmark Velarix 3.manifest";
+    const auto folder = [](const QString& path) { return QDir().mkpath(path); };
+    const auto linkLoop = [](const QString& path) { return QFile::link(path, path); };
     const struct
     {
         const char* name;
+        QString file;
         std::function<bool(const QString&)> block;
     } cases[] = {
-        {"a folder in the records' place", [](const QString& path) { return QDir().mkpath(path); }},
-        {"a loop of links in their place", [](const QString& path) { return QFile::link(path, path); }},
+        {"a folder in the records' place", records, folder},
+        {"a loop of links in their place", records, linkLoop},
+        {"a folder in the install manifest's place", manifest, folder},
+        {"a loop of links in its place", manifest, linkLoop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Install();
-        ASSERT_TRUE(QFile::remove(Path(records)));
-        ASSERT_TRUE(c.block(Path(records)));
+        ASSERT_TRUE(QFile::remove(Path(c.file)));
+        ASSERT_TRUE(c.block(Path(c.file)));
         const QMap<QString, QString> before = Snapshot();
 
         EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 5);
