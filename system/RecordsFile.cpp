@@ -1,6 +1,7 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
+#include "system/FolderOwnerIdentity.h"
 #include "system/Folders.h"
 #include "system/StaleLockFile.h"
 
@@ -84,6 +85,13 @@ std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
 {
+    // As root with a user's environment, the user's records are changed as that user would.
+    const FolderOwnerIdentity identity(path);
+    if (!identity.IsHeld()) {
+        std::fprintf(stderr, "The records %s cannot be changed as the user who owns them\n",
+                     QFile::encodeName(path).constData());
+        return ErrorAccessDenied;
+    }
     struct stat status
     {
     };

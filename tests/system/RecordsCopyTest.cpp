@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -187,3 +188,54 @@ TEST(RecordsFile, AChangeCopiesTheFileBesideItselfForThisProcessAloneAndNeedsNoR
 }
 
 } // namespace
+
+// As root with another user's environment (sudo -E), the records in that user's folder are changed
+// as the user would change them: a new file is the user's, and a link the user planted there leads
+// a change no further than the user may go.
+TEST(RecordsFile, AsRootAChangeInAnotherUsersFolderActsAsThatUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const QString folder = HomeFile("users-records");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The user may pass through the test's private folder, as through the folders above a home.
+    const QByteArray testFolder = QFile::encodeName(QFileInfo(folder).path());
+    struct stat testFolderStatus
+    {
+    };
+    ASSERT_EQ(::stat(testFolder.constData(), &testFolderStatus), 0);
+    ASSERT_EQ(::chmod(testFolder.constData(), 0711), 0);
+    const std::shared_ptr<void> restoreMode(
+        nullptr, [&](void*) { ::chmod(testFolder.constData(), testFolderStatus.st_mode & 07777); });
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const auto setValue = [](QSettings& settings) {
+        settings.setValue("values/b", "2");
+        return 0;
+    };
+
+    const QString own = folder + "/Own.conf";
+    EXPECT_EQ(RecordsFile(own).Change(setValue, true), 0);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(QSettings(own, QSettings::IniFormat).value("values/b"), "2");
+
+    const QString roots = HomeFile("roots-records.conf");
+    QFile target(roots);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("[values]\na=1\n");
+    target.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0644), 0);
+    const QString linked = folder + "/Linked.conf";
+    ASSERT_TRUE(QFile::link(roots, linked));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RecordsFile(linked).Change(setValue, false), 5);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("cannot be written"), std::string::npos) << errors;
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "[values]\na=1\n");
+    EXPECT_EQ(QFileInfo(linked).symLinkTarget(), roots);
+}
