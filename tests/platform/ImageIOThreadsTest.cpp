@@ -6,6 +6,7 @@
 #include "tests/support/Waiting.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -95,6 +96,16 @@ int StatusOfSavesWhereNoThreadCanBeMade(const QStringList& photos)
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The leak checker of the address sanitizer needs a thread of its own at exit, which the probe's
+    // user cannot make: the probe runs without it.
+    QList<QByteArray> variables;
+    for (const QString& variable : QProcessEnvironment::systemEnvironment().toStringList())
+        variables.append(variable.startsWith("ASAN_OPTIONS=") ? QFile::encodeName(variable) + ":detect_leaks=0"
+                                                              : QFile::encodeName(variable));
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = ::fork();
@@ -103,7 +114,7 @@ int StatusOfSavesWhereNoThreadCanBeMade(const QStringList& photos)
         const rlimit none {1, 1};
         if (::setrlimit(RLIMIT_NPROC, &none) != 0 || ThreadCanBeMade())
             ::_exit(3);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), environment.data());
         ::_exit(4);
     }
     int status = -1;

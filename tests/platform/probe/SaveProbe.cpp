@@ -23,15 +23,6 @@ void LoadAndSave(const QString& path)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The leak checker needs a thread of its own at exit, which this program's user may be unable to
-// make: without it the checker would end the program with an error of its own.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     const QCoreApplication application(argc, argv);
