@@ -506,8 +506,9 @@ TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReport
         const auto after = usersFolders();
         EXPECT_EQ(std::get<0>(after), std::get<0>(before));
         EXPECT_EQ(std::get<1>(after), std::get<1>(before));
-        if (c.userConfig)
+        if (c.userConfig) {
             EXPECT_EQ(std::get<2>(after), std::get<2>(before));
+        }
     }
 }
 
