@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 // Every use of the segment, its making and removal included, happens with the segment's lock held,
@@ -36,6 +38,24 @@ void ReportUnusable(const QString& path)
                  QFile::encodeName(path).constData());
 }
 
+// True where a file of the hand-over could not be opened for a want that passes (no descriptor or
+// no memory to spare), not for what stands in its place.
+bool IsPassingShortage(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+// Names a file of the hand-over that could not be opened, and why, and what this copy does instead.
+void ReportNotOpened(const QString& path, int error, const char* instead)
+{
+    if (IsPassingShortage(error))
+        std::fprintf(stderr, "%s cannot be opened now (%s); %s\n", QFile::encodeName(path).constData(),
+                     std::strerror(error), instead);
+    else
+        std::fprintf(stderr, "%s is not a regular file of the user's own; %s\n", QFile::encodeName(path).constData(),
+                     instead);
+}
+
 // Names the list that the runtime folder would not let this copy rewrite (no room, no right to
 // write), and what this copy does instead.
 void ReportUnwritable(const QString& path, const char* instead)
@@ -47,7 +67,7 @@ void ReportUnwritable(const QString& path, const char* instead)
 bool LockSegment(UserLockFile& access)
 {
     if (!access.IsUsable()) {
-        ReportUnusable(access.Path());
+        ReportNotOpened(access.Path(), access.OpenError(), "this copy runs on its own");
         return false;
     }
     return access.AcquireWithin(LockPatienceMs);
@@ -73,7 +93,7 @@ bool HandOver::HandOverToRunningInstance(const QStringList& ownFiles)
     segment = std::make_unique<HandOverSegment>(HandOverKey);
     firstCopyLock = std::make_unique<UserLockFile>(HandOverKey);
     if (!firstCopyLock->IsUsable()) {
-        ReportUnusable(firstCopyLock->Path());
+        ReportNotOpened(firstCopyLock->Path(), firstCopyLock->OpenError(), "this copy runs on its own");
         return false;
     }
 
@@ -107,7 +127,7 @@ bool HandOver::AppendToCollectorsList(const QStringList& ownFiles)
     }
     const std::optional<QStringList> waiting = segment->ReadList();
     if (!waiting) {
-        ReportUnusable(segment->Path());
+        ReportNotOpened(segment->Path(), errno, "this copy runs on its own with its files");
         return false;
     }
     // Files that no longer fit are dropped.
@@ -134,37 +154,69 @@ void HandOver::CheckForClients()
         return;
     UserLockFile access(HandOverSegmentLockKey);
     if (!access.IsUsable()) {
-        ReportUnusable(access.Path());
-        timer.stop();
-    } else if (access.TryAcquire() && !TakeWaitingFiles()) {
-        StopCollecting();
+        if (!IsPassingShortage(access.OpenError())) {
+            ReportUnusable(access.Path());
+            timer.stop();
+        } else {
+            ReportShortageOnce(access.Path(), access.OpenError());
+        }
+        return;
     }
+    if (!access.TryAcquire())
+        return;
+    switch (TakeWaitingFiles()) {
+    case Taking::Taken:
+        shortageSaid = false;
+        break;
+    case Taking::NotNow:
+        break;
+    case Taking::Failed:
+        StopCollecting();
+        break;
+    }
+}
+
+// Names, once until a collection succeeds again, a file of the hand-over that the collector cannot
+// open now; it tries again at its next pass.
+void HandOver::ReportShortageOnce(const QString& path, int error)
+{
+    if (shortageSaid)
+        return;
+    shortageSaid = true;
+    ReportNotOpened(path, error, "this copy collects the files waiting in the list at a later pass");
 }
 
 // Moves the waiting paths into this copy's list. They leave the list before they are emitted, so
 // that none arrives twice; an empty list is left as it is, so that an idle collector writes nothing.
-// A list that cannot be read, or holds paths and cannot be rewritten, is named on stderr and nothing
-// of it is emitted: it is left as it is for the next collector. False then.
-bool HandOver::TakeWaitingFiles()
+// A list that cannot be opened now (no descriptor or memory to spare) is left as it is for a later
+// pass: NotNow. One that something else stands in place of, or that holds paths and cannot be
+// rewritten, is named on stderr and nothing of it is emitted: it is left as it is for the next
+// collector: Failed.
+HandOver::Taking HandOver::TakeWaitingFiles()
 {
     const std::optional<QStringList> waiting = segment->ReadList();
     if (!waiting) {
+        const int error = errno;
+        if (IsPassingShortage(error)) {
+            ReportShortageOnce(segment->Path(), error);
+            return Taking::NotNow;
+        }
         ReportUnusable(segment->Path());
-        return false;
+        return Taking::Failed;
     }
     // A list gone missing is made again, so that later copies find the collector; one that cannot be
     // made leaves them to run on their own, as each of them says.
     if (waiting->isEmpty()) {
         segment->Create();
-        return true;
+        return Taking::Taken;
     }
     if (segment->WriteList({}) != HandOverSegment::Written::Whole) {
         ReportUnwritable(segment->Path(), "this copy stops collecting and leaves the files waiting in it");
-        return false;
+        return Taking::Failed;
     }
     for (const QString& path : *waiting)
         emit FileArrived(path);
-    return true;
+    return Taking::Taken;
 }
 
 // Called with the segment's lock held. The collector's mark goes as well, so that a later copy does
@@ -195,7 +247,7 @@ void HandOver::Release(bool takeWaitingFiles)
         UserLockFile access(HandOverSegmentLockKey);
         if (LockSegment(access)) {
             firstCopyLock.reset();
-            if (!takeWaitingFiles || TakeWaitingFiles())
+            if (!takeWaitingFiles || TakeWaitingFiles() == Taking::Taken)
                 segment->Remove();
         }
     }

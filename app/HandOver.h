@@ -24,7 +24,9 @@ inline const QString HandOverSegmentLockKey = HandOverKey + QStringLiteral("-seg
 // and runs on its own without the timer, as a copy that cannot take the segment's lock does. When
 // the runtime folder takes no new list (no room, no right to write), a later copy runs on its own
 // with its files, and the collector stops collecting once paths wait in the list that it cannot
-// take out of it; each says so on stderr.
+// take out of it; each says so on stderr. A file that cannot be opened now (no descriptor or memory
+// to spare) makes a later copy run on its own with its files, and the collector collect at a later
+// pass; each says so on stderr, the collector once until it collects again.
 class HandOver : public QObject
 {
     Q_OBJECT
@@ -53,13 +55,23 @@ public slots:
     void End();
 
 private:
+    // What a collection did with the waiting paths.
+    enum class Taking
+    {
+        Taken,  // handed on, or none waited
+        NotNow, // left in the list for a later pass: it cannot be opened now
+        Failed, // left in the list for the next collector
+    };
+
     bool AppendToCollectorsList(const QStringList& ownFiles);
     void BecomeCollector();
-    bool TakeWaitingFiles();
+    Taking TakeWaitingFiles();
+    void ReportShortageOnce(const QString& path, int error);
     void StopCollecting();
     void Release(bool takeWaitingFiles);
 
     std::unique_ptr<HandOverSegment> segment;
     std::unique_ptr<UserLockFile> firstCopyLock;
     QTimer timer;
+    bool shortageSaid = false; // a file that cannot be opened now is named once until a collection succeeds
 };

@@ -48,9 +48,14 @@ std::optional<QStringList> HandOverSegment::ReadList() const
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return QStringList();
+        errno = ENOMEM;
+        return std::nullopt;
     }
     const QByteArray bytes = file.read(HandOverSegmentSize);
+    if (file.error() != QFileDevice::NoError) {
+        errno = EIO;
+        return std::nullopt;
+    }
     return DecodePathList(bytes.constData(), bytes.size());
 }
 

@@ -34,7 +34,8 @@ public:
     // Makes the segment with an empty list, or keeps one left by a copy that ended abnormally with
     // the paths still waiting in it; false when it cannot be made or is unusable.
     bool Create();
-    // The waiting paths; an empty list when the segment is missing, none when it is unusable.
+    // The waiting paths; an empty list when the segment is missing, none when it is unusable or
+    // cannot be read now, errno then telling why (EPERM: something else stands in its place).
     std::optional<QStringList> ReadList() const;
     enum class Written
     {

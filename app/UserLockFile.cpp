@@ -16,6 +16,8 @@ UserLockFile::UserLockFile(const QString& key)
 {
     if (!path.isEmpty())
         descriptor = OpenOwnRegularFile(path, O_RDWR | O_CREAT);
+    if (descriptor < 0 && !path.isEmpty())
+        openError = errno;
 }
 
 UserLockFile::~UserLockFile()

@@ -18,6 +18,9 @@ public:
     UserLockFile& operator=(const UserLockFile&) = delete;
 
     bool IsUsable() const { return descriptor >= 0; }
+    // Why an unusable lock's file could not be opened (an errno value; EPERM: anything but a regular
+    // file of the user's own stands there); 0 when it is usable or there is no runtime folder.
+    int OpenError() const { return openError; }
     // The lock file's path; empty when there is no runtime folder.
     const QString& Path() const { return path; }
     // True when this object holds the lock (taken now or before); never waits.
@@ -30,5 +33,6 @@ public:
 private:
     QString path;
     int descriptor = -1;
+    int openError = 0;
     bool held = false;
 };

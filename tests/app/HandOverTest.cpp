@@ -8,6 +8,7 @@
 #include "app/Velarix3MainWindow.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -458,6 +459,28 @@ TEST_F(HandOverTest, IdleCollectorLeavesItsEmptyListAsItIs)
     EXPECT_EQ(RunProgram({"/photos/b.tif"}), 0);
     ASSERT_TRUE(WaitForList(2));
     EXPECT_EQ(window.GetFileNames(), (QStringList {"/photos/a.tif", "/photos/b.tif"}));
+}
+
+// A collector that can open no file for a while (out of descriptors) leaves the waiting paths in
+// the list, says so once, and collects them once it can open files again.
+TEST_F(HandOverTest, CollectorOutOfDescriptorsCollectsAtALaterPass)
+{
+    ASSERT_FALSE(StartHandOver());
+    ASSERT_TRUE(AddWaitingFiles({"/photos/a.tif"}));
+    testing::internal::CaptureStderr();
+    {
+        const velarix::test::NoFreeDescriptors noDescriptors;
+        EXPECT_TRUE(velarix::test::RunTimersDueWithin(10 * 25));
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(handOver.IsCollecting());
+    EXPECT_TRUE(window.GetFileNames().isEmpty());
+    const std::string said = "cannot be opened now (Too many open files)";
+    const size_t first = errors.find(said);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said, first + 1), std::string::npos) << errors;
+    ASSERT_TRUE(WaitForList(1));
+    EXPECT_EQ(window.GetFileNames(), QStringList {"/photos/a.tif"});
 }
 
 // The paths waiting in the list.
