@@ -3,6 +3,7 @@
 #include "identity/ProductNames.h"
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/WholeRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,36 +53,16 @@ QString InstallManifest::Path() const
 
 InstallManifest::Reading InstallManifest::Load()
 {
-    // Not blocking, for a FIFO in the manifest's place.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0 && MeansMissing(errno))
+    QByteArray contents;
+    const int error = ReadWholeRegularFile(path, &contents);
+    if (MeansMissing(error))
         return Reading::Missing;
-    const int error = descriptor < 0 ? errno : ReadEntries(descriptor);
-    if (error == 0)
-        return Reading::Read;
-    std::fprintf(stderr, "The install manifest %s cannot be read: %s\n", QFile::encodeName(path).constData(),
-                 std::strerror(error));
-    return Reading::Unreadable;
-}
-
-int InstallManifest::ReadEntries(int descriptor)
-{
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return EBADF;
+    if (error != 0) {
+        std::fprintf(stderr, "The install manifest %s cannot be read: %s\n", QFile::encodeName(path).constData(),
+                     std::strerror(error));
+        return Reading::Unreadable;
     }
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0)
-        return errno;
-    if (!S_ISREG(status.st_mode))
-        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return EIO;
-    for (QByteArray line : contents.split('\n')) {
+    for (const QByteArray& line : contents.split('\n')) {
         if (line.size() < 3 || line.at(1) != ' ')
             continue;
         const QString entry = Clean(QUrl::fromPercentEncoding(line.mid(2)));
@@ -94,7 +71,7 @@ int InstallManifest::ReadEntries(int descriptor)
         else if (line.at(0) == FolderKind)
             folders.insert(entry);
     }
-    return 0;
+    return Reading::Read;
 }
 
 void InstallManifest::AddFile(const QString& filePath)

@@ -43,8 +43,6 @@ public:
     void Remove() const;
 
 private:
-    // Reads the entries from the open descriptor, which it closes: 0, or the errno of the failure.
-    int ReadEntries(int descriptor);
     void Append(char kind, const QString& path);
 
     QString path;

@@ -2,6 +2,7 @@
 
 #include "system/ErrorCodes.h"
 #include "system/UserRuntimeFolder.h"
+#include "system/WholeRegularFile.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -71,37 +72,16 @@ int OpenWithoutInterruption(const QString& path, int flags, mode_t mode = 0)
     return descriptor;
 }
 
-// Reads the whole regular file of the descriptor, which it closes: 0, or the errno of the failure.
-int ReadRegularFile(int descriptor, QByteArray* contents)
-{
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return EBADF;
-    }
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0)
-        return errno;
-    if (!S_ISREG(status.st_mode))
-        return EISDIR;
-    *contents = file.readAll();
-    return file.error() == QFileDevice::NoError ? 0 : EIO;
-}
-
 // The whole file, empty when it is missing (MeansMissing); none, the file and the reason said on
 // stderr, when it is there, or cannot be told to be missing, and cannot be read.
 std::optional<QByteArray> ReadWhole(const QString& path)
 {
-    // Not blocking, for a FIFO in the file's place.
-    const int descriptor = OpenWithoutInterruption(path, O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0 && MeansMissing(errno))
-        return QByteArray();
     QByteArray contents;
-    const int error = descriptor < 0 ? errno : ReadRegularFile(descriptor, &contents);
+    const int error = ReadWholeRegularFile(path, &contents);
     if (error == 0)
         return contents;
+    if (MeansMissing(error))
+        return QByteArray();
     std::fprintf(stderr, "The records %s cannot be read: %s\n", Native(path).constData(), std::strerror(error));
     return std::nullopt;
 }
