@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools exiv2 xvfb xauth poppler-utils xdotool imagemagick
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
-  checkit-tiff libjxl-testdata
+  checkit-tiff libjxl-testdata libnss-wrapper
 )
 
 missing=()

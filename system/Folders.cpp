@@ -1,22 +1,20 @@
 #include "system/Folders.h"
 
 #include "identity/ProductNames.h"
+#include "system/EnvironmentFolders.h"
+#include "system/TrustedFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 bool is64BitSystem = true;
-
-QString AbsoluteOrEmpty(const QString& path)
-{
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
-}
 
 // The nearest folder of path or of its ancestors that exists as any kind of entry.
 QString NearestExisting(QString path)
@@ -26,16 +24,22 @@ QString NearestExisting(QString path)
     return path;
 }
 
-// True when a folder may be made inside the folder: one of this user's own, or one of root's that
-// nobody else may write.
-bool MayMakeFolderIn(const QString& folder)
+// Makes the folder inside a parent that the rule trusts and judges it again through its own
+// descriptor: someone else may have made it first where others may make entries (a sticky folder).
+// Root makes no folder that others could write.
+bool MakeOneFolder(const QString& folder, mode_t mode)
 {
+    const QByteArray name = QFile::encodeName(folder);
+    ::mkdir(name.constData(), ::geteuid() == 0 ? mode & ~mode_t {022} : mode);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
     struct stat status
     {
     };
-    if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    return (status.st_uid == ::geteuid() && status.st_uid != 0) || (status.st_uid == 0 && (status.st_mode & 022) == 0);
+    const bool trusted = ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid() && IsTrustedEntry(status);
+    ::close(descriptor);
+    return trusted;
 }
 
 } // namespace
@@ -46,51 +50,31 @@ bool MakeFolderPath(const QString& path, mode_t mode)
     if (QFileInfo(folder).isDir())
         return true;
     const QString parent = QFileInfo(folder).path();
-    if (!QDir::isAbsolutePath(folder) || parent == folder || folder == QDir::cleanPath(qEnvironmentVariable("HOME")) ||
-        !MakeFolderPath(parent) || !MayMakeFolderIn(parent))
+    if (!QDir::isAbsolutePath(folder) || parent == folder || folder == EnvironmentFolder("HOME") ||
+        !MakeFolderPath(parent) || !IsTrustedFolder(parent))
         return false;
-    ::mkdir(QFile::encodeName(folder).constData(), mode);
-    return QFileInfo(folder).isDir();
+    return MakeOneFolder(folder, mode);
 }
 
 QString GetCommonDataFolder()
 {
-    const QStringList entries = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QString folder = AbsoluteOrEmpty(entry);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QStringLiteral("/usr/local/share");
+    return EnvironmentFolderList("XDG_DATA_DIRS").constFirst();
 }
 
 QString GetUserDataFolder()
 {
-    QString folder = AbsoluteOrEmpty(qEnvironmentVariable("XDG_DATA_HOME"));
-    if (folder.isEmpty()) {
-        const QString home = AbsoluteOrEmpty(qEnvironmentVariable("HOME"));
-        if (home.isEmpty())
-            return QString();
-        folder = home + QStringLiteral("/.local/share");
-    }
-    return QDir().mkpath(folder) ? folder : QString();
+    const QString folder = EnvironmentFolder("XDG_DATA_HOME");
+    return !folder.isEmpty() && MakeFolderPath(folder) ? folder : QString();
 }
 
 QString GetMachineConfigFolder()
 {
-    const QStringList entries = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        const QString folder = AbsoluteOrEmpty(entry);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QStringLiteral("/etc/xdg");
+    return EnvironmentFolderList("XDG_CONFIG_DIRS").constFirst();
 }
 
 QString GetProgramFilesFolder()
 {
-    const QString folder = AbsoluteOrEmpty(qEnvironmentVariable("QUILLMARK_OPT_DIR"));
-    return folder.isEmpty() ? QStringLiteral("/opt") : folder;
+    return EnvironmentFolder("QUILLMARK_OPT_DIR");
 }
 
 QString GetNativeProgramFilesFolder()
@@ -110,7 +94,7 @@ QString GetAppDataFolder()
 
 QString GetTempFolder()
 {
-    const QString folder = QDir::tempPath();
+    const QString folder = EnvironmentFolder("TMPDIR");
     return folder.endsWith('/') ? folder : folder + '/';
 }
 

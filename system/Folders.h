@@ -7,6 +7,9 @@
 
 // The folders that the program, the router, the installer and the uninstaller share.
 
+// The folders below are taken from the environment under the rule of EnvironmentFolders: root
+// takes only folders that other users cannot change.
+
 // The all-users data folder: the first absolute entry of $XDG_DATA_DIRS, /usr/local/share when
 // there is none. Never created.
 QString GetCommonDataFolder();
@@ -15,11 +18,12 @@ QString GetCommonDataFolder();
 // created when missing; empty when it can be neither found nor created.
 QString GetUserDataFolder();
 
-// Makes the folder, and the folders missing above it, each only inside a folder (links followed)
-// that this user owns, or that root owns and nobody else may write: never inside another user's
-// folder or a shared one (root with another user's environment makes nothing in that user's
-// home), and never the folder that $HOME names. The last level gets the mode (less the umask).
-// True when the path is a folder afterwards, made or not.
+// Makes the folder, and the folders missing above it, each only inside a folder that this process
+// trusts (TrustedFolder: never inside another user's folder, and as root only in root's own), and
+// never the folder that $HOME names. Each folder made is judged again through its descriptor, so
+// that one someone else made first is not taken. The last level gets the mode (less the umask; as
+// root also less the others' and the group's right to write). True when the path is a folder
+// afterwards, made or not.
 bool MakeFolderPath(const QString& path, mode_t mode = 0777);
 
 // The machine's configuration folder: the first absolute entry of $XDG_CONFIG_DIRS, /etc/xdg
@@ -35,7 +39,7 @@ QString GetNativeProgramFilesFolder();
 QString GetCommonAppDataFolder();
 QString GetAppDataFolder();
 
-// The temporary folder, ending in "/".
+// The temporary folder ($TMPDIR, else /tmp), ending in "/".
 QString GetTempFolder();
 
 // True: this build is 64-bit. Tests may pretend otherwise to reach the callers' 32-bit branches.

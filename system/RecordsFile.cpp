@@ -1,9 +1,9 @@
 #include "system/RecordsFile.h"
 
 #include "system/ErrorCodes.h"
-#include "system/FolderOwnerIdentity.h"
 #include "system/Folders.h"
 #include "system/StaleLockFile.h"
+#include "system/TrustedFolder.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -71,6 +71,23 @@ bool TakeLock(QLockFile& lock, const QString& path)
     }
 }
 
+// True when the records lie in a folder that this process trusts (TrustedFolder): root never reads
+// nor changes records where another user could put something else in their place. Says why not
+// on stderr.
+bool InTrustedFolder(const QString& path)
+{
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "The records have no folder: there is no home to find them in\n");
+        return false;
+    }
+    const QString why = WhyFolderIsNotTrusted(QFileInfo(path).absolutePath());
+    if (why.isEmpty())
+        return true;
+    std::fprintf(stderr, "The records %s cannot be used: %s\n", QFile::encodeName(path).constData(),
+                 why.toLocal8Bit().constData());
+    return false;
+}
+
 } // namespace
 
 RecordsFile::RecordsFile(QString path)
@@ -80,18 +97,15 @@ RecordsFile::RecordsFile(QString path)
 
 std::unique_ptr<RecordsCopy> RecordsFile::Read() const
 {
+    if (!InTrustedFolder(path))
+        return nullptr;
     return RecordsCopy::OfFile(path, RecordsCopy::Use::Read);
 }
 
 int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool createMissing) const
 {
-    // As root with a user's environment, the user's records are changed as that user would.
-    const FolderOwnerIdentity identity(path);
-    if (!identity.IsHeld()) {
-        std::fprintf(stderr, "The records %s cannot be changed as the user who owns them\n",
-                     QFile::encodeName(path).constData());
+    if (!InTrustedFolder(path))
         return ErrorAccessDenied;
-    }
     struct stat status
     {
     };

@@ -13,8 +13,9 @@
 // hold its copy in memory, else the user's runtime folder. A change holds the lock that QSettings
 // itself takes for the file, from before it reads the file until the changed file has replaced
 // it, so no other change, ours or one made through QSettings, falls between the two; its private
-// copy lies beside the file, so a change needs the rights to replace the file and nothing else
-// (also for root with another user's environment, where no runtime folder is root's own).
+// copy lies beside the file, so a change needs the rights to replace the file and nothing else.
+// Records in a folder that this process does not trust (TrustedFolder: one another user could
+// change) are neither read nor changed.
 class RecordsFile
 {
 public:

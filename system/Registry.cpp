@@ -1,11 +1,11 @@
 #include "system/Registry.h"
 
+#include "system/EnvironmentFolders.h"
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
 #include "system/RecordsFile.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ namespace {
 QString RecordsBase(RegistryRoot root)
 {
     if (root == RegistryRoot::CurrentUser)
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return EnvironmentFolder("XDG_CONFIG_HOME");
     return GetMachineConfigFolder();
 }
 
@@ -34,7 +34,9 @@ std::optional<RecordsKey> FindKey(RegistryRoot root, const QString& key)
     const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
     if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    const QString file = RecordsBase(root) + '/' + parts[1] + '/' + parts[2] + QStringLiteral(".conf");
+    // No base (no home to find the user's records in) gives a file that cannot be read nor written.
+    const QString base = RecordsBase(root);
+    const QString file = base.isEmpty() ? QString() : base + '/' + parts[1] + '/' + parts[2] + QStringLiteral(".conf");
     return RecordsKey {RecordsFile(file), parts.mid(3).join('/')};
 }
 

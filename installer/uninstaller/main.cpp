@@ -3,6 +3,7 @@
 // folders, 5 when the records cannot be read (nothing is removed then, and the box says so), else 0.
 #include "gui/UserPrompts.h"
 #include "installer/UninstallProcedure.h"
+#include "system/EnvironmentFolders.h"
 #include "system/Folders.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ QMessageBox::StandardButton ShowBox(const QString& caption, const QString& text,
 
 int main(int argc, char** argv)
 {
+    KeepRootInItsOwnFolders();
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {

@@ -2,6 +2,7 @@
 // setting-file type when started without one. Ends with 0 in every case.
 #include "router/SortwickApp.h"
 #include "router/SortwickStrings.h"
+#include "system/EnvironmentFolders.h"
 #include "system/Resources.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepRootInItsOwnFolders();
     QApplication application(argc, argv);
     SetResourceStringTable(SortwickStringTable(IsJapaneseInterface()));
     QApplication::setApplicationName(LoadResourceString(StringTitle));

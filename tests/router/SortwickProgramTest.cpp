@@ -4,6 +4,7 @@
 #include "system/Folders.h"
 #include "system/UserRuntimeFolder.h"
 #include "tests/router/RouterFixture.h"
+#include "tests/support/AnotherUsersEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
 
@@ -157,6 +158,34 @@ TEST_F(SortwickProgramTest, OpeningASettingOnTheDesktopRoutesItThroughAProgramIn
     const QString target = GetUserDataFolder() + "/Quillmark/Velarix 3/BlackAndWhite/Warm Portrait.f1s";
     EXPECT_EQ(WaitForLog(), QStringList {Box(Imported(target))});
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+}
+
+// Root with another user's environment (sudo -E) files the setting where plain sudo would, in
+// root's own data folder, names the folders it did not take, and touches nothing of the user's.
+TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentFilesTheSettingInRootsOwnFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const QString source = WriteProductSetting(folder + "/Warm Portrait.f1s", "BlackAndWhite");
+    const velarix::test::AnotherUsersEnvironment user(folder + "/sudo", GetCommonDataFolder(),
+                                                      GetMachineConfigFolder());
+    const QMap<QString, QString> before = user.Snapshot();
+    QProcessEnvironment rootsEnvironment = user.ForPrograms();
+    for (const char* name : {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"})
+        rootsEnvironment.insert(name, environment.value(name));
+    QProcess process;
+    process.setProcessEnvironment(rootsEnvironment);
+    process.start(VELARIX_SORTWICK, {source});
+    ASSERT_TRUE(process.waitForFinished(WaitLimitMilliseconds));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+
+    const QString data = velarix::test::RootsHome() + "/.local/share";
+    const QString target = data + "/Quillmark/Velarix 3/BlackAndWhite/Warm Portrait.f1s";
+    EXPECT_EQ(LogLines(), QStringList {Box(Imported(target))});
+    EXPECT_EQ(ReadBytes(target), ReadBytes(source));
+    EXPECT_TRUE(said.contains(" " + data + " is used in its place")) << said.toStdString();
+    EXPECT_EQ(user.Snapshot(), before);
 }
 
 TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)

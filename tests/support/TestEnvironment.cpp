@@ -1,5 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "system/EnvironmentFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,8 +47,35 @@ void SetUpTestHome()
     SetPath("QUILLMARK_OPT_DIR", root + "/opt");
     SetPath("TMPDIR", root + "/tmp");
     SetPath("HOME", root + "/home");
+    // Root's own home, where root with another user's environment keeps its files: never the
+    // machine's real one.
+    QDir().mkpath(RootsHome());
+    QFile::setPermissions(RootsHome(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetRootsHomeForTesting(RootsHome());
     // No test reaches the real messaging service: nothing listens on the discard port here.
     ::setenv("VELARIX_MESSAGING_HOST", "127.0.0.1:9", 1);
+}
+
+QString RootsHome()
+{
+    return HomeFile(QStringLiteral("root-home"));
+}
+
+void AnswerRootsHomeInPrograms(QProcessEnvironment& environment)
+{
+    const QString passwd = HomeFile(QStringLiteral("passwd"));
+    const QString group = HomeFile(QStringLiteral("group"));
+    QFile passwdFile(passwd);
+    QFile groupFile(group);
+    const QByteArray users = "root:x:0:0:root:" + QFile::encodeName(RootsHome()) +
+                             ":/bin/sh\nnobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n";
+    if (!passwdFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || passwdFile.write(users) != users.size() ||
+        !groupFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        groupFile.write("root:x:0:\nnogroup:x:65534:\n") < 0)
+        throw std::runtime_error("cannot write the password database for the programs");
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libnss_wrapper.so"));
+    environment.insert(QStringLiteral("NSS_WRAPPER_PASSWD"), passwd);
+    environment.insert(QStringLiteral("NSS_WRAPPER_GROUP"), group);
 }
 
 void UseOffscreenScreens(int scaleFactor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace velarix::test {
@@ -16,6 +17,15 @@ QString HomeFile(const QString& name);
 // Points the environment at a fresh temporary home; called once by the test main before
 // the Qt application object exists.
 void SetUpTestHome();
+
+// The folder that stands in for root's home in the password database, inside the test home: root
+// with another user's environment keeps its files there. Set up with the test home for this
+// process; programs the tests start get it through AnswerRootsHomeInPrograms.
+QString RootsHome();
+
+// Lets the programs started with the environment find RootsHome as root's home in the password
+// database (a wrapper of the system's user database, preloaded), instead of the machine's own.
+void AnswerRootsHomeInPrograms(QProcessEnvironment& environment);
 
 // Points Qt at its offscreen platform with two screens side by side: "A", 1024 x 768 logical
 // pixels at (0, 0), the primary one, and "B", 800 x 500 logical pixels to its right. They have

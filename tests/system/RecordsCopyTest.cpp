@@ -140,20 +140,18 @@ TEST(RecordsFile, AChangeCopiesTheFileBesideItselfForThisProcessAloneAndNeedsNoR
     file.write("[values]\na=1\n");
     file.close();
     // No runtime folder: as root with another user's (sudo -E) the runtime folder and the home are
-    // that user's, the home without a cache folder; otherwise there is none and no cache folder.
+    // that user's, which root does not take; and the cache folder is a file.
     const QString home = HomeFile("beside-home");
     const QString runtime = HomeFile("beside-runtime");
     QDir().mkpath(home);
     QDir().mkpath(runtime);
-    std::optional<ScopedVariable> cache;
     if (::geteuid() == 0) {
         for (const QString& folder : {home, runtime}) {
             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
         }
-    } else {
-        cache.emplace("XDG_CACHE_HOME", path);
     }
+    ScopedVariable cache("XDG_CACHE_HOME", path);
     ScopedVariable homeVariable("HOME", home);
     ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
     ASSERT_EQ(UserRuntimeFolder(), QString());
@@ -189,53 +187,53 @@ TEST(RecordsFile, AChangeCopiesTheFileBesideItselfForThisProcessAloneAndNeedsNoR
 
 } // namespace
 
-// As root with another user's environment (sudo -E), the records in that user's folder are changed
-// as the user would change them: a new file is the user's, and a link the user planted there leads
-// a change no further than the user may go.
-TEST(RecordsFile, AsRootAChangeInAnotherUsersFolderActsAsThatUser)
+// Root with another user's environment: records in a folder that another user controls, or that
+// others may write, are neither read nor changed, whatever stands at their name, and nothing is
+// made there.
+TEST(RecordsFile, AsRootRecordsWhereAnotherUserCouldPutSomethingElseAreNeitherReadNorChanged)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
-    const QString folder = HomeFile("users-records");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // The user may pass through the test's private folder, as through the folders above a home.
-    const QByteArray testFolder = QFile::encodeName(QFileInfo(folder).path());
-    struct stat testFolderStatus
-    {
-    };
-    ASSERT_EQ(::stat(testFolder.constData(), &testFolderStatus), 0);
-    ASSERT_EQ(::chmod(testFolder.constData(), 0711), 0);
-    const std::shared_ptr<void> restoreMode(
-        nullptr, [&](void*) { ::chmod(testFolder.constData(), testFolderStatus.st_mode & 07777); });
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    const auto setValue = [](QSettings& settings) {
-        settings.setValue("values/b", "2");
-        return 0;
-    };
-
-    const QString own = folder + "/Own.conf";
-    EXPECT_EQ(RecordsFile(own).Change(setValue, true), 0);
-    struct stat status
-    {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &status), 0);
-    EXPECT_EQ(status.st_uid, 65534u);
-    EXPECT_EQ(QSettings(own, QSettings::IniFormat).value("values/b"), "2");
-
-    const QString roots = HomeFile("roots-records.conf");
+    const QString roots = HomeFile("roots-only.conf");
     QFile target(roots);
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write("[values]\na=1\n");
+    target.write("[values]\na=secret\n");
     target.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0644), 0);
-    const QString linked = folder + "/Linked.conf";
-    ASSERT_TRUE(QFile::link(roots, linked));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RecordsFile(linked).Change(setValue, false), 5);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("cannot be written"), std::string::npos) << errors;
-    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
-    EXPECT_EQ(target.readAll(), "[values]\na=1\n");
-    EXPECT_EQ(QFileInfo(linked).symLinkTarget(), roots);
+    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0600), 0);
+    const struct
+    {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {
+        {"a folder of another user's", 65534, 0755},
+        {"a folder of root's that its group may write", 0, 0775},
+        {"a folder of root's that anyone may write", 0, 0777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = HomeFile(QString("records-of-%1-%2").arg(c.owner).arg(c.mode, 0, 8));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString linked = folder + "/Velarix 3.conf";
+        ASSERT_TRUE(QFile::link(roots, linked));
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RecordsFile(linked).Read(), nullptr);
+        EXPECT_EQ(RecordsFile(linked).Change(
+                      [](QSettings& settings) {
+                          settings.setValue("values/b", "2");
+                          return 0;
+                      },
+                      true),
+                  5);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(QFile::encodeName(folder).toStdString()), std::string::npos) << errors;
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), "[values]\na=secret\n");
+        target.close();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList {"Velarix 3.conf"});
+    }
 }

@@ -113,37 +113,48 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
         // The home is missing, the cache folder set below it.
         HomeMissingCacheBelow
     };
+    // As root (with another user's environment), a folder of the environment that is not root's
+    // own gives way to root's: the runtime folder is then made below root's own home, never in the
+    // folders of the environment.
     const struct
     {
         const char* what;
         Arrange arrange;
         QString home;
+        bool rootsOwn;
     } cases[] = {
-        {"the cache folder is another user's", Arrange::CacheOfAnotherUser, HomeFile("home")},
-        {"the maker's folder is another user's", Arrange::MakersFolderOfAnotherUser, HomeFile("home")},
-        {"the cache folder is a link", Arrange::CacheIsALink, HomeFile("home")},
-        {"the maker's folder is a link", Arrange::MakersFolderIsALink, HomeFile("home")},
-        {"HOME unset", Arrange::Home, QString()},
-        {"HOME empty", Arrange::Home, QString("")},
-        {"HOME relative", Arrange::Home, QString("relative/home")},
-        {"the home is another user's", Arrange::HomeOfAnotherUser, QString()},
-        {"the home is a shared folder", Arrange::HomeOthersMayWrite, QString()},
-        {"the home is missing", Arrange::HomeMissing, QString()},
-        {"the home is missing, the cache folder set below it", Arrange::HomeMissingCacheBelow, QString()},
+        {"the cache folder is another user's", Arrange::CacheOfAnotherUser, HomeFile("home"), true},
+        {"the maker's folder is another user's", Arrange::MakersFolderOfAnotherUser, HomeFile("home"), false},
+        {"the cache folder is a link to another user's folder", Arrange::CacheIsALink, HomeFile("home"), true},
+        {"the maker's folder is a link to another user's folder", Arrange::MakersFolderIsALink, HomeFile("home"),
+         false},
+        {"HOME unset", Arrange::Home, QString(), false},
+        {"HOME empty", Arrange::Home, QString(""), false},
+        {"HOME relative", Arrange::Home, QString("relative/home"), false},
+        {"the home is another user's", Arrange::HomeOfAnotherUser, QString(), true},
+        {"the home is a shared folder", Arrange::HomeOthersMayWrite, QString(), true},
+        {"the home is missing", Arrange::HomeMissing, QString(), false},
+        {"the home is missing, the cache folder set below it", Arrange::HomeMissingCacheBelow, QString(), false},
     };
     ScopedVariable runtime("XDG_RUNTIME_DIR", QString());
+    const bool root = ::geteuid() == 0;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         // Only root can give a folder to another user, and only as root is a shared folder (one
         // of root's that others may write) not the user's own.
         const bool needsRoot = c.arrange == Arrange::CacheOfAnotherUser ||
-                               c.arrange == Arrange::MakersFolderOfAnotherUser ||
-                               c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite;
-        if (needsRoot && ::geteuid() != 0)
+                               c.arrange == Arrange::MakersFolderOfAnotherUser || c.arrange == Arrange::CacheIsALink ||
+                               c.arrange == Arrange::MakersFolderIsALink || c.arrange == Arrange::HomeOfAnotherUser ||
+                               c.arrange == Arrange::HomeOthersMayWrite;
+        // Root always has a home: its own in the password database.
+        if ((needsRoot && !root) || (c.arrange == Arrange::Home && root))
             continue;
         const QString base = MakeFolder(QStringLiteral("fallback-%1").arg(i), 0700);
         const QString cache = base + "/cache";
         const QString elsewhere = MakeFolder(QStringLiteral("fallback-%1/elsewhere").arg(i), 0700);
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), 65534, 65534), 0);
+        }
         const QByteArray makers = QFile::encodeName(cache + "/Quillmark");
         const bool defaultCache = c.arrange == Arrange::HomeOfAnotherUser || c.arrange == Arrange::HomeOthersMayWrite ||
                                   c.arrange == Arrange::HomeMissing;
@@ -172,7 +183,7 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
             break;
         case Arrange::HomeOthersMayWrite:
             ASSERT_TRUE(QDir().mkpath(home));
-            ASSERT_EQ(::chmod(homeName.constData(), 01777), 0);
+            ASSERT_EQ(::chmod(homeName.constData(), 0777), 0);
             break;
         case Arrange::Home:
         case Arrange::HomeMissing:
@@ -187,8 +198,10 @@ TEST(UserRuntimeFolder, NoFolderWhereAnotherUserCouldChooseItsPlaceNorForAMissin
             cacheVariable = home + "/.cache";
         ScopedVariable cacheHome("XDG_CACHE_HOME", cacheVariable);
         ScopedVariable homeVariable("HOME", home);
-        EXPECT_EQ(UserRuntimeFolder().toStdString(), "") << c.what;
+        const QString rootsOwn = velarix::test::RootsHome() + "/.cache/Quillmark/runtime";
+        EXPECT_EQ(UserRuntimeFolder(), root && c.rootsOwn ? rootsOwn : QString()) << c.what;
         EXPECT_EQ(Tree(base), before) << c.what << ": something was made";
+        QDir(velarix::test::RootsHome() + "/.cache").removeRecursively();
     }
 }
 

@@ -467,8 +467,7 @@ TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReport
          "Software\\Quillmark\\Shared Components\\Sortwick\\Velarix 3"},
         {"the uninstall entry", true, "config-dirs/Quillmark/Uninstall.conf",
          "Software\\Quillmark\\Uninstall\\Quillmark Velarix 3\\DisplayName"},
-        {"the program's record in the user's configuration folder", true, "",
-         "Software\\Quillmark\\Velarix 3\\installation\\StandalonePath64", true},
+        {"the user's configuration folder is the user's: the program's record goes to root's own", true, "", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,7 +490,10 @@ TEST_F(InstallProcedure, RootWithAnotherUsersEnvironmentWritesTheRecordsOrReport
 
         if (c.failedRecord.isEmpty()) {
             EXPECT_EQ(sink.errors, QStringList());
-            EXPECT_EQ(Record("config-home", "Velarix 3", "installation/StandalonePath64"), ProgramFolder());
+            const QString userRecords = c.userConfig ? velarix::test::RootsHome() + "/.config/Quillmark/Velarix 3.conf"
+                                                     : Path("config-home/Quillmark/Velarix 3.conf");
+            EXPECT_EQ(QSettings(userRecords, QSettings::IniFormat).value("installation/StandalonePath64").toString(),
+                      ProgramFolder());
             EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), SortwickFolder());
             EXPECT_EQ(Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString"),
                       "\"" + Path(Uninstaller) + "\" \"Velarix 3\"");

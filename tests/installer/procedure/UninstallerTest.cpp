@@ -52,6 +52,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script");
         environment.insert("QUILLMARK_PROMPT_LOG", folder + "/log");
+        velarix::test::AnswerRootsHomeInPrograms(environment);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);

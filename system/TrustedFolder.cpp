@@ -1,0 +1,103 @@
+#include "system/TrustedFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The most links the rule follows on one path, as the kernel does.
+constexpr int MostLinks = 40;
+
+// Why another user could change what lies below the entry; empty when nobody but this user or
+// root can.
+QString WhyEntryIsNotTrusted(const QString& entry, const struct stat& status)
+{
+    const uid_t user = ::geteuid();
+    if (status.st_uid != 0 && (status.st_uid != user || user == 0))
+        return QStringLiteral("%1 belongs to user %2").arg(entry).arg(status.st_uid);
+    if (!IsTrustedEntry(status))
+        return QStringLiteral("%1 may be written by others").arg(entry);
+    return {};
+}
+
+// The text of the link at the path; empty when it cannot be read.
+QString LinkTarget(const QString& path)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
+        return {};
+    return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+}
+
+QString WhyNotTrusted(const QString& path, int linksFollowed)
+{
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("%1 is not an absolute path").arg(path);
+    QString way = QStringLiteral("/");
+    struct stat status
+    {
+    };
+    if (::lstat("/", &status) != 0)
+        return QStringLiteral("/ cannot be looked at (%1)").arg(std::strerror(errno));
+    if (QString why = WhyEntryIsNotTrusted(way, status); !why.isEmpty())
+        return why;
+    const QStringList names = path.split('/', Qt::SkipEmptyParts);
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const QString& name = names[index];
+        if (name == QStringLiteral("."))
+            continue;
+        if (name == QStringLiteral("..")) {
+            way = QDir::cleanPath(way + QStringLiteral("/.."));
+            continue;
+        }
+        const QString entry = QDir::cleanPath(way + '/' + name);
+        // Missing, or not to be looked through: what could be below is made, if at all, inside what
+        // passed so far, or cannot be reached, and its use fails on its own.
+        if (::lstat(QFile::encodeName(entry).constData(), &status) != 0)
+            return {};
+        if (QString why = WhyEntryIsNotTrusted(entry, status); !why.isEmpty())
+            return why;
+        if (!S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode))
+            return {};
+        if (S_ISLNK(status.st_mode)) {
+            const QString target = LinkTarget(entry);
+            if (target.isEmpty() || linksFollowed >= MostLinks)
+                return {};
+            const QString rest = QStringList(names.mid(index + 1)).join('/');
+            const QString resolved = QDir::isAbsolutePath(target) ? target : way + '/' + target;
+            return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1);
+        }
+        way = entry;
+    }
+    return {};
+}
+
+} // namespace
+
+bool IsTrustedEntry(const struct stat& status)
+{
+    const uid_t user = ::geteuid();
+    if (status.st_uid == user && user != 0)
+        return true;
+    if (status.st_uid != 0)
+        return false;
+    return !S_ISDIR(status.st_mode) || (status.st_mode & 022) == 0 || (status.st_mode & S_ISVTX) != 0;
+}
+
+QString WhyFolderIsNotTrusted(const QString& path)
+{
+    return WhyNotTrusted(path, 0);
+}
+
+bool IsTrustedFolder(const QString& path)
+{
+    return WhyFolderIsNotTrusted(path).isEmpty();
+}

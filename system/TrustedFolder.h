@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/stat.h>
+
+// The one rule by which this process trusts a folder to be out of other users' reach: the folder
+// and every folder above it are this user's own (a user other than root) or root's, and a folder of
+// root's may be written by nobody else unless it is sticky (as /tmp is: nobody there can rename or
+// remove what another owns). A link on the way is held to the same rule and followed, its target
+// too. A missing part is trusted where the folder it would be made in is; a folder made there is
+// judged again once made (MakeFolderPath), since someone else may have made it first. What cannot
+// be looked through (not a folder, a loop of links, a name too long, no right to search) is not
+// held against the folder: nothing can be reached there, and its use fails on its own.
+
+// Empty when this process trusts the folder; otherwise why not, naming the entry that fails.
+QString WhyFolderIsNotTrusted(const QString& path);
+
+bool IsTrustedFolder(const QString& path);
+
+// True when the status is that of an entry the rule trusts on the way to a folder: one of this
+// user's own, or one of root's that nobody else may change (a folder of root's that others may
+// write only when it is sticky).
+bool IsTrustedEntry(const struct stat& status);
