@@ -1,6 +1,6 @@
 #include "system/OwnRegularFile.h"
 
-#include <QFile>
+#include "system/OpenUninterrupted.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,10 +13,7 @@ bool IsRegularFileOf(const struct stat& status, FileOwner owner)
 
 int OpenOwnRegularFile(const QString& path, int flags, FileOwner owner)
 {
-    int descriptor;
-    do
-        descriptor = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    while (descriptor < 0 && errno == EINTR);
+    const int descriptor = OpenUninterrupted(path, flags | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (descriptor < 0)
         return -1;
     struct stat status

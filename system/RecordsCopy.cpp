@@ -1,11 +1,12 @@
 #include "system/RecordsCopy.h"
 
 #include "system/ErrorCodes.h"
+#include "system/OpenUninterrupted.h"
+#include "system/RecordsCopyName.h"
 #include "system/UserRuntimeFolder.h"
 #include "system/WholeRegularFile.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
@@ -63,15 +64,6 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-int OpenWithoutInterruption(const QString& path, int flags, mode_t mode = 0)
-{
-    int descriptor;
-    do
-        descriptor = ::open(Native(path).constData(), flags | O_CLOEXEC, mode);
-    while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
 // The whole file, empty when it is missing (MeansMissing); none, the file and the reason said on
 // stderr, when it is there, or cannot be told to be missing, and cannot be read.
 std::optional<QByteArray> ReadWhole(const QString& path)
@@ -90,14 +82,9 @@ std::optional<QByteArray> ReadWhole(const QString& path)
 // its owner may read: its descriptor and, in name, its path; -1 when it cannot be made.
 int MakeOwnFile(const QString& folder, QString* name)
 {
-    // The name is this process's and the copy's own; the random part steps over what a process
-    // of the same number left behind.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = folder + QStringLiteral("/.velarix-records-%1-%2-%3.conf")
-                                               .arg(::getpid())
-                                               .arg(NextCopyNumber())
-                                               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        const int descriptor = OpenWithoutInterruption(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        const QString candidate = folder + '/' + RecordsCopyName::OfThisProcess(NextCopyNumber());
+        const int descriptor = OpenUninterrupted(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (descriptor >= 0)
             *name = candidate;
         if (descriptor >= 0 || errno != EEXIST)

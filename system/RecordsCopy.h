@@ -14,7 +14,8 @@
 // memory can be made lies in the user's runtime folder. A copy to change lies beside the records
 // file that it is to replace, so that it needs the rights of that replace and no folder of its own.
 // A copy in a folder is a file of a new name made there by this process (never one that was there,
-// nor through a link) that only its owner may read, and it is gone with the copy.
+// nor through a link) that only its owner may read, and it is gone with the copy; one that a killed
+// change left behind is removed by a later change (RemoveEndedRecordsCopies).
 // QSettings keeps what it read of a file for later objects on the same name and reads the file
 // again only when its size or time differ; every copy therefore gets a name (in a folder) or a
 // modification time (in memory, where names come back with descriptor numbers) that no earlier

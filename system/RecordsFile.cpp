@@ -2,6 +2,7 @@
 
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/RemoveEndedRecordsCopies.h"
 #include "system/StaleLockFile.h"
 #include "system/TrustedFolder.h"
 
@@ -126,6 +127,7 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
     QLockFile lock(lockPath);
     if (!TakeLock(lock, lockPath))
         return ErrorAccessDenied;
+    RemoveEndedRecordsCopies(QFileInfo(path).absolutePath());
     const std::unique_ptr<RecordsCopy> records = RecordsCopy::OfFile(path, RecordsCopy::Use::Change);
     if (!records)
         return ErrorAccessDenied;

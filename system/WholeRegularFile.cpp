@@ -1,5 +1,7 @@
 #include "system/WholeRegularFile.h"
 
+#include "system/OpenUninterrupted.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,10 +11,7 @@
 
 int ReadWholeRegularFile(const QString& path, QByteArray* contents)
 {
-    int descriptor;
-    do
-        descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (descriptor < 0 && errno == EINTR);
+    const int descriptor = OpenUninterrupted(path, O_RDONLY | O_NONBLOCK);
     if (descriptor < 0)
         return errno;
     QFile file;

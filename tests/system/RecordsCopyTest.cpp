@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +186,187 @@ TEST(RecordsFile, AChangeCopiesTheFileBesideItselfForThisProcessAloneAndNeedsNoR
     EXPECT_EQ(entries(QFileInfo(path).path()), QStringList({"Records.conf"}));
     EXPECT_EQ(entries(home), QStringList());
     EXPECT_EQ(entries(runtime), QStringList());
+}
+
+// The id of a process of this host that has ended (and been waited for).
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(::waitpid(child, nullptr, 0), child);
+    return child;
+}
+
+// A process of this host that runs until the object ends: it waits for the end of a pipe that
+// only this object holds open.
+class LiveProcess
+{
+public:
+    LiveProcess()
+    {
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        id = ::fork();
+        if (id == 0) {
+            ::close(ends[1]);
+            char byte;
+            while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        EXPECT_GT(id, 0);
+        ::close(ends[0]);
+    }
+    ~LiveProcess()
+    {
+        ::close(ends[1]);
+        EXPECT_EQ(::waitpid(id, nullptr, 0), id);
+    }
+    LiveProcess(const LiveProcess&) = delete;
+    LiveProcess& operator=(const LiveProcess&) = delete;
+
+    pid_t Id() const { return id; }
+
+private:
+    int ends[2] {-1, -1};
+    pid_t id = -1;
+};
+
+QString CopyName(pid_t process, int number, const QString& random = "0123abcd")
+{
+    return QString(".velarix-records-%1-%2-%3.conf").arg(process).arg(number).arg(random);
+}
+
+TEST(RecordsFile, AChangeRemovesOnlyTheCopiesThatChangesOfEndedProcessesLeftBesideTheFile)
+{
+    const QString folder = HomeFile("leftovers");
+    const QString path = folder + "/Records.conf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile records(path);
+    ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+    records.write("[values]\na=1\n");
+    records.close();
+    // A file that a link named as a copy leads to, which must stay as it is.
+    const QString target = HomeFile("leftovers-target");
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write("kept");
+    targetFile.close();
+    const pid_t ended = EndedProcess();
+    const LiveProcess live;
+
+    enum class Kind
+    {
+        File,
+        Link,
+        Fifo,
+        Folder,
+        OtherUsersFile,
+    };
+    const struct
+    {
+        const char* what;
+        QString name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {"an ended process's copy", CopyName(ended, 0), Kind::File, true},
+        {"another copy of the ended process", CopyName(ended, 4711, "ffffffff"), Kind::File, true},
+        {"the lock of an ended process's copy", CopyName(ended, 10) + ".lock", Kind::File, true},
+        {"a copy of this process", CopyName(::getpid(), 999999), Kind::File, false},
+        {"a copy of a live process", CopyName(live.Id(), 0), Kind::File, false},
+        // Alive, and for an ordinary user one that cannot be signalled, so not told to have ended.
+        {"a copy of process 1", CopyName(1, 0), Kind::File, false},
+        {"a link named as an ended process's copy", CopyName(ended, 1), Kind::Link, false},
+        {"a FIFO named as an ended process's copy", CopyName(ended, 2), Kind::Fifo, false},
+        {"a folder named as an ended process's copy", CopyName(ended, 3), Kind::Folder, false},
+        {"another user's file named as an ended process's copy", CopyName(ended, 4), Kind::OtherUsersFile, false},
+        {"without the leading dot", CopyName(ended, 5).mid(1), Kind::File, false},
+        {"with more after the name", CopyName(ended, 6) + '~', Kind::File, false},
+        {"with an upper-case random part", CopyName(ended, 7, "0123ABCD"), Kind::File, false},
+        {"with a random part of seven digits", CopyName(ended, 8, "123abcd"), Kind::File, false},
+        {"with a leading zero in the process id", QString(".velarix-records-0%1-9-0123abcd.conf").arg(ended),
+         Kind::File, false},
+        {"with a word for the copy number", QString(".velarix-records-%1-x-0123abcd.conf").arg(ended), Kind::File,
+         false},
+    };
+    const auto at = [&folder](const QString& name) { return QFile::encodeName(folder + '/' + name); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        switch (c.kind) {
+        case Kind::File:
+        case Kind::OtherUsersFile: {
+            QFile copy(folder + '/' + c.name);
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write("[values]\na=1\n");
+            break;
+        }
+        case Kind::Link:
+            ASSERT_TRUE(QFile::link(target, folder + '/' + c.name));
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(at(c.name).constData(), 0600), 0);
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir(folder).mkdir(c.name));
+            break;
+        }
+        if (c.kind == Kind::OtherUsersFile && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(at(c.name).constData(), 65534, 65534), 0);
+        }
+    }
+
+    EXPECT_EQ(RecordsFile(path).Change(
+                  [](QSettings& settings) {
+                      settings.setValue("values/b", "2");
+                      return 0;
+                  },
+                  false),
+              0);
+
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("values/b"), "2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another user's file is such a file only where this process may give it away.
+        if (c.kind == Kind::OtherUsersFile && ::geteuid() != 0)
+            continue;
+        struct stat status
+        {
+        };
+        const bool there = ::lstat(at(c.name).constData(), &status) == 0;
+        EXPECT_EQ(there, !c.removed);
+    }
+    ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(targetFile.readAll(), "kept");
+}
+
+// A folder that this user may write and pass but not list: the change is made, and that the
+// leftovers cannot be looked for is said once.
+TEST(RecordsFile, AChangeIsMadeWhereItsFolderCannotBeLookedThroughForLeftovers)
+{
+    velarix::test::RunUnprivileged([](const QString& home) {
+        const QString folder = home + "/unlisted";
+        const QString path = folder + "/Records.conf";
+        QSettings(path, QSettings::IniFormat).setValue("values/a", "1");
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0300), 0);
+        testing::internal::CaptureStderr();
+        const int result = RecordsFile(path).Change(
+            [](QSettings& settings) {
+                settings.setValue("values/b", "2");
+                return 0;
+            },
+            false);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("values/b"), "2");
+        const std::string said = "Copies of records left by ended processes in " +
+                                 QFile::encodeName(folder).toStdString() + " cannot all be removed: ";
+        const std::size_t first = errors.find(said);
+        EXPECT_NE(first, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(said, first + 1), std::string::npos) << errors;
+    });
 }
 
 } // namespace
