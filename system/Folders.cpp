@@ -2,6 +2,7 @@
 
 #include "identity/ProductNames.h"
 #include "system/EnvironmentFolders.h"
+#include "system/OpenUninterrupted.h"
 #include "system/TrustedFolder.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ bool MakeOneFolder(const QString& folder, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(folder);
     ::mkdir(name.constData(), ::geteuid() == 0 ? mode & ~mode_t {022} : mode);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = OpenUninterrupted(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (descriptor < 0)
         return false;
     struct stat status
