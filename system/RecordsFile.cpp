@@ -122,6 +122,9 @@ int RecordsFile::Change(const std::function<int(QSettings&)>& change, bool creat
                      QFile::encodeName(path).constData());
         return ErrorAccessDenied;
     }
+    // Judged again once the folder is there: one that someone else made meanwhile is not taken.
+    if (!InTrustedFolder(path))
+        return ErrorAccessDenied;
     // The name QSettings gives its own lock for this file.
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
