@@ -2,7 +2,19 @@
 
 #include "system/Folders.h"
 
+#include <QStandardPaths>
 #include <QStringList>
+
+namespace {
+
+// "<base>/<maker>/<name>.conf" for the key "Software\<maker>\<name>[\...]".
+QString KeyFile(const QString& base, const QString& key)
+{
+    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
+    return base + '/' + parts.value(1) + '/' + parts.value(2) + QStringLiteral(".conf");
+}
+
+} // namespace
 
 QString ProductInstallationKey(const QString& product)
 {
@@ -16,8 +28,12 @@ QString UninstallEntryName(const QString& product)
 
 QString MachineRecordsFile(const QString& key)
 {
-    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
-    return GetMachineConfigFolder() + '/' + parts.value(1) + '/' + parts.value(2) + QStringLiteral(".conf");
+    return KeyFile(GetMachineConfigFolder(), key);
+}
+
+QString UserRecordsFile(const QString& key)
+{
+    return KeyFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), key);
 }
 
 QString ProductProgramFolder(const QString& product)

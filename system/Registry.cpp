@@ -121,11 +121,11 @@ int WriteMachineString(const QString& key, const QString& valueName, const QStri
     return WriteRegistryString(key, valueName, RegistryRoot::LocalMachine, text);
 }
 
-void DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root)
+int DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root)
 {
     if (!IsValidValueName(valueName))
-        return;
-    ChangeKey(root, key, false, [&](QSettings& settings) {
+        return ErrorInvalidParameter;
+    return ChangeKey(root, key, false, [&](QSettings& settings) {
         if (!settings.contains(valueName))
             return ErrorFileNotFound;
         RemoveValueOnly(settings, valueName);
