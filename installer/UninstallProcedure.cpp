@@ -135,7 +135,7 @@ void RemoveSortwick(const QString& product, const InstallManifest& manifest, Uni
     const QString records = MachineRecordsFile(SortwickComponentKey);
     const std::optional<QStringList> values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
     if (!values) {
-        result.AddFailure(CannotRead(records), ErrorAccessDenied);
+        result.AddFailure(CannotRead(records), ErrorAccessDenied, SortwickFolder());
         return;
     }
     const bool onlyThisProduct =
@@ -173,13 +173,13 @@ void RemoveShortcuts(const QString& product, const InstallManifest& manifest, Un
     const QString key = ProductInstallationKey(product) + QStringLiteral("\\shortcuts");
     const std::optional<QStringList> names = EnumerateValueNames(RegistryRoot::CurrentUser, key);
     if (!names) {
-        result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied);
+        result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied, DesktopEntryFolder());
         return;
     }
     for (const QString& name : *names) {
         const std::optional<QString> path = ReadRegistryValue(RegistryRoot::CurrentUser, key, name);
         if (!path) {
-            result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied);
+            result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied, DesktopEntryFolder());
             return;
         }
         if (!IsInstalledShortcut(*path, manifest)) {
@@ -240,29 +240,28 @@ bool IsWithin(const QString& path, const QString& folder)
 }
 
 // Deletes the uninstall entry and then the program's folder, which holds the uninstaller, only
-// when everything before went, so that a failed run leaves the means to run again: the folder
-// that stays for that run, if any.
-QStringList RemoveUninstaller(const QString& product, const InstallManifest& manifest, UninstallResult& result)
+// when everything before went; else both are left, so that the next run can be started as this one.
+void RemoveUninstaller(const QString& product, const InstallManifest& manifest, UninstallResult& result)
 {
     if (result.GetOutcome() == UninstallResult::Outcome::Removed)
         RemoveUninstallEntry(product, result);
-    if (result.GetOutcome() != UninstallResult::Outcome::Removed)
-        return {ProductProgramFolder(product)};
-    RemoveInstalledFolder(ProductProgramFolder(product), manifest, result);
-    return {};
+    if (result.GetOutcome() == UninstallResult::Outcome::Removed)
+        RemoveInstalledFolder(ProductProgramFolder(product), manifest, result);
+    else
+        result.AddLeft(ProductProgramFolder(product));
 }
 
 // Deletes the manifest once everything is removed. Otherwise it keeps listing what is left: the
-// entries still there that are, hold or lie below the paths that stay (none when only records
-// could not be changed), so that a later run finishes the job.
-void UpdateManifest(const InstallManifest& manifest, const QStringList& staying, UninstallResult& result)
+// entries still there that are, hold or lie below the paths left (none when only records could
+// not be changed), so that the next run finishes the job.
+void UpdateManifest(const InstallManifest& manifest, UninstallResult& result)
 {
     if (result.GetOutcome() == UninstallResult::Outcome::Removed) {
         if (const int code = manifest.Remove(); !Succeeded(code))
             result.AddUnremoved(manifest.Path(), code);
         return;
     }
-    QStringList paths = staying + result.FailedPaths();
+    QStringList paths = result.LeftPaths();
     for (QString& path : paths)
         path = QDir::cleanPath(path);
     const auto left = [&paths](const QString& entry) {
@@ -298,8 +297,8 @@ UninstallResult UninstallProduct(const QString& productName)
     RemoveSortwick(productName, manifest, result);
     RemoveProductDesktopEntry(manifest, result);
     RemoveShortcuts(productName, manifest, result);
-    const QStringList staying = RemoveUninstaller(productName, manifest, result);
+    RemoveUninstaller(productName, manifest, result);
     RemoveEmptyFolders(manifest, result);
-    UpdateManifest(manifest, staying, result);
+    UpdateManifest(manifest, result);
     return result;
 }

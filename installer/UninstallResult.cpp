@@ -18,18 +18,24 @@ UninstallResult UninstallResult::Unreadable(const QString& file)
     return result;
 }
 
-void UninstallResult::AddFailure(const QString& what, int failureCode)
+void UninstallResult::AddFailure(const QString& what, int failureCode, const QString& left)
 {
     if (outcome != Outcome::PartlyRemoved)
         code = failureCode;
     outcome = Outcome::PartlyRemoved;
     failures.append(QStringLiteral("%1 (error %2)").arg(what).arg(failureCode));
+    if (!left.isEmpty())
+        AddLeft(left);
 }
 
 void UninstallResult::AddUnremoved(const QString& path, int failureCode)
 {
-    AddFailure(path + QStringLiteral(" could not be removed"), failureCode);
-    failedPaths.append(path);
+    AddFailure(path + QStringLiteral(" could not be removed"), failureCode, path);
+}
+
+void UninstallResult::AddLeft(const QString& path)
+{
+    leftPaths.append(path);
 }
 
 UninstallResult::Outcome UninstallResult::GetOutcome() const
@@ -42,9 +48,9 @@ int UninstallResult::ExitCode() const
     return code;
 }
 
-QStringList UninstallResult::FailedPaths() const
+QStringList UninstallResult::LeftPaths() const
 {
-    return failedPaths;
+    return leftPaths;
 }
 
 QString UninstallResult::Text(const QString& productName) const

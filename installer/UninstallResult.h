@@ -24,16 +24,18 @@ public:
     static UninstallResult Unreadable(const QString& file);
 
     // Adds what could not be done, said as the box says it (e.g. "/etc/x could not be changed"),
-    // with its code.
-    void AddFailure(const QString& what, int code);
+    // with its code, and the file or folder, if any, that is therefore left for the next run.
+    void AddFailure(const QString& what, int code, const QString& left = QString());
     // Adds a file or folder that could not be removed, with its code.
     void AddUnremoved(const QString& path, int code);
+    // Adds a file or folder that is left for the next run.
+    void AddLeft(const QString& path);
 
     Outcome GetOutcome() const;
     // 0 when removed or not installed, 5 when nothing was removed, else the first failure's code.
     int ExitCode() const;
-    // The files and folders that could not be removed.
-    QStringList FailedPaths() const;
+    // The files and folders left for the next run.
+    QStringList LeftPaths() const;
     // What the box tells the user for every outcome but Removed, whose texts are the callers' own.
     QString Text(const QString& productName) const;
 
@@ -42,5 +44,5 @@ private:
     int code = 0;
     // What could not be done, each with its code; or the file that cannot be read.
     QStringList failures;
-    QStringList failedPaths;
+    QStringList leftPaths;
 };
