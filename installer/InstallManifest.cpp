@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,9 +26,9 @@ constexpr QFileDevice::Permissions ManifestMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 // One line a path: the kind, a blank and the path percent-encoded (blanks and "/" kept).
-QByteArray EncodedPath(const QString& path)
+QByteArray Line(char kind, const QString& path)
 {
-    return QUrl::toPercentEncoding(path, "/ ");
+    return QByteArray(1, kind) + ' ' + QUrl::toPercentEncoding(path, "/ ") + '\n';
 }
 
 QString Clean(const QString& path)
@@ -51,6 +55,11 @@ QString InstallManifest::Path() const
     return path;
 }
 
+QString InstallManifest::NotRecordedText()
+{
+    return QStringLiteral("It could not be recorded in the install manifest");
+}
+
 InstallManifest::Reading InstallManifest::Load()
 {
     QByteArray contents;
@@ -74,29 +83,30 @@ InstallManifest::Reading InstallManifest::Load()
     return Reading::Read;
 }
 
-void InstallManifest::AddFile(const QString& filePath)
+bool InstallManifest::AddFile(const QString& filePath)
 {
-    if (!files.contains(Clean(filePath)))
-        Append(FileKind, Clean(filePath));
+    return files.contains(Clean(filePath)) || Append(FileKind, Clean(filePath));
 }
 
-void InstallManifest::AddFolder(const QString& folderPath)
+bool InstallManifest::AddFolder(const QString& folderPath)
 {
-    if (!folders.contains(Clean(folderPath)))
-        Append(FolderKind, Clean(folderPath));
+    return folders.contains(Clean(folderPath)) || Append(FolderKind, Clean(folderPath));
 }
 
-bool InstallManifest::CreatePath(const QString& folderPath)
+InstallManifest::Creation InstallManifest::CreatePath(const QString& folderPath)
 {
     QStringList missing;
     for (QString folder = Clean(folderPath); !QFileInfo::exists(folder); folder = QFileInfo(folder).path())
         missing.prepend(folder);
+    bool recorded = true;
     for (const QString& folder : missing) {
         if (!QDir().mkdir(folder))
-            return false;
-        AddFolder(folder);
+            return Creation::NotMade;
+        recorded = AddFolder(folder) && recorded;
     }
-    return QFileInfo(folderPath).isDir();
+    if (!QFileInfo(folderPath).isDir())
+        return Creation::NotMade;
+    return recorded ? Creation::Done : Creation::NotRecorded;
 }
 
 bool InstallManifest::ListsFile(const QString& filePath) const
@@ -123,23 +133,55 @@ QStringList InstallManifest::ListedFolders() const
     return QStringList(folders.cbegin(), folders.cend());
 }
 
-void InstallManifest::Remove() const
+QStringList InstallManifest::ListedFilesBelow(const QString& folder) const
 {
-    QFile::remove(path);
+    const QString prefix = Clean(folder) + '/';
+    QStringList below;
+    for (const QString& file : files) {
+        if (file.startsWith(prefix))
+            below.append(file);
+    }
+    return below;
 }
 
-void InstallManifest::Append(char kind, const QString& entry)
+int InstallManifest::KeepOnly(const std::function<bool(const QString&)>& keep) const
 {
-    (kind == FileKind ? files : folders).insert(entry);
+    QByteArray contents;
+    for (const auto& [kind, entries] : {std::pair(FolderKind, &folders), std::pair(FileKind, &files)}) {
+        QStringList kept(entries->cbegin(), entries->cend());
+        kept.removeIf([&keep](const QString& entry) { return !keep(entry); });
+        kept.sort();
+        for (const QString& entry : kept)
+            contents += Line(kind, entry);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.setPermissions(ManifestMode) || !file.commit()) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", QFile::encodeName(path).constData(),
+                     file.errorString().toLocal8Bit().constData());
+        return ErrorAccessDenied;
+    }
+    return 0;
+}
+
+int InstallManifest::Remove() const
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+bool InstallManifest::Append(char kind, const QString& entry)
+{
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     const bool created = !file.exists();
-    if (!file.open(QIODevice::Append)) {
+    const QByteArray line = Line(kind, entry);
+    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush()) {
         std::fprintf(stderr, "Cannot record %s in %s\n", QFile::encodeName(entry).constData(),
                      QFile::encodeName(path).constData());
-        return;
+        return false;
     }
     if (created)
         file.setPermissions(ManifestMode);
-    file.write(QByteArray(1, kind) + ' ' + EncodedPath(entry) + '\n');
+    (kind == FileKind ? files : folders).insert(entry);
+    return true;
 }

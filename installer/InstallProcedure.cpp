@@ -66,12 +66,22 @@ int WriteRecord(RegistryRoot root, const QString& key, const QString& valueName,
                             sink);
 }
 
+// Creates the folder's missing levels and records them. A level made but not recorded is the
+// install's failed item, as a file that could not be placed: the uninstall would leave it. One that
+// cannot be made is left to the extraction into it, which names each entry.
+void CreateFolder(const QString& folder, InstallManifest& manifest, InstallSession& session,
+                  IInstallProgressEventSink* sink)
+{
+    if (manifest.CreatePath(folder) == InstallManifest::Creation::NotRecorded)
+        ReportFailedItem(folder, ErrorAccessDenied, InstallManifest::NotRecordedText(), session, sink);
+}
+
 // Places the standalone program and records its folder when the program file was written.
 int InstallStandalone(InstallSession& session, IInstallProgressEventSink* sink, bool* wroteFile,
                       InstallManifest& manifest)
 {
     const QString folder = ProductProgramFolder(InstalledProduct);
-    manifest.CreatePath(folder);
+    CreateFolder(folder, manifest, session, sink);
     const int result =
         ExtractPayload(QStringLiteral("ZIP_FILE_STANDALONE64"), session, folder, sink, wroteFile, false, &manifest);
     session.programPath = folder + '/' + session.currentItem;
@@ -93,7 +103,7 @@ int InstallSortwick(InstallSession& session, IInstallProgressEventSink* sink, In
     const bool keyExisted = !values || !values->isEmpty();
     const QString folder = SortwickFolder();
     const bool folderExisted = QFileInfo(folder).isDir();
-    manifest.CreatePath(folder);
+    CreateFolder(folder, manifest, session, sink);
     const int result =
         ExtractPayload(QStringLiteral("ZIP_FILE_SORTWICK"), session, folder, sink, nullptr, false, &manifest);
     const QString program = folder + '/' + session.currentItem;
@@ -135,7 +145,7 @@ int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink*
                                                "manual are not placed there"),
                                 session, sink);
     ClearSettingFolders(folder);
-    manifest.CreatePath(folder);
+    CreateFolder(folder, manifest, session, sink);
     ExtractPayload(QStringLiteral("ZIP_FILE_SETTINGS"), session, folder, sink, nullptr, true, &manifest);
     return ExtractPayload(QStringLiteral("ZIP_FILE_PDF_MANUAL"), session, folder, sink, nullptr, false, &manifest);
 }
@@ -145,7 +155,7 @@ int InstallSettingsAndManual(InstallSession& session, IInstallProgressEventSink*
 int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink, InstallManifest& manifest)
 {
     const QString folder = ProductProgramFolder(InstalledProduct);
-    manifest.CreatePath(folder);
+    CreateFolder(folder, manifest, session, sink);
     const int itemsBefore = session.itemCounter;
     if (const int result =
             ExtractPayload(QStringLiteral("ZIP_FILE_UNINSTALL"), session, folder, sink, nullptr, false, &manifest);
@@ -204,8 +214,12 @@ void RunInstall(InstallSession& session, IInstallProgressEventSink* sink)
     InstallUninstaller(session, sink, manifest);
     if (!session.cancel) {
         session.statusText = LoadResourceString(StringInstallingFile);
-        if (!WriteProductDesktopEntry(session.programPath, manifest, ProgressTicks(session, sink)))
-            std::fprintf(stderr, "The desktop entry could not be written\n");
+        if (const QString failed =
+                WriteProductDesktopEntry(session.programPath, manifest, ProgressTicks(session, sink));
+            !failed.isEmpty())
+            ReportFailedItem(failed, ErrorAccessDenied,
+                             QStringLiteral("The desktop entry or its icon could not be written or recorded"), session,
+                             sink);
     }
     if (sink)
         sink->OnInstallEvent(InstallEvent::InstallationFinished);

@@ -1,6 +1,7 @@
 #include "installer/InstallationKeys.h"
 
 #include "system/Folders.h"
+#include "system/Registry.h"
 
 #include <QStringList>
 
@@ -16,8 +17,12 @@ QString UninstallEntryName(const QString& product)
 
 QString MachineRecordsFile(const QString& key)
 {
-    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
-    return GetMachineConfigFolder() + '/' + parts.value(1) + '/' + parts.value(2) + QStringLiteral(".conf");
+    return RegistryKeyFile(RegistryRoot::LocalMachine, key);
+}
+
+QString UserRecordsFile(const QString& key)
+{
+    return RegistryKeyFile(RegistryRoot::CurrentUser, key);
 }
 
 QString ProductProgramFolder(const QString& product)

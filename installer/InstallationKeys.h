@@ -28,6 +28,9 @@ QString UninstallEntryName(const QString& product);
 // "<machine configuration folder>/<maker>/<name>.conf".
 QString MachineRecordsFile(const QString& key);
 
+// The file of a user key, the same way below the user's configuration folder.
+QString UserRecordsFile(const QString& key);
+
 // The folder of a product's program and uninstaller: "<program folder>/Quillmark/<product>".
 QString ProductProgramFolder(const QString& product);
 

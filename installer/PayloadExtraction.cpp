@@ -70,17 +70,29 @@ QStringList MissingFolders(const QString& targetFolder, const QString& installed
     return missing;
 }
 
-void RecordExtraction(InstallManifest* manifest, const QStringList& missingFolders, const QString& installedPath,
-                      int result)
+// Records the folders that the entry's extraction created and its file, once written, in the
+// manifest; false when something made could not be recorded.
+bool RecordExtraction(InstallManifest* manifest, const QStringList& missingFolders, const QString& installedPath,
+                      bool written)
 {
     if (!manifest)
-        return;
+        return true;
+    bool recorded = true;
     for (const QString& folder : missingFolders) {
         if (QFileInfo(folder).isDir())
-            manifest->AddFolder(folder);
+            recorded = manifest->AddFolder(folder) && recorded;
     }
-    if (result == ZipOk)
-        manifest->AddFile(installedPath);
+    return (!written || manifest->AddFile(installedPath)) && recorded;
+}
+
+// Puts the current entry's failure to the session and the sink.
+void ReportFailedEntry(int code, const QString& text, InstallSession& session, IInstallProgressEventSink* sink)
+{
+    if (!sink)
+        return;
+    session.lastErrorCode = code;
+    session.errorText = text;
+    sink->OnInstallEvent(InstallEvent::Error);
 }
 
 } // namespace
@@ -146,14 +158,14 @@ int ExtractPayload(const QString& resourceName, InstallSession& session, const Q
         if (alwaysOverwrite || ShouldWriteFile(installedPath, entry)) {
             const QStringList missingFolders = MissingFolders(targetFolder, installedPath);
             const int result = ExtractZipEntry(archive.get(), i, entry.name);
-            RecordExtraction(manifest, missingFolders, installedPath, result);
+            const bool recorded = RecordExtraction(manifest, missingFolders, installedPath, result == ZipOk);
             if (result == ZipOk && wroteFile)
                 *wroteFile = true;
-            if (result != ZipOk && sink) {
-                session.lastErrorCode = result;
-                session.errorText = ZipResultText(result);
-                sink->OnInstallEvent(InstallEvent::Error);
-            }
+            // A file placed but not recorded fails as one not placed: the uninstall would leave it.
+            if (result != ZipOk)
+                ReportFailedEntry(result, ZipResultText(result), session, sink);
+            else if (!recorded)
+                ReportFailedEntry(ErrorAccessDenied, InstallManifest::NotRecordedText(), session, sink);
         }
         Send(sink, InstallEvent::ItemFinished);
         ++session.itemCounter;

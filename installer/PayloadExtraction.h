@@ -11,9 +11,9 @@ class InstallManifest;
 
 // Extracts the payload resource "TYPE_ZIP_FILE"/<resourceName> into the target folder, entry by
 // entry under the overwrite rule (every entry when alwaysOverwrite), with the progress events of an
-// installation. Failed entries go to the session and an error event; the result stays 0. A missing
-// payload gives the resource lookup's code, an unreadable one 0x40000. Each file written and each
-// folder created is recorded in the manifest when one is given.
+// installation. Each file written and each folder created is recorded in the manifest when one is
+// given. Failed entries, and entries placed but not recorded, go to the session and an error event;
+// the result stays 0. A missing payload gives the resource lookup's code, an unreadable one 0x40000.
 int ExtractPayload(const QString& resourceName, InstallSession& session, const QString& targetFolder,
                    IInstallProgressEventSink* sink, bool* wroteFile, bool alwaysOverwrite,
                    InstallManifest* manifest = nullptr);

@@ -2,8 +2,10 @@
 
 #include "identity/ProductNames.h"
 #include "installer/InstallManifest.h"
+#include "installer/UninstallResult.h"
 #include "system/DesktopEntryValues.h"
 #include "system/DesktopTool.h"
+#include "system/ErrorCodes.h"
 #include "system/FileDeletion.h"
 #include "system/Folders.h"
 #include "system/Resources.h"
@@ -47,17 +49,17 @@ QString EntryText(const QString& programPath)
         .arg(ProductNames::MakerAndProduct(), EscapedValue(QuotedExecArgument(programPath)), ProgramIcon);
 }
 
-// Writes the file with mode 0644 and records it and the folders created for it.
+// Writes the file with mode 0644 and records it and the folders created for it; false when it
+// cannot be written or recorded.
 bool WritePublicFile(const QString& path, const QByteArray& bytes, InstallManifest& manifest)
 {
-    if (!manifest.CreatePath(QFileInfo(path).path()))
+    if (manifest.CreatePath(QFileInfo(path).path()) != InstallManifest::Creation::Done)
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit() ||
         !QFile::setPermissions(path, PublicFileMode))
         return false;
-    manifest.AddFile(path);
-    return true;
+    return manifest.AddFile(path);
 }
 
 // The product icon drawn at size pixels, as the installer carries it.
@@ -71,15 +73,16 @@ QByteArray ProductIcon(int size)
     return QByteArray(reinterpret_cast<const char*>(data), length);
 }
 
-// Writes the product icon at every size into the icon theme; false when one cannot be written.
-bool WriteIcons(InstallManifest& manifest)
+// Writes the product icon at every size into the icon theme; the first that cannot be written or
+// recorded, empty when none.
+QString WriteIcons(InstallManifest& manifest)
 {
     for (const int size : IconSizes) {
         const QByteArray icon = ProductIcon(size);
         if (icon.isEmpty() || !WritePublicFile(IconPath(size), icon, manifest))
-            return false;
+            return IconPath(size);
     }
-    return true;
+    return QString();
 }
 
 void UpdateDesktopDatabase(const std::function<void()>& waiting = {})
@@ -95,23 +98,26 @@ QString DesktopEntryFolder()
     return GetCommonDataFolder() + QStringLiteral("/applications");
 }
 
-bool WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
-                              const std::function<void()>& waiting)
+QString WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,
+                                 const std::function<void()>& waiting)
 {
-    const bool written =
-        WriteIcons(manifest) && WritePublicFile(EntryPath(), EntryText(programPath).toUtf8(), manifest);
+    QString failed = WriteIcons(manifest);
+    if (failed.isEmpty() && !WritePublicFile(EntryPath(), EntryText(programPath).toUtf8(), manifest))
+        failed = EntryPath();
     UpdateDesktopDatabase(waiting);
-    return written;
+    return failed;
 }
 
-void RemoveProductDesktopEntry(const InstallManifest& manifest)
+void RemoveProductDesktopEntry(const InstallManifest& manifest, UninstallResult& result)
 {
     QStringList paths = {EntryPath()};
     for (const int size : IconSizes)
         paths.append(IconPath(size));
     for (const QString& path : paths) {
-        if (manifest.ListsFile(path) && QFileInfo::exists(path) && DeleteSingleFile(path) != 0)
-            std::fprintf(stderr, "Cannot delete %s\n", QFile::encodeName(path).constData());
+        if (!manifest.ListsFile(path) || !QFileInfo::exists(path))
+            continue;
+        if (const int code = DeleteSingleFile(path); code != 0 && code != ErrorFileNotFound)
+            result.AddUnremoved(path, code);
     }
     UpdateDesktopDatabase();
 }

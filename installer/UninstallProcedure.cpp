@@ -8,24 +8,21 @@
 #include "system/FileDeletion.h"
 #include "system/FileTypeAssociation.h"
 #include "system/Registry.h"
+#include "system/WholeRegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-void Report(const char* step, int result)
-{
-    if (result != 0)
-        std::fprintf(stderr, "%s: error %d\n", step, result);
-}
 
 QByteArray Native(const QString& path)
 {
@@ -39,82 +36,125 @@ bool IsPlainName(const QString& name)
            !name.contains('\\') && !name.contains(QChar(0));
 }
 
-// Deletes the folder a record names only when, links resolved, it is the folder the install uses
-// for it and the installer created that folder; otherwise names the record and leaves the folder.
-int DeleteRecordedFolder(const QString& recorded, const QString& installedFolder, const InstallManifest& manifest)
+// True when something is at the path, also a link that leads nowhere.
+bool IsPresent(const QString& path)
 {
-    if (!QFileInfo::exists(recorded))
-        return ErrorFileNotFound;
-    if (InstalledLocation(recorded) != QDir::cleanPath(installedFolder) || !manifest.ListsFolder(installedFolder)) {
-        std::fprintf(stderr, "The record names %s, which is not a folder the installer created; it stays\n",
-                     Native(recorded).constData());
-        return ErrorAccessDenied;
+    struct stat status;
+    return ::lstat(Native(path).constData(), &status) == 0;
+}
+
+// True for a file (not a link) without any write permission bit, which a plain delete keeps.
+bool IsReadOnly(const QString& path)
+{
+    struct stat status;
+    return ::lstat(Native(path).constData(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// True when a delete's code leaves nothing to do: done, or nothing there.
+bool Succeeded(int code)
+{
+    return code == 0 || code == ErrorFileNotFound;
+}
+
+QString CannotRead(const QString& file)
+{
+    return file + QStringLiteral(" could not be read");
+}
+
+QString CannotChange(const QString& file)
+{
+    return file + QStringLiteral(" could not be changed");
+}
+
+// Deletes a listed file that lies in a real folder of the install, never through a link.
+void RemoveListedFile(const QString& file, UninstallResult& result)
+{
+    if (!IsPresent(file) || !IsRealFolder(QFileInfo(file).path()))
+        return;
+    if (const int code = DeleteSingleFile(file); !Succeeded(code))
+        result.AddUnremoved(file, code);
+}
+
+// Deletes a folder the installer placed things in, never through a link: the folder with
+// everything in it when the manifest lists it as created, else the files listed below it.
+void RemoveInstalledFolder(const QString& folder, const InstallManifest& manifest, UninstallResult& result)
+{
+    if (!manifest.ListsFolder(folder)) {
+        for (const QString& file : manifest.ListedFilesBelow(folder))
+            RemoveListedFile(file, result);
+        return;
     }
-    return DeleteFolderTree(installedFolder);
+    if (!IsPresent(folder))
+        return;
+    if (!IsRealFolder(folder)) {
+        std::fprintf(stderr, "%s is reached through a link; it stays\n", Native(folder).constData());
+        return;
+    }
+    if (const int code = DeleteFolderTree(folder); !Succeeded(code))
+        result.AddUnremoved(folder, code);
 }
 
 // Deletes the manual by a plain delete, which keeps it while it is read-only, and empties the
-// factory setting folders: only in the real folder that the manifest lists as created or as
-// holding what the installer placed, never through a link.
-int RemoveManualAndSettings(const QString& product, const InstallManifest& manifest)
+// factory setting folders; then what else the installer placed there. Only in the real folder
+// that the manifest lists as created or as holding what the installer placed, never through a
+// link.
+void RemoveManualAndSettings(const QString& product, const InstallManifest& manifest, UninstallResult& result)
 {
-    const QString folder = ProductDataFolder(product);
-    if (!QFileInfo::exists(folder))
-        return ErrorNotFound;
-    if (!IsRealFolder(folder) || !manifest.HoldsEntriesIn(folder)) {
-        std::fprintf(stderr, "%s is not the folder the installer filled; it stays\n", Native(folder).constData());
-        return ErrorAccessDenied;
+    const QString folder = QDir::cleanPath(ProductDataFolder(product));
+    if (!IsPresent(folder) || !manifest.HoldsEntriesIn(folder))
+        return;
+    if (!IsRealFolder(folder)) {
+        std::fprintf(stderr, "%s is reached through a link; it stays\n", Native(folder).constData());
+        return;
     }
     DeleteFilesByPattern(QStringLiteral("*.pdf"), folder);
     ClearSettingFolders(folder);
-    return 0;
-}
-
-// Deletes the standalone program's folder; its record stays.
-int RemoveStandalone(const QString& product, const InstallManifest& manifest)
-{
-    const std::optional<QString> folder =
-        ReadRegistryValue(RegistryRoot::CurrentUser, ProductInstallationKey(product), StandalonePathValue);
-    if (!folder)
-        return ErrorAccessDenied;
-    if (folder->isEmpty())
-        return ErrorNotFound;
-    return DeleteRecordedFolder(*folder, ProductProgramFolder(product), manifest);
+    for (const QString& file : manifest.ListedFilesBelow(folder)) {
+        const bool readOnlyManual = QFileInfo(file).path() == folder && IsReadOnly(file);
+        if (!readOnlyManual)
+            RemoveListedFile(file, result);
+    }
 }
 
 // Deletes the machine records file of the key when the uninstall left it empty (0 bytes).
-void RemoveEmptiedRecordsFile(const QString& key)
+void RemoveEmptiedRecordsFile(const QString& key, UninstallResult& result)
 {
     const QString file = MachineRecordsFile(key);
     const QFileInfo info(file);
-    if (info.isFile() && !info.isSymLink() && info.size() == 0)
-        QFile::remove(file);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0 && ::unlink(Native(file).constData()) != 0 &&
+        errno != ENOENT)
+        result.AddUnremoved(file, ErrorFromErrno(errno));
 }
 
-// Deletes the router's folder when no other product lists it, and with the folder the desktop
-// entry that starts it; then the product's value. 5, with nothing changed, when the record cannot
-// be read.
-int RemoveSortwick(const QString& product, const InstallManifest& manifest)
+// Deletes the router's folder as the installer placed it when no other product (nor "Legacy")
+// is recorded for it, and once the folder is gone the desktop entry that starts it; then the
+// product's value, emptying the key when it was the only one.
+void RemoveSortwick(const QString& product, const InstallManifest& manifest, UninstallResult& result)
 {
+    const QString records = MachineRecordsFile(SortwickComponentKey);
     const std::optional<QStringList> values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
-    if (!values)
-        return ErrorAccessDenied;
-    if (!values->contains(product))
-        return 0;
-    int result = 0;
-    if (*values == QStringList {product}) {
-        const std::optional<QString> folder =
-            ReadRegistryValue(RegistryRoot::LocalMachine, SortwickComponentKey, product);
-        if (!folder)
-            return ErrorAccessDenied;
-        result = DeleteRecordedFolder(*folder, SortwickFolder(), manifest);
-        if (!QFileInfo::exists(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
-            std::fprintf(stderr, "The router's desktop entry could not be removed completely\n");
-        DeleteRegistryTree(SortwickComponentKey, QString(), RegistryRoot::LocalMachine);
+    if (!values) {
+        result.AddFailure(CannotRead(records), ErrorAccessDenied, SortwickFolder());
+        return;
     }
-    DeleteRegistryValue(SortwickComponentKey, product, RegistryRoot::LocalMachine);
-    RemoveEmptiedRecordsFile(SortwickComponentKey);
-    return result;
+    const bool onlyThisProduct =
+        std::all_of(values->cbegin(), values->cend(), [&product](const QString& value) { return value == product; });
+    if (onlyThisProduct) {
+        RemoveInstalledFolder(SortwickFolder(), manifest, result);
+        if (!IsPresent(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
+            result.AddFailure(QStringLiteral("The router's desktop entry or its line in %1 could not be removed")
+                                  .arg(FileTypeAssociation::DefaultApplicationsList()),
+                              ErrorAccessDenied);
+    }
+    if (values->contains(product)) {
+        const int code = onlyThisProduct
+                             ? DeleteRegistryTree(SortwickComponentKey, QString(), RegistryRoot::LocalMachine)
+                             : DeleteRegistryValue(SortwickComponentKey, product, RegistryRoot::LocalMachine);
+        if (!Succeeded(code))
+            result.AddFailure(CannotChange(records), code);
+    }
+    RemoveEmptiedRecordsFile(SortwickComponentKey, result);
 }
 
 // True when the manifest lists the file and, links resolved, it lies directly in the folder of
@@ -127,84 +167,138 @@ bool IsInstalledShortcut(const QString& path, const InstallManifest& manifest)
 }
 
 // Deletes the files listed as the product's shortcuts that the installer wrote as desktop entries;
-// any other is named and stays. 5 when the list or an entry of it cannot be read.
-int RemoveShortcuts(const QString& product, const InstallManifest& manifest)
+// any other is named and stays.
+void RemoveShortcuts(const QString& product, const InstallManifest& manifest, UninstallResult& result)
 {
     const QString key = ProductInstallationKey(product) + QStringLiteral("\\shortcuts");
     const std::optional<QStringList> names = EnumerateValueNames(RegistryRoot::CurrentUser, key);
-    if (!names)
-        return ErrorAccessDenied;
-    int result = 0;
+    if (!names) {
+        result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied, DesktopEntryFolder());
+        return;
+    }
     for (const QString& name : *names) {
         const std::optional<QString> path = ReadRegistryValue(RegistryRoot::CurrentUser, key, name);
-        if (!path)
-            result = ErrorAccessDenied;
-        else if (IsInstalledShortcut(*path, manifest))
-            DeleteSingleFile(*path);
-        else
+        if (!path) {
+            result.AddFailure(CannotRead(UserRecordsFile(key)), ErrorAccessDenied, DesktopEntryFolder());
+            return;
+        }
+        if (!IsInstalledShortcut(*path, manifest)) {
             std::fprintf(stderr, "The shortcut %s is not a desktop entry the installer wrote; it stays\n",
                          Native(*path).constData());
+            continue;
+        }
+        if (const int code = DeleteSingleFile(*path); !Succeeded(code))
+            result.AddUnremoved(*path, code);
     }
-    return result;
 }
 
-int RemoveUninstallEntry(const QString& product)
+void RemoveUninstallEntry(const QString& product, UninstallResult& result)
 {
-    const int result = DeleteRegistryTree(UninstallKey, UninstallEntryName(product), RegistryRoot::LocalMachine);
-    if (result == 0)
-        RemoveEmptiedRecordsFile(UninstallKey);
-    return result;
-}
-
-// True when the records the uninstall goes by can be read: without them it cannot tell what to
-// remove, and removing the rest would drop the manifest that a later run needs for it.
-bool RecordsReadable(const QString& product)
-{
-    return ReadRegistryValue(RegistryRoot::CurrentUser, ProductInstallationKey(product), StandalonePathValue) &&
-           EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
+    const int code = DeleteRegistryTree(UninstallKey, UninstallEntryName(product), RegistryRoot::LocalMachine);
+    if (!Succeeded(code))
+        result.AddFailure(CannotChange(MachineRecordsFile(UninstallKey)), code);
+    RemoveEmptiedRecordsFile(UninstallKey, result);
 }
 
 // Removes the folders the installer created that are empty now, inner ones first; a folder
-// reached through a link stays.
-void RemoveEmptyFolders(const InstallManifest& manifest)
+// reached through a link stays, and so does one that still holds something.
+void RemoveEmptyFolders(const InstallManifest& manifest, UninstallResult& result)
 {
     QStringList folders = manifest.ListedFolders();
     std::sort(folders.begin(), folders.end(), std::greater<>());
     for (const QString& folder : folders) {
-        if (IsRealFolder(folder))
-            ::rmdir(Native(folder).constData()); // only when empty
+        if (IsRealFolder(folder) && ::rmdir(Native(folder).constData()) != 0 && errno != ENOTEMPTY && errno != EEXIST &&
+            errno != ENOENT)
+            result.AddUnremoved(folder, ErrorFromErrno(errno));
     }
+}
+
+// The first records file that the uninstall goes by or changes and that cannot be read, empty when
+// each can: the product's user records, the router's and the uninstall entries' machine records
+// and the machine's default applications. Without them it can neither tell what to remove nor
+// change them once it began.
+QString FirstUnreadableRecordsFile(const QString& product)
+{
+    const QString shortcuts = ProductInstallationKey(product) + QStringLiteral("\\shortcuts");
+    if (!EnumerateValueNames(RegistryRoot::CurrentUser, shortcuts))
+        return UserRecordsFile(shortcuts);
+    for (const QString& key : {SortwickComponentKey, UninstallKey}) {
+        if (!EnumerateValueNames(RegistryRoot::LocalMachine, key))
+            return MachineRecordsFile(key);
+    }
+    const QString defaults = FileTypeAssociation::DefaultApplicationsList();
+    QByteArray contents;
+    if (const int error = ReadWholeRegularFile(defaults, &contents); error != 0 && !MeansMissing(error))
+        return defaults;
+    return QString();
+}
+
+// True when the path is the folder or lies below it.
+bool IsWithin(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + '/');
+}
+
+// Deletes the uninstall entry and then the program's folder, which holds the uninstaller, only
+// when everything before went; else both are left, so that the next run can be started as this one.
+void RemoveUninstaller(const QString& product, const InstallManifest& manifest, UninstallResult& result)
+{
+    if (result.GetOutcome() == UninstallResult::Outcome::Removed)
+        RemoveUninstallEntry(product, result);
+    if (result.GetOutcome() == UninstallResult::Outcome::Removed)
+        RemoveInstalledFolder(ProductProgramFolder(product), manifest, result);
+    else
+        result.AddLeft(ProductProgramFolder(product));
+}
+
+// Deletes the manifest once everything is removed. Otherwise it keeps listing what is left: the
+// entries still there that are, hold or lie below the paths left (none when only records could
+// not be changed), so that the next run finishes the job.
+void UpdateManifest(const InstallManifest& manifest, UninstallResult& result)
+{
+    if (result.GetOutcome() == UninstallResult::Outcome::Removed) {
+        if (const int code = manifest.Remove(); !Succeeded(code))
+            result.AddUnremoved(manifest.Path(), code);
+        return;
+    }
+    QStringList paths = result.LeftPaths();
+    for (QString& path : paths)
+        path = QDir::cleanPath(path);
+    const auto left = [&paths](const QString& entry) {
+        return IsPresent(entry) && std::any_of(paths.cbegin(), paths.cend(), [&entry](const QString& path) {
+                   return IsWithin(entry, path) || IsWithin(path, entry);
+               });
+    };
+    if (const int code = manifest.KeepOnly(left); code != 0)
+        result.AddFailure(CannotChange(manifest.Path()), code);
 }
 
 } // namespace
 
-int UninstallProduct(const QString& productName)
+UninstallResult UninstallProduct(const QString& productName)
 {
     InstallManifest manifest(productName);
     const InstallManifest::Reading manifestRead =
         IsPlainName(productName) ? manifest.Load() : InstallManifest::Reading::Missing;
     if (manifestRead == InstallManifest::Reading::Missing) {
         std::fprintf(stderr, "%s is not installed\n", productName.toLocal8Bit().constData());
-        return 0;
+        return UninstallResult::NotInstalled();
     }
-    if (manifestRead == InstallManifest::Reading::Unreadable || !RecordsReadable(productName)) {
-        Report("Reading the records; nothing is removed", ErrorAccessDenied);
-        return ErrorAccessDenied;
+    const QString unreadable = manifestRead == InstallManifest::Reading::Unreadable
+                                   ? manifest.Path()
+                                   : FirstUnreadableRecordsFile(productName);
+    if (!unreadable.isEmpty()) {
+        std::fprintf(stderr, "Reading %s: error %d; nothing is removed\n", Native(unreadable).constData(),
+                     ErrorAccessDenied);
+        return UninstallResult::Unreadable(unreadable);
     }
-    Report("Removing the manual and the factory settings", RemoveManualAndSettings(productName, manifest));
-    Report("Removing the program", RemoveStandalone(productName, manifest));
-    Report("Removing Sortwick", RemoveSortwick(productName, manifest));
-    RemoveProductDesktopEntry(manifest);
-    Report("Removing the shortcuts", RemoveShortcuts(productName, manifest));
-    Report("Removing the uninstall entry", RemoveUninstallEntry(productName));
-    RemoveEmptyFolders(manifest);
-    manifest.Remove();
-    return 0;
-}
-
-QString NothingRemovedText(const QString& productName, int error)
-{
-    return QStringLiteral("%1 was not uninstalled: its records cannot be read (error %2), so nothing was removed.")
-        .arg(productName)
-        .arg(error);
+    UninstallResult result;
+    RemoveManualAndSettings(productName, manifest, result);
+    RemoveSortwick(productName, manifest, result);
+    RemoveProductDesktopEntry(manifest, result);
+    RemoveShortcuts(productName, manifest, result);
+    RemoveUninstaller(productName, manifest, result);
+    RemoveEmptyFolders(manifest, result);
+    UpdateManifest(manifest, result);
+    return result;
 }

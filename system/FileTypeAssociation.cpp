@@ -171,6 +171,11 @@ bool FileTypeAssociation::RemoveProgram(const std::function<void()>& waiting)
            RunDesktopTool(QStringLiteral("update-desktop-database"), ApplicationsFolder(), waiting);
 }
 
+QString FileTypeAssociation::DefaultApplicationsList()
+{
+    return MimeAppsList();
+}
+
 QString FileTypeAssociation::DesktopEntry() const
 {
     return QStringLiteral("[Desktop Entry]\n"

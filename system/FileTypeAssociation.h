@@ -27,6 +27,9 @@ public:
     // changed or the tool fails.
     static bool RemoveProgram(const std::function<void()>& waiting = {});
 
+    // The machine's mimeapps.list, which holds the default-application line.
+    static QString DefaultApplicationsList();
+
 private:
     // The desktop entry: the program path quoted for its Exec key, followed by a blank and %f.
     QString DesktopEntry() const;

@@ -14,6 +14,12 @@
 
 namespace {
 
+bool IsKeyOfRecordsForm(const QString& key)
+{
+    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
+    return parts.size() >= 3 && parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) == 0;
+}
+
 QString RecordsBase(RegistryRoot root)
 {
     if (root == RegistryRoot::CurrentUser)
@@ -31,13 +37,9 @@ struct RecordsKey
 // None for a key of another form.
 std::optional<RecordsKey> FindKey(RegistryRoot root, const QString& key)
 {
-    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
-    if (parts.size() < 3 || parts[0].compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0)
+    if (!IsKeyOfRecordsForm(key))
         return std::nullopt;
-    // No base (no home to find the user's records in) gives a file that cannot be read nor written.
-    const QString base = RecordsBase(root);
-    const QString file = base.isEmpty() ? QString() : base + '/' + parts[1] + '/' + parts[2] + QStringLiteral(".conf");
-    return RecordsKey {RecordsFile(file), parts.mid(3).join('/')};
+    return RecordsKey {RecordsFile(RegistryKeyFile(root, key)), key.split('\\', Qt::SkipEmptyParts).mid(3).join('/')};
 }
 
 // What `get` finds in the key's records as its file holds them now, the key's group current;
@@ -90,6 +92,16 @@ void RemoveValueOnly(QSettings& settings, const QString& valueName)
 
 } // namespace
 
+QString RegistryKeyFile(RegistryRoot root, const QString& key)
+{
+    // No base (no home to find the user's records in) gives no file, which cannot be read nor written.
+    const QString base = RecordsBase(root);
+    if (!IsKeyOfRecordsForm(key) || base.isEmpty())
+        return QString();
+    const QStringList parts = key.split('\\', Qt::SkipEmptyParts);
+    return base + '/' + parts[1] + '/' + parts[2] + QStringLiteral(".conf");
+}
+
 std::optional<QString> ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName)
 {
     if (!IsValidValueName(valueName))
@@ -123,11 +135,11 @@ int WriteMachineString(const QString& key, const QString& valueName, const QStri
     return WriteRegistryString(key, valueName, RegistryRoot::LocalMachine, text);
 }
 
-void DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root)
+int DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root)
 {
     if (!IsValidValueName(valueName))
-        return;
-    ChangeKey(root, key, false, [&](QSettings& settings) {
+        return ErrorInvalidParameter;
+    return ChangeKey(root, key, false, [&](QSettings& settings) {
         if (!settings.contains(valueName))
             return ErrorFileNotFound;
         RemoveValueOnly(settings, valueName);

@@ -22,6 +22,10 @@ enum class RegistryRoot
     LocalMachine
 };
 
+// The records file that holds the key; empty for a key of another form, or where there is no
+// folder for its records (no home).
+QString RegistryKeyFile(RegistryRoot root, const QString& key);
+
 // The value's text; empty when the key or the value is missing or the names are not valid; none
 // when the key's file cannot be read, which the caller reports as 5 (never as a missing value).
 std::optional<QString> ReadRegistryValue(RegistryRoot root, const QString& key, const QString& valueName);
@@ -36,8 +40,9 @@ std::optional<QStringList> EnumerateUserSubkeys(const QString& key);
 int WriteRegistryString(const QString& key, const QString& valueName, RegistryRoot root, const QString& text);
 int WriteMachineString(const QString& key, const QString& valueName, const QString& text);
 
-// Deletes one value; a missing key or value is no error, and nothing is reported.
-void DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root);
+// Deletes one value: 0, 2 when the key or the value is missing, 5 when the file cannot be read,
+// locked or written, 87 for a key of another form or a value name that is empty or holds "/" or "\".
+int DeleteRegistryValue(const QString& key, const QString& valueName, RegistryRoot root);
 
 // Deletes the named subkey with everything it holds (a value of the key that has the subkey's name
 // stays), or empties the key itself when the subkey name is empty: 0, 2 when the key or the subkey

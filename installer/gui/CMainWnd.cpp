@@ -179,13 +179,14 @@ void CMainWnd::ConfirmUninstall()
                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::NoButton) != QMessageBox::Yes)
         return;
-    if (const int error = UninstallProduct(InstalledProduct); error != 0) {
-        prompts.ShowBox(this, caption, NothingRemovedText(InstalledProduct, error), QMessageBox::Critical,
+    const UninstallResult result = UninstallProduct(InstalledProduct);
+    if (result.GetOutcome() == UninstallResult::Outcome::Removed)
+        prompts.ShowBox(this, caption, LoadResourceString(StringUninstallCompleted), QMessageBox::Information,
                         QMessageBox::Ok, QMessageBox::NoButton);
-        return;
-    }
-    prompts.ShowBox(this, caption, LoadResourceString(StringUninstallCompleted), QMessageBox::Information,
-                    QMessageBox::Ok, QMessageBox::NoButton);
+    else
+        prompts.ShowBox(this, caption, result.Text(InstalledProduct),
+                        result.ExitCode() == 0 ? QMessageBox::Information : QMessageBox::Critical, QMessageBox::Ok,
+                        QMessageBox::NoButton);
 }
 
 void CMainWnd::paintEvent(QPaintEvent* event)

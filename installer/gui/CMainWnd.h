@@ -33,7 +33,7 @@ public:
     void LicenseAcceptedChanged() override { UpdateNextButton(); }
     void InstallDoneChanged() override { }
 
-    // Asks whether to uninstall the product and does so on Yes.
+    // Asks whether to uninstall the product and does so on Yes, saying in a box how that ended.
     void ConfirmUninstall();
     // Shows the bill of materials.
     void ShowBillOfMaterials();

@@ -1,6 +1,9 @@
 // quillmark-velarix3-uninstaller "<product>": asks whether to uninstall the product, removes it
-// and says so. Ends with 255 without a product, 220 without the rights to change the system
-// folders, 5 when the records cannot be read (nothing is removed then, and the box says so), else 0.
+// and says in a box how that ended. Ends with 255 without a product, 220 without the rights to
+// change the system folders, 5 when a records file or the install manifest cannot be read (nothing
+// is removed then, and the box names the file), the code of the first failure when something could
+// not be removed or changed (the box names each; the manifest keeps listing what is left, so that a
+// later run finishes the job), else 0 (also for a product that is not installed, which the box says).
 #include "gui/UserPrompts.h"
 #include "installer/UninstallProcedure.h"
 #include "system/EnvironmentFolders.h"
@@ -49,11 +52,13 @@ int main(int argc, char** argv)
     const QString product = arguments.at(1);
     if (ShowBox(UninstallCaption, QStringLiteral("Are you sure you want to uninstall %1?").arg(product),
                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        if (const int error = UninstallProduct(product); error != 0) {
-            ShowBox(UninstallCaption, NothingRemovedText(product, error), QMessageBox::Critical);
-            return error;
-        }
-        ShowBox(UninstallCaption, QStringLiteral("Uninstall Complete"), QMessageBox::Information);
+        const UninstallResult result = UninstallProduct(product);
+        if (result.GetOutcome() == UninstallResult::Outcome::Removed)
+            ShowBox(UninstallCaption, QStringLiteral("Uninstall Complete"), QMessageBox::Information);
+        else
+            ShowBox(UninstallCaption, result.Text(product),
+                    result.ExitCode() == 0 ? QMessageBox::Information : QMessageBox::Critical);
+        return result.ExitCode();
     }
     return 0;
 }

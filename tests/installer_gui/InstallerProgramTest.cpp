@@ -239,6 +239,13 @@ TEST_F(InstallerProgram, AltUAsksAndUninstallsOnlyOnYes)
     EXPECT_FALSE(Exists(Program));
     EXPECT_FALSE(Exists(Sortwick));
     EXPECT_EQ(wizard.states.GetState(), InstallState::Register);
+
+    // Once more: nothing is installed, and the box says so.
+    prompts.prompts.clear();
+    prompts.answers = {QMessageBox::Yes};
+    QTest::keyClick(wizard.window.get(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(prompts.prompts.value(1),
+              "Uninstall | information | Velarix 3 is not installed, so nothing was removed.");
 }
 
 } // namespace

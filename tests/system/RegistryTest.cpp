@@ -186,9 +186,9 @@ TEST(Registry, DeleteValueLeavesTheSubkeyOfItsName)
     ASSERT_EQ(WriteRegistryString(key, "Other", RegistryRoot::CurrentUser, "/plugins/b.8li"), 0);
     ASSERT_EQ(WriteRegistryString(key + "\\Velarix 3", "Host", RegistryRoot::CurrentUser, "/plugins/c.8li"), 0);
 
-    DeleteRegistryValue(key, "Velarix 3", RegistryRoot::CurrentUser);
-    DeleteRegistryValue(key, "missing", RegistryRoot::CurrentUser);
-    DeleteRegistryValue("Software\\Quillmark\\No Such File", "x", RegistryRoot::CurrentUser);
+    EXPECT_EQ(DeleteRegistryValue(key, "Velarix 3", RegistryRoot::CurrentUser), 0);
+    EXPECT_EQ(DeleteRegistryValue(key, "missing", RegistryRoot::CurrentUser), 2);
+    EXPECT_EQ(DeleteRegistryValue("Software\\Quillmark\\No Such File", "x", RegistryRoot::CurrentUser), 2);
 
     EXPECT_EQ(EnumerateValueNames(RegistryRoot::CurrentUser, key), QStringList({"Other"}));
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, key + "\\Velarix 3", "Host"), "/plugins/c.8li");

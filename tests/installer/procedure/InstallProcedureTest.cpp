@@ -351,6 +351,27 @@ TEST_F(InstallProcedure, ErrorAnsweredNoStopsBeforeTheNextEntryAndStillFinishes)
     EXPECT_TRUE(ManifestEntries('F').contains(Program));
 }
 
+TEST_F(InstallProcedure, WhatCannotBeRecordedInTheManifestFailsAsWhatCannotBePlaced)
+{
+    // A folder in the manifest's place: nothing can be appended to it.
+    ASSERT_TRUE(QDir().mkpath(ManifestPath()));
+    InstallSession session;
+    RecordingSink sink(session);
+    RunInstall(session, &sink);
+
+    // Each folder made and each file placed is the install's failed item, which the user is asked
+    // about; the files are in place.
+    for (const QString& item :
+         {ProgramFolder(), QString("quillmark-velarix3"), SortwickFolder(), QString("sortwick"), DataFolder(),
+          QString("Velarix 3 Manual.pdf"), QString("quillmark-velarix3-uninstaller"), ProductIcon(16)})
+        EXPECT_TRUE(sink.errors.contains(item)) << item.toStdString();
+    for (const QString& setting : FactorySettings())
+        EXPECT_TRUE(sink.errors.contains(setting)) << setting.toStdString();
+    EXPECT_EQ(session.lastErrorCode, 5);
+    EXPECT_TRUE(QFileInfo::exists(Path(Program)));
+    EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
+}
+
 TEST_F(InstallProcedure, FactoryFolderReachedThroughALinkIsNeitherClearedNorFilled)
 {
     const struct

@@ -96,7 +96,7 @@ TEST_F(RootWithAnotherUsersEnvironment, InstallsAndUninstallsWherePlainSudoDoesA
             std::unique_ptr<PlainSudo> plainSudo;
             if (uninstallWithPlainSudo)
                 plainSudo = std::make_unique<PlainSudo>(Path("data-dirs"), Path("config-dirs"));
-            EXPECT_EQ(UninstallProduct(InstalledProduct), 0);
+            EXPECT_EQ(UninstallProduct(InstalledProduct).GetOutcome(), UninstallResult::Outcome::Removed);
         }
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
         EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));

@@ -178,7 +178,7 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRunti
         velarix::test::ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());
         velarix::test::ScopedVariable noCache("XDG_CACHE_HOME", notAFolder.fileName());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(UninstallProduct(InstalledProduct), 5);
+        EXPECT_EQ(UninstallProduct(InstalledProduct).ExitCode(), 5);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("error 5"), std::string::npos) << errors;
         EXPECT_EQ(Changes(before, Snapshot()), QStringList());
@@ -192,7 +192,7 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadRemoveNothingAndThoseReadFromTheRunti
     EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
 }
 
-TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxSayingNothingWasRemoved)
+TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxNamingTheFile)
 {
     const QString records = "config-home/Quillmark/Velarix 3.conf";
     const QString manifest = "config-dirs/Quillmark/Quillmark Velarix 3.manifest";
@@ -204,26 +204,129 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxSayingNothingWas
         QString file;
         std::function<bool(const QString&)> block;
     } cases[] = {
-        {"a folder in the records' place", records, folder},
+        {"a folder in the user records' place", records, folder},
         {"a loop of links in their place", records, linkLoop},
         {"a folder in the install manifest's place", manifest, folder},
         {"a loop of links in its place", manifest, linkLoop},
+        {"a folder in the router's records' place", "config-dirs/Quillmark/Shared Components.conf", folder},
+        {"a folder in the uninstall entries' place", "config-dirs/Quillmark/Uninstall.conf", folder},
+        {"a folder in the default applications' place", "config-dirs/mimeapps.list", folder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Install();
+        const QString uninstallString = UninstallString();
         ASSERT_TRUE(QFile::remove(Path(c.file)));
         ASSERT_TRUE(c.block(Path(c.file)));
         const QMap<QString, QString> before = Snapshot();
 
-        EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 5);
+        EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 5);
         EXPECT_EQ(prompts, QStringList({"box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to "
                                         "uninstall Velarix 3?",
-                                        "box\tUninstall\tCritical\tOk\tNoButton\tVelarix 3 was not uninstalled: its "
-                                        "records cannot be read (error 5), so nothing was removed."}));
+                                        "box\tUninstall\tCritical\tOk\tNoButton\tVelarix 3 was not uninstalled: " +
+                                            Path(c.file) + " cannot be read (error 5), so nothing was removed."}));
         EXPECT_EQ(Changes(before, Snapshot()), QStringList());
+    }
+}
+
+TEST_F(Uninstaller, ProgramFolderGoesWithoutTheRecordThatNamesIt)
+{
+    const struct
+    {
+        const char* name;
+        // Shell assignments before the uninstaller, and the records file removed before it runs.
+        QStringList prefix;
+        QString removed;
+    } cases[] = {
+        {"the user records gone", {}, "config-home/Quillmark/Velarix 3.conf"},
+        {"another user configuration folder", {"XDG_CONFIG_HOME=\"$HOME/other-config\""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install();
+        const QString uninstallString = UninstallString();
+        if (!c.removed.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(Path(c.removed)));
+        }
+
+        EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}, c.prefix), 0);
+        EXPECT_EQ(prompts.value(1), "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+        EXPECT_FALSE(QFileInfo::exists(Path("opt/Quillmark")));
+        EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+        EXPECT_EQ(UninstallString(), "");
+    }
+}
+
+TEST_F(Uninstaller, FailureAfterTheStartIsShownAndKeepsWhatIsLeftForTheNextRun)
+{
+    const QString icon = "data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png";
+    const QString routerRecords = "config-dirs/Quillmark/Shared Components.conf";
+    const QString uninstallRecords = "config-dirs/Quillmark/Uninstall.conf";
+    const auto readOnly = [](const QString& path, bool on) {
+        return QFile::setPermissions(path,
+                                     on ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    // A folder in the place of the lock that a change of the records file takes.
+    const auto lockTaken = [](const QString& path, bool on) {
+        return on ? QDir().mkdir(path + ".lock") : QDir().rmdir(path + ".lock");
+    };
+    const struct
+    {
+        const char* name;
+        QString blocked;
+        std::function<bool(const QString&, bool)> block;
+        QString failure;
+        // Besides the program, the uninstaller and their folders, which stay for the next run.
+        QStringList leftFiles;
+        QStringList leftFolders;
+    } cases[] = {
+        {"a product icon that is read-only",
+         icon,
+         readOnly,
+         "could not be removed",
+         {icon},
+         {"data-dirs/icons/hicolor/128x128", "data-dirs/icons/hicolor/128x128/apps"}},
+        {"the router's records locked", routerRecords, lockTaken, "could not be changed", {}, {}},
+        {"the uninstall entries' records locked", uninstallRecords, lockTaken, "could not be changed", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Install();
+        const QString uninstallString = UninstallString();
+        ASSERT_TRUE(c.block(Path(c.blocked), true));
+
+        EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 5);
+        EXPECT_EQ(prompts.value(1),
+                  "box\tUninstall\tCritical\tOk\tNoButton\tVelarix 3 was not uninstalled completely: " +
+                      Path(c.blocked) + " " + c.failure + " (error 5). Run the uninstall again to finish it.");
+        // The manifest lists what is left; the rest is gone.
+        QStringList files = c.leftFiles + QStringList {"opt/Quillmark/Velarix 3/quillmark-velarix3",
+                                                       "opt/Quillmark/Velarix 3/quillmark-velarix3-uninstaller"};
+        QStringList folders = c.leftFolders + QStringList {"opt/Quillmark", "opt/Quillmark/Velarix 3"};
+        files.sort();
+        folders.sort();
+        EXPECT_EQ(ManifestEntries('F'), files);
+        EXPECT_EQ(ManifestEntries('D'), folders);
+        EXPECT_EQ(UninstallString(), uninstallString);
+        EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));
+        EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/ColorFilm"));
+        EXPECT_FALSE(QFileInfo::exists(DesktopEntry()));
+
+        ASSERT_TRUE(c.block(Path(c.blocked), false));
+        EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 0);
+        EXPECT_EQ(prompts.value(1), "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+        EXPECT_FALSE(QFileInfo::exists(Path(icon)));
+        EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+        EXPECT_EQ(UninstallString(), "");
+        EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
     }
 }
 
@@ -273,17 +376,23 @@ TEST_F(Uninstaller, RefusedRunsChangeNothing)
         QString arguments;
         int exitCode;
         QString box;
+        // The box after the answer Yes: the product is not installed.
+        QString notInstalledBox;
     } cases[] = {
         {"no product", "", 255,
          "box\tComing Soon!\tInformation\tOk\tNoButton\tComing Soon! The ability to double click and choose which "
-         "product to uninstall!"},
+         "product to uninstall!",
+         ""},
         {"no rights", "\"Velarix 3\"", 220,
          "box\tUninstall\tCritical\tOk\tNoButton\tUninstall cannot proceed unless an Administrator is logged on. "
-         "Please log on as an Administrator and try again"},
+         "Please log on as an Administrator and try again",
+         ""},
         {"a path for a product", "\"../../x\"", 0,
-         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall ../../x?"},
+         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall ../../x?",
+         "box\tUninstall\tInformation\tOk\tNoButton\t../../x is not installed, so nothing was removed."},
         {"an unknown product", "\"Velarix 9\"", 0,
-         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall Velarix 9?"},
+         "box\tUninstall\tQuestion\tYes|No\tNoButton\tAre you sure you want to uninstall Velarix 9?",
+         "box\tUninstall\tInformation\tOk\tNoButton\tVelarix 9 is not installed, so nothing was removed."},
     };
     Install();
     for (const auto& c : cases) {
@@ -297,6 +406,7 @@ TEST_F(Uninstaller, RefusedRunsChangeNothing)
         const QMap<QString, QString> before = Snapshot();
         EXPECT_EQ(RunCommand(CommandWith(c.arguments), {"Yes", ""}, prefix), c.exitCode);
         EXPECT_EQ(prompts.value(0), c.box);
+        EXPECT_EQ(prompts.value(1), c.notInstalledBox);
         EXPECT_EQ(Changes(before, Snapshot()), QStringList());
     }
 }
@@ -326,18 +436,17 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
         const char* name;
         QString recordKey;
         QString folder;
-        // Whether "Legacy" also lists the router's folder; the program folder goes.
+        // Whether "Legacy" also lists the router's folder, which then stays.
         bool legacy;
-        bool programGoes;
     } cases[] = {
-        {"/usr", program, "/usr", true, false},
-        {"the home folder", program, "home", true, false},
-        {"a folder outside the manifest", program, "opt/Quillmark/Other", true, false},
-        {"the factory folder", program, "data-dirs/Quillmark/Velarix 3", true, false},
-        {"the router's folder", program, "opt/Quillmark/Sortwick", true, false},
-        {"the maker's folder", program, "opt/Quillmark", true, false},
-        {"the program folder through a link", program, "home/program-link", true, true},
-        {"the router's record naming the factory folder", router, "data-dirs/Quillmark/Velarix 3", false, true},
+        {"/usr", program, "/usr", true},
+        {"the home folder", program, "home", true},
+        {"a folder outside the manifest", program, "opt/Quillmark/Other", true},
+        {"the factory folder", program, "data-dirs/Quillmark/Velarix 3", true},
+        {"the router's folder", program, "opt/Quillmark/Sortwick", true},
+        {"the maker's folder", program, "opt/Quillmark", true},
+        {"the program folder through a link", program, "home/program-link", true},
+        {"the router's record naming the factory folder", router, "data-dirs/Quillmark/Velarix 3", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,11 +468,11 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
         const QMap<QString, QString> before = Snapshot();
 
         EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 0);
-        // The program stays with its folder unless the record names that folder; the manual and
-        // the router stay.
-        EXPECT_EQ(QFileInfo::exists(ProgramFolder() + "/quillmark-velarix3"), !c.programGoes);
+        // The program goes with its folder, which the manifest lists, whatever the record names;
+        // the manual stays, and so does the router while "Legacy" lists it.
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
         EXPECT_TRUE(QFileInfo::exists(DataFolder() + "/Velarix 3 Manual.pdf"));
-        EXPECT_TRUE(QFileInfo::exists(SortwickFolder() + "/sortwick"));
+        EXPECT_EQ(QFileInfo::exists(SortwickFolder() + "/sortwick"), c.legacy);
         EXPECT_TRUE(QFileInfo::exists(Path("opt/Quillmark/Other/keep")));
         EXPECT_TRUE(QFileInfo::exists(Path("home/keep")));
         EXPECT_TRUE(QFileInfo(Path("home/program-link")).isSymLink());
@@ -379,7 +488,10 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
             return false;
         };
         for (const QString& changed : Changes(before, Snapshot())) {
-            const bool installedItem = (c.programGoes && changed.startsWith("opt/Quillmark/Velarix 3")) ||
+            const bool routerItem = changed.startsWith("opt/Quillmark/Sortwick") ||
+                                    changed == "config-dirs/mimeapps.list" ||
+                                    changed == "data-dirs/applications/quillmark-sortwick.desktop";
+            const bool installedItem = changed.startsWith("opt/Quillmark/Velarix 3") || (!c.legacy && routerItem) ||
                                        changed.startsWith("data-dirs/Quillmark/Velarix 3/") ||
                                        changed == "data-dirs/applications/quillmark-velarix3.desktop" ||
                                        productIconItem(changed) || changed == "data-dirs/applications/mimeinfo.cache" ||
@@ -470,8 +582,9 @@ TEST_F(Uninstaller, ShortcutsGoOnlyFromTheDesktopEntryFolderAndTheManifest)
             ASSERT_TRUE(QFile(c.path).open(QIODevice::WriteOnly));
         }
         records.setValue("installation/shortcuts/" + QString(c.name), c.path);
-        if (c.listed)
-            manifest.AddFile(c.path);
+        if (c.listed) {
+            ASSERT_TRUE(manifest.AddFile(c.path));
+        }
     }
     records.sync();
 

@@ -1,0 +1,72 @@
+#include "installer/UninstallResult.h"
+
+#include "system/ErrorCodes.h"
+
+UninstallResult UninstallResult::NotInstalled()
+{
+    UninstallResult result;
+    result.outcome = Outcome::NotInstalled;
+    return result;
+}
+
+UninstallResult UninstallResult::Unreadable(const QString& file)
+{
+    UninstallResult result;
+    result.outcome = Outcome::NothingRemoved;
+    result.code = ErrorAccessDenied;
+    result.failures = {file};
+    return result;
+}
+
+void UninstallResult::AddFailure(const QString& what, int failureCode, const QString& left)
+{
+    if (outcome != Outcome::PartlyRemoved)
+        code = failureCode;
+    outcome = Outcome::PartlyRemoved;
+    failures.append(QStringLiteral("%1 (error %2)").arg(what).arg(failureCode));
+    if (!left.isEmpty())
+        AddLeft(left);
+}
+
+void UninstallResult::AddUnremoved(const QString& path, int failureCode)
+{
+    AddFailure(path + QStringLiteral(" could not be removed"), failureCode, path);
+}
+
+void UninstallResult::AddLeft(const QString& path)
+{
+    leftPaths.append(path);
+}
+
+UninstallResult::Outcome UninstallResult::GetOutcome() const
+{
+    return outcome;
+}
+
+int UninstallResult::ExitCode() const
+{
+    return code;
+}
+
+QStringList UninstallResult::LeftPaths() const
+{
+    return leftPaths;
+}
+
+QString UninstallResult::Text(const QString& productName) const
+{
+    switch (outcome) {
+    case Outcome::NotInstalled:
+        return QStringLiteral("%1 is not installed, so nothing was removed.").arg(productName);
+    case Outcome::NothingRemoved:
+        return QStringLiteral("%1 was not uninstalled: %2 cannot be read (error %3), so nothing was removed.")
+            .arg(productName, failures.value(0))
+            .arg(code);
+    case Outcome::PartlyRemoved:
+        return QStringLiteral("%1 was not uninstalled completely: %2. Run the uninstall again to finish it.")
+            .arg(productName, failures.join(QStringLiteral("; ")));
+    case Outcome::Removed:
+        break;
+    }
+    return QString();
+}
