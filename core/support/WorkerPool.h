@@ -35,7 +35,7 @@ public:
 
     static constexpr std::chrono::seconds ThreadExpiry {30};
 
-    // The process's pool, of QThread::idealThreadCount() threads.
+    // The process's pool, of ProcessorCount() threads (core/support/ProcessorCount.h).
     static WorkerPool& Global();
 
     WorkerPool(int maxThreadCount, ThreadMaker makeThread);
