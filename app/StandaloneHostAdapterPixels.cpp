@@ -5,9 +5,8 @@
 #include "core/host/HostPixelCopy.h"
 #include "core/image/Memory.h"
 #include "core/resample/ImageResize.h"
+#include "core/support/ProcessorCount.h"
 #include "platform/ImageIO.h"
-
-#include <QThread>
 
 namespace {
 
@@ -29,8 +28,8 @@ void ResizeForPreview(const std::shared_ptr<Image<unsigned char>>& destination,
 {
     QMResult result = QMResult::Failed;
     if (source && kernel >= ResampleKernel::Nearest && kernel <= ResampleKernel::IndexTables)
-        result = ImageResize::ResizeOrCopy(destination, source, request, kernel,
-                                           static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
+        result =
+            ImageResize::ResizeOrCopy(destination, source, request, kernel, static_cast<unsigned>(ProcessorCount()));
     if (result != QMResult::Done)
         FillSamples(destination->buffer, 0);
 }

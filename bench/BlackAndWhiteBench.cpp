@@ -6,12 +6,11 @@
 // render; with the grain seed fixed, the label is the SHA-256 of the rendered samples, so that a
 // faster render can be checked for equal output.
 #include "bench/BenchSupport.h"
+#include "core/support/ProcessorCount.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/steps/FocusMargin.h"
 #include "filter/GeneralFilter.h"
 #include "tests/support/host/TestHostAdapter.h"
-
-#include <QThread>
 
 #include <memory>
 
@@ -41,7 +40,7 @@ void RenderImage(benchmark::State& state, int bytesPerChannel)
     }
     state.counters["MP/s"] =
         benchmark::Counter(double(PhotoWidth) * PhotoHeight / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["tasks"] = QThread::idealThreadCount();
+    state.counters["tasks"] = ProcessorCount();
     state.counters["margin"] = margin;
     state.SetLabel(SampleSha256(PhotoWidth, PhotoHeight, 3, bytesPerChannel,
                                 [&](int x, int y, int k) { return host.ResultSample(x, y, k); }));

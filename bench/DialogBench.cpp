@@ -13,6 +13,7 @@
 #include "app/StandaloneHostAdapter.h"
 #include "bench/BenchSupport.h"
 #include "controls/ParameterControl.h"
+#include "core/support/ProcessorCount.h"
 #include "dialog/FilterDialog.h"
 #include "engine/filters/CreateFilter.h"
 #include "engine/parameters/FilmParameterKeys.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSlider>
-#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -120,7 +120,7 @@ DialogSetUp& SetUp()
 
 void ReportTarget(benchmark::State& state, double targetMilliseconds, const char* name = "target_ms")
 {
-    state.counters[name] = targetMilliseconds * 8.0 / QThread::idealThreadCount();
+    state.counters[name] = targetMilliseconds * 8.0 / ProcessorCount();
 }
 
 void OpenToFirstPreview(benchmark::State& state)

@@ -5,9 +5,9 @@
 #include "bench/BenchSupport.h"
 #include "core/resample/ImagePyramid.h"
 #include "core/resample/ImageResize.h"
+#include "core/support/ProcessorCount.h"
 
 #include <QEventLoop>
-#include <QThread>
 
 #include <sched.h>
 
@@ -51,7 +51,7 @@ void Resize(benchmark::State& state, int destinationWidth, int destinationHeight
     const auto source = Source<T>();
     const PixelRect destinationRect(0, 0, destinationWidth, destinationHeight);
     auto destination = std::make_shared<Image<T>>(source->Layout(), destinationRect);
-    const unsigned jobCount = static_cast<unsigned>(QThread::idealThreadCount());
+    const unsigned jobCount = static_cast<unsigned>(ProcessorCount());
     std::unique_ptr<PinnedToOneCore> pin = oneCore ? std::make_unique<PinnedToOneCore>() : nullptr;
     for (auto _ : state) {
         const auto jobs = ImageResize::ResizeImage(destination, source, source->Bounds(), destinationRect,

@@ -1,6 +1,6 @@
 #include "platform/ParallelWork.h"
 
-#include <QThread>
+#include "core/support/ProcessorCount.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -42,14 +42,9 @@ std::vector<std::jthread> StartThreads(int count, const std::function<void()>& b
 
 } // namespace
 
-int WorkerCount()
-{
-    return std::max(1, QThread::idealThreadCount());
-}
-
 void RunOnWorkers(uint32_t items, const std::function<void()>& work)
 {
-    const int count = int(std::min<uint32_t>(items, uint32_t(WorkerCount())));
+    const int count = int(std::min<uint32_t>(items, uint32_t(ProcessorCount())));
     std::mutex mutex;
     std::exception_ptr error; // the first failure
     const std::function<void()> guarded = [&] {
@@ -72,8 +67,8 @@ void RunOnWorkers(uint32_t items, const std::function<void()>& work)
 void ProduceInOrder(uint32_t count, const std::function<std::vector<unsigned char>(uint32_t)>& produce,
                     const std::function<void(uint32_t, std::vector<unsigned char>&)>& consume)
 {
-    const uint32_t workers = std::min<uint32_t>(count, uint32_t(WorkerCount()));
-    const uint32_t window = uint32_t(WorkerCount()) * 3;
+    const uint32_t workers = std::min<uint32_t>(count, uint32_t(ProcessorCount()));
+    const uint32_t window = uint32_t(ProcessorCount()) * 3;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<std::vector<unsigned char>>> done(count);

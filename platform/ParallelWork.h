@@ -5,17 +5,21 @@
 #include <thread>
 #include <vector>
 
-// Small helpers that spread the blocks of an image file over the processor's cores. An exception
-// thrown by any piece of work is thrown again on the calling thread, once every thread the helper
-// started has ended. A thread that cannot be made (for want of threads or of memory) is no failure:
-// the work is claimed item by item as it starts, so what no thread takes the calling thread does,
-// all of it when no thread at all can be made.
+// Small helpers that spread the blocks of an image file over the processor's cores, on as many
+// threads as ProcessorCount() (core/support/ProcessorCount.h), the calling thread among them. An
+// exception thrown by any piece of work is thrown again on the calling thread, once every thread the
+// helper started has ended. A thread that cannot be made (for want of threads or of memory) is no
+// failure: the work is claimed item by item as it starts, so what no thread takes the calling thread
+// does, all of it when no thread at all can be made.
+//
+// The helpers start threads of their own for each load or save rather than hand their work to the
+// worker pool (core/support/WorkerPool.h), which is kept for pixel work:
+// - their work waits: on the disk, and for the writer when it falls behind the compressing workers.
+//   The pool has a thread per processor; a file worker waiting there would hold one of them, and the
+//   render's and the preview's pieces would queue behind it.
+// - their work throws (a damaged file, no memory), which a piece on the pool must not.
 
-// How many threads the helpers use: the processors this process may run on (its CPU affinity), as
-// for the render pool, at least 1.
-int WorkerCount();
-
-// Runs work on as many threads as there are items to share, at most WorkerCount(), the calling
+// Runs work on as many threads as there are items to share, at most ProcessorCount(), the calling
 // thread among them, and waits for all of them. Each run of work claims items until none is left.
 void RunOnWorkers(uint32_t items, const std::function<void()>& work);
 

@@ -5,13 +5,13 @@
 #include "core/render/FillHostFields.h"
 #include "core/render/RenderException.h"
 #include "core/render/RenderStageTaskProgress.h"
+#include "core/support/ProcessorCount.h"
 #include "filter/GeneralFilter.h"
 #include "preview/PreviewImages.h"
 #include "preview/PreviewReentryGuard.h"
 #include "preview/ProcessTask.h"
 
 #include <QImage>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -300,7 +300,7 @@ bool PreviewTile::StartStage()
     destination.Intersect(source->Bounds());
     EnsureImage(context.destinationTile, layout, destination);
 
-    const unsigned taskCount = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const unsigned taskCount = static_cast<unsigned>(ProcessorCount());
     tasks = stage.CreateTasks(taskCount, context);
     for (const auto& task : tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());

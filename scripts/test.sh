@@ -28,11 +28,11 @@ echo "== ThreadSanitizer on the threaded render, film render, shared-margin, row
 BUILD_TARGET="tests_core tests_engine tests_preview tests_app tests_platform thread-checker-canary" scripts/build.sh tsan \
   -DCMAKE_BUILD_TYPE=Debug -DVELARIX_BENCH=OFF -DVELARIX_SANITIZE=thread -DCMAKE_CXX_FLAGS=-O1
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/support/tsan.supp"
-# The canary races on purpose on the pools, once for each race named below with the value it names:
-# two pool tasks at once, a read of one task's result after waiting for another task alone, the
-# destructor of a QtConcurrent run's item against the thread that waited for the run, and two pieces
-# on the worker pool that only its own lock orders. The checker must report each, or it has gone
-# blind to such races and the runs below would prove nothing.
+# The canary races on purpose on the worker pool, once for each race named below with the value it
+# names: two pieces at once, a read of one piece's result after waiting for another piece alone, the
+# destructor of a piece's item, dropped on the pool thread after the piece marked its end, against the
+# thread that waited for the piece, and two pieces that only the pool's own lock orders. The checker
+# must report each, or it has gone blind to such races and the runs below would prove nothing.
 for race in pool-tasks:racedValue other-task-result:taskBResult item-destructor:itemsDestroyed \
   worker-pool-queue:queuedValue; do
   if canary=$(timeout 300 build/tsan/tests/support/thread-checker-canary "${race%%:*}" 2>&1) ||

@@ -16,9 +16,8 @@
 #include "core/render/RenderStageTaskProgress.h"
 #include "core/render/RenderableFilter.h"
 #include "core/render/StageTaskJoin.h"
+#include "core/support/ProcessorCount.h"
 #include "core/support/RowBands.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -272,9 +271,8 @@ QMResult FinalRender<T>::StartStage(Tile& tile, size_t stage)
         tileContext.sourceTile = std::move(source);
     }
 
-    const unsigned taskCount = taskCountForTesting > 0
-                                   ? taskCountForTesting.load()
-                                   : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    const unsigned taskCount =
+        taskCountForTesting > 0 ? taskCountForTesting.load() : static_cast<unsigned>(ProcessorCount());
     tile.tasks = renderStage.CreateTasks(taskCount, tileContext);
     for (const auto& task : tile.tasks)
         task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());

@@ -14,7 +14,7 @@ class RenderPipeline;
 QMResult RenderWithHost(IHostAdapter& host, FinalRenderRun& run);
 
 // Tests and benchmarks only: the number of tasks each stage is asked to make per tile in place of
-// QThread::idealThreadCount(); 0 restores that.
+// ProcessorCount(); 0 restores that.
 void SetRenderTaskCountForTesting(unsigned count);
 
 // The render of one sample type; built for unsigned char and unsigned short.

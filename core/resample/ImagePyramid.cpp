@@ -1,8 +1,7 @@
 #include "core/resample/ImagePyramid.h"
 
+#include "core/support/ProcessorCount.h"
 #include "core/support/SafeConversions.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +81,7 @@ void ImagePyramid::Advance()
 
 void ImagePyramid::StartLevel(int level)
 {
-    const unsigned jobCount = static_cast<unsigned>(std::max(1, QThread::idealThreadCount() / 2));
+    const unsigned jobCount = static_cast<unsigned>(std::max(1, ProcessorCount() / 2));
     const Level& destination = levels[static_cast<size_t>(level)];
     const Level& source = levels[static_cast<size_t>(level - 1)];
     std::vector<PoolRun::Piece> pieces;

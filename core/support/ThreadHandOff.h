@@ -1,20 +1,21 @@
 #pragma once
 
-// Marks for the thread checker (-fsanitize=thread) where work passes between threads by a way it
-// does not see: into a piece started on the worker pool, whose queue and locks are hidden from it
-// (core/support/WorkerPool.h), or into and back from work handed over through Qt, which is built
-// without the checker, so that its locks and queues are invisible to it. Unmarked, such a hand-off
+// Marks for the thread checker (-fsanitize=thread) where work passes between threads through the
+// worker pool (core/support/WorkerPool.h), whose queue and locks are hidden from it so that it does
+// not order every piece after those that went through the pool before it. Unmarked, such a hand-off
 // would look like a race.
 //
-// Each hand-off is named by an object that both of its sides know: the pool's job of the piece, or
-// the object that work handed through Qt is given or waited on. The starting thread calls
-// HandOffToPool with it once everything the work reads is written, the work's own closure
-// included, just before the start; the work calls TakeOverOnPool with it before it reads any of
-// that, and HandOffFromPool once its results are written; the waiting thread calls
-// TakeOverFromPool with it after the wait. A waiting thread is thus ordered after the work it
-// waited for and no other, and work that shares the object of its start is not ordered after
-// another one's end: each direction has a mark of its own. Nothing of this does anything unless
-// built with -fsanitize=thread.
+// Each hand-off is named by an object that both of its sides know. On the way to the pool it is the
+// pool's job of the piece: the pool calls HandOffToPool with it once everything the piece reads is
+// written, the piece's own closure included, just before the start, and TakeOverOnPool on the pool
+// thread before the piece runs. On the way back it is an object of the piece's results, for a wait
+// that the checker does not see either (a flag read with relaxed loads, a semaphore of Qt's, which
+// is built without the checker): the piece calls HandOffFromPool with it once its results are
+// written, and the waiting thread calls TakeOverFromPool with it after the wait. A wait through a
+// lock that the checker sees (ClaimedPoolWork's) needs no mark. A waiting thread is thus ordered
+// after the piece it waited for and no other, and a piece is not ordered after another one's end
+// where both name one object: each direction has a mark of its own. Nothing of this does anything
+// unless built with -fsanitize=thread.
 
 #if defined(__SANITIZE_THREAD__)
 

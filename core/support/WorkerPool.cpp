@@ -1,11 +1,9 @@
 #include "core/support/WorkerPool.h"
 
 #include "core/support/FloatingPointMode.h"
+#include "core/support/ProcessorCount.h"
 #include "core/support/ThreadHandOff.h"
 
-#include <QThread>
-
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -73,7 +71,7 @@ WorkerPool& WorkerPool::Global()
 {
     // Never destroyed, so that nothing waits for its threads at exit; held here, so that leak
     // checkers see it reachable.
-    static WorkerPool* const pool = new WorkerPool(std::max(1, QThread::idealThreadCount()), MakeDetachedThread);
+    static WorkerPool* const pool = new WorkerPool(ProcessorCount(), MakeDetachedThread);
     return *pool;
 }
 

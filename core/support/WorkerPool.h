@@ -21,7 +21,8 @@
 // The thread checker sees nothing of the pool's own queue and locks, which would order every piece
 // after those that went through the queue before it and so hide races between them: a piece is
 // ordered after what its starting thread did before Start, and after nothing else of the pool's.
-// Waits for pieces mark their own hand-offs (core/support/ThreadHandOff.h).
+// A wait for pieces is ordered after them by a lock that the checker sees (that of their group,
+// ClaimedPoolWork) or by marks of its own (core/support/ThreadHandOff.h).
 class WorkerPool
 {
 public:
@@ -35,7 +36,7 @@ public:
 
     static constexpr std::chrono::seconds ThreadExpiry {30};
 
-    // The process's pool, of QThread::idealThreadCount() threads.
+    // The process's pool, of ProcessorCount() threads (core/support/ProcessorCount.h).
     static WorkerPool& Global();
 
     WorkerPool(int maxThreadCount, ThreadMaker makeThread);

@@ -39,6 +39,15 @@ __m128 Grained(__m128 S, __m128 n, const MonochromeGrainSettings& settings)
 
 } // namespace
 
+// The formulas are the film's; the two guards are ours. A parameter map may hold any finite value,
+// not only what the page offers (a setting file, a host's map), and the formulas alone would turn
+// some of them into grain that nobody asked for:
+// - a grain size that is negative (a negative absolute size, a push far below its range) would give
+//   amounts of the opposite sign, growing with the size, and one that is NaN (an absolute size
+//   beyond float's range under a push factor of 0) noise cells of NaN size. Both count as 0, which
+//   gives no grain.
+// - a tone amount that is not finite (a strength beyond float's range) would push its tones to 0 or
+//   1, or be NaN where the tone's weight is 0; it counts as 0.
 MonochromeGrainSettings DeriveMonochromeGrain(const ParameterMap& map, const PixelRect& imageBounds, double scale)
 {
     const float p = PushFraction(map);

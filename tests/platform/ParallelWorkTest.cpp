@@ -1,4 +1,5 @@
 #include "platform/ParallelWork.h"
+#include "core/support/ProcessorCount.h"
 #include "tests/platform/CpuAffinity.h"
 #include "tests/support/FileThreadLimit.h"
 #include "tests/support/Waiting.h"
@@ -27,21 +28,21 @@ struct WorkFailure : std::exception
 
 // Under a restricted affinity (as under taskset) the file workers are as many as the processors
 // allowed, and that many threads share the work.
-TEST(WorkerCount, FollowsTheProcessorsTheProcessMayRunOn)
+TEST(RunOnWorkers, FollowsTheProcessorsTheProcessMayRunOn)
 {
     const int all = CpuAffinity::Allowed();
-    EXPECT_EQ(WorkerCount(), all);
+    EXPECT_EQ(ProcessorCount(), all);
     for (int processors : {1, 2}) {
         if (processors > all)
             continue;
         SCOPED_TRACE(processors);
         const CpuAffinity restricted(processors);
-        EXPECT_EQ(WorkerCount(), processors);
+        EXPECT_EQ(ProcessorCount(), processors);
         std::atomic<int> threads {0};
         RunOnWorkers(64, [&] { ++threads; });
         EXPECT_EQ(threads, processors);
     }
-    EXPECT_EQ(WorkerCount(), all);
+    EXPECT_EQ(ProcessorCount(), all);
 }
 
 // What no thread could be started for, the threads that did start and the calling thread do: every

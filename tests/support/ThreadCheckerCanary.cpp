@@ -1,140 +1,157 @@
-// Races on Qt's global thread pool and on the program's worker pool that the thread checker must
-// report with the project's suppressions and hand-off marks (core/support/ThreadHandOff.h). The
-// argument names the race:
-//   pool-tasks          two tasks write one value at once, without any order between them;
-//   other-task-result   a thread waits for task A alone, marked as the project marks its waits,
-//                       then reads what task B wrote;
-//   item-destructor     the last reference to a QtConcurrent run's item goes with the run, on the
-//                       pool thread that ends it, where the item's destructor writes a value that
-//                       the thread that waited for the run writes after its wait;
-//   worker-pool-queue   a piece on the worker pool writes a value and then goes through the pool's
-//                       lock; a piece started after that, through the pool alone, writes it too.
+// Races on the program's worker pool (core/support/WorkerPool.h) that the thread checker must report
+// with the project's suppressions and hand-off marks (core/support/ThreadHandOff.h). The argument
+// names the race:
+//   pool-tasks          two pieces write one value at once, without any order between them;
+//   other-task-result   a thread waits for piece A alone, marked as the project marks its waits,
+//                       then reads what piece B wrote;
+//   item-destructor     the last reference to a piece's item goes with the piece, on the pool thread
+//                       that ran it, after the piece has marked its end; the item's destructor writes
+//                       a value that the thread that waited for the piece writes after its wait;
+//   worker-pool-queue   a piece writes a value and then goes through the pool's lock; a piece
+//                       started after that, through the pool alone, writes it too.
 // Each race writes or reads a value named in the report. The stage of the test command that runs
 // the threaded tests under the checker fails when the program ends without its report, since the
-// checker could then no longer see such a race there.
+// checker could then no longer see such a race there. The threads meet through relaxed atomics,
+// which order nothing for the checker.
 
 #include "core/support/ThreadHandOff.h"
-#include "tests/support/WorkerPoolRace.h"
-
-#include <QFuture>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
+#include "core/support/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <vector>
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_ignore_thread_begin();
-extern "C" void __tsan_ignore_thread_end();
-#endif
+#include <thread>
 
 namespace {
 
+// Until the pool's threads have ended their pieces: the races' values are then written.
+constexpr std::chrono::minutes IdleLimit {1};
+
+// Waits until flag is set, without ordering this thread after the one that set it.
+void WaitUntilSet(const std::atomic<bool>& flag)
+{
+    while (!flag.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+}
+
+// Each raced value lies on a line of its own: the checker keeps only the last few accesses to each
+// 8 bytes, and the polls of a flag beside the value would push the racing access out.
+constexpr size_t LineBytes = 64;
+
 // Volatile, so that the compiler keeps the writes of a value that nobody reads.
-volatile int racedValue = 0;
-// Counts the tasks that have written; statically initialised, so that no thread writes it plainly.
+alignas(LineBytes) volatile int racedValue = 0;
+// Counts the pieces that have written; statically initialised, so that no thread writes it plainly.
 std::atomic<int> arrived = 0;
 
-// Writes the value, then waits for the other task, so that the two run on two threads at once.
-// The relaxed counter orders nothing for the checker.
+// Writes the value, then waits for the other piece, so that the two run on two threads at once.
 void WriteThenMeet(int value)
 {
     racedValue = value;
     arrived.fetch_add(1, std::memory_order_relaxed);
     while (arrived.load(std::memory_order_relaxed) < 2)
-        QThread::yieldCurrentThread();
+        std::this_thread::yield();
 }
 
-int RacePoolTasks(QThreadPool& pool)
+int RacePoolTasks(WorkerPool& pool)
 {
-    pool.start([] { WriteThenMeet(1); });
-    pool.start([] { WriteThenMeet(2); });
-    pool.waitForDone();
+    pool.StartPiece([] { WriteThenMeet(1); }, WorkerPool::Start::Queue);
+    pool.StartPiece([] { WriteThenMeet(2); }, WorkerPool::Start::Queue);
+    pool.WaitUntilIdleForTesting(IdleLimit);
     return 0;
 }
 
-// The results of the two tasks, each its task's hand-off object.
-int taskAResult = 0;
-int taskBResult = 0;
-// Set once task B has marked its end; relaxed, so that it orders nothing for the checker.
+// The results of the two pieces, each its piece's hand-off object.
+alignas(LineBytes) int taskAResult = 0;
+alignas(LineBytes) int taskBResult = 0;
+std::atomic<bool> taskAEnded = false;
 std::atomic<bool> taskBEnded = false;
 
-// Task A ends after task B has marked its end, so that one mark for every task's end would order
-// the waiting thread after B as well.
-int ReadOtherTaskResult(QThreadPool& pool)
+// Piece A ends after piece B has marked its end, so that one mark for every piece's end would order
+// the waiting thread after B as well. A is busy until then, so B runs on a thread of its own.
+int ReadOtherTaskResult(WorkerPool& pool)
 {
-    QSemaphore taskAEnded;
-    HandOffToPool(taskBResult);
-    pool.start([] {
-        TakeOverOnPool(taskBResult);
-        taskBResult = 2;
-        HandOffFromPool(taskBResult);
-        taskBEnded.store(true, std::memory_order_relaxed);
-    });
-    HandOffToPool(taskAResult);
-    pool.start([&taskAEnded] {
-        TakeOverOnPool(taskAResult);
-        while (!taskBEnded.load(std::memory_order_relaxed))
-            QThread::yieldCurrentThread();
-        taskAResult = 1;
-        HandOffFromPool(taskAResult);
-        taskAEnded.release();
-    });
-    taskAEnded.acquire();
+    pool.StartPiece(
+        [] {
+            WaitUntilSet(taskBEnded);
+            taskAResult = 1;
+            HandOffFromPool(taskAResult);
+            taskAEnded.store(true, std::memory_order_relaxed);
+        },
+        WorkerPool::Start::Queue);
+    pool.StartPiece(
+        [] {
+            taskBResult = 2;
+            HandOffFromPool(taskBResult);
+            taskBEnded.store(true, std::memory_order_relaxed);
+        },
+        WorkerPool::Start::Queue);
+    WaitUntilSet(taskAEnded);
     TakeOverFromPool(taskAResult);
     const int sum = taskAResult + taskBResult;
-    pool.waitForDone();
+    pool.WaitUntilIdleForTesting(IdleLimit);
     return sum == 3 ? 0 : 1;
 }
 
-int itemsDestroyed = 0;
+alignas(LineBytes) int itemsDestroyed = 0;
 
 struct Item
 {
     ~Item() { ++itemsDestroyed; }
 };
 
-int CountItem(const std::shared_ptr<Item>&)
-{
-    return 1;
-}
+// The end that the piece marks for its waiting thread.
+int pieceEnd = 0;
+std::atomic<bool> pieceEnded = false;
 
-void AddCount(int& sum, int value)
+// Nothing but the item's destructor's write and the wait's lie between the two threads: the piece
+// holds the only reference to its item, which goes when the pool lets the piece go, after the
+// piece's end is marked.
+int RaceItemDestructor(WorkerPool& pool)
 {
-    sum += value;
-}
-
-// Starts a run over one item, which only the run holds. What this thread writes meanwhile stays
-// hidden from the checker: the item and the kernel that QtConcurrent's templates build here, which
-// Qt hands to the pool where the checker cannot see it.
-QFuture<int> StartHidden(QThreadPool& pool)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_ignore_thread_begin();
-#endif
-    QFuture<int> run =
-        QtConcurrent::mappedReduced<int>(&pool, std::vector {std::make_shared<Item>()}, CountItem, AddCount, 0);
-#if defined(__SANITIZE_THREAD__)
-    __tsan_ignore_thread_end();
-#endif
-    return run;
-}
-
-// Nothing but the item's destructor's write and the wait's lie between the two threads.
-int RaceItemDestructor(QThreadPool& pool)
-{
-    QFuture<int> run = StartHidden(pool);
-    // Polled rather than waited for, so that this thread never runs the run itself.
-    while (!run.isFinished())
-        QThread::yieldCurrentThread();
+    pool.StartPiece(
+        [item = std::make_shared<Item>()] {
+            pieceEnd = 1;
+            HandOffFromPool(pieceEnd);
+            pieceEnded.store(true, std::memory_order_relaxed);
+        },
+        WorkerPool::Start::Queue);
+    WaitUntilSet(pieceEnded);
+    TakeOverFromPool(pieceEnd);
     itemsDestroyed = 0;
-    pool.waitForDone();
+    pool.WaitUntilIdleForTesting(IdleLimit);
+    return 0;
+}
+
+// Written by piece A, then by piece B, which is started after A has gone through the pool's lock.
+alignas(LineBytes) volatile int queuedValue = 0;
+std::atomic<bool> pieceAWrote = false;
+std::atomic<bool> pieceBWrote = false;
+
+// Were the pool's lock seen by the checker, B would be ordered after A's write.
+int RaceThroughTheWorkerPool(WorkerPool& pool)
+{
+    pool.StartPiece(
+        [&pool] {
+            queuedValue = 1;
+            pool.MaxThreadCount();
+            pieceAWrote.store(true, std::memory_order_relaxed);
+            // Busy until B has written, so that B runs on another thread.
+            WaitUntilSet(pieceBWrote);
+        },
+        WorkerPool::Start::Queue);
+    WaitUntilSet(pieceAWrote);
+    pool.StartPiece(
+        [] {
+            queuedValue = 2;
+            pieceBWrote.store(true, std::memory_order_relaxed);
+        },
+        WorkerPool::Start::Queue);
+    pool.WaitUntilIdleForTesting(IdleLimit);
     return 0;
 }
 
@@ -142,8 +159,8 @@ int RaceItemDestructor(QThreadPool& pool)
 
 int main(int argc, char** argv)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    pool.setMaxThreadCount(std::max(2, pool.maxThreadCount()));
+    WorkerPool& pool = WorkerPool::Global();
+    pool.SetMaxThreadCountForTesting(std::max(2, pool.MaxThreadCount()));
     const char* race = argc == 2 ? argv[1] : "";
     if (std::strcmp(race, "pool-tasks") == 0)
         return RacePoolTasks(pool);
@@ -152,7 +169,7 @@ int main(int argc, char** argv)
     if (std::strcmp(race, "item-destructor") == 0)
         return RaceItemDestructor(pool);
     if (std::strcmp(race, "worker-pool-queue") == 0)
-        return RaceThroughTheWorkerPool();
+        return RaceThroughTheWorkerPool(pool);
     std::fputs("usage: thread-checker-canary pool-tasks|other-task-result|item-destructor|worker-pool-queue\n", stderr);
     return 2;
 }

@@ -8,8 +8,7 @@
 #include "core/image/QMImageBuffer.h"
 #include "core/resample/ImageResize.h"
 #include "core/support/PixelLayout.h"
-
-#include <QThread>
+#include "core/support/ProcessorCount.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -71,13 +70,12 @@ ResampleKernelType PreviewKernel(int method, const PixelRect& sourceRect, const 
     return method == 2 ? ResampleKernel::WideLanczos : -1;
 }
 
-// Scales source's whole bounds onto request into destination on the global pool, as the program's
+// Scales source's whole bounds onto request into destination on the worker pool, as the program's
 // host does: copied at the source's own size.
 void Resize(const std::shared_ptr<Image<unsigned char>>& destination,
             const std::shared_ptr<Image<unsigned char>>& source, const PixelRect& request, ResampleKernelType kernel)
 {
-    ImageResize::ResizeOrCopy(destination, source, request, kernel,
-                              static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
+    ImageResize::ResizeOrCopy(destination, source, request, kernel, static_cast<unsigned>(ProcessorCount()));
 }
 
 } // namespace

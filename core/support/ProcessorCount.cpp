@@ -1,0 +1,10 @@
+#include "core/support/ProcessorCount.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+int ProcessorCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
