@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -463,7 +465,9 @@ TEST(GeneralFilter, UserSettingsFolderIsEmptyWithoutAUserDataFolder)
     RunHandle run = StartRun(&host);
     ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
     ScopedEnvironment home("HOME", QByteArray("relative-home"));
-    EXPECT_EQ(run->GetUserSettingsFolder(), QString());
+    // Root has a home of its own all the same, the one of the password database.
+    EXPECT_EQ(run->GetUserSettingsFolder(),
+              ::geteuid() == 0 ? velarix::test::RootsHome() + "/.local/share/Quillmark/Velarix 3" : QString());
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/Quillmark"));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/relative-home"));
 }

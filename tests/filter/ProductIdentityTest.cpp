@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(ProductIdentity, NamesOfProductAndFilterTypes)
@@ -63,6 +65,8 @@ TEST(ProductIdentity, UserDataFolderIsCreatedFromDataHomeOrHome)
         EXPECT_EQ(GetUserDataFolder(), root + "/xdg");
         EXPECT_TRUE(QFileInfo(root + "/xdg").isDir());
     }
+    // The home is there; the folders below it are made.
+    ASSERT_TRUE(QDir().mkpath(root + "/home"));
     ScopedEnvironment home("HOME", (root + "/home").toLocal8Bit());
     for (std::optional<QByteArray> dataHome : {std::optional<QByteArray>(), std::optional<QByteArray>("relative")}) {
         ScopedEnvironment unset("XDG_DATA_HOME", dataHome);
@@ -78,7 +82,8 @@ TEST(ProductIdentity, UserDataFolderIsEmptyWhenItCannotBeHad)
     {
         ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
         ScopedEnvironment home("HOME", QByteArray("relative-home"));
-        EXPECT_EQ(GetUserDataFolder(), QString());
+        // Root has a home of its own all the same, the one of the password database.
+        EXPECT_EQ(GetUserDataFolder(), ::geteuid() == 0 ? velarix::test::RootsHome() + "/.local/share" : QString());
         EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/relative-home"));
     }
     QDir().mkpath(root);
