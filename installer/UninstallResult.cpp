@@ -2,6 +2,15 @@
 
 #include "system/ErrorCodes.h"
 
+#include <cstdio>
+
+namespace {
+
+// How many failures the box names.
+constexpr qsizetype MostFailuresShown = 3;
+
+} // namespace
+
 UninstallResult UninstallResult::NotInstalled()
 {
     UninstallResult result;
@@ -24,6 +33,7 @@ void UninstallResult::AddFailure(const QString& what, int failureCode, const QSt
         code = failureCode;
     outcome = Outcome::PartlyRemoved;
     failures.append(QStringLiteral("%1 (error %2)").arg(what).arg(failureCode));
+    std::fprintf(stderr, "Uninstall: %s\n", failures.constLast().toLocal8Bit().constData());
     if (!left.isEmpty())
         AddLeft(left);
 }
@@ -62,9 +72,14 @@ QString UninstallResult::Text(const QString& productName) const
         return QStringLiteral("%1 was not uninstalled: %2 cannot be read (error %3), so nothing was removed.")
             .arg(productName, failures.value(0))
             .arg(code);
-    case Outcome::PartlyRemoved:
+    case Outcome::PartlyRemoved: {
+        // The first few, so that the box keeps to the screen; every one is said on stderr.
+        QStringList shown = failures.mid(0, MostFailuresShown);
+        if (failures.size() > MostFailuresShown)
+            shown.append(QStringLiteral("and %1 more").arg(failures.size() - MostFailuresShown));
         return QStringLiteral("%1 was not uninstalled completely: %2. Run the uninstall again to finish it.")
-            .arg(productName, failures.join(QStringLiteral("; ")));
+            .arg(productName, shown.join(QStringLiteral("; ")));
+    }
     case Outcome::Removed:
         break;
     }

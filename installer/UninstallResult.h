@@ -24,7 +24,8 @@ public:
     static UninstallResult Unreadable(const QString& file);
 
     // Adds what could not be done, said as the box says it (e.g. "/etc/x could not be changed"),
-    // with its code, and the file or folder, if any, that is therefore left for the next run.
+    // with its code, and the file or folder, if any, that is therefore left for the next run. Says
+    // it on stderr.
     void AddFailure(const QString& what, int code, const QString& left = QString());
     // Adds a file or folder that could not be removed, with its code.
     void AddUnremoved(const QString& path, int code);
@@ -36,7 +37,8 @@ public:
     int ExitCode() const;
     // The files and folders left for the next run.
     QStringList LeftPaths() const;
-    // What the box tells the user for every outcome but Removed, whose texts are the callers' own.
+    // What the box tells the user for every outcome but Removed, whose texts are the callers' own;
+    // of many failures the first three.
     QString Text(const QString& productName) const;
 
 private:

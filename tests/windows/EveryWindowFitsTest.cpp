@@ -15,6 +15,7 @@
 #include "filter/ProductIdentity.h"
 #include "gui/UserPrompts.h"
 #include "installer/InstallState.h"
+#include "installer/UninstallResult.h"
 #include "library/EditSettingsDlg.h"
 #include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
@@ -232,10 +233,13 @@ const WindowCase Windows[] = {
      [](Program&, QScreen&, const Inspect& inspect) {
          InspectModal(
              [] {
-                 UserPrompts::Current().ShowBox(nullptr, "Uninstall",
-                                                "Uninstall cannot proceed unless an Administrator is logged on. "
-                                                "Please log on as an Administrator and try again",
-                                                QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton);
+                 // Failures enough to be cut short, each naming a deep path.
+                 UninstallResult result;
+                 for (const char* size : {"16x16", "32x32", "48x48", "64x64"})
+                     result.AddUnremoved(
+                         QString("/usr/local/share/icons/hicolor/%1/apps/quillmark-velarix3.png").arg(size), 5);
+                 UserPrompts::Current().ShowBox(nullptr, "Uninstall", result.Text("Velarix 3"), QMessageBox::Critical,
+                                                QMessageBox::Ok, QMessageBox::NoButton);
              },
              inspect);
      }},
