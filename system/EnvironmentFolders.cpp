@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 
@@ -42,6 +43,10 @@ struct FolderList
 
 constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share"}, {"XDG_CONFIG_DIRS", "/etc/xdg"}};
 
+// The files that the environment names to the programs: those their scripted prompts read and
+// append to.
+constexpr const char* NamedFiles[] = {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"};
+
 QString& RootsHomeForTesting()
 {
     static QString home;
@@ -71,7 +76,7 @@ QString RootsHome()
     return AbsoluteOrEmpty(QFile::decodeName(found->pw_dir));
 }
 
-// Says on stderr, once for each variable and folder, that root does not take the folder and what it
+// Says on stderr, once for each variable and folder or file, that root does not take it and what it
 // takes instead.
 void SayNotTaken(const char* variable, const QString& folder, const QString& why, const QString& taken)
 {
@@ -84,8 +89,8 @@ void SayNotTaken(const char* variable, const QString& folder, const QString& why
     said.insert(key);
     const QString instead = taken.isEmpty() ? QStringLiteral("none is used in its place")
                                             : QStringLiteral("%1 is used in its place").arg(taken);
-    std::fprintf(stderr, "Running as root, the folder %s of %s is not used (%s); %s\n",
-                 QFile::encodeName(folder).constData(), variable, why.toLocal8Bit().constData(),
+    std::fprintf(stderr, "Running as root, %s=%s is not used (%s); %s\n", variable,
+                 QFile::encodeName(folder).constData(), why.toLocal8Bit().constData(),
                  instead.toLocal8Bit().constData());
 }
 
@@ -199,6 +204,15 @@ void KeepRootInItsOwnFolders()
         const QString folders = EnvironmentFolderList(list.variable).join(':');
         if (folders != qEnvironmentVariable(list.variable))
             qputenv(list.variable, QFile::encodeName(folders));
+    }
+    for (const char* variable : NamedFiles) {
+        const QString file = qEnvironmentVariable(variable);
+        if (file.isEmpty())
+            continue;
+        if (const QString why = WhyFolderIsNotTrusted(QFileInfo(file).absolutePath()); !why.isEmpty()) {
+            SayNotTaken(variable, file, why, QString());
+            qunsetenv(variable);
+        }
     }
 }
 

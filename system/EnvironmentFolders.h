@@ -27,7 +27,9 @@ QStringList EnvironmentFolderList(const char* variable);
 
 // As root, sets each of the variables that its environment holds to the folder it takes (or
 // removes it where it takes none), so that Qt's own look-ups (its settings store, temporary files)
-// and the programs it starts keep to root's folders as well. Called first thing in each program.
+// and the programs it starts keep to root's folders as well; and removes the variables that name a
+// file for the programs (the scripted prompts' script and log) where the file's folder is not one
+// the rule trusts, saying so once. Called first thing in each program.
 void KeepRootInItsOwnFolders();
 
 // For tests: the home that the password database gives root; empty asks the database again.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +43,8 @@ protected:
     {
         const QString folder = Path("prompts");
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        // Open to every user, as a sticky folder of root's, which root takes the prompts' files from.
+        ::chmod(QFile::encodeName(folder).constData(), 01777);
         QFile script(folder + "/script");
         EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(answers.join('\n').toUtf8() + '\n');
