@@ -32,6 +32,15 @@ protected:
         RunInstall(session, nullptr);
     }
 
+    // Installs into fresh folders, as a new test would; the uninstall string.
+    QString InstallAfresh()
+    {
+        TearDown();
+        SetUp();
+        Install();
+        return UninstallString();
+    }
+
     QString UninstallString() const
     {
         return Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString");
@@ -216,10 +225,7 @@ TEST_F(Uninstaller, RecordsThatCannotBeReadEndWithAnErrorAndABoxNamingTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Install();
-        const QString uninstallString = UninstallString();
+        const QString uninstallString = InstallAfresh();
         ASSERT_TRUE(QFile::remove(Path(c.file)));
         ASSERT_TRUE(c.block(Path(c.file)));
         const QMap<QString, QString> before = Snapshot();
@@ -247,10 +253,7 @@ TEST_F(Uninstaller, ProgramFolderGoesWithoutTheRecordThatNamesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Install();
-        const QString uninstallString = UninstallString();
+        const QString uninstallString = InstallAfresh();
         if (!c.removed.isEmpty()) {
             ASSERT_TRUE(QFile::remove(Path(c.removed)));
         }
@@ -298,10 +301,7 @@ TEST_F(Uninstaller, FailureAfterTheStartIsShownAndKeepsWhatIsLeftForTheNextRun)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Install();
-        const QString uninstallString = UninstallString();
+        const QString uninstallString = InstallAfresh();
         ASSERT_TRUE(c.block(Path(c.blocked), true));
 
         EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 5);
@@ -452,9 +452,7 @@ TEST_F(Uninstaller, RecordsPointingElsewhereDeleteNothingOutsideTheInstalledItem
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Install();
+        InstallAfresh();
         const QString folder = c.folder.startsWith('/') ? c.folder : Path(c.folder);
         QDir().mkpath(Path("opt/Quillmark/Other"));
         QFile(Path("opt/Quillmark/Other/keep")).open(QIODevice::WriteOnly);
@@ -534,9 +532,7 @@ TEST_F(Uninstaller, FactoryFolderPatternsActNeverThroughALink)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        Install();
+        InstallAfresh();
         const QString own = Path("home/Velarix 3");
         for (const QString& file : ownFiles) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(own + "/" + file).path()));
