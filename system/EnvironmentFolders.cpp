@@ -17,7 +17,8 @@
 
 namespace {
 
-// The variables of one folder each, with their defaults below the home (a suffix) or fixed.
+// The variables of one folder each, with their defaults: a folder below the home (the home itself
+// for HOME) or a fixed one.
 struct SingleFolder
 {
     const char* variable;
@@ -26,7 +27,7 @@ struct SingleFolder
 };
 
 constexpr SingleFolder SingleFolders[] = {
-    {"HOME", nullptr, nullptr},
+    {"HOME", "", nullptr},
     {"XDG_CONFIG_HOME", "/.config", nullptr},
     {"XDG_DATA_HOME", "/.local/share", nullptr},
     {"XDG_CACHE_HOME", "/.cache", nullptr},
@@ -103,41 +104,33 @@ const SingleFolder* FindSingle(const char* variable)
     return nullptr;
 }
 
-// The folder the variable names, or its default from the given home.
-QString NamedOrDefault(const SingleFolder& single, const QString& home)
+// The folder the variable defaults to with the given home.
+QString DefaultFolder(const SingleFolder& single, const QString& home)
 {
-    const QString named = AbsoluteOrEmpty(qEnvironmentVariable(single.variable));
-    if (!named.isEmpty())
-        return named;
     if (single.belowHome)
         return home.isEmpty() ? QString() : home + QLatin1String(single.belowHome);
     return single.fixed ? QString::fromLatin1(single.fixed) : QString();
 }
 
-// What root takes in place of a folder it does not trust: its own, as plain sudo gives them.
-QString RootsOwn(const SingleFolder& single)
+// The folder the variable names, or its default with the given home.
+QString NamedOrDefault(const SingleFolder& single, const QString& home)
 {
-    if (std::strcmp(single.variable, "HOME") == 0)
-        return RootsHome();
-    if (single.belowHome) {
-        const QString home = RootsHome();
-        return home.isEmpty() ? QString() : home + QLatin1String(single.belowHome);
-    }
-    return single.fixed ? QString::fromLatin1(single.fixed) : QString();
+    const QString named = AbsoluteOrEmpty(qEnvironmentVariable(single.variable));
+    return named.isEmpty() ? DefaultFolder(single, home) : named;
 }
 
 QString RootsFolder(const SingleFolder& single)
 {
-    const QString home = std::strcmp(single.variable, "HOME") == 0 ? RootsHome() : EnvironmentFolder("HOME");
-    QString folder = NamedOrDefault(single, home);
-    if (folder.isEmpty())
-        folder = RootsOwn(single);
+    const QString rootsHome = RootsHome();
+    const bool isHome = std::strcmp(single.variable, "HOME") == 0;
+    const QString folder = NamedOrDefault(single, isHome ? rootsHome : EnvironmentFolder("HOME"));
     if (folder.isEmpty())
         return {};
     const QString why = WhyFolderIsNotTrusted(folder);
     if (why.isEmpty())
         return folder;
-    QString own = RootsOwn(single);
+    // Root's own in its place, as plain sudo gives it: the default with root's home.
+    QString own = DefaultFolder(single, rootsHome);
     if (!own.isEmpty() && !IsTrustedFolder(own))
         own.clear();
     SayNotTaken(single.variable, folder, why, own);
