@@ -69,14 +69,15 @@ bool PendingFile::Replace(const QString& target)
     return true;
 }
 
-void PendingFile::TakeName(const QString& name)
+bool PendingFile::TakeName(int openFolder, const QString& name)
 {
-    if (!unnamed) {
-        placed = ::rename(Native(path).constData(), Native(name).constData()) == 0;
-        return;
-    }
-    ::unlink(Native(name).constData());
-    placed = ::linkat(AT_FDCWD, Native(path).constData(), AT_FDCWD, Native(name).constData(), AT_SYMLINK_FOLLOW) == 0;
+    if (::linkat(AT_FDCWD, Native(path).constData(), openFolder, Native(name).constData(),
+                 unnamed ? AT_SYMLINK_FOLLOW : 0) != 0)
+        return false;
+    if (!unnamed)
+        ::unlink(Native(path).constData());
+    placed = true;
+    return true;
 }
 
 // Links the unnamed file into its folder under the prefix and a free random suffix.

@@ -25,8 +25,10 @@ public:
     // Puts the file in place of target, which lies in the same folder, in one step; false when
     // that failed.
     bool Replace(const QString& target);
-    // Gives the file the name, removing a file of that name first; best effort.
-    void TakeName(const QString& name);
+    // Links the file under the name in the open folder, which is the folder it was made in, where
+    // nothing has that name; whatever has it stays as it is. False when the link failed, errno
+    // telling why (EEXIST when the name is taken).
+    bool TakeName(int openFolder, const QString& name);
 
 private:
     bool LinkUnderFreeName(QString& linked) const;

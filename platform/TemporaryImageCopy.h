@@ -25,7 +25,9 @@ public:
     void Finish();
 
     // Waits for the copy and, when it is complete, gives it the name "quillmark_tmp_image.<suffix>"
-    // in the temporary folder, replacing an earlier one; best effort, throws nothing.
+    // in the temporary folder, replacing an earlier one that is a regular file of this process's
+    // user. Anything else of that name (another user's file, a link, a pipe, a folder) stays, and
+    // stderr says so. Best effort, throws nothing.
     void LeaveAs(const QString& suffix);
 
 private:

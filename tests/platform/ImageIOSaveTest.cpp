@@ -6,6 +6,7 @@
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -186,34 +187,82 @@ TEST(ImageIOSave, FollowsLinksKeepsPermissionsAndLeavesTheTemporaryCopy)
     EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.TIF"});
 }
 
-// What another program left under the temporary copy's name is replaced, but never opened: a pipe
-// there would block a reader until a writer comes.
-TEST(ImageIOSave, TemporaryCopyReplacesAPipeOrALinkWithoutOpeningThem)
+// The temporary copy takes its name in the place of an own leftover only: in a folder that every
+// user may write to (sticky, as /tmp), whatever else has that name (another user's file, a link, a
+// pipe, a folder) stays as it was and is named on stderr. Nothing there is opened: a pipe would
+// block a reader until a writer comes.
+TEST(ImageIOSave, TemporaryCopyReplacesOnlyAnOwnRegularFile)
 {
     QTemporaryDir dir;
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    velarix::test::ScopedVariable temporaryFolder("TMPDIR", shared.path());
     const QString path = dir.filePath("photo.tif");
     const QString other = dir.filePath("other.tif");
-    const QString copy = QDir::tempPath() + "/quillmark_tmp_image.tif";
+    const QString copy = shared.filePath("quillmark_tmp_image.tif");
     WriteTiffFixture(path, TiffFixture());
     WriteBytes(other, "other file");
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "pipe" : "link");
-        const QByteArray original = FileBytes(path);
+    const auto usersFile = [&copy](const passwd* user) {
+        WriteBytes(copy, "a file of the user's");
+        ASSERT_NE(user, nullptr);
+        ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), user->pw_uid, user->pw_gid), 0);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> place;
+        bool replaced;
+        // Only root may give a file to another user.
+        bool onlyAsRoot;
+    } cases[] = {
+        {"an own leftover", [&] { usersFile(::getpwuid(::geteuid())); }, true, false},
+        {"another user's file", [&] { usersFile(::getpwnam("nobody")); }, false, true},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(other, copy)); }, false, false},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0); }, false, false},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(copy)); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onlyAsRoot && ::geteuid() != 0)
+            continue;
+        QDir().rmdir(copy);
         QFile::remove(copy);
-        if (pipe)
-            ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
-        else
-            ASSERT_TRUE(QFile::link(other, copy));
+        c.place();
+        struct stat placed
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &placed), 0);
+        const QByteArray placedBytes = S_ISREG(placed.st_mode) ? FileBytes(copy) : QByteArray();
+        const QByteArray original = FileBytes(path);
         auto io = Loaded(path);
+        testing::internal::CaptureStderr();
         auto saving = std::async(std::launch::async, [&] { io->Save(path); });
         if (saving.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             ::close(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NONBLOCK));
             saving.wait();
+            testing::internal::GetCapturedStderr();
             FAIL() << "the save waited at the pipe";
         }
         saving.get();
-        EXPECT_FALSE(QFileInfo(copy).isSymLink());
-        EXPECT_EQ(FileBytes(copy), original);
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        struct stat left
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &left), 0);
+        if (c.replaced) {
+            EXPECT_TRUE(S_ISREG(left.st_mode));
+            EXPECT_EQ(FileBytes(copy), original);
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(left.st_ino, placed.st_ino);
+            EXPECT_EQ(left.st_mode, placed.st_mode);
+            EXPECT_EQ(left.st_uid, placed.st_uid);
+            if (S_ISREG(placed.st_mode)) {
+                EXPECT_EQ(FileBytes(copy), placedBytes);
+            }
+            EXPECT_NE(errors.find(copy.toStdString()), std::string::npos) << errors;
+        }
         EXPECT_EQ(FileBytes(other), "other file");
     }
 }
