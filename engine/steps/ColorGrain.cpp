@@ -117,14 +117,22 @@ int OffsetSeed(std::uint32_t seed, std::uint32_t offset)
 
 } // namespace
 
+// The formulas are the film's; the two guards are the monochrome grain's (DeriveMonochromeGrain
+// says why), since both grains read the same values from maps that may hold any: a grain size that
+// is negative or NaN counts as 0, which gives no grain, and a tone amount that is not finite counts
+// as 0. Without them a negative size gives grain that grows with the size, as in the monochrome
+// grain. A NaN size or an amount that is not finite makes every hue NaN, which HsvToRgb leaves
+// unwritten, so those pixels stay as they were; the guards then only spare the noise field.
 ColorGrainSettings DeriveColorGrain(const ParameterMap& map, double scale, const PixelRect& hostImageBounds)
 {
     ColorGrainSettings grain;
     const float push = PushFraction(map);
-    const float size = PushedGrainSize(map, hostImageBounds) / static_cast<float>(scale);
+    float size = PushedGrainSize(map, hostImageBounds) / static_cast<float>(scale);
+    if (!(size > 0.0f))
+        size = 0.0f;
     const float subPixel = std::min(1.0f, size);
     grain.cellSize = std::max(size, 1.0f);
-    grain.amounts = DeriveGrainToneAmounts(map, subPixel, push);
+    grain.amounts = DeriveGrainToneAmounts(map, subPixel, push).FiniteOnly();
 
     const float variation = static_cast<float>(GetIntParameter(map, KeyCGgc) * 0.01);
     grain.hueGain = 0.4f * variation;

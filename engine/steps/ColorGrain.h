@@ -24,6 +24,8 @@ struct ColorGrainSettings
 };
 
 // The settings for an image of the given bounds rendered at scale (image pixels per rendered pixel).
+// A grain size that is negative or not a number counts as 0 (no grain); a tone amount that is not
+// finite counts as 0.
 ColorGrainSettings DeriveColorGrain(const ParameterMap& map, double scale, const PixelRect& hostImageBounds);
 
 // The hue h wrapped into [0, 1) as PositiveFmod(h, 1) wraps it, without its two library remainders

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,38 @@ TEST_F(ColorGrainTest, NoStrengthOrNoToneAmountLeavesTheImageWithoutProgress)
         } else {
             parameters[clear] = 0;
         }
+        auto image = Fixture();
+
+        Run(*image);
+
+        EXPECT_EQ(TileSamples(*image), TileSamples(*Fixture()));
+        EXPECT_TRUE(sink.values.empty());
+    }
+}
+
+// A parameter map may hold values that no page offers (a setting file, a host's map). A grain size
+// that is negative or not a number, and a strength that makes every tone amount infinite or NaN,
+// give no grain, as in the monochrome grain: the step returns at once, without progress, rather
+// than grain that grows with a negative size.
+TEST_F(ColorGrainTest, UnusableGrainSizesAndStrengthsBeyondFloatLeaveTheImage)
+{
+    const struct
+    {
+        const char* name;
+        int key;
+        double value;
+    } cases[] = {
+        {"a negative size", KeyCGsa, -2.0},
+        {"a size that is not a number", KeyCGsa, std::nan("")},
+        {"a strength beyond float", KeyCGst, 1e41},
+        {"a negative strength beyond float", KeyCGst, -1e41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parameters[KeyCGst] = 80;
+        parameters[KeyCGau] = false;
+        parameters[KeyCGsa] = 2.0;
+        parameters[c.key] = c.value;
         auto image = Fixture();
 
         Run(*image);
