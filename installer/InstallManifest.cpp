@@ -85,12 +85,30 @@ InstallManifest::Reading InstallManifest::Load()
 
 bool InstallManifest::AddFile(const QString& filePath)
 {
-    return files.contains(Clean(filePath)) || Append(FileKind, Clean(filePath));
+    const QString entry = Clean(filePath);
+    if (files.contains(entry) || Append(FileKind, entry))
+        return true;
+    unrecordedFiles.append(entry);
+    return false;
 }
 
 bool InstallManifest::AddFolder(const QString& folderPath)
 {
-    return folders.contains(Clean(folderPath)) || Append(FolderKind, Clean(folderPath));
+    const QString entry = Clean(folderPath);
+    if (folders.contains(entry) || Append(FolderKind, entry))
+        return true;
+    unrecordedFolders.append(entry);
+    return false;
+}
+
+QStringList InstallManifest::UnrecordedFiles() const
+{
+    return unrecordedFiles;
+}
+
+QStringList InstallManifest::UnrecordedFolders() const
+{
+    return unrecordedFolders;
 }
 
 InstallManifest::Creation InstallManifest::CreatePath(const QString& folderPath)

@@ -34,6 +34,9 @@ public:
     // Record a file written or a folder created: false when it cannot be recorded (said on stderr).
     [[nodiscard]] bool AddFile(const QString& path);
     [[nodiscard]] bool AddFolder(const QString& path);
+    // The files and the folders that AddFile and AddFolder could not record, in the order they came.
+    QStringList UnrecordedFiles() const;
+    QStringList UnrecordedFolders() const;
 
     // What CreatePath did.
     enum class Creation
@@ -68,4 +71,6 @@ private:
     QString path;
     QSet<QString> files;
     QSet<QString> folders;
+    QStringList unrecordedFiles;
+    QStringList unrecordedFolders;
 };

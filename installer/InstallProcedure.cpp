@@ -16,9 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -161,9 +165,11 @@ int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink,
             ExtractPayload(QStringLiteral("ZIP_FILE_UNINSTALL"), session, folder, sink, nullptr, false, &manifest);
         result != 0)
         return result;
-    // Only when the payload's entry was handled is the current item the uninstaller's name.
+    // Only when the payload's entry was handled is the current item the uninstaller's name. One
+    // that could not be recorded goes again at the end of the run.
     const QString uninstaller = folder + '/' + session.currentItem;
-    if (session.cancel || session.itemCounter == itemsBefore || !QFileInfo(uninstaller).isFile())
+    if (session.cancel || session.itemCounter == itemsBefore || !QFileInfo(uninstaller).isFile() ||
+        !manifest.ListsFile(uninstaller))
         return ErrorFileNotFound;
     const QString key = UninstallKey + '\\' + UninstallEntryName(InstalledProduct);
     const std::pair<QString, QString> values[] = {
@@ -178,6 +184,27 @@ int InstallUninstaller(InstallSession& session, IInstallProgressEventSink* sink,
             return result;
     }
     return 0;
+}
+
+// Removes what the run placed but could not record, which the uninstall would never remove: each
+// such file, then each such folder that is empty then, inner ones first. Each was the install's
+// failed item already; a file that stays is named on stderr.
+void RemoveUnrecorded(const InstallManifest& manifest)
+{
+    for (const QString& file : manifest.UnrecordedFiles()) {
+        const QByteArray native = QFile::encodeName(file);
+        if (manifest.ListsFile(file) || ::unlink(native.constData()) == 0 || errno == ENOENT)
+            continue;
+        const int error = errno;
+        std::fprintf(stderr, "%s was placed but not recorded and cannot be removed: %s\n", native.constData(),
+                     std::strerror(error));
+    }
+    QStringList folders = manifest.UnrecordedFolders();
+    std::sort(folders.begin(), folders.end(), std::greater<>());
+    for (const QString& folder : folders) {
+        if (!manifest.ListsFolder(folder))
+            ::rmdir(QFile::encodeName(folder).constData());
+    }
 }
 
 } // namespace
@@ -221,6 +248,7 @@ void RunInstall(InstallSession& session, IInstallProgressEventSink* sink)
                              QStringLiteral("The desktop entry or its icon could not be written or recorded"), session,
                              sink);
     }
+    RemoveUnrecorded(manifest);
     if (sink)
         sink->OnInstallEvent(InstallEvent::InstallationFinished);
 }

@@ -360,7 +360,7 @@ TEST_F(InstallProcedure, WhatCannotBeRecordedInTheManifestFailsAsWhatCannotBePla
     RunInstall(session, &sink);
 
     // Each folder made and each file placed is the install's failed item, which the user is asked
-    // about; the files are in place.
+    // about.
     for (const QString& item :
          {ProgramFolder(), QString("quillmark-velarix3"), SortwickFolder(), QString("sortwick"), DataFolder(),
           QString("Velarix 3 Manual.pdf"), QString("quillmark-velarix3-uninstaller"), ProductIcon(16)})
@@ -368,8 +368,13 @@ TEST_F(InstallProcedure, WhatCannotBeRecordedInTheManifestFailsAsWhatCannotBePla
     for (const QString& setting : FactorySettings())
         EXPECT_TRUE(sink.errors.contains(setting)) << setting.toStdString();
     EXPECT_EQ(session.lastErrorCode, 5);
-    EXPECT_TRUE(QFileInfo::exists(Path(Program)));
-    EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
+    // As not placed, each is gone again with the folders made for it, so nothing is left that the
+    // uninstall would not know of; and no uninstall entry names the uninstaller.
+    for (const QString& placed :
+         {Program, Uninstaller, Sortwick, Manual, QString("opt/Quillmark"), QString("data-dirs/Quillmark")})
+        EXPECT_FALSE(QFileInfo::exists(Path(placed))) << placed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ProductIcon(16)));
+    EXPECT_EQ(Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString"), "");
 }
 
 TEST_F(InstallProcedure, FactoryFolderReachedThroughALinkIsNeitherClearedNorFilled)
