@@ -127,32 +127,47 @@ void RemoveEmptiedRecordsFile(const QString& key, UninstallResult& result)
         result.AddUnremoved(file, ErrorFromErrno(errno));
 }
 
-// Deletes the router's folder as the installer placed it when no other product (nor "Legacy")
-// is recorded for it, and once the folder is gone the desktop entry that starts it; then the
-// product's value, emptying the key when it was the only one.
-void RemoveSortwick(const QString& product, const InstallManifest& manifest, UninstallResult& result)
+// The products recorded for the router, read once for its two steps; none, with the router's
+// folder left for the next run, when its records file cannot be read.
+std::optional<QStringList> RouterProducts(UninstallResult& result)
 {
-    const QString records = MachineRecordsFile(SortwickComponentKey);
     const std::optional<QStringList> values = EnumerateValueNames(RegistryRoot::LocalMachine, SortwickComponentKey);
-    if (!values) {
-        result.AddFailure(CannotRead(records), ErrorAccessDenied, SortwickFolder());
+    if (!values)
+        result.AddFailure(CannotRead(MachineRecordsFile(SortwickComponentKey)), ErrorAccessDenied, SortwickFolder());
+    return values;
+}
+
+// True when no product but this one (nor "Legacy") is recorded for the router.
+bool OnlyThisProduct(const QString& product, const QStringList& routerProducts)
+{
+    return std::all_of(routerProducts.cbegin(), routerProducts.cend(),
+                       [&product](const QString& value) { return value == product; });
+}
+
+// Deletes the router's folder as the installer placed it when no other product (nor "Legacy")
+// is recorded for it, and once the folder is gone the desktop entry that starts it.
+void RemoveSortwick(const QString& product, const QStringList& routerProducts, const InstallManifest& manifest,
+                    UninstallResult& result)
+{
+    if (!OnlyThisProduct(product, routerProducts))
         return;
-    }
-    const bool onlyThisProduct =
-        std::all_of(values->cbegin(), values->cend(), [&product](const QString& value) { return value == product; });
-    if (onlyThisProduct) {
-        RemoveInstalledFolder(SortwickFolder(), manifest, result);
-        if (!IsPresent(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
-            result.AddFailure(QStringLiteral("The router's desktop entry or its line in %1 could not be removed")
-                                  .arg(FileTypeAssociation::DefaultApplicationsList()),
-                              ErrorAccessDenied);
-    }
-    if (values->contains(product)) {
-        const int code = onlyThisProduct
+    RemoveInstalledFolder(SortwickFolder(), manifest, result);
+    if (!IsPresent(SortwickFolder()) && !FileTypeAssociation::RemoveProgram())
+        result.AddFailure(QStringLiteral("The router's desktop entry or its line in %1 could not be removed")
+                              .arg(FileTypeAssociation::DefaultApplicationsList()),
+                          ErrorAccessDenied);
+}
+
+// Takes the product out of the router's shared-component record: its value, or the whole key
+// when it was the only one; the records file goes when that left it empty.
+void RemoveSharedComponent(const QString& product, const QStringList& routerProducts, UninstallResult& result)
+{
+    if (routerProducts.contains(product)) {
+        const int code = OnlyThisProduct(product, routerProducts)
                              ? DeleteRegistryTree(SortwickComponentKey, QString(), RegistryRoot::LocalMachine)
                              : DeleteRegistryValue(SortwickComponentKey, product, RegistryRoot::LocalMachine);
         if (!Succeeded(code))
-            result.AddFailure(CannotChange(records), code);
+            result.AddFailure(CannotChange(MachineRecordsFile(SortwickComponentKey)), code);
     }
     RemoveEmptiedRecordsFile(SortwickComponentKey, result);
 }
@@ -239,14 +254,21 @@ bool IsWithin(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + '/');
 }
 
-// Deletes the uninstall entry and then the program's folder, which holds the uninstaller, only
-// when everything before went; else both are left, so that the next run can be started as this one.
+// Deletes the standalone program's folder, which holds the uninstaller too, as the installer
+// placed it; its record stays.
+void RemoveStandalone(const QString& product, const InstallManifest& manifest, UninstallResult& result)
+{
+    RemoveInstalledFolder(ProductProgramFolder(product), manifest, result);
+}
+
+// Deletes the uninstall entry and then, with the standalone program, the uninstaller only when
+// everything before went; else both are left, so that the next run can be started as this one.
 void RemoveUninstaller(const QString& product, const InstallManifest& manifest, UninstallResult& result)
 {
     if (result.GetOutcome() == UninstallResult::Outcome::Removed)
         RemoveUninstallEntry(product, result);
     if (result.GetOutcome() == UninstallResult::Outcome::Removed)
-        RemoveInstalledFolder(ProductProgramFolder(product), manifest, result);
+        RemoveStandalone(product, manifest, result);
     else
         result.AddLeft(ProductProgramFolder(product));
 }
@@ -294,7 +316,10 @@ UninstallResult UninstallProduct(const QString& productName)
     }
     UninstallResult result;
     RemoveManualAndSettings(productName, manifest, result);
-    RemoveSortwick(productName, manifest, result);
+    if (const std::optional<QStringList> routerProducts = RouterProducts(result)) {
+        RemoveSortwick(productName, *routerProducts, manifest, result);
+        RemoveSharedComponent(productName, *routerProducts, result);
+    }
     RemoveProductDesktopEntry(manifest, result);
     RemoveShortcuts(productName, manifest, result);
     RemoveUninstaller(productName, manifest, result);
