@@ -248,12 +248,6 @@ QString FirstUnreadableRecordsFile(const QString& product)
     return QString();
 }
 
-// True when the path is the folder or lies below it.
-bool IsWithin(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + '/');
-}
-
 // Deletes the standalone program's folder, which holds the uninstaller too, as the installer
 // placed it; its record stays.
 void RemoveStandalone(const QString& product, const InstallManifest& manifest, UninstallResult& result)
@@ -273,9 +267,8 @@ void RemoveUninstaller(const QString& product, const InstallManifest& manifest, 
         result.AddLeft(ProductProgramFolder(product));
 }
 
-// Deletes the manifest once everything is removed. Otherwise it keeps listing what is left: the
-// entries still there that are, hold or lie below the paths left (none when only records could
-// not be changed), so that the next run finishes the job.
+// Deletes the manifest once everything is removed. Otherwise it keeps listing every entry that is
+// still there, also what this run did not reach, so that the next run finishes the job.
 void UpdateManifest(const InstallManifest& manifest, UninstallResult& result)
 {
     if (result.GetOutcome() == UninstallResult::Outcome::Removed) {
@@ -283,15 +276,7 @@ void UpdateManifest(const InstallManifest& manifest, UninstallResult& result)
             result.AddUnremoved(manifest.Path(), code);
         return;
     }
-    QStringList paths = result.LeftPaths();
-    for (QString& path : paths)
-        path = QDir::cleanPath(path);
-    const auto left = [&paths](const QString& entry) {
-        return IsPresent(entry) && std::any_of(paths.cbegin(), paths.cend(), [&entry](const QString& path) {
-                   return IsWithin(entry, path) || IsWithin(path, entry);
-               });
-    };
-    if (const int code = manifest.KeepOnly(left); code != 0)
+    if (const int code = manifest.KeepOnly(IsPresent); code != 0)
         result.AddFailure(CannotChange(manifest.Path()), code);
 }
 

@@ -76,6 +76,19 @@ protected:
         return process.exitCode();
     }
 
+    // Those of the entries (relative paths) that are still there, a link that leads nowhere
+    // included.
+    QStringList StillThere(const QStringList& entries) const
+    {
+        QStringList there;
+        for (const QString& entry : entries) {
+            const QFileInfo info(Path(entry));
+            if (info.exists() || info.isSymLink())
+                there << entry;
+        }
+        return there;
+    }
+
     // The uninstaller's quoted path followed by the arguments.
     QString CommandWith(const QString& arguments) const
     {
@@ -286,7 +299,8 @@ TEST_F(Uninstaller, FailureAfterTheStartIsShownAndKeepsWhatIsLeftForTheNextRun)
         QString blocked;
         std::function<bool(const QString&, bool)> block;
         QString failure;
-        // Besides the program, the uninstaller and their folders, which stay for the next run.
+        // Besides the program, the uninstaller and their folders, which stay for the next run, and
+        // the read-only manual with its folders, which every run keeps.
         QStringList leftFiles;
         QStringList leftFolders;
     } cases[] = {
@@ -310,8 +324,10 @@ TEST_F(Uninstaller, FailureAfterTheStartIsShownAndKeepsWhatIsLeftForTheNextRun)
                       Path(c.blocked) + " " + c.failure + " (error 5). Run the uninstall again to finish it.");
         // The manifest lists what is left; the rest is gone.
         QStringList files = c.leftFiles + QStringList {"opt/Quillmark/Velarix 3/quillmark-velarix3",
-                                                       "opt/Quillmark/Velarix 3/quillmark-velarix3-uninstaller"};
-        QStringList folders = c.leftFolders + QStringList {"opt/Quillmark", "opt/Quillmark/Velarix 3"};
+                                                       "opt/Quillmark/Velarix 3/quillmark-velarix3-uninstaller",
+                                                       "data-dirs/Quillmark/Velarix 3/Velarix 3 Manual.pdf"};
+        QStringList folders = c.leftFolders + QStringList {"opt/Quillmark", "opt/Quillmark/Velarix 3",
+                                                           "data-dirs/Quillmark", "data-dirs/Quillmark/Velarix 3"};
         files.sort();
         folders.sort();
         EXPECT_EQ(ManifestEntries('F'), files);
@@ -330,6 +346,38 @@ TEST_F(Uninstaller, FailureAfterTheStartIsShownAndKeepsWhatIsLeftForTheNextRun)
         EXPECT_EQ(UninstallString(), "");
         EXPECT_EQ(Record("config-dirs", "Shared Components", "Sortwick/Velarix 3"), "");
     }
+}
+
+TEST_F(Uninstaller, AfterAFailureTheManifestKeepsEveryEntryStillThereAndTheNextRunFinishes)
+{
+    const QString icon = "data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png";
+    // What a run without a failure leaves of what the manifest lists.
+    QString uninstallString = InstallAfresh();
+    const QStringList entries = ManifestEntries('F') + ManifestEntries('D');
+    ASSERT_EQ(RunCommand(uninstallString, {"Yes", ""}), 0);
+    const QStringList leftByOneRun = StillThere(entries);
+
+    // A failure (a read-only icon) in a run that does not reach the factory folder: a link stands
+    // in its place while the run goes.
+    uninstallString = InstallAfresh();
+    ASSERT_EQ(ManifestEntries('F') + ManifestEntries('D'), entries);
+    const QString factory = Path("home/factory");
+    ASSERT_TRUE(QDir().rename(DataFolder(), factory));
+    ASSERT_TRUE(QFile::link(factory, DataFolder()));
+    ASSERT_TRUE(QFile::setPermissions(Path(icon), QFileDevice::ReadOwner));
+
+    EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 5);
+    const QStringList stillThere = StillThere(entries);
+    EXPECT_TRUE(stillThere.contains("data-dirs/Quillmark/Velarix 3/" + FactorySettings().value(0)));
+    EXPECT_EQ(ManifestEntries('F') + ManifestEntries('D'), stillThere);
+
+    ASSERT_TRUE(QFile::remove(DataFolder()));
+    ASSERT_TRUE(QDir().rename(factory, DataFolder()));
+    ASSERT_TRUE(QFile::setPermissions(Path(icon), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(RunCommand(uninstallString, {"Yes", ""}), 0);
+    EXPECT_EQ(prompts.value(1), "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete");
+    EXPECT_EQ(StillThere(entries), leftByOneRun);
+    EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
 }
 
 TEST_F(Uninstaller, RootWithAnotherUsersEnvironmentFindsAndRemovesTheProduct)
