@@ -280,6 +280,27 @@ void UpdateManifest(const InstallManifest& manifest, UninstallResult& result)
         result.AddFailure(CannotChange(manifest.Path()), code);
 }
 
+// True when the uninstall entry is still recorded and the uninstaller that it starts is still
+// there, so that the uninstall can be run again as this run was.
+bool CanRunAgain(const QString& product)
+{
+    const std::optional<QString> command =
+        ReadRegistryValue(RegistryRoot::LocalMachine, UninstallKey + '\\' + UninstallEntryName(product),
+                          QStringLiteral("UninstallString"));
+    return command && command->startsWith('"') && QFileInfo(command->section('"', 1, 1)).isFile();
+}
+
+// After a failure: when the uninstall cannot be run again, what is left, the manifest included,
+// is to be removed by hand.
+void SayHowToFinish(const QString& product, const InstallManifest& manifest, UninstallResult& result)
+{
+    if (result.GetOutcome() != UninstallResult::Outcome::PartlyRemoved || CanRunAgain(product))
+        return;
+    if (IsPresent(manifest.Path()))
+        result.AddLeft(manifest.Path());
+    result.SetCannotRunAgain();
+}
+
 } // namespace
 
 UninstallResult UninstallProduct(const QString& productName)
@@ -310,5 +331,6 @@ UninstallResult UninstallProduct(const QString& productName)
     RemoveUninstaller(productName, manifest, result);
     RemoveEmptyFolders(manifest, result);
     UpdateManifest(manifest, result);
+    SayHowToFinish(productName, manifest, result);
     return result;
 }

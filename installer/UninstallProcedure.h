@@ -12,6 +12,8 @@
 // records files left empty and the created folders left empty. The setting-file type stays.
 // Before it removes anything it reads every records file it goes by or changes and the manifest;
 // one that cannot be read ends it with nothing removed. A failure after that keeps the uninstall
-// entry and the program's folder with the uninstaller, and the manifest then keeps listing what is
-// left, so that a later run finishes the job.
+// entry and the program's folder with the uninstaller, and the manifest then keeps listing every
+// entry still there, so that a later run finishes the job. A failure once the entry or the
+// uninstaller is gone (in the program folder's delete, the empty folders' or the manifest's
+// removal) names what is left, the manifest among it, to be removed by hand.
 UninstallResult UninstallProduct(const QString& productName);

@@ -6,8 +6,17 @@
 
 namespace {
 
-// How many failures the box names.
-constexpr qsizetype MostFailuresShown = 3;
+// How many failures, and how many paths left, the box names.
+constexpr qsizetype MostShown = 3;
+
+// The first few, so that the box keeps to the screen, joined by the separator.
+QString FirstFew(const QStringList& items, const QString& separator)
+{
+    QStringList shown = items.mid(0, MostShown);
+    if (items.size() > MostShown)
+        shown.append(QStringLiteral("and %1 more").arg(items.size() - MostShown));
+    return shown.join(separator);
+}
 
 } // namespace
 
@@ -48,6 +57,11 @@ void UninstallResult::AddLeft(const QString& path)
     leftPaths.append(path);
 }
 
+void UninstallResult::SetCannotRunAgain()
+{
+    canRunAgain = false;
+}
+
 UninstallResult::Outcome UninstallResult::GetOutcome() const
 {
     return outcome;
@@ -73,12 +87,16 @@ QString UninstallResult::Text(const QString& productName) const
             .arg(productName, failures.value(0))
             .arg(code);
     case Outcome::PartlyRemoved: {
-        // The first few, so that the box keeps to the screen; every one is said on stderr.
-        QStringList shown = failures.mid(0, MostFailuresShown);
-        if (failures.size() > MostFailuresShown)
-            shown.append(QStringLiteral("and %1 more").arg(failures.size() - MostFailuresShown));
-        return QStringLiteral("%1 was not uninstalled completely: %2. Run the uninstall again to finish it.")
-            .arg(productName, shown.join(QStringLiteral("; ")));
+        // Every failure is said on stderr.
+        const QString failed = FirstFew(failures, QStringLiteral("; "));
+        if (canRunAgain)
+            return QStringLiteral("%1 was not uninstalled completely: %2. Run the uninstall again to finish it.")
+                .arg(productName, failed);
+        QStringList left = leftPaths;
+        left.removeDuplicates();
+        return QStringLiteral("%1 was not uninstalled completely: %2. The uninstall entry or the uninstaller is "
+                              "already removed, so remove what is left by hand: %3.")
+            .arg(productName, failed, FirstFew(left, QStringLiteral(", ")));
     }
     case Outcome::Removed:
         break;

@@ -31,6 +31,9 @@ public:
     void AddUnremoved(const QString& path, int code);
     // Adds a file or folder that is left for the next run.
     void AddLeft(const QString& path);
+    // Says that the uninstall entry or the uninstaller is gone, so that no next run can be started
+    // as this one was: the box then names what is left, to be removed by hand.
+    void SetCannotRunAgain();
 
     Outcome GetOutcome() const;
     // 0 when removed or not installed, 5 when nothing was removed, else the first failure's code.
@@ -38,7 +41,7 @@ public:
     // The files and folders left for the next run.
     QStringList LeftPaths() const;
     // What the box tells the user for every outcome but Removed, whose texts are the callers' own;
-    // of many failures the first three.
+    // of many failures, and of many paths left, the first three.
     QString Text(const QString& productName) const;
 
 private:
@@ -47,4 +50,5 @@ private:
     // What could not be done, each with its code; or the file that cannot be read.
     QStringList failures;
     QStringList leftPaths;
+    bool canRunAgain = true;
 };

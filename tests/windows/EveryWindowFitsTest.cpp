@@ -233,11 +233,13 @@ const WindowCase Windows[] = {
      [](Program&, QScreen&, const Inspect& inspect) {
          InspectModal(
              [] {
-                 // Failures enough to be cut short, each naming a deep path.
+                 // Failures enough to be cut short, each naming a deep path, after the uninstaller
+                 // went: the paths left are named as well.
                  UninstallResult result;
                  for (const char* size : {"16x16", "32x32", "48x48", "64x64"})
                      result.AddUnremoved(
                          QString("/usr/local/share/icons/hicolor/%1/apps/quillmark-velarix3.png").arg(size), 5);
+                 result.SetCannotRunAgain();
                  UserPrompts::Current().ShowBox(nullptr, "Uninstall", result.Text("Velarix 3"), QMessageBox::Critical,
                                                 QMessageBox::Ok, QMessageBox::NoButton);
              },

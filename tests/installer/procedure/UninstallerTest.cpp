@@ -380,6 +380,65 @@ TEST_F(Uninstaller, AfterAFailureTheManifestKeepsEveryEntryStillThereAndTheNextR
     EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
 }
 
+// A failure once the uninstall entry and the uninstaller are gone cannot be finished by running
+// the uninstall again: the box names what is left, the manifest among it, to be removed by hand.
+TEST_F(Uninstaller, FailureAfterTheUninstallerWentNamesWhatIsLeftToRemoveByHand)
+{
+    // Root as an ordinary user before the permission bits, which hold it back only so.
+    const QString bound =
+        geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-fowner --bounding-set=-dac_override,-fowner " : "";
+    const struct
+    {
+        const char* name;
+        // The folder made read-only, and a file put in it first, if any.
+        QString locked;
+        QString file;
+        // What could not be removed and is left.
+        QStringList left;
+    } cases[] = {
+        {"a read-only folder inside the program folder",
+         "opt/Quillmark/Velarix 3/locked",
+         "opt/Quillmark/Velarix 3/locked/own",
+         {"opt/Quillmark/Velarix 3"}},
+        // The install made the size folders of the product icon that the router's icons did not need.
+        {"the read-only icon theme folder, which holds the size folders",
+         "data-dirs/icons/hicolor",
+         "",
+         {"data-dirs/icons/hicolor/64x64", "data-dirs/icons/hicolor/128x128"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uninstallString = InstallAfresh();
+        QStringList left;
+        for (const QString& path : c.left)
+            left << Path(path);
+        ASSERT_TRUE(QDir().mkpath(Path(c.locked)));
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(QFile(Path(c.file)).open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::setPermissions(Path(c.locked), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        EXPECT_EQ(RunCommand(bound + uninstallString, {"Yes", ""}), 5);
+        const QString failures = left.join(" could not be removed (error 5); ") + " could not be removed (error 5)";
+        EXPECT_EQ(prompts.value(1).toStdString(),
+                  ("box\tUninstall\tCritical\tOk\tNoButton\tVelarix 3 was not uninstalled completely: " + failures +
+                   ". The uninstall entry or the uninstaller is already removed, so remove what is left by hand: " +
+                   (left + QStringList {ManifestPath()}).join(", ") + ".")
+                      .toStdString());
+        EXPECT_EQ(UninstallString(), "");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "/quillmark-velarix3-uninstaller"));
+        EXPECT_TRUE(QFileInfo::exists(ManifestPath()));
+
+        // The manifest still leads a run of the installer's own uninstall to what is left.
+        ASSERT_TRUE(QFile::setPermissions(Path(c.locked),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        EXPECT_EQ(UninstallProduct(InstalledProduct).GetOutcome(), UninstallResult::Outcome::Removed);
+        for (const QString& path : left)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+    }
+}
+
 TEST_F(Uninstaller, RootWithAnotherUsersEnvironmentFindsAndRemovesTheProduct)
 {
     if (geteuid() != 0)
