@@ -108,7 +108,6 @@ TEST(ScriptedPrompts, AsRootTakeTheirFilesOnlyFromFoldersNoOtherUserControls)
     const QString bait = velarix::test::HomeFile("prompts-bait");
     ASSERT_TRUE(QDir().mkpath(bait));
     ASSERT_EQ(::chmod(QFile::encodeName(bait).constData(), 0700), 0);
-    WriteText(bait + "/secret", "root's own\n");
     const QString users = velarix::test::HomeFile("prompts-of-nobody");
     ASSERT_TRUE(QDir().mkpath(users + "/a/b"));
     for (const QString& folder : {users, users + "/a", users + "/a/b"})
@@ -173,6 +172,7 @@ TEST(ScriptedPrompts, AsRootTakeTheirFilesOnlyFromFoldersNoOtherUserControls)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteText(bait + "/secret", "root's own\n");
         QFile::remove(roots + "/log");
         if (!c.workingFolder.isEmpty()) {
             ASSERT_TRUE(QDir::setCurrent(c.workingFolder));

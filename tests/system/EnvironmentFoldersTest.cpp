@@ -137,7 +137,7 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         KeepRootInItsOwnFolders();
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_EQ(qEnvironmentVariableIsSet(c.variable), c.kept.has_value());
-        EXPECT_EQ(qEnvironmentVariable(c.variable), c.kept.value_or(QString()));
+        EXPECT_EQ(qEnvironmentVariable(c.variable).toStdString(), c.kept.value_or(QString()).toStdString());
         const QMap<QString, QStringList> names = velarix::test::VariablesSaidChanged(said);
         for (const QString& what : QStringList {"replaced", "removed", "dropped"})
             EXPECT_EQ(names.value(what).contains(c.variable), what == c.said) << what.toStdString() << "\n"
@@ -180,8 +180,8 @@ TEST(EnvironmentFolders, AsRootQtsSettingsFileIsTheRecordsFileOfRootsOwnHome)
         probe.start(VELARIX_SYSTEM_PROBE, {"settings"});
         ASSERT_TRUE(probe.waitForFinished(velarix::test::WaitLimitMilliseconds));
         EXPECT_EQ(probe.exitCode(), 0);
-        EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-                  QStringList({"QSettings " + expected, "records " + expected}));
+        EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardOutput()).toStdString(),
+                  ("QSettings " + expected + "\nrecords " + expected + '\n').toStdString());
     }
 }
 
