@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -183,6 +184,14 @@ QString NamedOrDefault(const SingleFolder& single, const QString& home)
     return named.isEmpty() ? DefaultFolder(single, home) : named;
 }
 
+// True when the list names the variable.
+template <std::size_t Size>
+bool IsNamedIn(const QString& variable, const char* const (&list)[Size])
+{
+    return std::any_of(std::begin(list), std::end(list),
+                       [&variable](const char* listed) { return variable == QLatin1String(listed); });
+}
+
 // Root's answer for one variable: the folder it takes, and when it does not take the folder that
 // the variable names (or its default with the environment's home), that folder and why not.
 struct RootsAnswer
@@ -207,12 +216,6 @@ RootsAnswer AnswerForRoot(const SingleFolder& single)
     if (why.isEmpty())
         return {folder, {}, {}};
     return {own, folder, why};
-}
-
-bool IsSeam(const char* variable)
-{
-    return std::any_of(std::begin(Seams), std::end(Seams),
-                       [variable](const char* seam) { return std::strcmp(seam, variable) == 0; });
 }
 
 // The absolute entries of the list that this process takes, in order; with the entries root does
@@ -240,19 +243,12 @@ const FolderList& FindList(const char* variable)
     return FolderLists[0];
 }
 
-bool IsNamedIn(const QString& name, const char* const* begin, const char* const* end)
-{
-    const QByteArray latin = name.toLatin1();
-    return std::any_of(begin, end, [&latin](const char* listed) { return latin == listed; });
-}
-
 // True for the variables that root answers itself: the folders, the lists and the named files.
 bool IsAnswered(const QString& name)
 {
     return std::any_of(std::begin(SingleFolders), std::end(SingleFolders),
                        [&name](const SingleFolder& single) { return name == QLatin1String(single.variable); }) ||
-           IsNamedIn(name, std::begin(KeptEntryLists), std::end(KeptEntryLists)) ||
-           IsNamedIn(name, std::begin(NamedFiles), std::end(NamedFiles));
+           IsNamedIn(name, KeptEntryLists) || IsNamedIn(name, NamedFiles);
 }
 
 // True when TZ names a zone of the system's: a rule, or a zone file of the system's zone folder;
@@ -270,8 +266,7 @@ bool IsSystemTimeZone()
 // True when root keeps the variable among the others.
 bool IsKept(const QString& name)
 {
-    const bool listed =
-        name.startsWith(QLatin1String("LC_")) || IsNamedIn(name, std::begin(KeptVariables), std::end(KeptVariables));
+    const bool listed = name.startsWith(QLatin1String("LC_")) || IsNamedIn(name, KeptVariables);
     return listed && (name != QLatin1String("TZ") || IsSystemTimeZone());
 }
 
@@ -284,7 +279,7 @@ QStringList DropOtherVariables()
         if (IsAnswered(name) || IsKept(name))
             continue;
         qunsetenv(name.toLocal8Bit().constData());
-        if (IsNamedIn(name, std::begin(LoadingVariables), std::end(LoadingVariables)))
+        if (IsNamedIn(name, LoadingVariables))
             dropped << name;
     }
     return dropped;
@@ -355,9 +350,10 @@ void KeepRootInItsOwnFolders()
     for (const SingleFolder& single : SingleFolders)
         answers.emplace_back(&single, AnswerForRoot(single));
     for (const auto& [single, answer] : answers) {
-        if (IsSeam(single->variable) && !qEnvironmentVariableIsSet(single->variable))
+        const bool seam = IsNamedIn(QLatin1String(single->variable), Seams);
+        if (seam && !qEnvironmentVariableIsSet(single->variable))
             continue;
-        if (answer.folder.isEmpty() || (IsSeam(single->variable) && !answer.why.isEmpty()))
+        if (answer.folder.isEmpty() || (seam && !answer.why.isEmpty()))
             remove(single->variable);
         else
             set(single->variable, answer.folder);
