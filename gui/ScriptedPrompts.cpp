@@ -1,8 +1,14 @@
 #include "gui/ScriptedPrompts.h"
 
+#include "system/EnvironmentFile.h"
+
 #include <QFile>
 #include <QMetaEnum>
 #include <QUrl>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,13 +64,32 @@ QMessageBox::StandardButton ChosenButton(const QString& answer, QMessageBox::Sta
     return QMessageBox::NoButton;
 }
 
+// Opens the script or the log as the environment's files are opened (EnvironmentFile); says on
+// stderr why not when it cannot. False without a path.
+bool OpenNamedFile(QFile& file, const QString& path, int flags, QIODevice::OpenMode mode)
+{
+    if (path.isEmpty())
+        return false;
+    QString why;
+    const int descriptor = OpenEnvironmentFile(path, flags, why);
+    if (descriptor >= 0 && file.open(descriptor, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    if (descriptor >= 0) {
+        why = file.errorString();
+        ::close(descriptor);
+    }
+    std::fprintf(stderr, "The scripted prompts cannot use %s: %s\n", QFile::encodeName(path).constData(),
+                 why.toLocal8Bit().constData());
+    return false;
+}
+
 } // namespace
 
 ScriptedPrompts::ScriptedPrompts(const QString& scriptPath, const QString& logPath)
     : logPath(logPath)
 {
-    QFile script(scriptPath);
-    if (script.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile script;
+    if (OpenNamedFile(script, scriptPath, O_RDONLY, QIODevice::ReadOnly | QIODevice::Text))
         answers = QString::fromUtf8(script.readAll()).split('\n');
 }
 
@@ -99,7 +124,7 @@ void ScriptedPrompts::Log(const QStringList& fields) const
     QStringList escaped;
     for (const QString& field : fields)
         escaped.append(Escaped(field));
-    QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile log;
+    if (OpenNamedFile(log, logPath, O_WRONLY | O_APPEND | O_CREAT, QIODevice::WriteOnly | QIODevice::Append))
         log.write((escaped.join('\t') + '\n').toUtf8());
 }

@@ -37,8 +37,24 @@ QString LinkTarget(const QString& path)
     return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
 }
 
-QString WhyNotTrusted(const QString& path, int linksFollowed)
+// Under the stricter rule for a named folder: why others may write the folder where the way ends.
+QString WhyEndIsNotTrusted(const QString& way)
 {
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(way).constData(), &status) != 0)
+        return QStringLiteral("%1 cannot be looked at (%2)").arg(way, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(status.st_mode) && (status.st_mode & 022) != 0)
+        return QStringLiteral("%1 may be written by others").arg(way);
+    return {};
+}
+
+QString WhyNotTrusted(const QString& path, int linksFollowed, bool named)
+{
+    // Where the way ends (here or below: missing, or not to be looked through), the named folder's
+    // stricter rule holds the folder reached so far.
+    const auto end = [named](const QString& way) { return named ? WhyEndIsNotTrusted(way) : QString(); };
     if (!QDir::isAbsolutePath(path))
         return QStringLiteral("%1 is not an absolute path").arg(path);
     QString way = QStringLiteral("/");
@@ -62,22 +78,22 @@ QString WhyNotTrusted(const QString& path, int linksFollowed)
         // Missing, or not to be looked through: what could be below is made, if at all, inside what
         // passed so far, or cannot be reached, and its use fails on its own.
         if (::lstat(QFile::encodeName(entry).constData(), &status) != 0)
-            return {};
+            return end(way);
         if (QString why = WhyEntryIsNotTrusted(entry, status); !why.isEmpty())
             return why;
         if (!S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode))
-            return {};
+            return end(way);
         if (S_ISLNK(status.st_mode)) {
             const QString target = LinkTarget(entry);
             if (target.isEmpty() || linksFollowed >= MostLinks)
-                return {};
+                return end(way);
             const QString rest = QStringList(names.mid(index + 1)).join('/');
             const QString resolved = QDir::isAbsolutePath(target) ? target : way + '/' + target;
-            return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1);
+            return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1, named);
         }
         way = entry;
     }
-    return {};
+    return end(way);
 }
 
 } // namespace
@@ -94,7 +110,12 @@ bool IsTrustedEntry(const struct stat& status)
 
 QString WhyFolderIsNotTrusted(const QString& path)
 {
-    return WhyNotTrusted(path, 0);
+    return WhyNotTrusted(path, 0, false);
+}
+
+QString WhyNamedFolderIsNotTrusted(const QString& path)
+{
+    return WhyNotTrusted(path, 0, true);
 }
 
 bool IsTrustedFolder(const QString& path)

@@ -18,6 +18,13 @@ QString WhyFolderIsNotTrusted(const QString& path);
 
 bool IsTrustedFolder(const QString& path);
 
+// The stricter rule for a folder that root takes from its environment, where another user chose
+// the name: the same, except that the folder where the way ends (the named folder, the folder a
+// missing part would be made in, or the folder of an entry that cannot be looked through) must be
+// writable by nobody else, not even when it is sticky: in a sticky folder that user may have made
+// the named folder first, or make it later. A sticky folder still counts above that one.
+QString WhyNamedFolderIsNotTrusted(const QString& path);
+
 // True when the status is that of an entry the rule trusts on the way to a folder: one of this
 // user's own, or one of root's that nobody else may change (a folder of root's that others may
 // write only when it is sticky).

@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,117 @@ TEST(ScriptedPrompts, AnswerFromTheScriptAndLogInOrder)
                                   "box\tC\tInformation\tOk|Cancel\tNoButton\tno default",
                                   "folder\tAgain\t\t\t\t",
                               }));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A folder or a link of the user nobody's, as she makes them.
+void GiveToNobody(const QString& path)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
+}
+
+void MakeNobodysLink(const QString& target, const QString& link)
+{
+    ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+    GiveToNobody(link);
+}
+
+// As root, the script and the log are taken where the kernel finds them, from a folder that no
+// other user controls, when each is opened: another user's script is not obeyed, and nothing is
+// written through her link, also not below the working folder nor in a folder she makes later.
+TEST(ScriptedPrompts, AsRootTakeTheirFilesOnlyFromFoldersNoOtherUserControls)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const QString bait = velarix::test::HomeFile("prompts-bait");
+    ASSERT_TRUE(QDir().mkpath(bait));
+    ASSERT_EQ(::chmod(QFile::encodeName(bait).constData(), 0700), 0);
+    const QString users = velarix::test::HomeFile("prompts-of-nobody");
+    ASSERT_TRUE(QDir().mkpath(users + "/a/b"));
+    for (const QString& folder : {users, users + "/a", users + "/a/b"})
+        GiveToNobody(folder);
+    MakeNobodysLink(bait + "/secret", users + "/prompt.log");
+    const QString sticky = velarix::test::HomeFile("prompts-sticky");
+    ASSERT_TRUE(QDir().mkpath(sticky));
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+    WriteText(sticky + "/script", "Ok\n");
+    GiveToNobody(sticky + "/script");
+    MakeNobodysLink(bait + "/secret", sticky + "/log");
+    const QString roots = velarix::test::HomeFile("prompts-of-root");
+    ASSERT_TRUE(QDir().mkpath(roots));
+    WriteText(roots + "/script", "Ok\n");
+    const QString workingFolder = QDir::currentPath();
+
+    const struct
+    {
+        const char* name;
+        QString script;
+        QString log;
+        QString workingFolder;
+        // What the user does once the prompts have started.
+        std::function<void()> later;
+        QMessageBox::StandardButton answer;
+        // The log that holds the box's line, if any.
+        QString written;
+    } cases[] = {
+        {"her script in a sticky folder",
+         sticky + "/script",
+         roots + "/log",
+         {},
+         {},
+         QMessageBox::Cancel,
+         roots + "/log"},
+        {"her link as the log in a sticky folder", roots + "/script", sticky + "/log", {}, {}, QMessageBox::Ok, {}},
+        {"the log through the working folder in her folder",
+         roots + "/script",
+         "/proc/self/cwd/../../prompt.log",
+         users + "/a/b",
+         {},
+         QMessageBox::Ok,
+         {}},
+        {"the log in a folder she makes in a sticky folder later",
+         roots + "/script",
+         sticky + "/later/log",
+         {},
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(sticky + "/later"));
+             GiveToNobody(sticky + "/later");
+             MakeNobodysLink(bait + "/secret", sticky + "/later/log");
+         },
+         QMessageBox::Ok,
+         {}},
+        {"root's own files through its working folder",
+         "/proc/self/cwd/script",
+         "/proc/self/cwd/log",
+         roots,
+         {},
+         QMessageBox::Ok,
+         roots + "/log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(bait + "/secret", "root's own\n");
+        QFile::remove(roots + "/log");
+        if (!c.workingFolder.isEmpty()) {
+            ASSERT_TRUE(QDir::setCurrent(c.workingFolder));
+        }
+        ScriptedPrompts prompts(c.script, c.log);
+        if (c.later)
+            c.later();
+        EXPECT_EQ(prompts.ShowBox(nullptr, "C", "Go on?", QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                                  QMessageBox::Cancel),
+                  c.answer);
+        ASSERT_TRUE(QDir::setCurrent(workingFolder));
+        EXPECT_EQ(ReadAll(bait + "/secret"), "root's own\n");
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(ReadLines(c.written), std::vector<std::string> {"box\tC\tQuestion\tOk|Cancel\tCancel\tGo on?"});
+        }
+    }
 }
 
 // Runs check on the modal dialog once it is shown, then lets the caller's call return.

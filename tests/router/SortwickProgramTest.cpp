@@ -5,6 +5,7 @@
 #include "system/UserRuntimeFolder.h"
 #include "tests/router/RouterFixture.h"
 #include "tests/support/AnotherUsersEnvironment.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
 
@@ -184,8 +185,59 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentFilesTheSettingInRo
     const QString target = data + "/Quillmark/Velarix 3/BlackAndWhite/Warm Portrait.f1s";
     EXPECT_EQ(LogLines(), QStringList {Box(Imported(target))});
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
-    EXPECT_TRUE(said.contains(" " + data + " is used in its place")) << said.toStdString();
+    EXPECT_TRUE(velarix::test::VariablesSaidChanged(said).value("replaced").contains("XDG_DATA_HOME"))
+        << said.toStdString();
     EXPECT_EQ(user.Snapshot(), before);
+}
+
+// Registered by root with another user's environment, the association is written only where no
+// other user controls the folder, and the desktop's tools are root's own and run with root's own
+// environment: nothing through which code is loaded reaches them.
+TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsOwnToolsAndEnvironment)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const QString data = GetCommonDataFolder();
+    const QString config = GetMachineConfigFolder();
+    const velarix::test::AnotherUsersEnvironment user(folder + "/sudo", data, config);
+    // Her tools come first in the program folders; root's own record the environment they get.
+    const QString hers = user.MakeFolder("bin");
+    const QString roots = folder + "/tools";
+    for (const QString& tool : QStringList {"update-mime-database", "update-desktop-database"}) {
+        WriteBytes(hers + '/' + tool, "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
+        WriteBytes(roots + '/' + tool, "#!/bin/sh\nenv > \"$0.environment\"\n");
+        for (const QString& script : {hers + '/' + tool, roots + '/' + tool})
+            ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(hers + '/' + tool).constData(), 65534, 65534), 0);
+    }
+    const velarix::test::ScopedVariable path("PATH", hers + ':' + roots + ':' + qEnvironmentVariable("PATH"));
+    // Sticky folders in which she made the association's folders and files first.
+    const velarix::test::ScopedVariable dataFolders("XDG_DATA_DIRS", user.MakeStickyFolder("share") + ':' + data);
+    const velarix::test::ScopedVariable configFolders("XDG_CONFIG_DIRS", user.MakeStickyFolder("xdg") + ':' + config);
+    const velarix::test::ScopedVariable plugins("QT_PLUGIN_PATH", user.MakeFolder("plugins"));
+    const velarix::test::ScopedVariable modules("GTK_MODULES", "quillmarkmarker");
+    const velarix::test::ScopedVariable gio("GIO_EXTRA_MODULES", user.MakeFolder("gio"));
+    const QMap<QString, QString> before = user.Snapshot();
+    QProcessEnvironment rootsEnvironment = user.ForPrograms();
+    for (const char* name : {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"})
+        rootsEnvironment.insert(name, environment.value(name));
+
+    ASSERT_EQ(Run(VELARIX_SORTWICK, {}, rootsEnvironment), 0);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_TRUE(ReadBytes(data + "/applications/quillmark-sortwick.desktop").contains("Exec="));
+    EXPECT_TRUE(ReadBytes(config + "/mimeapps.list").contains("=quillmark-sortwick.desktop"));
+    EXPECT_EQ(user.Snapshot(), before);
+    for (const QString& tool : QStringList {"update-mime-database", "update-desktop-database"}) {
+        SCOPED_TRACE(tool.toStdString());
+        const QStringList received = QString::fromLocal8Bit(ReadBytes(roots + '/' + tool + ".environment")).split('\n');
+        EXPECT_TRUE(received.contains("HOME=" + velarix::test::RootsHome()));
+        EXPECT_TRUE(received.contains("XDG_DATA_DIRS=" + data));
+        for (const QString& line : received) {
+            for (const char* dropped : {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD="})
+                EXPECT_FALSE(line.startsWith(dropped)) << line.toStdString();
+            EXPECT_FALSE(line.contains(hers)) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(SortwickProgramTest, OnlyOneCopyRunsAndAKilledOneBlocksNothing)

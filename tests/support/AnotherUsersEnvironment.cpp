@@ -102,6 +102,22 @@ QStringList AnotherUsersEnvironment::Folders() const
             folder + "/user/runtime", folder + "/user/flatpak/share", folder + "/user/xdg"};
 }
 
+QString AnotherUsersEnvironment::MakeFolder(const QString& relative) const
+{
+    const QString made = folder + "/user/" + relative;
+    MakeUsersFolder(made, 0755);
+    PlantLinks(made, folder + "/bait");
+    return made;
+}
+
+QString AnotherUsersEnvironment::MakeStickyFolder(const QString& relative) const
+{
+    const QString made = folder + "/user/" + relative;
+    Check(QDir().mkpath(made) && ::chmod(QFile::encodeName(made).constData(), 01777) == 0, made);
+    PlantLinks(made, folder + "/bait");
+    return made;
+}
+
 QMap<QString, QString> AnotherUsersEnvironment::Snapshot() const
 {
     QMap<QString, QString> entries;
@@ -121,6 +137,21 @@ QProcessEnvironment AnotherUsersEnvironment::ForPrograms() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     AnswerRootsHomeInPrograms(environment);
     return environment;
+}
+
+QMap<QString, QStringList> VariablesSaidChanged(const QString& said)
+{
+    const QString start = "Running as root with root's own environment: ";
+    QMap<QString, QStringList> names;
+    for (const QString& line : said.split('\n')) {
+        if (!line.startsWith(start))
+            continue;
+        for (const QString& part : line.mid(start.size()).split("; ")) {
+            const qsizetype blank = part.indexOf(' ');
+            names[part.left(blank)] = part.mid(blank + 1).split(", ");
+        }
+    }
+    return names;
 }
 
 } // namespace velarix::test

@@ -33,6 +33,12 @@ public:
     QString Home() const;
     QStringList Folders() const;
 
+    // Makes one more folder of the user's at the relative path in her tree, with her links at
+    // every name the programs would use; its path.
+    QString MakeFolder(const QString& relative) const;
+    // The same for a folder of root's that every user may write, sticky as /tmp is.
+    QString MakeStickyFolder(const QString& relative) const;
+
     // The environment of this process now, for a program it starts: root's home in the password
     // database is RootsHome there too.
     QProcessEnvironment ForPrograms() const;
@@ -41,5 +47,9 @@ private:
     QString folder;
     std::vector<std::unique_ptr<ScopedVariable>> variables;
 };
+
+// The variables that a program's line on stderr, as root makes its environment root's own, names
+// after "replaced", "removed" and "dropped".
+QMap<QString, QStringList> VariablesSaidChanged(const QString& said);
 
 } // namespace velarix::test

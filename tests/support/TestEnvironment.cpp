@@ -74,6 +74,11 @@ void AnswerRootsHomeInPrograms(QProcessEnvironment& environment)
         groupFile.write("root:x:0:\nnogroup:x:65534:\n") < 0)
         throw std::runtime_error("cannot write the password database for the programs");
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("libnss_wrapper.so"));
+    // Under the address checker the preloaded library comes before the checker's own runtime,
+    // which it then has to accept (the option means nothing to other builds).
+    const QString checkerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       checkerOptions + (checkerOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
     environment.insert(QStringLiteral("NSS_WRAPPER_PASSWD"), passwd);
     environment.insert(QStringLiteral("NSS_WRAPPER_GROUP"), group);
 }

@@ -1,10 +1,15 @@
 #include "system/EnvironmentFolders.h"
 
+#include "tests/support/AnotherUsersEnvironment.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,8 @@ using velarix::test::HomeFile;
 using velarix::test::RootsHome;
 using velarix::test::ScopedVariable;
 
+constexpr uid_t Nobody = 65534;
+
 QString MakeFolder(const QString& name, uid_t owner, mode_t mode)
 {
     const QString folder = HomeFile(name);
@@ -27,45 +34,154 @@ QString MakeFolder(const QString& name, uid_t owner, mode_t mode)
     return folder;
 }
 
-// Root with another user's environment keeps each variable that names a folder or file of root's
-// own, and puts what plain sudo would give in place of one that another user controls.
+// The whole environment and the working folder of this process, restored when the object ends.
+class SavedEnvironment
+{
+public:
+    SavedEnvironment()
+        : variables(QProcessEnvironment::systemEnvironment())
+        , workingFolder(QDir::currentPath())
+    {
+    }
+    ~SavedEnvironment()
+    {
+        for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+            if (!variables.contains(name))
+                qunsetenv(name.toLocal8Bit().constData());
+        }
+        for (const QString& name : variables.keys())
+            qputenv(name.toLocal8Bit().constData(), QFile::encodeName(variables.value(name)));
+        QDir::setCurrent(workingFolder);
+    }
+
+private:
+    QProcessEnvironment variables;
+    QString workingFolder;
+};
+
+// Root with another user's environment makes its environment explicit: each folder variable names
+// a folder of root's own or one that nobody else controls, set or not; a seam, a list's entry or a
+// file the environment names stays only where nobody else controls it; of the other variables
+// only a named few stay. The one line on stderr names what changed.
 TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOtherUserControls)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
-    const QString users = MakeFolder("environment-of-nobody", 65534, 0755);
+    const QString users = MakeFolder("environment-of-nobody", Nobody, 0755);
+    const QString usersWorkingFolder = MakeFolder("environment-of-nobody/a/b", Nobody, 0755);
     const QString roots = MakeFolder("environment-of-root", 0, 0700);
     const QString sticky = MakeFolder("environment-sticky", 0, 01777);
     const QString groupWritable = MakeFolder("environment-group-writable", 0, 0775);
+    const QString home = qEnvironmentVariable("HOME");
     const struct
     {
         const char* variable;
         QString value;
         std::optional<QString> kept;
+        // How the line on stderr names the variable: "replaced", "removed", "dropped" (a variable
+        // through which code is loaded) or not at all.
+        QString said;
+        QString workingFolder = {};
     } cases[] = {
-        {"XDG_CONFIG_HOME", users + "/config", RootsHome() + "/.config"},
-        {"XDG_CACHE_HOME", groupWritable + "/cache", RootsHome() + "/.cache"},
-        {"XDG_DATA_HOME", roots + "/data", roots + "/data"},
-        {"XDG_RUNTIME_DIR", users + "/runtime", std::nullopt},
-        {"TMPDIR", users, "/tmp"},
-        {"TMPDIR", sticky, sticky},
-        {"QUILLMARK_OPT_DIR", users + "/opt", "/opt"},
-        {"XDG_DATA_DIRS", users + "/share:" + roots + "/share", roots + "/share"},
-        {"XDG_CONFIG_DIRS", users + "/xdg", "/etc/xdg"},
-        {"QUILLMARK_PROMPT_LOG", users + "/prompts.log", std::nullopt},
-        {"QUILLMARK_PROMPT_SCRIPT", roots + "/script", roots + "/script"},
+        {"XDG_CONFIG_HOME", users + "/config", RootsHome() + "/.config", "replaced"},
+        {"XDG_CACHE_HOME", groupWritable + "/cache", RootsHome() + "/.cache", "replaced"},
+        {"XDG_DATA_HOME", roots + "/data", roots + "/data", ""},
+        {"XDG_RUNTIME_DIR", users + "/runtime", std::nullopt, "removed"},
+        {"TMPDIR", users, "/tmp", "replaced"},
+        {"XDG_DATA_DIRS", users + "/share:" + roots + "/share", roots + "/share", "replaced"},
+        {"QUILLMARK_OPT_DIR", roots + "/opt", roots + "/opt", ""},
+        {"QUILLMARK_SYSTEM_CONFIG_DIR", roots + "/xdg", roots + "/xdg", ""},
+        {"QUILLMARK_SYSTEM_DATA_DIR", users, std::nullopt, "removed"},
+        {"QUILLMARK_PROMPT_LOG", users + "/prompts.log", std::nullopt, "removed"},
+        {"QUILLMARK_PROMPT_SCRIPT", roots + "/script", roots + "/script", ""},
+        // A sticky folder counts only above the named folder, and a missing folder only where the
+        // folder it would be made in is one that nobody else may write.
+        {"HOME", sticky, RootsHome(), "replaced"},
+        {"XDG_DATA_HOME", sticky, RootsHome() + "/.local/share", "replaced"},
+        {"XDG_DATA_HOME", sticky + "/missing", RootsHome() + "/.local/share", "replaced"},
+        {"TMPDIR", sticky, "/tmp", "replaced"},
+        {"XDG_DATA_DIRS", sticky + ':' + roots + "/share", roots + "/share", "replaced"},
+        {"XDG_CONFIG_DIRS", sticky, std::nullopt, "removed"},
+        {"QUILLMARK_OPT_DIR", sticky, std::nullopt, "removed"},
+        {"QUILLMARK_OPT_DIR", sticky + "/missing", std::nullopt, "removed"},
+        {"QUILLMARK_PROMPT_SCRIPT", sticky + "/script", std::nullopt, "removed"},
+        // A file is judged where the kernel finds it, not by its text.
+        {"QUILLMARK_PROMPT_LOG", "/proc/self/cwd/../../prompt.log", std::nullopt, "removed", usersWorkingFolder},
+        {"QUILLMARK_PROMPT_LOG", "/proc/self/cwd/prompt.log", "/proc/self/cwd/prompt.log", "", roots},
+        // Every folder variable is set, also one that was not, so that Qt's look-ups agree.
+        {"XDG_CONFIG_HOME", QString(), home + "/.config", ""},
+        {"XDG_STATE_HOME", QString(), home + "/.local/state", ""},
+        {"TMPDIR", QString(), "/tmp", ""},
+        // A list with no entry left goes, so that its default applies; programs are looked for only
+        // in folders nobody else controls.
+        {"XDG_DATA_DIRS", users + "/share", std::nullopt, "removed"},
+        {"PATH", users + "/bin:bin:" + roots + "/bin", roots + "/bin", "replaced"},
+        // Of the other variables, only a named few stay.
+        {"QT_PLUGIN_PATH", users, std::nullopt, "dropped"},
+        {"QT_STYLE_OVERRIDE", "fusion", std::nullopt, "dropped"},
+        {"GTK_MODULES", "gail", std::nullopt, "dropped"},
+        {"LD_LIBRARY_PATH", users, std::nullopt, "dropped"},
+        {"TZ", ':' + users + "/zone", std::nullopt, ""},
+        {"TZ", "Europe/Berlin", "Europe/Berlin", ""},
+        {"LC_TIME", "ja_JP.UTF-8", "ja_JP.UTF-8", ""},
+        {"DISPLAY", ":7", ":7", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.variable) + "=" + c.value.toStdString());
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value.toStdString() + " in " + c.workingFolder.toStdString());
+        const SavedEnvironment saved;
+        if (!c.workingFolder.isEmpty()) {
+            ASSERT_TRUE(QDir::setCurrent(c.workingFolder));
+        }
         const ScopedVariable variable(c.variable, c.value);
         testing::internal::CaptureStderr();
         KeepRootInItsOwnFolders();
-        const std::string said = testing::internal::GetCapturedStderr();
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_EQ(qEnvironmentVariableIsSet(c.variable), c.kept.has_value());
-        EXPECT_EQ(qEnvironmentVariable(c.variable), c.kept.value_or(QString()));
-        // What is not kept is said, naming the variable and its folder.
-        const bool changed = c.kept != c.value;
-        EXPECT_EQ(said.find(std::string(c.variable) + "=") != std::string::npos, changed) << said;
+        EXPECT_EQ(qEnvironmentVariable(c.variable).toStdString(), c.kept.value_or(QString()).toStdString());
+        const QMap<QString, QStringList> names = velarix::test::VariablesSaidChanged(said);
+        for (const QString& what : QStringList {"replaced", "removed", "dropped"})
+            EXPECT_EQ(names.value(what).contains(c.variable), what == c.said) << what.toStdString() << "\n"
+                                                                              << said.toStdString();
+    }
+}
+
+// Qt's own settings store and the program's records name the same file when root starts with
+// another user's environment, also where Qt would have derived its folder from the home.
+TEST(EnvironmentFolders, AsRootQtsSettingsFileIsTheRecordsFileOfRootsOwnHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const QString usersHome = MakeFolder("settings-of-nobody", Nobody, 0755);
+    const QString stickyHome = MakeFolder("settings-sticky", 0, 01777);
+    // The user's own configuration folder in the sticky home.
+    MakeFolder("settings-sticky/.config", Nobody, 0755);
+    const struct
+    {
+        const char* name;
+        QString home;
+        QString configHome;
+    } cases[] = {
+        {"the user's home and configuration folder", usersHome, usersHome + "/.config"},
+        {"a sticky home and no configuration folder", stickyHome, QString()},
+        {"a home the user may make in a sticky folder", stickyHome + "/later", QString()},
+    };
+    const QString expected = RootsHome() + "/.config/Quillmark/Velarix 3.conf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        velarix::test::AnswerRootsHomeInPrograms(environment);
+        environment.insert("HOME", c.home);
+        if (c.configHome.isNull())
+            environment.remove("XDG_CONFIG_HOME");
+        else
+            environment.insert("XDG_CONFIG_HOME", c.configHome);
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(VELARIX_SYSTEM_PROBE, {"settings"});
+        ASSERT_TRUE(probe.waitForFinished(velarix::test::WaitLimitMilliseconds));
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardOutput()).toStdString(),
+                  ("QSettings " + expected + "\nrecords " + expected + '\n').toStdString());
     }
 }
 

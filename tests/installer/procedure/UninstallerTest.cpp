@@ -47,18 +47,23 @@ protected:
     }
 
     // Runs the command line through a shell, as a desktop does, answering every box from the
-    // answers; the exit code. The boxes shown are in prompts.
-    int RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix = {})
+    // answers; the exit code. The boxes shown are in prompts. The prompts' files lie in a folder of
+    // the user who runs the command.
+    int RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix = {},
+                   uid_t user = 0)
     {
         const QString folder = Path("prompts");
         QDir().mkpath(folder);
-        // Open to every user, as a sticky folder of root's, which root takes the prompts' files from.
-        ::chmod(QFile::encodeName(folder).constData(), 01777);
         QFile script(folder + "/script");
         EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(answers.join('\n').toUtf8() + '\n');
         script.close();
         QFile::remove(folder + "/log");
+        for (const QString& path : {folder, folder + "/script"}) {
+            if (user != ::geteuid()) {
+                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), user, user), 0);
+            }
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script");
@@ -529,7 +534,8 @@ TEST_F(Uninstaller, AnotherUserIsRefused)
     for (QString folder = root; folder.startsWith(velarix::test::TestHome()); folder = QFileInfo(folder).path())
         QFile::setPermissions(folder, QFileDevice::Permissions(0x7711));
     const QMap<QString, QString> before = Snapshot();
-    EXPECT_EQ(RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + UninstallString(), {"Yes", ""}),
+    EXPECT_EQ(RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + UninstallString(), {"Yes", ""}, {},
+                         65534),
               220);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].startsWith("box\tUninstall\tCritical\tOk\tNoButton\tUninstall cannot proceed"));

@@ -6,14 +6,23 @@
 //   velarix-system-probe write <key> <prefix> <count> writes <prefix><i> = <prefix> text <i> as
 //                                                    user records, one call each; ends with the
 //                                                    code of the first write that fails
+//   velarix-system-probe settings                    starts as the programs start, and prints
+//                                                    "QSettings <file>" for Qt's settings store of
+//                                                    the product and "records <file>" for the
+//                                                    product's user records
+#include "identity/ProductNames.h"
+#include "system/EnvironmentFolders.h"
 #include "system/Registry.h"
 #include "system/SingleInstanceLock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLockFile>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,10 +62,26 @@ int WriteValues(const QString& key, const QString& prefix, int count)
     return 0;
 }
 
+// Makes the environment explicit first, as every program does, then prints the settings store's
+// file and the records file of the product's user key.
+int PrintSettingsFiles(int argc, char** argv)
+{
+    KeepRootInItsOwnFolders();
+    const QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(ProductNames::Maker());
+    QCoreApplication::setApplicationName(ProductNames::Product());
+    const QString key = "Software\\" + ProductNames::Maker() + "\\" + ProductNames::Product();
+    std::printf("QSettings %s\nrecords %s\n", QFile::encodeName(QSettings().fileName()).constData(),
+                QFile::encodeName(RegistryKeyFile(RegistryRoot::CurrentUser, key)).constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "settings") == 0)
+        return PrintSettingsFiles(argc, argv);
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == "lock")
@@ -65,6 +90,7 @@ int main(int argc, char** argv)
         return HoldLockFile(arguments[2]);
     if (arguments.size() == 5 && arguments[1] == "write")
         return WriteValues(arguments[2], arguments[3], arguments[4].toInt());
-    std::fputs("usage: velarix-system-probe lock <name> | hold <lock file> | write <key> <prefix> <count>\n", stderr);
+    std::fputs("usage: velarix-system-probe lock <name> | hold <lock file> | write <key> <prefix> <count> | settings\n",
+               stderr);
     return 2;
 }

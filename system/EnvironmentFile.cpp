@@ -1,0 +1,128 @@
+#include "system/EnvironmentFile.h"
+
+#include "system/OpenUninterrupted.h"
+#include "system/TrustedFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString ErrorText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The path that the kernel keeps for the open descriptor; empty when it has none.
+QString DescriptorPath(int descriptor)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t length = ::readlink(link.constData(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
+        return {};
+    const QString path = QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+    return QDir::isAbsolutePath(path) ? path : QString();
+}
+
+// The folder part of the path and the file's name in it; no name when the path ends in none.
+std::pair<QString, QString> FolderAndName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    QString name = path.mid(slash + 1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.clear();
+    if (slash < 0)
+        return {QStringLiteral("."), name};
+    return {slash == 0 ? QStringLiteral("/") : path.left(slash), name};
+}
+
+// Opens the folder part of the path as the kernel resolves it: the descriptor (closed on exec) of
+// a folder that the stricter rule trusts at its real path, or -1 with why set.
+int OpenTrustedFolder(const QString& folder, QString& why)
+{
+    const int descriptor = OpenUninterrupted(folder, O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        why = QStringLiteral("%1 cannot be opened (%2)").arg(folder, ErrorText());
+        return -1;
+    }
+    const QString real = DescriptorPath(descriptor);
+    why = real.isEmpty() ? QStringLiteral("%1 has no path").arg(folder) : WhyNamedFolderIsNotTrusted(real);
+    struct stat opened
+    {
+    };
+    struct stat there
+    {
+    };
+    // What stands at the real path now is, since nobody else may change the way there, what
+    // stays there: it must be the folder that was opened.
+    if (why.isEmpty() &&
+        (::fstat(descriptor, &opened) != 0 || ::lstat(QFile::encodeName(real).constData(), &there) != 0 ||
+         opened.st_dev != there.st_dev || opened.st_ino != there.st_ino))
+        why = QStringLiteral("%1 changed while it was looked at").arg(real);
+    if (why.isEmpty())
+        return descriptor;
+    ::close(descriptor);
+    return -1;
+}
+
+} // namespace
+
+QString WhyEnvironmentFileIsNotTrusted(const QString& path)
+{
+    if (::geteuid() != 0)
+        return {};
+    const auto [folder, name] = FolderAndName(path);
+    if (name.isEmpty())
+        return QStringLiteral("%1 names no file").arg(path);
+    QString why;
+    const int descriptor = OpenTrustedFolder(folder, why);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return why;
+}
+
+int OpenEnvironmentFile(const QString& path, int flags, QString& why)
+{
+    if (::geteuid() != 0) {
+        const int descriptor = OpenUninterrupted(path, flags, 0666);
+        if (descriptor < 0)
+            why = QStringLiteral("%1 cannot be opened (%2)").arg(path, ErrorText());
+        return descriptor;
+    }
+    const auto [folderPath, name] = FolderAndName(path);
+    if (name.isEmpty()) {
+        why = QStringLiteral("%1 names no file").arg(path);
+        return -1;
+    }
+    const int folder = OpenTrustedFolder(folderPath, why);
+    if (folder < 0)
+        return -1;
+    const QByteArray encoded = QFile::encodeName(name);
+    int descriptor;
+    do
+        descriptor = ::openat(folder, encoded.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    ::close(folder);
+    struct stat status
+    {
+    };
+    if (descriptor < 0)
+        why = QStringLiteral("%1 cannot be opened (%2)").arg(path, ErrorText());
+    else if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        why = QStringLiteral("%1 is not a regular file").arg(path);
+    if (why.isEmpty())
+        return descriptor;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return -1;
+}
