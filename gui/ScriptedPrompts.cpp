@@ -1,11 +1,10 @@
 #include "gui/ScriptedPrompts.h"
 
-#include "system/EnvironmentFile.h"
-
 #include <QFile>
 #include <QMetaEnum>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,14 +63,17 @@ QMessageBox::StandardButton ChosenButton(const QString& answer, QMessageBox::Sta
     return QMessageBox::NoButton;
 }
 
-// Opens the script or the log as the environment's files are opened (EnvironmentFile); says on
-// stderr why not when it cannot. False without a path.
+std::atomic<ScriptedPrompts::FileOpener> fileOpener {nullptr};
+
+// Opens the script or the log with the program's opener; says on stderr why not when it cannot.
+// False without a path.
 bool OpenNamedFile(QFile& file, const QString& path, int flags, QIODevice::OpenMode mode)
 {
     if (path.isEmpty())
         return false;
-    QString why;
-    const int descriptor = OpenEnvironmentFile(path, flags, why);
+    QString why = QStringLiteral("the program has no opener for the files its environment names");
+    const ScriptedPrompts::FileOpener opener = fileOpener.load();
+    const int descriptor = opener ? opener(path, flags, why) : -1;
     if (descriptor >= 0 && file.open(descriptor, mode, QFileDevice::AutoCloseHandle))
         return true;
     if (descriptor >= 0) {
@@ -84,6 +86,11 @@ bool OpenNamedFile(QFile& file, const QString& path, int flags, QIODevice::OpenM
 }
 
 } // namespace
+
+void ScriptedPrompts::SetFileOpener(FileOpener opener)
+{
+    fileOpener.store(opener);
+}
 
 ScriptedPrompts::ScriptedPrompts(const QString& scriptPath, const QString& logPath)
     : logPath(logPath)

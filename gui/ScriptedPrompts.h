@@ -16,9 +16,17 @@
 // A box's line names the button chosen; an empty, unknown or missing line chooses the default
 // button, or the first button when there is none. A folder's line is the folder chosen; an empty
 // or missing line cancels. Opening a web address succeeds without opening anything.
+//
+// The script and the log are opened by the opener that the program hands over at its start: the
+// one that opens the files its environment names where the kernel finds them. Without an opener
+// no file is used, and the prompts choose their defaults.
 class ScriptedPrompts : public UserPrompts
 {
 public:
+    // Opens the file with the flags of open(2): the descriptor, closed on exec, or -1 with why set.
+    using FileOpener = int (*)(const QString& path, int flags, QString& why);
+    static void SetFileOpener(FileOpener opener);
+
     ScriptedPrompts(const QString& scriptPath, const QString& logPath);
 
     QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& caption, const QString& text,

@@ -1,9 +1,12 @@
 #include "app/ApplicationMain.h"
+#include "gui/ScriptedPrompts.h"
+#include "system/EnvironmentFile.h"
 #include "system/EnvironmentFolders.h"
 
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
+    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
     UseFilterDialogs();
     return RunApplication(argc, argv);
 }

@@ -1,7 +1,9 @@
 // sortwick: routes an opened setting file into its product's settings folder, or registers the
 // setting-file type when started without one. Ends with 0 in every case.
+#include "gui/ScriptedPrompts.h"
 #include "router/SortwickApp.h"
 #include "router/SortwickStrings.h"
+#include "system/EnvironmentFile.h"
 #include "system/EnvironmentFolders.h"
 #include "system/Resources.h"
 
@@ -11,6 +13,7 @@
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
+    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
     QApplication application(argc, argv);
     SetResourceStringTable(SortwickStringTable(IsJapaneseInterface()));
     QApplication::setApplicationName(LoadResourceString(StringTitle));

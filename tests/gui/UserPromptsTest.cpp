@@ -1,5 +1,6 @@
 #include "gui/UserPrompts.h"
 #include "gui/ScriptedPrompts.h"
+#include "system/EnvironmentFile.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -38,8 +39,26 @@ std::vector<std::string> ReadLines(const QString& path)
     return {lines.begin(), lines.end()};
 }
 
+// Without the program's opener the prompts use no file: the script is not obeyed and nothing is
+// logged.
+TEST(ScriptedPrompts, WithoutAnOpenerUseNoFile)
+{
+    const QString script = velarix::test::HomeFile("answers-unopened.txt");
+    const QString log = velarix::test::HomeFile("prompts-unopened.log");
+    WriteText(script, "Yes\n");
+    QFile::remove(log);
+    ScriptedPrompts::SetFileOpener(nullptr);
+    ScriptedPrompts prompts(script, log);
+
+    EXPECT_EQ(prompts.ShowBox(nullptr, "C", "Remove?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No),
+              QMessageBox::No);
+    EXPECT_FALSE(QFile::exists(log));
+}
+
 TEST(ScriptedPrompts, AnswerFromTheScriptAndLogInOrder)
 {
+    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
     const QString script = velarix::test::HomeFile("answers.txt");
     const QString log = velarix::test::HomeFile("prompts.log");
     WriteText(script, "No\n\n/chosen/folder\nYes\nBogus\n");
@@ -105,6 +124,7 @@ TEST(ScriptedPrompts, AsRootTakeTheirFilesOnlyFromFoldersNoOtherUserControls)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
+    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
     const QString bait = velarix::test::HomeFile("prompts-bait");
     ASSERT_TRUE(QDir().mkpath(bait));
     ASSERT_EQ(::chmod(QFile::encodeName(bait).constData(), 0700), 0);
