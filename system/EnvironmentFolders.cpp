@@ -34,6 +34,8 @@ constexpr SingleFolder SingleFolders[] = {
     {"XDG_RUNTIME_DIR", nullptr, nullptr},
     {"TMPDIR", nullptr, "/tmp"},
     {"QUILLMARK_OPT_DIR", nullptr, "/opt"},
+    {"QUILLMARK_SYSTEM_DATA_DIR", nullptr, "/usr/local/share"},
+    {"QUILLMARK_SYSTEM_CONFIG_DIR", nullptr, "/etc/xdg"},
 };
 
 struct FolderList
@@ -42,7 +44,9 @@ struct FolderList
     const char* fallback;
 };
 
-constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share"}, {"XDG_CONFIG_DIRS", "/etc/xdg"}};
+// The defaults that the XDG base directory rules give a list that is unset or has no entry left.
+constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
+                                      {"XDG_CONFIG_DIRS", "/etc/xdg"}};
 
 // The files that the environment names to the programs: those their scripted prompts read and
 // append to.
@@ -172,7 +176,7 @@ QStringList EnvironmentFolderList(const char* variable)
             folders << folder;
     }
     if (folders.isEmpty())
-        folders << QString::fromLatin1(list.fallback);
+        folders = QString::fromLatin1(list.fallback).split(':');
     for (const auto& [folder, why] : skipped)
         SayNotTaken(list.variable, folder, why, folders.first());
     return folders;
