@@ -15,8 +15,8 @@ class TemporaryRoots
 public:
     TemporaryRoots()
     {
-        for (const char* variable :
-             {"QUILLMARK_OPT_DIR", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        for (const char* variable : {"QUILLMARK_OPT_DIR", "QUILLMARK_SYSTEM_DATA_DIR", "QUILLMARK_SYSTEM_CONFIG_DIR",
+                                     "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
             const QString folder = root.path() + '/' + variable;
             QDir().mkpath(folder);
             qputenv(variable, QFile::encodeName(folder));

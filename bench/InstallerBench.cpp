@@ -71,7 +71,7 @@ void StartToFirstPage(benchmark::State& state)
 void InstallationPumpGaps(benchmark::State& state)
 {
     QTemporaryDir roots;
-    for (const char* name : {"QUILLMARK_OPT_DIR", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+    for (const char* name : {"QUILLMARK_OPT_DIR", "QUILLMARK_SYSTEM_DATA_DIR", "QUILLMARK_SYSTEM_CONFIG_DIR"})
         qputenv(name, (roots.path() + "/" + name).toLocal8Bit());
     qint64 longestGap = 0;
     for (auto _ : state) {

@@ -193,7 +193,7 @@ QString GeneralFilter::GetUserSettingsFolder()
     if (base.isEmpty())
         return QString();
     const QString folder = ProductFolder(base);
-    return QDir().mkpath(folder) ? ExistingAbsolutePath(folder) : QString();
+    return MakeFolderToWriteIn(folder) ? ExistingAbsolutePath(folder) : QString();
 }
 
 IGeneralFilter* CreateGeneralFilter(IHostAdapter* host, int filterType, FilterFactory createFilter)

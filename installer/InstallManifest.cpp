@@ -3,18 +3,20 @@
 #include "identity/ProductNames.h"
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/OwnRegularFile.h"
 #include "system/WholeRegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -22,8 +24,7 @@ namespace {
 
 constexpr char FileKind = 'F';
 constexpr char FolderKind = 'D';
-constexpr QFileDevice::Permissions ManifestMode =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr mode_t ManifestMode = 0644;
 
 // One line a path: the kind, a blank and the path percent-encoded (blanks and "/" kept).
 QByteArray Line(char kind, const QString& path)
@@ -40,7 +41,7 @@ QString Clean(const QString& path)
 QString ManifestPath(const QString& productName)
 {
     const QString maker = ProductNames::Maker();
-    return GetMachineConfigFolder() + '/' + maker + '/' + maker + ' ' + productName + QStringLiteral(".manifest");
+    return GetSystemConfigFolder() + '/' + maker + '/' + maker + ' ' + productName + QStringLiteral(".manifest");
 }
 
 } // namespace
@@ -118,11 +119,11 @@ InstallManifest::Creation InstallManifest::CreatePath(const QString& folderPath)
         missing.prepend(folder);
     bool recorded = true;
     for (const QString& folder : missing) {
-        if (!QDir().mkdir(folder))
+        if (!MakeFolderPath(folder))
             return Creation::NotMade;
         recorded = AddFolder(folder) && recorded;
     }
-    if (!QFileInfo(folderPath).isDir())
+    if (!MakeFolderToWriteIn(folderPath))
         return Creation::NotMade;
     return recorded ? Creation::Done : Creation::NotRecorded;
 }
@@ -172,11 +173,8 @@ int InstallManifest::KeepOnly(const std::function<bool(const QString&)>& keep) c
         for (const QString& entry : kept)
             contents += Line(kind, entry);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.setPermissions(ManifestMode) || !file.commit()) {
-        std::fprintf(stderr, "Cannot write %s: %s\n", QFile::encodeName(path).constData(),
-                     file.errorString().toLocal8Bit().constData());
+    if (const int error = ReplaceWholeRegularFile(path, contents, ManifestMode); error != 0) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
         return ErrorAccessDenied;
     }
     return 0;
@@ -187,19 +185,22 @@ int InstallManifest::Remove() const
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
+// Appends to the manifest's own regular file only, never through a link or to another's file in
+// its place.
 bool InstallManifest::Append(char kind, const QString& entry)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    const bool created = !file.exists();
     const QByteArray line = Line(kind, entry);
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush()) {
+    const int descriptor =
+        MakeFolderToWriteIn(QFileInfo(path).path()) ? OpenOwnRegularFile(path, O_WRONLY | O_APPEND | O_CREAT) : -1;
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::Append, QFileDevice::AutoCloseHandle) ||
+        ::fchmod(descriptor, ManifestMode) != 0 || file.write(line) != line.size() || !file.flush()) {
+        if (descriptor >= 0 && !file.isOpen())
+            ::close(descriptor);
         std::fprintf(stderr, "Cannot record %s in %s\n", QFile::encodeName(entry).constData(),
                      QFile::encodeName(path).constData());
         return false;
     }
-    if (created)
-        file.setPermissions(ManifestMode);
     (kind == FileKind ? files : folders).insert(entry);
     return true;
 }

@@ -42,10 +42,10 @@ public:
     enum class Creation
     {
         Done,       // the folder is there, and every level made is recorded
-        NotMade,    // a level could not be made
+        NotMade,    // a level could not be made, or the folder is not one to write in (MakeFolderToWriteIn)
         NotRecorded // the folder is there, but a level made could not be recorded
     };
-    // Creates every missing level of the folder and records each.
+    // Creates every missing level of the folder (MakeFolderPath) and records each.
     Creation CreatePath(const QString& path);
 
     bool ListsFile(const QString& path) const;

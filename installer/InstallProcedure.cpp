@@ -129,7 +129,7 @@ bool IsPresent(const QString& path)
 }
 
 // True when the factory folder, or while it is missing the maker's folder above it, is absent or
-// the real folder below the all-users data folder: clearing it and extracting into it then cannot
+// the real folder below the system data folder: clearing it and extracting into it then cannot
 // reach through a link into another folder.
 bool IsRealOrAbsentFactoryFolder(const QString& folder)
 {

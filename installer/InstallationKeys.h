@@ -25,7 +25,7 @@ inline const QString UninstallKey =
 QString UninstallEntryName(const QString& product);
 
 // The file of a machine key "Software\<maker>\<name>[\...]" as the records store keeps it:
-// "<machine configuration folder>/<maker>/<name>.conf".
+// "<system configuration folder>/<maker>/<name>.conf".
 QString MachineRecordsFile(const QString& key);
 
 // The file of a user key, the same way below the user's configuration folder.
@@ -34,7 +34,7 @@ QString UserRecordsFile(const QString& key);
 // The folder of a product's program and uninstaller: "<program folder>/Quillmark/<product>".
 QString ProductProgramFolder(const QString& product);
 
-// The folder of a product's factory settings and manual: "<all-users data>/Quillmark/<product>".
+// The folder of a product's factory settings and manual: "<system data folder>/Quillmark/<product>".
 QString ProductDataFolder(const QString& product);
 
 // The router's folder: "<program folder>/Quillmark/Sortwick".

@@ -15,7 +15,7 @@ QString InstalledLocation(const QString& path)
     // The innermost base folder that holds the real path, should one lie inside the other.
     QString location;
     qsizetype matched = 0;
-    for (const QString& base : {GetProgramFilesFolder(), GetCommonDataFolder()}) {
+    for (const QString& base : {GetProgramFilesFolder(), GetSystemDataFolder()}) {
         const QString realBase = QFileInfo(base).canonicalFilePath();
         if (realBase.size() > matched && real.startsWith(realBase + '/')) {
             location = QDir::cleanPath(base) + real.mid(realBase.size());

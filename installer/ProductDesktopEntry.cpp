@@ -9,9 +9,9 @@
 #include "system/FileDeletion.h"
 #include "system/Folders.h"
 #include "system/Resources.h"
+#include "system/WholeRegularFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -21,8 +21,7 @@ namespace {
 const QString ProgramIcon = QStringLiteral("quillmark-velarix3");
 // The sizes at which the product icon is drawn and installed.
 constexpr int IconSizes[] = {16, 32, 48, 64, 128};
-constexpr QFileDevice::Permissions PublicFileMode =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr mode_t PublicFileMode = 0644;
 
 QString EntryPath()
 {
@@ -31,7 +30,7 @@ QString EntryPath()
 
 QString IconPath(int size)
 {
-    return GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + ProgramIcon +
+    return GetSystemDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + ProgramIcon +
            QStringLiteral(".png");
 }
 
@@ -49,17 +48,13 @@ QString EntryText(const QString& programPath)
         .arg(ProductNames::MakerAndProduct(), EscapedValue(QuotedExecArgument(programPath)), ProgramIcon);
 }
 
-// Writes the file with mode 0644 and records it and the folders created for it; false when it
-// cannot be written or recorded.
+// Writes the file with mode 0644, replacing whatever stands at its name without writing through
+// it, and records it and the folders created for it; false when it cannot be written or recorded.
 bool WritePublicFile(const QString& path, const QByteArray& bytes, InstallManifest& manifest)
 {
     if (manifest.CreatePath(QFileInfo(path).path()) != InstallManifest::Creation::Done)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit() ||
-        !QFile::setPermissions(path, PublicFileMode))
-        return false;
-    return manifest.AddFile(path);
+    return ReplaceWholeRegularFile(path, bytes, PublicFileMode) == 0 && manifest.AddFile(path);
 }
 
 // The product icon drawn at size pixels, as the installer carries it.
@@ -95,7 +90,7 @@ void UpdateDesktopDatabase(const std::function<void()>& waiting = {})
 
 QString DesktopEntryFolder()
 {
-    return GetCommonDataFolder() + QStringLiteral("/applications");
+    return GetSystemDataFolder() + QStringLiteral("/applications");
 }
 
 QString WriteProductDesktopEntry(const QString& programPath, InstallManifest& manifest,

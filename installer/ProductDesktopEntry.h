@@ -7,11 +7,12 @@
 class InstallManifest;
 class UninstallResult;
 
-// The standalone program's desktop entry "quillmark-velarix3.desktop" below the all-users data
+// The standalone program's desktop entry "quillmark-velarix3.desktop" below the system data
 // folder, through which photo managers open TIFF and JPEG files with it, and its icon at the sizes
 // 16, 32, 48, 64 and 128 of the icon theme.
 
-// The folder of the all-users desktop entries, where the entry is written.
+// The folder of the desktop entries for all users below the system data folder, where the entry
+// is written.
 QString DesktopEntryFolder();
 
 // Writes the entry for the program and the icons, records them and updates the desktop database,

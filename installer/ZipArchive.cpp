@@ -1,5 +1,7 @@
 #include "installer/ZipArchive.h"
 
+#include "system/Folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -307,8 +309,8 @@ int Extract(ZipArchive* archive, int index, const QString& name)
         return ZipCantCreateFile;
     const QString target = archive->baseFolder + QString(name).replace(u'\\', u'/');
     if (archive->cachedEntry.attributes & ZipAttributeDirectory)
-        return QDir().mkpath(target) ? ZipOk : ZipCantCreateFile;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return MakeFolderToWriteIn(target) ? ZipOk : ZipCantCreateFile;
+    if (!MakeFolderToWriteIn(QFileInfo(target).absolutePath()))
         return ZipCantCreateFile;
     if (target.endsWith(u'/'))
         return ZipCantCreateFile;

@@ -6,6 +6,7 @@
 #include "filter/SafeFileWriter.h"
 #include "filter/SettingReader.h"
 #include "library/MailSender.h"
+#include "system/Folders.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -92,7 +93,7 @@ SettingsTreeWidget::SettingsTreeWidget(GeneralFilter& run, int isUser)
         settingsFolder = root + QLatin1Char('/') + filterClassName;
     if (isUser) {
         if (!settingsFolder.isEmpty())
-            QDir().mkpath(settingsFolder);
+            MakeFolderToWriteIn(settingsFolder);
         setHeaderLabel(tr("User Settings"));
         UserSettingsTree = this;
         setAcceptDrops(true);

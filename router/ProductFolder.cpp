@@ -3,20 +3,14 @@
 #include "identity/ProductNames.h"
 #include "system/Folders.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 ResultCode MakeProductFolder(const QString& set, const QString& filter, QString* folder)
 {
-    QString path = GetUserDataFolder();
-    if (path.isEmpty())
+    const QString base = GetUserDataFolder();
+    if (base.isEmpty())
         return ResultCode::Failure;
-    for (const QString& level : {ProductNames::Maker(), set, filter}) {
-        path += '/' + level;
-        const QFileInfo entry(path);
-        if (!entry.exists() && !entry.isSymLink() && !QDir().mkdir(path))
-            return ResultCode::Failure;
-    }
+    const QString path = base + '/' + ProductNames::Maker() + '/' + set + '/' + filter;
+    if (!MakeFolderToWriteIn(path))
+        return ResultCode::Failure;
     *folder = path;
     return ResultCode::Success;
 }

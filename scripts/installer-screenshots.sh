@@ -17,8 +17,8 @@ trap 'rm -rf "$work"' EXIT
 
 # Points every folder the installer touches into a fresh temporary home.
 use_home() {
-  export HOME="$work/$1" QUILLMARK_OPT_DIR="$work/$1/opt" XDG_DATA_DIRS="$work/$1/share"
-  export XDG_CONFIG_DIRS="$work/$1/etc" XDG_CONFIG_HOME="$work/$1/config" XDG_DATA_HOME="$work/$1/data"
+  export HOME="$work/$1" QUILLMARK_OPT_DIR="$work/$1/opt" QUILLMARK_SYSTEM_DATA_DIR="$work/$1/share"
+  export QUILLMARK_SYSTEM_CONFIG_DIR="$work/$1/etc" XDG_CONFIG_HOME="$work/$1/config" XDG_DATA_HOME="$work/$1/data"
   export XDG_RUNTIME_DIR="$work/$1/run" TMPDIR="$work/$1/tmp"
   mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR"
   chmod 700 "$XDG_RUNTIME_DIR"

@@ -1,7 +1,12 @@
 #include "system/DesktopTool.h"
 
+#include "system/TrustedFolder.h"
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
+
+#include <cstdio>
 
 namespace {
 
@@ -12,6 +17,11 @@ constexpr int WaitStepMilliseconds = 50;
 
 bool RunDesktopTool(const QString& program, const QString& folder, const std::function<void()>& waiting)
 {
+    if (const QString why = WhyFolderIsNotTrusted(folder); !why.isEmpty()) {
+        std::fprintf(stderr, "%s is not run on %s: %s\n", QFile::encodeName(program).constData(),
+                     QFile::encodeName(folder).constData(), why.toLocal8Bit().constData());
+        return false;
+    }
     if (waiting)
         waiting();
     QProcess tool;

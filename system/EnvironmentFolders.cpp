@@ -54,7 +54,9 @@ struct FolderList
     const char* fallback;
 };
 
-constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share"}, {"XDG_CONFIG_DIRS", "/etc/xdg"}};
+// The defaults that the XDG base directory rules give a list that is unset or has no entry left.
+constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
+                                      {"XDG_CONFIG_DIRS", "/etc/xdg"}};
 
 // The lists of folders of which root keeps only the entries the rule trusts, in order: those above,
 // and the folders programs are looked for in (no program of another user's runs as root).
@@ -323,7 +325,7 @@ QStringList EnvironmentFolderList(const char* variable)
     QList<std::pair<QString, QString>> skipped;
     QStringList folders = TakenEntries(list.variable, &skipped);
     if (folders.isEmpty())
-        folders << QString::fromLatin1(list.fallback);
+        folders = QString::fromLatin1(list.fallback).split(':');
     for (const auto& [folder, why] : skipped)
         SayNotTaken(list.variable, folder, why, folders.first());
     return folders;

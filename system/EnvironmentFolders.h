@@ -25,8 +25,8 @@
 // QUILLMARK_SYSTEM_CONFIG_DIR "/etc/xdg". Empty when there is none.
 QString EnvironmentFolder(const char* variable);
 
-// The absolute entries of XDG_DATA_DIRS or XDG_CONFIG_DIRS, in order; "/usr/local/share" or
-// "/etc/xdg" when there is none.
+// The absolute entries of XDG_DATA_DIRS or XDG_CONFIG_DIRS, in order; when there is none, the
+// defaults of the XDG base directory rules: "/usr/local/share" and "/usr/share", or "/etc/xdg".
 QStringList EnvironmentFolderList(const char* variable);
 
 // As root, makes the environment explicit before anything reads it, so that Qt's own look-ups (its

@@ -3,14 +3,18 @@
 #include "identity/ProductNames.h"
 #include "system/DesktopEntryValues.h"
 #include "system/DesktopTool.h"
+#include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/OwnRegularFile.h"
+#include "system/WholeRegularFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,26 +29,25 @@ constexpr int IconSizes[] = {16, 32, 48};
 
 QString MimeFolder()
 {
-    return GetCommonDataFolder() + QStringLiteral("/mime");
+    return GetSystemDataFolder() + QStringLiteral("/mime");
 }
 
 QString ApplicationsFolder()
 {
-    return GetCommonDataFolder() + QStringLiteral("/applications");
+    return GetSystemDataFolder() + QStringLiteral("/applications");
 }
 
+// Makes the folders missing on the file's way and replaces the file whole (mode 0644), never
+// writing through a link that stands in its place.
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return MakeFolderToWriteIn(QFileInfo(path).path()) && ReplaceWholeRegularFile(path, bytes, 0644) == 0;
 }
 
 bool WriteIcons()
 {
     for (const int size : IconSizes) {
-        const QString folder = GetCommonDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
+        const QString folder = GetSystemDataFolder() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
         const std::pair<QString, QString> icons[] = {
             {QStringLiteral(":/icons/sortwick_%1.png"), folder + QStringLiteral("apps/") + ProgramIcon},
             {QStringLiteral(":/icons/setting_document_%1.png"), folder + QStringLiteral("mimetypes/") + DocumentIcon}};
@@ -114,19 +117,23 @@ QByteArray WithoutDefaultLine(const QByteArray& list)
 
 QString MimeAppsList()
 {
-    return GetMachineConfigFolder() + QStringLiteral("/mimeapps.list");
+    return GetSystemConfigFolder() + QStringLiteral("/mimeapps.list");
 }
 
-// Reads mimeapps.list into list: true also when there is none (list empty).
+// Reads mimeapps.list into list: true also when there is none (list empty); false when anything
+// but a regular file stands at its name (a link is not followed) or it cannot be read.
 bool ReadMimeAppsList(QByteArray* list)
 {
-    QFile current(MimeAppsList());
-    if (!current.exists())
-        return true;
-    if (!current.open(QIODevice::ReadOnly))
+    const int descriptor = OpenOwnRegularFile(MimeAppsList(), O_RDONLY, FileOwner::Anyone);
+    if (descriptor < 0)
+        return MeansMissing(errno);
+    QFile current;
+    if (!current.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return false;
+    }
     *list = current.readAll();
-    return true;
+    return current.error() == QFileDevice::NoError;
 }
 
 bool WriteDefaultLine()

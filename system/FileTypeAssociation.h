@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The setting-file type ".f1s" on the freedesktop desktop, for all users below the all-users data
-// folder: the MIME type application/x-quillmark-setting (a package with the description, the glob
+// The setting-file type ".f1s" on the freedesktop desktop, for all users below the system data
+// folder (GetSystemDataFolder): the MIME type application/x-quillmark-setting (a package with the description, the glob
 // and the setting-document icon) opened by default with the program's desktop entry. The two icons
 // are the resources ":/icons/sortwick_<n>.png" and ":/icons/setting_document_<n>.png" (16, 32 and 48
 // pixels), which the registering program links.

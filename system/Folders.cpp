@@ -57,20 +57,36 @@ bool MakeFolderPath(const QString& path, mode_t mode)
     return MakeOneFolder(folder, mode);
 }
 
+bool MakeFolderToWriteIn(const QString& path, mode_t mode)
+{
+    return MakeFolderPath(path, mode) && IsTrustedFolder(path);
+}
+
 QString GetCommonDataFolder()
 {
-    return EnvironmentFolderList("XDG_DATA_DIRS").constFirst();
+    const QStringList entries = EnvironmentFolderList("XDG_DATA_DIRS");
+    const QString productFolder = '/' + ProductNames::Maker() + '/' + ProductNames::Product();
+    for (const QString& entry : entries) {
+        if (QFileInfo(entry + productFolder).isDir())
+            return entry;
+    }
+    return entries.constFirst();
+}
+
+QString GetSystemDataFolder()
+{
+    return EnvironmentFolder("QUILLMARK_SYSTEM_DATA_DIR");
+}
+
+QString GetSystemConfigFolder()
+{
+    return EnvironmentFolder("QUILLMARK_SYSTEM_CONFIG_DIR");
 }
 
 QString GetUserDataFolder()
 {
     const QString folder = EnvironmentFolder("XDG_DATA_HOME");
     return !folder.isEmpty() && MakeFolderPath(folder) ? folder : QString();
-}
-
-QString GetMachineConfigFolder()
-{
-    return EnvironmentFolderList("XDG_CONFIG_DIRS").constFirst();
 }
 
 QString GetProgramFilesFolder()
@@ -85,7 +101,7 @@ QString GetNativeProgramFilesFolder()
 
 QString GetCommonAppDataFolder()
 {
-    return GetCommonDataFolder();
+    return GetSystemDataFolder();
 }
 
 QString GetAppDataFolder()
@@ -112,7 +128,7 @@ void SetWindows64BitForTesting(bool is64Bit)
 QStringList InstallRoots()
 {
     const QString makerFolder = '/' + ProductNames::Maker();
-    return {GetProgramFilesFolder() + makerFolder, GetCommonDataFolder() + makerFolder};
+    return {GetProgramFilesFolder() + makerFolder, GetSystemDataFolder() + makerFolder};
 }
 
 bool CanChangeSystemFolders()

@@ -10,9 +10,21 @@
 // The folders below are taken from the environment under the rule of EnvironmentFolders: root
 // takes only folders that other users cannot change.
 
-// The all-users data folder: the first absolute entry of $XDG_DATA_DIRS, /usr/local/share when
-// there is none. Never created.
+// The all-users data folder that the programs read the product's files from (factory settings,
+// manual, translations), looked up as the XDG base directory rules look data files up: the first
+// entry of $XDG_DATA_DIRS (/usr/local/share:/usr/share when it has none) that holds the product
+// folder <entry>/Quillmark/Velarix 3, so that a desktop whose list starts with folders of its own
+// finds what the install placed; the first entry when none holds it. Never created.
 QString GetCommonDataFolder();
+
+// The system's data and configuration folders, where the install, the uninstall, the router's
+// type registration and the machine records write whatever the session's XDG lists say, so that
+// sudo and sudo -E change the same places: $QUILLMARK_SYSTEM_DATA_DIR and
+// $QUILLMARK_SYSTEM_CONFIG_DIR when absolute (taken by root only where EnvironmentFolders trusts
+// them: the tests' temporary system folders), else /usr/local/share and /etc/xdg, which every
+// desktop's lists hold. Never created.
+QString GetSystemDataFolder();
+QString GetSystemConfigFolder();
 
 // The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share (only absolute paths count),
 // created when missing; empty when it can be neither found nor created.
@@ -26,16 +38,18 @@ QString GetUserDataFolder();
 // afterwards, made or not.
 bool MakeFolderPath(const QString& path, mode_t mode = 0777);
 
-// The machine's configuration folder: the first absolute entry of $XDG_CONFIG_DIRS, /etc/xdg
-// when there is none. Never created.
-QString GetMachineConfigFolder();
+// The folder a writer puts its files in: makes its missing levels (MakeFolderPath) and is true when
+// it is a folder afterwards that this process trusts the whole way down (TrustedFolder), so that
+// nothing written there lands, through a link or a folder of another user's on its way, where
+// another user chose.
+bool MakeFolderToWriteIn(const QString& path, mode_t mode = 0777);
 
 // The one program folder: $QUILLMARK_OPT_DIR when it is absolute, else /opt. Both names give it;
 // the native one is empty where the system pretends to be 32-bit (SetWindows64BitForTesting).
 QString GetProgramFilesFolder();
 QString GetNativeProgramFilesFolder();
 
-// GetCommonDataFolder and GetUserDataFolder under the installer's names.
+// GetSystemDataFolder and GetUserDataFolder under the installer's names.
 QString GetCommonAppDataFolder();
 QString GetAppDataFolder();
 
@@ -46,7 +60,7 @@ QString GetTempFolder();
 bool IsWindows64Bit();
 void SetWindows64BitForTesting(bool is64Bit);
 
-// The maker's folders below the program folder and the all-users data folder: everything the
+// The maker's folders below the program folder and the system data folder: everything the
 // installer places lies inside them, and nothing else may be deleted as a tree.
 QStringList InstallRoots();
 

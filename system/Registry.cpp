@@ -24,7 +24,7 @@ QString RecordsBase(RegistryRoot root)
 {
     if (root == RegistryRoot::CurrentUser)
         return EnvironmentFolder("XDG_CONFIG_HOME");
-    return GetMachineConfigFolder();
+    return GetSystemConfigFolder();
 }
 
 // A key's file and its group in that file.

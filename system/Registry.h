@@ -9,12 +9,12 @@
 // through QSettings. A key "Software\<Org>\<App>[\<rest>]" is the file <base>/<Org>/<App>.conf and
 // its group <rest>, "\" read as "/"; "Software" is matched without regard to case. User records
 // have the base $XDG_CONFIG_HOME (so the standalone program's own settings file is the key
-// "Software\Quillmark\Velarix 3"), machine records the first absolute entry of $XDG_CONFIG_DIRS,
-// /etc/xdg when there is none, both as EnvironmentFolders takes them (root only in its own
-// folders). Every call reads its file anew, as the file is at that moment; a
-// write or delete reads, changes and replaces the file in one step that no other process's change
-// can enter (RecordsFile). Values are strings; a key left without values and subkeys reads as
-// missing.
+// "Software\Quillmark\Velarix 3"), machine records the system configuration folder
+// (GetSystemConfigFolder: /etc/xdg whatever the session's lists say), both as EnvironmentFolders
+// takes them (root only in its own folders). Every call reads its file anew, as the file is at
+// that moment; a write or delete reads, changes and replaces the file in one step that no other
+// process's change can enter (RecordsFile). Values are strings; a key left without values and
+// subkeys reads as missing.
 
 enum class RegistryRoot
 {

@@ -3,11 +3,48 @@
 #include "system/OpenUninterrupted.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Writes all the bytes to the descriptor: 0, or the errno of the failure.
+int WriteAll(int descriptor, const QByteArray& contents)
+{
+    for (qsizetype written = 0; written < contents.size();) {
+        const ssize_t result = ::write(descriptor, contents.constData() + written, contents.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return result < 0 ? errno : EIO;
+        written += result;
+    }
+    return 0;
+}
+
+// Makes a file of a new name beside the final one in the folder, never through a link nor one
+// that was there: its descriptor and, in name, its name; -1 with errno when it cannot be made.
+int MakeNewFileBeside(int folder, const QByteArray& finalName, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *name = '.' + finalName + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        int descriptor;
+        do
+            descriptor =
+                ::openat(folder, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        while (descriptor < 0 && errno == EINTR);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+} // namespace
 
 int ReadWholeRegularFile(const QString& path, QByteArray* contents)
 {
@@ -28,4 +65,26 @@ int ReadWholeRegularFile(const QString& path, QByteArray* contents)
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     *contents = file.readAll();
     return file.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
+int ReplaceWholeRegularFile(const QString& path, const QByteArray& contents, mode_t mode)
+{
+    const QFileInfo info(path);
+    const int folder = OpenUninterrupted(info.path(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return errno;
+    const QByteArray finalName = QFile::encodeName(info.fileName());
+    QByteArray name;
+    const int descriptor = MakeNewFileBeside(folder, finalName, &name);
+    int error = descriptor < 0 ? errno : WriteAll(descriptor, contents);
+    if (error == 0 && ::fchmod(descriptor, mode) != 0)
+        error = errno;
+    if (descriptor >= 0 && ::close(descriptor) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(folder, name.constData(), folder, finalName.constData()) != 0)
+        error = errno;
+    if (error != 0 && descriptor >= 0)
+        ::unlinkat(folder, name.constData(), 0);
+    ::close(folder);
+    return error;
 }

@@ -3,6 +3,9 @@
 #include "system/Folders.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/dialog/DialogFixture.h"
+#include "tests/support/DesktopDataFolders.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -81,6 +84,38 @@ TEST_F(DialogTest, AManualThatIsNotThereIsNamedInAWarningAndNotHandedOn)
         EXPECT_EQ(prompts.events, QStringList({"warning: Velarix 3 | Unable to open '" + ManualPath() + "'."}));
         EXPECT_TRUE(catcher.opened.isEmpty());
         QDir().rmdir(ManualPath());
+    }
+}
+
+// A desktop whose list of data folders starts with folders of its own (GNOME's, or flatpak's
+// exports): the manual of the first entry that holds the product folder goes to the desktop's
+// opener; with no entry holding it, the warning names the manual in the first entry.
+TEST_F(DialogTest, TheManualIsTheOneInTheFirstDataFolderThatHoldsTheProductFolder)
+{
+    for (const velarix::test::DesktopDataFolders& desktop :
+         velarix::test::DesktopDataFolderCases(velarix::test::HomeFile("desktop-lists"))) {
+        SCOPED_TRACE(desktop.name);
+        const QString product = desktop.Prepare();
+        const QString manual = product + "/Velarix 3 Manual.pdf";
+        if (!product.isEmpty()) {
+            QFile file(manual);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const velarix::test::ScopedVariable dirs("XDG_DATA_DIRS", desktop.list);
+        RecordingPrompts prompts;
+        PageDialog& shown = OpenDialog();
+        UrlCatcher catcher;
+
+        shown.Help();
+
+        if (product.isEmpty()) {
+            EXPECT_EQ(prompts.events, QStringList({"warning: Velarix 3 | Unable to open '" + desktop.first +
+                                                   "/Quillmark/Velarix 3/Velarix 3 Manual.pdf'."}));
+            EXPECT_EQ(catcher.opened, QStringList());
+        } else {
+            EXPECT_EQ(prompts.events, QStringList());
+            EXPECT_EQ(catcher.opened, QStringList({QUrl::fromLocalFile(manual).toString()}));
+        }
     }
 }
 

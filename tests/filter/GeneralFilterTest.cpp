@@ -459,6 +459,26 @@ TEST(GeneralFilter, SettingsFoldersUnderTheProductFolder)
     EXPECT_TRUE(QFileInfo(user).isDir());
 }
 
+// A link of another user's on the way to the user's settings folder is not followed: no folder is
+// made where it leads, and there is no user settings folder.
+TEST(GeneralFilter, UserSettingsFolderIsNotMadeThroughALinkOfAnotherUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    TestHostAdapter host(4, 4, 1, 3);
+    RunHandle run = StartRun(&host);
+    const QString dataHome = velarix::test::TestHome() + "/linked-data-home";
+    const QString bait = velarix::test::TestHome() + "/linked-bait";
+    ASSERT_TRUE(QDir().mkpath(dataHome) && QDir().mkpath(bait));
+    ASSERT_TRUE(QFile::link(bait, dataHome + "/Quillmark"));
+    ASSERT_EQ(::lchown(QFile::encodeName(dataHome + "/Quillmark").constData(), 65534, 65534), 0);
+    ScopedEnvironment home("XDG_DATA_HOME", dataHome.toLocal8Bit());
+
+    EXPECT_EQ(run->GetUserSettingsFolder(), QString());
+    EXPECT_EQ(QDir(bait).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST(GeneralFilter, UserSettingsFolderIsEmptyWithoutAUserDataFolder)
 {
     TestHostAdapter host(4, 4, 1, 3);

@@ -1,6 +1,7 @@
 #include "filter/ProductIdentity.h"
 #include "filter/FilmKind.h"
 #include "tests/filter/ScopedEnvironment.h"
+#include "tests/support/DesktopDataFolders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -32,7 +33,27 @@ TEST(ProductIdentity, ProductFacts)
     EXPECT_EQ(ProductFolder(QString()), "/Quillmark/Velarix 3");
 }
 
-TEST(ProductIdentity, CommonDataFolderIsFirstAbsoluteDataDir)
+// As the XDG rules look data files up: the first entry of the list that holds the product folder,
+// so that a desktop whose list starts with folders of its own finds what the install placed.
+TEST(ProductIdentity, CommonDataFolderIsTheFirstDataDirThatHoldsTheProductFolder)
+{
+    for (const velarix::test::DesktopDataFolders& desktop :
+         velarix::test::DesktopDataFolderCases(velarix::test::HomeFile("desktop-lists"))) {
+        SCOPED_TRACE(desktop.name);
+        desktop.Prepare();
+        ScopedEnvironment dirs("XDG_DATA_DIRS", desktop.list.toLocal8Bit());
+        EXPECT_EQ(GetCommonDataFolder(), desktop.holder.isEmpty() ? desktop.first : desktop.holder);
+    }
+    // A file in the product folder's place is no product folder.
+    const QString base = velarix::test::HomeFile("desktop-file");
+    ASSERT_TRUE(QDir().mkpath(base + "/a/Quillmark") && QDir().mkpath(base + "/b/Quillmark/Velarix 3"));
+    QFile file(base + "/a/Quillmark/Velarix 3");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ScopedEnvironment dirs("XDG_DATA_DIRS", (base + "/a:" + base + "/b").toLocal8Bit());
+    EXPECT_EQ(GetCommonDataFolder(), base + "/b");
+}
+
+TEST(ProductIdentity, CommonDataFolderIsFirstAbsoluteDataDirWhenNoneHoldsTheProductFolder)
 {
     struct Case
     {

@@ -105,4 +105,28 @@ TEST(InstallManifest, KeepOnlyRewritesTheFileWithTheEntriesKept)
     EXPECT_EQ(manifest.Remove(), 2);
 }
 
+// A link in the manifest's place is never written through: an append fails and says so, a rewrite
+// replaces the link.
+TEST(InstallManifest, ALinkInItsPlaceIsNeverWrittenThrough)
+{
+    const QString bait = velarix::test::HomeFile("manifest-bait");
+    QFile baitFile(bait);
+    ASSERT_TRUE(baitFile.open(QIODevice::WriteOnly) && baitFile.write("bait\n") == 5);
+    baitFile.close();
+    InstallManifest manifest("Link Test");
+    manifest.Remove();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(manifest.Path()).path()));
+    ASSERT_TRUE(QFile::link(bait, manifest.Path()));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manifest.AddFile(bait + "-listed"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot record"), std::string::npos);
+    EXPECT_EQ(manifest.KeepOnly([](const QString&) { return true; }), 0);
+
+    EXPECT_FALSE(QFileInfo(manifest.Path()).isSymLink());
+    ASSERT_TRUE(baitFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(baitFile.readAll(), "bait\n");
+    EXPECT_EQ(manifest.Remove(), 0);
+}
+
 } // namespace

@@ -1,4 +1,7 @@
 #include "tests/library/SettingsTreeFixture.h"
+#include "tests/support/DesktopDataFolders.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QStringDecoder>
 
@@ -71,6 +74,35 @@ TEST_F(SettingsListing, WithoutFactoryRootNothingIsListedOrCreated)
     EXPECT_FALSE(factoryTree->PopulateList());
     EXPECT_FALSE(QDir("/ColorFilm").exists());
     EXPECT_FALSE(QDir(factoryFolder).exists());
+}
+
+// A desktop whose list of data folders starts with folders of its own (GNOME's, or flatpak's
+// exports): the factory settings of the first entry that holds the product folder are listed and
+// applied; with no entry holding it, none are listed.
+TEST_F(SettingsListing, FactorySettingsComeFromTheFirstDataFolderThatHoldsTheProductFolder)
+{
+    for (const velarix::test::DesktopDataFolders& desktop :
+         velarix::test::DesktopDataFolderCases(velarix::test::HomeFile("desktop-lists"))) {
+        SCOPED_TRACE(desktop.name);
+        const QString product = desktop.Prepare();
+        if (!product.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(product + "/ColorFilm"));
+            WriteSetting(product + "/ColorFilm", "Street__Dusk.f1s", "Dusk", "Street", "", 37);
+        }
+        const velarix::test::ScopedVariable dirs("XDG_DATA_DIRS", desktop.list);
+
+        MakeTrees();
+
+        if (product.isEmpty()) {
+            EXPECT_EQ(factoryTree->topLevelItemCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(Listing(*factoryTree), QStringList({"Street", "  Dusk"}));
+        ASSERT_NE(Find(*factoryTree, "Dusk"), nullptr);
+        factoryTree->setCurrentItem(Find(*factoryTree, "Dusk"));
+        EXPECT_EQ(CurrentMarker(), 37);
+        EXPECT_EQ(Current(KeySEna), "Dusk");
+    }
 }
 
 TEST(WrapToolTipText, BreaksAfterTheBlankThatPassesFortyCharacters)

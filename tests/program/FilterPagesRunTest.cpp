@@ -11,15 +11,20 @@
 #include "engine/filters/ColorFilm.h"
 #include "engine/parameters/FilmParameterKeys.h"
 #include "filter/GeneralFilter.h"
+#include "filter/SettingWriter.h"
 #include "filter/VelarixFilter.h"
+#include "library/SettingsTreeWidget.h"
 #include "preview/Preview.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/pages/ShownValues.h"
+#include "tests/support/DesktopDataFolders.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -32,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +182,9 @@ struct Step
 class FilterPagesRun : public ::testing::Test
 {
 protected:
+    // The settings store starts empty and is left so: the dialog's last used look stays with its test.
     FilterPagesRun() { QSettings().clear(); }
+    ~FilterPagesRun() override { QSettings().clear(); }
 
     // Writes the files with patterns of their own; copies stay under originals/.
     QStringList WriteFiles(const std::vector<int>& bits)
@@ -201,7 +210,16 @@ protected:
     // dialog; the maps stored for the images once the dialog has closed.
     QList<ParameterMap> RunProgram(const QStringList& paths, int filterType, const std::vector<Step>& steps)
     {
-        script = [this, filterType, steps] { PlayInDialog(filterType, steps); };
+        RunProgramWith(paths, filterType, [this, filterType, steps] { PlayInDialog(filterType, steps); });
+        return storedMaps;
+    }
+
+    // Runs the program on the files, presses the filter's button and runs the script inside the
+    // event loop of its dialog.
+    void RunProgramWith(const QStringList& paths, int filterType, std::function<void()> inDialog)
+    {
+        script = std::move(inDialog);
+        started = false;
         pressButton = [filterType] {
             // The window's state machine has entered its first state once Cancel is hidden.
             for (QWidget* widget : QApplication::topLevelWidgets())
@@ -225,7 +243,6 @@ protected:
         UseFilterDialogs();
         EXPECT_EQ(RunApplication(argc, argv.data()), 0);
         current = nullptr;
-        return storedMaps;
     }
 
     // Qt keeps its pre-routines for every later application object; this one acts only for the
@@ -251,7 +268,8 @@ protected:
         button->click();
     }
 
-    void PlayInDialog(int filterType, const std::vector<Step>& steps)
+    // The filter dialog once it shows; none, said as a failure, when it does not.
+    static FilterDialog* ShownDialog()
     {
         FilterDialog* dialog = nullptr;
         const bool shown = QTest::qWaitFor(
@@ -260,10 +278,16 @@ protected:
                 return dialog && dialog->isVisible();
             },
             WaitMilliseconds);
-        if (!shown) {
+        if (!shown)
             ADD_FAILURE() << "the filter dialog did not open";
+        return shown ? dialog : nullptr;
+    }
+
+    void PlayInDialog(int filterType, const std::vector<Step>& steps)
+    {
+        FilterDialog* dialog = ShownDialog();
+        if (!dialog)
             return;
-        }
         FixSeed(filterType);
         DialogUser user(dialog);
         ParameterMap expected = CurrentGeneralFilter->GetParameterMap();
@@ -425,4 +449,113 @@ TEST_F(FilterPagesRun, BlackAndWhiteApplyAndNextThenApplyAndDone)
     ExpectRenderedAsStored(paths, BlackAndWhiteType, maps);
 }
 
+// Receives the addresses the program hands to the desktop's opener, answering that each was opened.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+
+    QStringList opened;
+
+public slots:
+    void Open(const QUrl& address) { opened << address.toString(); }
+};
+
+// The tree's settings as "Category/Name" in the order shown.
+QStringList Listing(const QTreeWidget& tree)
+{
+    QStringList settings;
+    for (int top = 0; top < tree.topLevelItemCount(); ++top) {
+        const QTreeWidgetItem* item = tree.topLevelItem(top);
+        for (int child = 0; child < item->childCount(); ++child)
+            settings << item->text(0) + '/' + item->child(child)->text(0);
+        if (item->childCount() == 0)
+            settings << item->text(0);
+    }
+    return settings;
+}
+
+// Clicks the setting's line in the tree, its category opened first.
+void ClickSetting(QTreeWidget& tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return;
+    tree.expandAll();
+    tree.scrollToItem(found.first());
+    const QRect line = tree.visualItemRect(found.first());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+}
+
+// The program on a desktop whose list of data folders starts with folders of its own (GNOME's, or
+// flatpak's exports): the Settings tab lists the factory settings of the first entry that holds the
+// product folder and a click applies one, and Help hands that entry's manual to the desktop's
+// opener; with no entry holding it, nothing is listed and Help's warning names the manual in the
+// first entry.
+TEST_F(FilterPagesRun, FactorySettingsAndManualComeFromTheFirstDataFolderThatHoldsTheProductFolder)
+{
+    for (const velarix::test::DesktopDataFolders& desktop :
+         velarix::test::DesktopDataFolderCases(HomeFile("desktop-lists"))) {
+        SCOPED_TRACE(desktop.name);
+        const QString product = desktop.Prepare();
+        const QString manual = product + "/Velarix 3 Manual.pdf";
+        if (!product.isEmpty()) {
+            ParameterMap dusk;
+            dusk.insert(KeySEls, QVariantMap {{"en_US", "Dusk"}});
+            dusk.insert(KeySElc, QVariantMap {{"en_US", "Street"}});
+            dusk.insert(KeyCFsb, 37);
+            ASSERT_TRUE(QDir().mkpath(product + "/ColorFilm"));
+            ASSERT_TRUE(WriteSettingFile(product + "/ColorFilm/Street__Dusk.f1s", dusk, "ColorFilm"));
+            QFile file(manual);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const velarix::test::ScopedVariable dirs("XDG_DATA_DIRS", desktop.list);
+        prompts.events.clear();
+        QStringList listed;
+        QVariant applied;
+        QStringList opened;
+
+        RunProgramWith(WriteFiles({8}), ColorFilmType, [&] {
+            FilterDialog* dialog = ShownDialog();
+            if (!dialog)
+                return;
+            DialogUser user(dialog);
+            user.ShowTab("Settings");
+            if (!FactorySettingsTree || !FactorySettingsTree->isVisible()) {
+                ADD_FAILURE() << "no factory tree shown";
+            } else {
+                listed = Listing(*FactorySettingsTree);
+                ClickSetting(*FactorySettingsTree, "Dusk");
+                applied = CurrentGeneralFilter->GetParameterMap().value(KeyCFsb);
+            }
+            UrlCatcher catcher;
+            for (QAction* action : dialog->findChildren<QAction*>()) {
+                if (action->text() == "Filter Help...") {
+                    action->trigger();
+                    break;
+                }
+            }
+            opened = catcher.opened;
+            user.Press("OK");
+        });
+
+        if (product.isEmpty()) {
+            EXPECT_EQ(listed, QStringList());
+            EXPECT_EQ(opened, QStringList());
+            EXPECT_EQ(prompts.events, QStringList({"warning: Velarix 3 | Unable to open '" + desktop.first +
+                                                   "/Quillmark/Velarix 3/Velarix 3 Manual.pdf'."}));
+        } else {
+            EXPECT_EQ(listed, QStringList({"Street/Dusk"}));
+            EXPECT_EQ(applied, QVariant(37));
+            EXPECT_EQ(opened, QStringList({QUrl::fromLocalFile(manual).toString()}));
+            EXPECT_EQ(prompts.events, QStringList());
+        }
+    }
+}
+
 } // namespace
+
+#include "FilterPagesRunTest.moc"

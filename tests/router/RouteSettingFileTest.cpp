@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Caption = QStringLiteral("Sortwick");
@@ -165,6 +167,32 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase {"NotWellFormed", Utf16LittleEndian("<setting set=\"Velarix 3\" filter=\"ColorFilm\">")},
         UnreadableCase {"NoRoot", Utf16LittleEndian("<?xml version=\"1.0\"?>")}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.label); });
+
+// A link of another user's on the way to the settings folder is not followed: nothing is made or
+// filed where it leads, and the setting cannot be processed.
+TEST_F(RouteSettingFileTest, ALinkOfAnotherUsersOnTheWayToTheSettingsFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const QString bait = velarix::test::HomeFile("router-bait");
+    ASSERT_TRUE(QDir().mkpath(bait));
+    for (const QString& level : {SettingsFolder("Velarix 3", "ColorFilm"), SettingsFolder("Velarix 3", "")}) {
+        const QString link = QDir::cleanPath(level);
+        SCOPED_TRACE(link.toStdString());
+        prompts.boxes.clear();
+        QDir(GetUserDataFolder() + "/Quillmark").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(bait, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+
+        Route(WriteProductSetting(sourceFolder + "/Warm__Portrait.f1s", "ColorFilm"));
+
+        ExpectOnlyMessage(UnableToProcess);
+        EXPECT_EQ(QDir(bait).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    QDir(GetUserDataFolder() + "/Quillmark").removeRecursively();
+}
 
 TEST_F(RouteSettingFileTest, MissingAndOversizedFilesGiveMessage104)
 {

@@ -32,8 +32,9 @@ protected:
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script.txt");
         environment.insert("QUILLMARK_PROMPT_LOG", folder + "/prompts.log");
-        // The desktop's tools also need the system's own MIME and desktop data; writes go to the first entry.
-        environment.insert("XDG_DATA_DIRS", GetCommonDataFolder() + ":/usr/share");
+        // The desktop's tools also need the system's own MIME and desktop data, after the system data
+        // folder that the registration writes.
+        environment.insert("XDG_DATA_DIRS", GetSystemDataFolder() + ":/usr/share");
         WriteBytes(folder + "/script.txt", QByteArray());
     }
 
@@ -82,8 +83,8 @@ protected:
     // The files that the association consists of, with their bytes.
     static QMap<QString, QByteArray> Association()
     {
-        auto files = TreeSnapshot(GetCommonDataFolder());
-        files.insert("mimeapps.list", ReadBytes(GetMachineConfigFolder() + "/mimeapps.list"));
+        auto files = TreeSnapshot(GetSystemDataFolder());
+        files.insert("mimeapps.list", ReadBytes(GetSystemConfigFolder() + "/mimeapps.list"));
         return files;
     }
 
@@ -98,10 +99,10 @@ QString Box(const QString& text)
 
 TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
 {
-    const QString applications = GetCommonDataFolder() + "/applications";
+    const QString applications = GetSystemDataFolder() + "/applications";
     WriteBytes(applications + "/quillmark-sortwick.desktop", "[Desktop Entry]\nType=Application\nName=Old\n"
                                                              "Exec=old %f\nActions=print;\n");
-    WriteBytes(GetMachineConfigFolder() + "/mimeapps.list",
+    WriteBytes(GetSystemConfigFolder() + "/mimeapps.list",
                "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
                "text/plain=editor.desktop\napplication/x-quillmark-setting = old.desktop\n"
                "image/jpeg=viewer.desktop\n");
@@ -117,18 +118,18 @@ TEST_F(SortwickProgramTest, RegistrationWritesTheSameAssociationEveryTime)
                                 "MimeType=application/x-quillmark-setting;\n"
                                 "Icon=quillmark-sortwick\n"
                                 "NoDisplay=true\n");
-    EXPECT_EQ(ReadBytes(GetMachineConfigFolder() + "/mimeapps.list"),
+    EXPECT_EQ(ReadBytes(GetSystemConfigFolder() + "/mimeapps.list"),
               "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
               "application/x-quillmark-setting=quillmark-sortwick.desktop\n"
               "text/plain=editor.desktop\nimage/jpeg=viewer.desktop\n");
     for (const char* size : {"16x16", "32x32", "48x48"}) {
-        const QString icons = GetCommonDataFolder() + "/icons/hicolor/" + size;
+        const QString icons = GetSystemDataFolder() + "/icons/hicolor/" + size;
         EXPECT_EQ(ReadBytes(icons + "/apps/quillmark-sortwick.png").left(4), "\x89PNG") << size;
         EXPECT_EQ(ReadBytes(icons + "/mimetypes/application-x-quillmark-setting.png").left(4), "\x89PNG") << size;
     }
-    EXPECT_TRUE(ReadBytes(GetCommonDataFolder() + "/mime/packages/quillmark-setting.xml")
+    EXPECT_TRUE(ReadBytes(GetSystemDataFolder() + "/mime/packages/quillmark-setting.xml")
                     .contains("<comment>Quillmark Filter Setting Document</comment>"));
-    EXPECT_TRUE(QFile::exists(GetCommonDataFolder() + "/mime/mime.cache"));
+    EXPECT_TRUE(QFile::exists(GetSystemDataFolder() + "/mime/mime.cache"));
     EXPECT_TRUE(ReadBytes(applications + "/mimeinfo.cache")
                     .contains("application/x-quillmark-setting=quillmark-sortwick.desktop;"));
 
@@ -151,7 +152,7 @@ TEST_F(SortwickProgramTest, OpeningASettingOnTheDesktopRoutesItThroughAProgramIn
     QFile::remove(installed);
     ASSERT_TRUE(QFile::copy(VELARIX_SORTWICK, installed));
     ASSERT_EQ(Run(installed, {}, environment), 0);
-    EXPECT_EQ(Validation(GetCommonDataFolder() + "/applications/quillmark-sortwick.desktop"), "");
+    EXPECT_EQ(Validation(GetSystemDataFolder() + "/applications/quillmark-sortwick.desktop"), "");
 
     ASSERT_TRUE(QDir().mkpath(folder + "/My Settings"));
     const QString source = WriteProductSetting(folder + "/My Settings/Warm Portrait.f1s", "BlackAndWhite");
@@ -168,8 +169,7 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentFilesTheSettingInRo
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
     const QString source = WriteProductSetting(folder + "/Warm Portrait.f1s", "BlackAndWhite");
-    const velarix::test::AnotherUsersEnvironment user(folder + "/sudo", GetCommonDataFolder(),
-                                                      GetMachineConfigFolder());
+    const velarix::test::AnotherUsersEnvironment user(folder + "/sudo", GetSystemDataFolder(), GetSystemConfigFolder());
     const QMap<QString, QString> before = user.Snapshot();
     QProcessEnvironment rootsEnvironment = user.ForPrograms();
     for (const char* name : {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"})
@@ -316,7 +316,7 @@ TEST_F(SortwickProgramTest, RegistrationThatFailsShowsMessage108)
     // A folder below an ordinary file cannot be made, also by root.
     WriteBytes(folder + "/plain-file", "x");
     QProcessEnvironment denied = environment;
-    denied.insert("XDG_DATA_DIRS", folder + "/plain-file/share:/usr/share");
+    denied.insert("QUILLMARK_SYSTEM_DATA_DIR", folder + "/plain-file/share");
     ASSERT_EQ(Run(VELARIX_SORTWICK, {"/Register"}, denied), 0);
     EXPECT_EQ(LogLines(), QStringList {message108});
 

@@ -45,6 +45,10 @@ void SetUpTestHome()
     SetPath("XDG_RUNTIME_DIR", root + "/runtime");
     QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SetPath("QUILLMARK_OPT_DIR", root + "/opt");
+    // The system folders that the install and the type registration write: those that the
+    // programs find first in the lists above.
+    SetPath("QUILLMARK_SYSTEM_DATA_DIR", root + "/data-dirs");
+    SetPath("QUILLMARK_SYSTEM_CONFIG_DIR", root + "/config-dirs");
     SetPath("TMPDIR", root + "/tmp");
     SetPath("HOME", root + "/home");
     // Root's own home, where root with another user's environment keeps its files: never the

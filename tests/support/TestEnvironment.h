@@ -6,9 +6,10 @@
 namespace velarix::test {
 
 // The temporary folder that stands in for the home of this test process. HOME, XDG_DATA_HOME,
-// XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_RUNTIME_DIR, QUILLMARK_OPT_DIR and TMPDIR
-// all point inside it, and VELARIX_MESSAGING_HOST at an unused local address; programs that the
-// tests start inherit them.
+// XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_RUNTIME_DIR, QUILLMARK_OPT_DIR, TMPDIR and the
+// system folders QUILLMARK_SYSTEM_DATA_DIR and QUILLMARK_SYSTEM_CONFIG_DIR (the same folders as
+// XDG_DATA_DIRS and XDG_CONFIG_DIRS) all point inside it, and VELARIX_MESSAGING_HOST at an unused
+// local address; programs that the tests start inherit them.
 QString TestHome();
 
 // The path of the named file or folder inside the test home.

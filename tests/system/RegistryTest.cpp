@@ -239,20 +239,25 @@ TEST(Registry, MachineFileBelowAnOrdinaryFileCannotBeWritten)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ScopedEnvironment dirs("XDG_CONFIG_DIRS", (blocker + "/xdg").toLocal8Bit());
+    ScopedEnvironment dirs("QUILLMARK_SYSTEM_CONFIG_DIR", (blocker + "/xdg").toLocal8Bit());
     EXPECT_EQ(WriteMachineString("Software\\Quillmark\\Shared Components\\Sortwick", "Velarix 3", "/opt"), 5);
     EXPECT_EQ(
         ReadRegistryValue(RegistryRoot::LocalMachine, "Software\\Quillmark\\Shared Components\\Sortwick", "Velarix 3"),
         "");
 }
 
-TEST(Registry, MachineBaseIsTheFirstAbsoluteConfigDir)
+// The machine records are the system's, whatever the session's list of configuration folders says.
+TEST(Registry, MachineBaseIsTheSystemConfigFolderWhateverTheListSays)
 {
-    const QString second = velarix::test::HomeFile("config-second");
-    ScopedEnvironment dirs("XDG_CONFIG_DIRS", ("relative:" + second + ":" + MachineBase()).toLocal8Bit());
+    const QString listed = velarix::test::HomeFile("config-listed");
+    const QString system = velarix::test::HomeFile("config-system");
+    ScopedEnvironment dirs("XDG_CONFIG_DIRS", ("relative:" + listed + ":" + MachineBase()).toLocal8Bit());
+    ScopedEnvironment systemConfig("QUILLMARK_SYSTEM_CONFIG_DIR", system.toLocal8Bit());
     ASSERT_EQ(WriteMachineString("Software\\Quillmark\\Base", "name", "text"), 0);
-    EXPECT_TRUE(QFileInfo::exists(second + "/Quillmark/Base.conf"));
+    EXPECT_TRUE(QFileInfo::exists(system + "/Quillmark/Base.conf"));
+    EXPECT_FALSE(QFileInfo::exists(listed + "/Quillmark/Base.conf"));
     EXPECT_FALSE(QFileInfo::exists(MachineBase() + "/Quillmark/Base.conf"));
+    EXPECT_EQ(ReadRegistryValue(RegistryRoot::LocalMachine, "Software\\Quillmark\\Base", "name"), "text");
 }
 
 TEST(Registry, ConcurrentWritersLoseNothing)

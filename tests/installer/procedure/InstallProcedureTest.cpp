@@ -2,6 +2,7 @@
 
 #include "tests/installer/procedure/InstallRootsTest.h"
 #include "tests/support/NoRecordsCopyInMemory.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -197,7 +198,11 @@ TEST_F(InstallProcedure, FullInstallPlacesTheProductWithRecordsEntryAndManifest)
     int exitCode = -1;
     EXPECT_EQ(RunTool("desktop-file-validate", {DesktopEntry()}, &exitCode), "");
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(RunTool("gio", {"mime", "image/tiff"}, &exitCode).contains("quillmark-velarix3.desktop"));
+    {
+        // A desktop's list of data folders holds the system data folder.
+        const velarix::test::ScopedVariable desktopList("XDG_DATA_DIRS", Path("data-dirs") + ":/usr/share");
+        EXPECT_TRUE(RunTool("gio", {"mime", "image/tiff"}, &exitCode).contains("quillmark-velarix3.desktop"));
+    }
     // Each icon is a PNG picture of its own size.
     for (const int size : ProductIconSizes) {
         const QByteArray icon = Contents(ProductIcon(size));
@@ -431,6 +436,63 @@ TEST_F(InstallProcedure, FactoryFolderReachedThroughALinkIsNeitherClearedNorFill
         EXPECT_TRUE(QFileInfo::exists(Path(Uninstaller)));
         for (const QString& entry : ManifestEntries('F') + ManifestEntries('D'))
             EXPECT_FALSE(entry.startsWith("data-dirs/Quillmark")) << entry.toStdString();
+    }
+}
+
+// A link where the install would make a folder or place a file is never written through: one of
+// another user's in a folder's place is not made nor filled (the entries that need it fail), and
+// one in a file's place is replaced, or, for the files the install appends to or reads, left and
+// the step failed. The bait the links lead to stays as it was.
+TEST_F(InstallProcedure, ALinkWhereTheInstallWritesIsNeverWrittenThrough)
+{
+    const struct
+    {
+        const char* name;
+        QString link;
+        // A link of another user's to the bait folder in a folder's place; else one to the bait file
+        // in a file's place.
+        bool folder;
+    } cases[] = {
+        {"the program folder", "opt/Quillmark/Velarix 3", true},
+        {"the applications folder", "data-dirs/applications", true},
+        {"an icon size's folder", "data-dirs/icons/hicolor/16x16", true},
+        {"the MIME packages folder", "data-dirs/mime/packages", true},
+        {"the machine records' folder", "config-dirs/Quillmark", true},
+        {"the desktop entry", "data-dirs/applications/quillmark-velarix3.desktop", false},
+        {"the product icon", "data-dirs/icons/hicolor/128x128/apps/quillmark-velarix3.png", false},
+        {"the router's icon", "data-dirs/icons/hicolor/16x16/apps/quillmark-sortwick.png", false},
+        {"the default applications", "config-dirs/mimeapps.list", false},
+        {"the manifest", "config-dirs/Quillmark/Quillmark Velarix 3.manifest", false},
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const QString bait = Path("bait");
+        ASSERT_TRUE(QDir().mkpath(bait));
+        QFile baitFile(bait + "/file");
+        ASSERT_TRUE(baitFile.open(QIODevice::WriteOnly) && baitFile.write("bait\n") == 5);
+        baitFile.close();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Path(c.link)).path()));
+        ASSERT_TRUE(QFile::link(c.folder ? bait : bait + "/file", Path(c.link)));
+        if (c.folder) {
+            ASSERT_EQ(::lchown(QFile::encodeName(Path(c.link)).constData(), 65534, 65534), 0);
+        }
+        const QMap<QString, QString> before = Snapshot();
+
+        InstallSession session;
+        RecordingSink sink(session);
+        testing::internal::CaptureStderr();
+        RunInstall(session, &sink);
+        testing::internal::GetCapturedStderr();
+
+        const QMap<QString, QString> after = Snapshot();
+        for (const QString& entry : {QString("bait"), QString("bait/file")})
+            EXPECT_EQ(after.value(entry), before.value(entry)) << entry.toStdString();
+        EXPECT_EQ(QDir(bait).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"file"}));
     }
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 const char* const RootVariables[][2] = {{"QUILLMARK_OPT_DIR", "opt"},
-                                        {"XDG_DATA_DIRS", "data-dirs"},
-                                        {"XDG_CONFIG_DIRS", "config-dirs"},
+                                        {"QUILLMARK_SYSTEM_DATA_DIR", "data-dirs"},
+                                        {"QUILLMARK_SYSTEM_CONFIG_DIR", "config-dirs"},
                                         {"XDG_DATA_HOME", "data-home"},
                                         {"XDG_CONFIG_HOME", "config-home"},
                                         {"HOME", "home"},

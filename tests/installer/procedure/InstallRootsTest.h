@@ -11,9 +11,10 @@
 
 #include <functional>
 
-// A fixture whose program, data and configuration folders (QUILLMARK_OPT_DIR, XDG_DATA_DIRS,
-// XDG_CONFIG_DIRS, XDG_DATA_HOME, XDG_CONFIG_HOME, HOME, TMPDIR) are fresh folders below one root
-// per test, restored afterwards.
+// A fixture whose program, system data and configuration folders (QUILLMARK_OPT_DIR,
+// QUILLMARK_SYSTEM_DATA_DIR, QUILLMARK_SYSTEM_CONFIG_DIR), user folders (XDG_DATA_HOME,
+// XDG_CONFIG_HOME, HOME) and TMPDIR are fresh folders below one root per test, restored
+// afterwards. The XDG lists stay as they are: what the install writes never follows them.
 class InstallRootsTest : public testing::Test
 {
 protected:
