@@ -197,8 +197,8 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsO
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, as under sudo -E";
-    const QString data = GetCommonDataFolder();
-    const QString config = GetMachineConfigFolder();
+    const QString data = GetSystemDataFolder();
+    const QString config = GetSystemConfigFolder();
     const velarix::test::AnotherUsersEnvironment user(folder + "/sudo", data, config);
     // Her tools come first in the program folders; root's own record the environment they get.
     const QString hers = user.MakeFolder("bin");
