@@ -75,6 +75,9 @@ endfunction()
 # where the target is made, and compiled on its own.
 function(velarix_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # In a batch each file counts as an included one, for which the compiler warns of a class with a
+  # base in an unnamed namespace (a test's fixture), a warning meant for headers.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # velarix_tests(<folder under tests/> [GUI [ALSO_SCALED] | SCALED | NO_APPLICATION] DEPS <libs...>)
