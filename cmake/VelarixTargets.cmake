@@ -1,9 +1,45 @@
-# velarix_library(<target> [EXCLUDE <subfolders...>] [DEPS <libs...>])
+# Precompiled headers: the Qt, GoogleTest and standard headers that most sources include, in four
+# sets, each compiled once by a library of its own (velarix_pch_<set>, one empty file) and reused by
+# every target that takes the set. The compiler uses a precompiled header only where every macro it
+# was made with is defined alike (-Winvalid-pch says where not): the set's library links only what
+# defines the macros that all of the set's targets share, and the test sets are made beside the
+# test programs, since Qt's test macros name the folder. The libraries of pixel code take none: many of
+# their files include no Qt header, and Qt's headers define macros (slots, emit) that would change them.
+set(VELARIX_PCH_CORE <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QSettings>
+    <QString> <QStringList> <QTimer> <QUrl> <QVariant> <algorithm> <functional> <memory> <optional> <string>
+    <vector>)
+set(VELARIX_PCH_CORE_LIBS Qt6::Core)
+set(VELARIX_PCH_WIDGETS ${VELARIX_PCH_CORE} <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QImage>
+    <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QVBoxLayout> <QWidget>)
+set(VELARIX_PCH_WIDGETS_LIBS Qt6::Widgets)
+set(VELARIX_PCH_CORE_TESTS ${VELARIX_PCH_CORE} <gtest/gtest.h>)
+set(VELARIX_PCH_CORE_TESTS_LIBS Qt6::Core Qt6::Test GTest::gtest)
+set(VELARIX_PCH_WIDGETS_TESTS ${VELARIX_PCH_WIDGETS} <gtest/gtest.h>)
+set(VELARIX_PCH_WIDGETS_TESTS_LIBS Qt6::Widgets Qt6::Test GTest::gtest)
+
+# velarix_precompiled_headers(<target> CORE|WIDGETS|CORE_TESTS|WIDGETS_TESTS)
+# Gives the target the set's precompiled headers; the first call for a set makes its library.
+function(velarix_precompiled_headers target set)
+  if(NOT TARGET velarix_pch_${set})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/velarix_pch_${set}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The file of the library that makes the precompiled headers.\n")
+    add_library(velarix_pch_${set} OBJECT ${source})
+    target_link_libraries(velarix_pch_${set} PRIVATE ${VELARIX_PCH_${set}_LIBS})
+    set_target_properties(velarix_pch_${set} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(velarix_pch_${set} PRIVATE ${VELARIX_PCH_${set}})
+    target_compile_options(velarix_pch_${set} PRIVATE -Winvalid-pch)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM velarix_pch_${set})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# velarix_library(<target> [UNITY] [EXCLUDE <subfolders...>] [PRECOMPILED_HEADERS <set>] [DEPS <libs...>])
 # A library made of every source in the calling folder and its topic subfolders, except those
 # excluded (the sources of programs built beside it); headers are included by their path from the
-# source root ("core/support/PixelRect.h").
+# source root ("core/support/PixelRect.h"). UNITY compiles its sources in batches, several files
+# as one (see velarix_unity_build).
 function(velarix_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "PRECOMPILED_HEADERS" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   foreach(folder ${ARG_EXCLUDE})
@@ -23,6 +59,25 @@ function(velarix_library target)
       target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     endif()
   endif()
+  if(sources AND ARG_PRECOMPILED_HEADERS)
+    velarix_precompiled_headers(${target} ${ARG_PRECOMPILED_HEADERS})
+  endif()
+  if(sources AND ARG_UNITY)
+    velarix_unity_build(${target})
+  endif()
+endfunction()
+
+# velarix_unity_build(<target>)
+# Compiles the target's sources in batches, each batch as one file that includes them. Only for
+# targets whose files keep their meaning so: a file that declares a name with internal linkage
+# (in an unnamed namespace or static) that another file of the target declares or uses, that
+# defines a macro or that has a using-directive at file scope is marked SKIP_UNITY_BUILD_INCLUSION
+# where the target is made, and compiled on its own.
+function(velarix_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # In a batch each file counts as an included one, for which the compiler warns of a class with a
+  # base in an unnamed namespace (a test's fixture), a warning meant for headers.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # velarix_tests(<folder under tests/> [GUI [ALSO_SCALED] | SCALED | NO_APPLICATION] DEPS <libs...>)
@@ -44,16 +99,24 @@ function(velarix_tests folder)
   else()
     set(support velarix_test_support)
   endif()
-  velarix_test_program(tests_${folder} ${folder} ${support} "" "${sources}" ${ARG_DEPS})
+  if(ARG_GUI OR ARG_SCALED)
+    set(headers WIDGETS_TESTS)
+  else()
+    set(headers CORE_TESTS)
+  endif()
+  velarix_test_program(tests_${folder} ${folder} ${support} ${headers} "" "${sources}" ${ARG_DEPS})
   if(ARG_ALSO_SCALED)
-    velarix_test_program(tests_${folder}_scaled ${folder} velarix_test_support_scaled "/scaled" "${sources}" ${ARG_DEPS})
+    velarix_test_program(tests_${folder}_scaled ${folder} velarix_test_support_scaled WIDGETS_TESTS "/scaled" "${sources}"
+                         ${ARG_DEPS})
   endif()
 endfunction()
 
-# velarix_test_program(<target> <folder> <test support> <test name suffix> <sources> <libs...>)
+# velarix_test_program(<target> <folder> <test support> <precompiled header set> <test name suffix> <sources> <libs...>)
 # The GoogleTest program of velarix_tests.
-function(velarix_test_program target folder support suffix sources)
+function(velarix_test_program target folder support headers suffix sources)
   add_executable(${target} ${sources})
+  velarix_precompiled_headers(${target} ${headers})
+  velarix_unity_build(${target})
   target_link_libraries(${target} PRIVATE ${support} ${ARGN})
   target_compile_definitions(${target} PRIVATE
       VELARIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
