@@ -73,8 +73,9 @@ TEST_F(DialogTest, AManualThatIsNotThereIsNamedInAWarningAndNotHandedOn)
 {
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder in its place" : "missing");
-        if (folder)
+        if (folder) {
             ASSERT_TRUE(QDir().mkpath(ManualPath()));
+        }
         RecordingPrompts prompts;
         PageDialog& shown = OpenDialog();
         UrlCatcher catcher;

@@ -175,8 +175,9 @@ TEST(DustNoiseSampler, StoppingEarlyOnlyForSamplesBeyondTheBound)
             }
         }
     }
-    if (DustNoiseSampler::IsVectorised())
+    if (DustNoiseSampler::IsVectorised()) {
         EXPECT_GT(stopped, 1000);
+    }
 }
 
 // A call's sixteen points are sampled in two halves of eight lanes: scattered points with
