@@ -108,10 +108,7 @@ int OpenEnvironmentFile(const QString& path, int flags, QString& why)
     if (folder < 0)
         return -1;
     const QByteArray encoded = QFile::encodeName(name);
-    int descriptor;
-    do
-        descriptor = ::openat(folder, encoded.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    while (descriptor < 0 && errno == EINTR);
+    const int descriptor = OpenUninterruptedIn(folder, encoded, flags | O_NOFOLLOW | O_NONBLOCK, 0666);
     ::close(folder);
     struct stat status
     {

@@ -7,10 +7,14 @@
 
 int OpenUninterrupted(const QString& path, int flags, mode_t mode)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return OpenUninterruptedIn(AT_FDCWD, QFile::encodeName(path), flags, mode);
+}
+
+int OpenUninterruptedIn(int folder, const QByteArray& name, int flags, mode_t mode)
+{
     int descriptor;
     do
-        descriptor = ::open(name.constData(), flags | O_CLOEXEC, mode);
+        descriptor = ::openat(folder, name.constData(), flags | O_CLOEXEC, mode);
     while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }

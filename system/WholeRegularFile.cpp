@@ -33,11 +33,7 @@ int MakeNewFileBeside(int folder, const QByteArray& finalName, QByteArray* name)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         *name = '.' + finalName + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        int descriptor;
-        do
-            descriptor =
-                ::openat(folder, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        while (descriptor < 0 && errno == EINTR);
+        const int descriptor = OpenUninterruptedIn(folder, *name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
