@@ -1,5 +1,6 @@
 #include "system/EnvironmentFile.h"
 
+#include "system/LinkTarget.h"
 #include "system/OpenUninterrupted.h"
 #include "system/TrustedFolder.h"
 
@@ -7,13 +8,11 @@
 #include <QFile>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -25,12 +24,7 @@ QString ErrorText()
 // The path that the kernel keeps for the open descriptor; empty when it has none.
 QString DescriptorPath(int descriptor)
 {
-    std::vector<char> buffer(PATH_MAX + 1);
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
-    const ssize_t length = ::readlink(link.constData(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
-        return {};
-    const QString path = QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+    const QString path = LinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
     return QDir::isAbsolutePath(path) ? path : QString();
 }
 

@@ -1,7 +1,7 @@
 #include "system/RecordsCopy.h"
 
 #include "system/ErrorCodes.h"
-#include "system/OpenUninterrupted.h"
+#include "system/NewOwnFile.h"
 #include "system/RecordsCopyName.h"
 #include "system/UserRuntimeFolder.h"
 #include "system/WholeRegularFile.h"
@@ -82,15 +82,13 @@ std::optional<QByteArray> ReadWhole(const QString& path)
 // its owner may read: its descriptor and, in name, its path; -1 when it cannot be made.
 int MakeOwnFile(const QString& folder, QString* name)
 {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = folder + '/' + RecordsCopyName::OfThisProcess(NextCopyNumber());
-        const int descriptor = OpenUninterrupted(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (descriptor >= 0)
-            *name = candidate;
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-    return -1;
+    QByteArray made;
+    const int descriptor = MakeNewOwnFile(
+        AT_FDCWD, [&folder] { return Native(folder + '/' + RecordsCopyName::OfThisProcess(NextCopyNumber())); }, O_RDWR,
+        &made);
+    if (descriptor >= 0)
+        *name = QFile::decodeName(made);
+    return descriptor;
 }
 
 } // namespace

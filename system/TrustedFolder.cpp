@@ -1,14 +1,14 @@
 #include "system/TrustedFolder.h"
 
+#include "system/LinkTarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -25,16 +25,6 @@ QString WhyEntryIsNotTrusted(const QString& entry, const struct stat& status)
     if (!IsTrustedEntry(status))
         return QStringLiteral("%1 may be written by others").arg(entry);
     return {};
-}
-
-// The text of the link at the path; empty when it cannot be read.
-QString LinkTarget(const QString& path)
-{
-    std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
-        return {};
-    return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
 }
 
 // Under the stricter rule for a named folder: why others may write the folder where the way ends.

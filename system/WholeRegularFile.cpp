@@ -1,5 +1,6 @@
 #include "system/WholeRegularFile.h"
 
+#include "system/NewOwnFile.h"
 #include "system/OpenUninterrupted.h"
 
 #include <QFile>
@@ -25,19 +26,6 @@ int WriteAll(int descriptor, const QByteArray& contents)
         written += result;
     }
     return 0;
-}
-
-// Makes a file of a new name beside the final one in the folder, never through a link nor one
-// that was there: its descriptor and, in name, its name; -1 with errno when it cannot be made.
-int MakeNewFileBeside(int folder, const QByteArray& finalName, QByteArray* name)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *name = '.' + finalName + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        const int descriptor = OpenUninterruptedIn(folder, *name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-    return -1;
 }
 
 } // namespace
@@ -71,7 +59,12 @@ int ReplaceWholeRegularFile(const QString& path, const QByteArray& contents, mod
         return errno;
     const QByteArray finalName = QFile::encodeName(info.fileName());
     QByteArray name;
-    const int descriptor = MakeNewFileBeside(folder, finalName, &name);
+    const int descriptor = MakeNewOwnFile(
+        folder,
+        [&finalName] {
+            return '.' + finalName + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        },
+        O_WRONLY, &name);
     int error = descriptor < 0 ? errno : WriteAll(descriptor, contents);
     if (error == 0 && ::fchmod(descriptor, mode) != 0)
         error = errno;

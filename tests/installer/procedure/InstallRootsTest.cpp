@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QUrl>
 #include <QUuid>
@@ -113,6 +114,43 @@ void InstallRootsTest::UseAnotherUsersHomeAndRuntime(bool withCache)
             savedEnvironment.insert(variable, qgetenv(variable));
         qputenv(variable, QFile::encodeName(folder));
     }
+}
+
+QString InstallRootsTest::UninstallString() const
+{
+    return Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString");
+}
+
+int InstallRootsTest::RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix,
+                                 uid_t user)
+{
+    const QString folder = Path("prompts");
+    QDir().mkpath(folder);
+    QFile script(folder + "/script");
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(answers.join('\n').toUtf8() + '\n');
+    script.close();
+    QFile::remove(folder + "/log");
+    for (const QString& path : {folder, folder + "/script"}) {
+        if (user != ::geteuid()) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), user, user), 0);
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script");
+    environment.insert("QUILLMARK_PROMPT_LOG", folder + "/log");
+    velarix::test::AnswerRootsHomeInPrograms(environment);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start("sh", {"-c", prefix.join(' ') + " exec " + commandLine});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    QFile log(folder + "/log");
+    log.open(QIODevice::ReadOnly);
+    prompts = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QDir(folder).removeRecursively();
+    return process.exitCode();
 }
 
 QStringList InstallRootsTest::FactorySettings()

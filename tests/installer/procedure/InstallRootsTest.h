@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/types.h>
 
 // A fixture whose program, system data and configuration folders (QUILLMARK_OPT_DIR,
 // QUILLMARK_SYSTEM_DATA_DIR, QUILLMARK_SYSTEM_CONFIG_DIR), user folders (XDG_DATA_HOME,
@@ -45,6 +46,15 @@ protected:
     // A value of the user ("config-home") or machine ("config-dirs") records.
     QString Record(const QString& base, const QString& file, const QString& key) const;
 
+    // The command line of the product's uninstall entry in the machine records.
+    QString UninstallString() const;
+
+    // Runs the command line through a shell, as a desktop does, in this process's environment,
+    // answering every box from the answers; the exit code. The boxes shown are in prompts. The
+    // prompts' files lie in a folder of the user who runs the command.
+    int RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix = {},
+                   uid_t user = 0);
+
     // The relative paths of the factory settings that the payload carries.
     static QStringList FactorySettings();
 
@@ -54,6 +64,7 @@ protected:
     void UseAnotherUsersHomeAndRuntime(bool withCache);
 
     QString root;
+    QStringList prompts;
 
 private:
     QMap<QByteArray, QByteArray> savedEnvironment;

@@ -91,36 +91,14 @@ protected:
         return QSettings(RootsHome() + "/.config/Quillmark/Velarix 3.conf", QSettings::IniFormat).value(key).toString();
     }
 
-    QString UninstallString() const
-    {
-        return Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString");
-    }
-
     // Runs the installed uninstaller for the product in this process's environment, answering Yes;
     // the boxes it showed.
     QStringList RunUninstaller()
     {
-        const QString folder = Path("prompts");
-        EXPECT_TRUE(QDir().mkpath(folder));
-        QFile script(folder + "/script");
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate) && script.write("Yes\n") == 4);
-        script.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script");
-        environment.insert("QUILLMARK_PROMPT_LOG", folder + "/log");
-        velarix::test::AnswerRootsHomeInPrograms(environment);
-        QProcess uninstaller;
-        uninstaller.setProcessEnvironment(environment);
-        uninstaller.setProcessChannelMode(QProcess::ForwardedChannels);
-        uninstaller.start(ProgramFolder() + "/quillmark-velarix3-uninstaller", {InstalledProduct});
-        EXPECT_TRUE(uninstaller.waitForFinished(60000));
-        EXPECT_EQ(uninstaller.exitCode(), 0);
-        QFile log(folder + "/log");
-        log.open(QIODevice::ReadOnly);
-        const QStringList boxes = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-        QDir(folder).removeRecursively();
-        return boxes;
+        EXPECT_EQ(RunCommand('"' + ProgramFolder() + "/quillmark-velarix3-uninstaller\" \"" + InstalledProduct + '"',
+                             {"Yes"}),
+                  0);
+        return prompts;
     }
 
     std::unique_ptr<AnotherUsersEnvironment> user;

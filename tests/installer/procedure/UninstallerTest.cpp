@@ -41,46 +41,6 @@ protected:
         return UninstallString();
     }
 
-    QString UninstallString() const
-    {
-        return Record("config-dirs", "Uninstall", "Quillmark Velarix 3/UninstallString");
-    }
-
-    // Runs the command line through a shell, as a desktop does, answering every box from the
-    // answers; the exit code. The boxes shown are in prompts. The prompts' files lie in a folder of
-    // the user who runs the command.
-    int RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix = {},
-                   uid_t user = 0)
-    {
-        const QString folder = Path("prompts");
-        QDir().mkpath(folder);
-        QFile script(folder + "/script");
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(answers.join('\n').toUtf8() + '\n');
-        script.close();
-        QFile::remove(folder + "/log");
-        for (const QString& path : {folder, folder + "/script"}) {
-            if (user != ::geteuid()) {
-                EXPECT_EQ(::chown(QFile::encodeName(path).constData(), user, user), 0);
-            }
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QUILLMARK_PROMPT_SCRIPT", folder + "/script");
-        environment.insert("QUILLMARK_PROMPT_LOG", folder + "/log");
-        velarix::test::AnswerRootsHomeInPrograms(environment);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start("sh", {"-c", prefix.join(' ') + " exec " + commandLine});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        QFile log(folder + "/log");
-        log.open(QIODevice::ReadOnly);
-        prompts = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-        QDir(folder).removeRecursively();
-        return process.exitCode();
-    }
-
     // Those of the entries (relative paths) that are still there, a link that leads nowhere
     // included.
     QStringList StillThere(const QStringList& entries) const
@@ -99,8 +59,6 @@ protected:
     {
         return "\"" + ProgramFolder() + "/quillmark-velarix3-uninstaller\" " + arguments;
     }
-
-    QStringList prompts;
 };
 
 // The entries that are in one snapshot and not in the other, or differ.

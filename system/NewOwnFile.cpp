@@ -1,0 +1,19 @@
+#include "system/NewOwnFile.h"
+
+#include "system/OpenUninterrupted.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+int MakeNewOwnFile(int folder, const std::function<QByteArray()>& nextName, int access, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray candidate = nextName();
+        const int descriptor = OpenUninterruptedIn(folder, candidate, access | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (descriptor >= 0)
+            *name = candidate;
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
