@@ -8,6 +8,7 @@
 #include "router/SettingFileReader.h"
 #include "router/SortwickStrings.h"
 #include "system/FileTypeAssociation.h"
+#include "system/Folders.h"
 #include "system/Resources.h"
 
 #include <QCoreApplication>
@@ -33,15 +34,20 @@ QString FullPath(const QString& path)
 
 } // namespace
 
-void SortwickApp::InitInstance(const QStringList& arguments)
+int SortwickApp::InitInstance(const QStringList& arguments)
 {
     if (!EnsureSingleInstance(InstanceName))
-        return;
+        return 0;
     const CommandLineInfo commandLine = ParseCommandLine(arguments);
-    if (commandLine.openFile)
+    if (commandLine.openFile) {
         RouteSettingFile(FullPath(commandLine.fileName));
-    else if (RegisterFileType() != ResultCode::Success)
+    } else if (const QString unsafe = WhySystemFoldersAreUnsafe(); !unsafe.isEmpty()) {
+        ShowFailure(unsafe);
+        return ExitUnsafeSystemFolders;
+    } else if (RegisterFileType() != ResultCode::Success) {
         ShowMessage(StringRegistrationFailed);
+    }
+    return 0;
 }
 
 bool SortwickApp::EnsureSingleInstance(const QString& name)
@@ -115,6 +121,12 @@ bool SortwickApp::ShowMessage(int id, const QString& argument)
     }
     return UserPrompts::Current().ShowBox(nullptr, caption, text, QMessageBox::Question,
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SortwickApp::ShowFailure(const QString& text)
+{
+    UserPrompts::Current().ShowBox(nullptr, LoadResourceString(StringTitle), text, QMessageBox::Critical,
+                                   QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QString SortwickApp::ChooseSiblingFolder()

@@ -18,8 +18,11 @@ public:
 
     // The whole program for the arguments after its own name: nothing when another copy runs,
     // else one routing or registration run. A relative setting-file path counts from the working
-    // folder.
-    void InitInstance(const QStringList& arguments);
+    // folder. The program's exit code: 0, or ExitUnsafeSystemFolders when the registration was
+    // stopped, before anything was placed, since every user may write one of the system's folders.
+    int InitInstance(const QStringList& arguments);
+
+    static constexpr int ExitUnsafeSystemFolders = 1;
 
     // True when this copy may run; it then holds the lock until it ends (where the user has a
     // runtime folder to keep one in).
@@ -35,6 +38,8 @@ private:
     // The box of the message with its "%s" replaced: OK with the warning icon, or for the one
     // question Yes and No with the question icon and No the default. True for Yes.
     bool ShowMessage(int id, const QString& argument = QString());
+    // The box of a text of the system's: OK with the critical icon.
+    void ShowFailure(const QString& text);
     // Asks for the sibling product's folder, the remembered one selected; empty on Cancel.
     QString ChooseSiblingFolder();
 

@@ -1,19 +1,20 @@
 #include "system/EnvironmentFolders.h"
 
-#include "system/EnvironmentFile.h"
+#include "system/SystemFolders.h"
 #include "system/TrustedFolder.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMutex>
-#include <QProcessEnvironment>
 #include <QSet>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 #include <utility>
@@ -22,31 +23,29 @@
 namespace {
 
 // The variables of one folder each, with their defaults: a folder below the home (the home itself
-// for HOME) or a fixed one.
+// for HOME) or a fixed one. A seam of the project's own moves a system folder for the tests: root
+// keeps it only where it is taken and otherwise removes it, so that its fixed folder applies; root
+// sets each of the others to its answer, whether it was set or not.
 struct SingleFolder
 {
     const char* variable;
     const char* belowHome;
     const char* fixed;
+    bool seam;
 };
 
 constexpr SingleFolder SingleFolders[] = {
-    {"HOME", "", nullptr},
-    {"XDG_CONFIG_HOME", "/.config", nullptr},
-    {"XDG_DATA_HOME", "/.local/share", nullptr},
-    {"XDG_CACHE_HOME", "/.cache", nullptr},
-    {"XDG_STATE_HOME", "/.local/state", nullptr},
-    {"XDG_RUNTIME_DIR", nullptr, nullptr},
-    {"TMPDIR", nullptr, "/tmp"},
-    {"QUILLMARK_OPT_DIR", nullptr, "/opt"},
-    {"QUILLMARK_SYSTEM_DATA_DIR", nullptr, "/usr/local/share"},
-    {"QUILLMARK_SYSTEM_CONFIG_DIR", nullptr, "/etc/xdg"},
+    {"HOME", "", nullptr, false},
+    {"XDG_CONFIG_HOME", "/.config", nullptr, false},
+    {"XDG_DATA_HOME", "/.local/share", nullptr, false},
+    {"XDG_CACHE_HOME", "/.cache", nullptr, false},
+    {"XDG_STATE_HOME", "/.local/state", nullptr, false},
+    {"XDG_RUNTIME_DIR", nullptr, nullptr, false},
+    {"TMPDIR", nullptr, "/tmp", false},
+    {"QUILLMARK_OPT_DIR", nullptr, SystemFolders::ProgramFiles, true},
+    {"QUILLMARK_SYSTEM_DATA_DIR", nullptr, SystemFolders::Data, true},
+    {"QUILLMARK_SYSTEM_CONFIG_DIR", nullptr, SystemFolders::Config, true},
 };
-
-// The seams of the project's own among them, fixed system folders that the tests move: root keeps
-// each only where the rule trusts it and otherwise removes it, so that its fixed folder applies.
-// Root sets each of the others to its answer, whether it was set or not.
-constexpr const char* Seams[] = {"QUILLMARK_OPT_DIR", "QUILLMARK_SYSTEM_DATA_DIR", "QUILLMARK_SYSTEM_CONFIG_DIR"};
 
 struct FolderList
 {
@@ -62,58 +61,19 @@ constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share:/usr/s
 // and the folders programs are looked for in (no program of another user's runs as root).
 constexpr const char* KeptEntryLists[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "PATH"};
 
-// The files that the environment names to the programs: those their scripted prompts read and
-// append to.
-constexpr const char* NamedFiles[] = {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"};
+// The variables that sudo, pkexec and doas set themselves in the environment of what they start.
+constexpr const char* ElevationMarks[] = {"SUDO_UID", "PKEXEC_UID", "DOAS_USER"};
 
-// The other variables that root keeps, besides the locale's LC_*: what the display, the language,
-// the terminal and the accessibility of root's windows need, none of which loads code or names a
-// folder to be written. Everything else goes, among it every variable through which Qt, GLib/GTK,
-// the dynamic loader or a desktop's helpers load code (LoadingVariables).
-constexpr const char* KeptVariables[] = {
-    // The display and the right to reach it.
-    "DISPLAY",
-    "WAYLAND_DISPLAY",
-    "XAUTHORITY",
-    // Language, terminal and time zone (TZ only as a zone of the system's, IsSystemTimeZone).
-    "LANG",
-    "LANGUAGE",
-    "TERM",
-    "TZ",
-    // Qt's platform and scale.
-    "QT_QPA_PLATFORM",
-    "QT_SCALE_FACTOR",
-    // The accessibility switches and buses, so that a screen reader reaches root's windows, and the
-    // session bus.
-    "QT_ACCESSIBILITY",
-    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
-    "NO_AT_BRIDGE",
-    "AT_SPI_BUS_ADDRESS",
-    "DBUS_SESSION_BUS_ADDRESS",
-    // The desktop: the opener (xdg-open) picks the desktop's own tool by them.
-    "XDG_CURRENT_DESKTOP",
-    "XDG_SESSION_TYPE",
-    // The seams of the project's tests: the messaging service's address (an address, no file), and
-    // the password database that a test preloads in place of the system's: read at every look-up,
-    // so without them root's home would turn into the machine's own mid-run. Without the preload,
-    // which the dynamic loader takes only at the start, they do nothing.
-    "VELARIX_MESSAGING_HOST",
-    "NSS_WRAPPER_PASSWD",
-    "NSS_WRAPPER_GROUP",
-};
+// What root's start-up set the folder variables and lists to (no value: removed), by name.
+using Settled = QMap<QByteArray, std::optional<QByteArray>>;
 
-// The variables through which Qt, GLib/GTK and the dynamic loader load code: the line on stderr
-// names those that root dropped.
-constexpr const char* LoadingVariables[] = {
-    "QT_PLUGIN_PATH",       "QT_QPA_PLATFORM_PLUGIN_PATH",
-    "QT_QPA_PLATFORMTHEME", "QT_QPA_GENERIC_PLUGINS",
-    "QT_STYLE_OVERRIDE",    "QML2_IMPORT_PATH",
-    "QML_IMPORT_PATH",      "GIO_EXTRA_MODULES",
-    "GIO_MODULE_DIR",       "GTK_MODULES",
-    "GTK3_MODULES",         "GTK_PATH",
-    "GTK_EXE_PREFIX",       "LD_PRELOAD",
-    "LD_LIBRARY_PATH",
-};
+QMutex settledMutex;
+
+Settled& SettledVariables()
+{
+    static Settled settled;
+    return settled;
+}
 
 QString& RootsHomeForTesting()
 {
@@ -129,6 +89,24 @@ QString AbsoluteOrEmpty(const QString& path)
 bool IsRoot()
 {
     return ::geteuid() == 0;
+}
+
+std::optional<QByteArray> CurrentValue(const char* variable)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return std::nullopt;
+    return qgetenv(variable);
+}
+
+// True when the start-up settled each of the variables and the environment still holds what it set.
+bool IsStillSettled(std::initializer_list<const char*> variables)
+{
+    const QMutexLocker locker(&settledMutex);
+    const Settled& settled = SettledVariables();
+    return std::all_of(variables.begin(), variables.end(), [&settled](const char* variable) {
+        const auto found = settled.constFind(QByteArray(variable));
+        return found != settled.constEnd() && *found == CurrentValue(variable);
+    });
 }
 
 // The home of root's entry in the password database; empty when there is none.
@@ -186,14 +164,6 @@ QString NamedOrDefault(const SingleFolder& single, const QString& home)
     return named.isEmpty() ? DefaultFolder(single, home) : named;
 }
 
-// True when the list names the variable.
-template <std::size_t Size>
-bool IsNamedIn(const QString& variable, const char* const (&list)[Size])
-{
-    return std::any_of(std::begin(list), std::end(list),
-                       [&variable](const char* listed) { return variable == QLatin1String(listed); });
-}
-
 // Root's answer for one variable: the folder it takes, and when it does not take the folder that
 // the variable names (or its default with the environment's home), that folder and why not.
 struct RootsAnswer
@@ -203,8 +173,24 @@ struct RootsAnswer
     QString why;
 };
 
+// A seam is taken where the rule trusts it, and only in root's own environment; otherwise the
+// system's own folder stands.
+RootsAnswer AnswerForSeam(const SingleFolder& seam)
+{
+    const QString fixed = QString::fromLatin1(seam.fixed);
+    const QString named = NamedOrDefault(seam, QString());
+    if (named == fixed)
+        return {fixed, {}, {}};
+    const QString why = IsStartedThroughElevation()
+                            ? QStringLiteral("a seam of the tests, never taken under sudo, pkexec or doas")
+                            : WhyNamedFolderIsNotTrusted(named);
+    return why.isEmpty() ? RootsAnswer {named, {}, {}} : RootsAnswer {fixed, named, why};
+}
+
 RootsAnswer AnswerForRoot(const SingleFolder& single)
 {
+    if (single.seam)
+        return AnswerForSeam(single);
     const QString rootsHome = RootsHome();
     const bool isHome = std::strcmp(single.variable, "HOME") == 0;
     const QString folder = NamedOrDefault(single, isHome ? rootsHome : AnswerForRoot(*FindSingle("HOME")).folder);
@@ -224,10 +210,11 @@ RootsAnswer AnswerForRoot(const SingleFolder& single)
 // not take, and why, in skipped.
 QStringList TakenEntries(const char* variable, QList<std::pair<QString, QString>>* skipped)
 {
+    const bool judged = IsRoot() && !IsStillSettled({variable});
     QStringList folders;
     for (const QString& entry : qEnvironmentVariable(variable).split(':', Qt::SkipEmptyParts)) {
         const QString folder = AbsoluteOrEmpty(entry);
-        const QString why = folder.isEmpty() || !IsRoot() ? QString() : WhyNamedFolderIsNotTrusted(folder);
+        const QString why = folder.isEmpty() || !judged ? QString() : WhyNamedFolderIsNotTrusted(folder);
         if (!why.isEmpty() && skipped)
             skipped->append({folder, why});
         else if (why.isEmpty() && !folder.isEmpty())
@@ -245,62 +232,12 @@ const FolderList& FindList(const char* variable)
     return FolderLists[0];
 }
 
-// True for the variables that root answers itself: the folders, the lists and the named files.
-bool IsAnswered(const QString& name)
+// True when the list names the variable.
+template <std::size_t Size>
+bool IsNamedIn(const QString& variable, const char* const (&list)[Size])
 {
-    return std::any_of(std::begin(SingleFolders), std::end(SingleFolders),
-                       [&name](const SingleFolder& single) { return name == QLatin1String(single.variable); }) ||
-           IsNamedIn(name, KeptEntryLists) || IsNamedIn(name, NamedFiles);
-}
-
-// True when TZ names a zone of the system's: a rule, or a zone file of the system's zone folder;
-// never a file of a path that another user controls, nor one reached from that folder by "..".
-bool IsSystemTimeZone()
-{
-    QString zone = qEnvironmentVariable("TZ");
-    if (zone.startsWith(':'))
-        zone.remove(0, 1);
-    if (zone.split('/').contains(QStringLiteral("..")))
-        return false;
-    return !QDir::isAbsolutePath(zone) || WhyNamedFolderIsNotTrusted(zone.left(zone.lastIndexOf('/') + 1)).isEmpty();
-}
-
-// True when root keeps the variable among the others.
-bool IsKept(const QString& name)
-{
-    const bool listed = name.startsWith(QLatin1String("LC_")) || IsNamedIn(name, KeptVariables);
-    return listed && (name != QLatin1String("TZ") || IsSystemTimeZone());
-}
-
-// Removes every variable that root neither answers itself nor keeps; the names of those that load
-// code, in order.
-QStringList DropOtherVariables()
-{
-    QStringList dropped;
-    for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
-        if (IsAnswered(name) || IsKept(name))
-            continue;
-        qunsetenv(name.toLocal8Bit().constData());
-        if (IsNamedIn(name, LoadingVariables))
-            dropped << name;
-    }
-    return dropped;
-}
-
-// Says in one line which variables root replaced with its own answer, which it removed, and which
-// of those that load code it dropped; nothing when there are none.
-void SayRootsEnvironment(const QStringList& replaced, const QStringList& removed, const QStringList& dropped)
-{
-    const std::pair<const char*, QStringList> changes[] = {
-        {"replaced", replaced}, {"removed", removed}, {"dropped", dropped}};
-    QStringList parts;
-    for (const auto& [what, names] : changes) {
-        if (!names.isEmpty())
-            parts << QLatin1String(what) + ' ' + names.join(QStringLiteral(", "));
-    }
-    if (!parts.isEmpty())
-        std::fprintf(stderr, "Running as root with root's own environment: %s\n",
-                     parts.join(QStringLiteral("; ")).toLocal8Bit().constData());
+    return std::any_of(std::begin(list), std::end(list),
+                       [&variable](const char* listed) { return variable == QLatin1String(listed); });
 }
 
 } // namespace
@@ -310,7 +247,7 @@ QString EnvironmentFolder(const char* variable)
     const SingleFolder* single = FindSingle(variable);
     if (!single)
         return {};
-    if (IsRoot()) {
+    if (IsRoot() && !IsStillSettled({"HOME", single->variable})) {
         const RootsAnswer answer = AnswerForRoot(*single);
         if (!answer.why.isEmpty())
             SayNotTaken(single->variable, answer.notTaken, answer.why, answer.folder);
@@ -331,12 +268,25 @@ QStringList EnvironmentFolderList(const char* variable)
     return folders;
 }
 
-void KeepRootInItsOwnFolders()
+bool IsStartedThroughElevation()
 {
-    if (!IsRoot())
-        return;
-    QStringList replaced;
-    QStringList removed;
+    return std::any_of(std::begin(ElevationMarks), std::end(ElevationMarks),
+                       [](const char* mark) { return qEnvironmentVariableIsSet(mark); });
+}
+
+bool IsFolderVariable(const QString& name)
+{
+    return std::any_of(std::begin(SingleFolders), std::end(SingleFolders),
+                       [&name](const SingleFolder& single) { return name == QLatin1String(single.variable); }) ||
+           IsNamedIn(name, KeptEntryLists);
+}
+
+void SettleRootsFolders(QStringList& replaced, QStringList& removed)
+{
+    {
+        const QMutexLocker locker(&settledMutex);
+        SettledVariables().clear();
+    }
     const auto set = [&replaced](const char* variable, const QString& value) {
         if (qEnvironmentVariableIsSet(variable) && qEnvironmentVariable(variable) != value)
             replaced << QString::fromLatin1(variable);
@@ -352,10 +302,9 @@ void KeepRootInItsOwnFolders()
     for (const SingleFolder& single : SingleFolders)
         answers.emplace_back(&single, AnswerForRoot(single));
     for (const auto& [single, answer] : answers) {
-        const bool seam = IsNamedIn(QLatin1String(single->variable), Seams);
-        if (seam && !qEnvironmentVariableIsSet(single->variable))
+        if (single->seam && !qEnvironmentVariableIsSet(single->variable))
             continue;
-        if (answer.folder.isEmpty() || (seam && !answer.why.isEmpty()))
+        if (answer.folder.isEmpty() || (single->seam && !answer.why.isEmpty()))
             remove(single->variable);
         else
             set(single->variable, answer.folder);
@@ -367,12 +316,11 @@ void KeepRootInItsOwnFolders()
         else
             set(variable, entries.join(':'));
     }
-    for (const char* variable : NamedFiles) {
-        if (!qEnvironmentVariableIsEmpty(variable) &&
-            !WhyEnvironmentFileIsNotTrusted(qEnvironmentVariable(variable)).isEmpty())
-            remove(variable);
-    }
-    SayRootsEnvironment(replaced, removed, DropOtherVariables());
+    const QMutexLocker locker(&settledMutex);
+    for (const SingleFolder& single : SingleFolders)
+        SettledVariables().insert(single.variable, CurrentValue(single.variable));
+    for (const char* variable : KeptEntryLists)
+        SettledVariables().insert(variable, CurrentValue(variable));
 }
 
 void SetRootsHomeForTesting(const QString& home)

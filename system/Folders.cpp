@@ -3,6 +3,7 @@
 #include "identity/ProductNames.h"
 #include "system/EnvironmentFolders.h"
 #include "system/OpenUninterrupted.h"
+#include "system/SystemFolders.h"
 #include "system/TrustedFolder.h"
 
 #include <QDir>
@@ -25,20 +26,33 @@ QString NearestExisting(QString path)
     return path;
 }
 
+// True when the folder is one of the system's own or lies on the way to one.
+bool IsSystemFolderOrAbove(const QString& folder)
+{
+    for (const char* system : SystemFolders::All) {
+        if (QLatin1String(system) == folder || QLatin1String(system).startsWith(folder + '/'))
+            return true;
+    }
+    return false;
+}
+
 // Makes the folder inside a parent that the rule trusts and judges it again through its own
 // descriptor: someone else may have made it first where others may make entries (a sticky folder).
-// Root makes no folder that others could write.
+// Root makes no folder that others could write; a system's folder it makes is root's, 0755, whatever
+// the umask, as the system makes its own.
 bool MakeOneFolder(const QString& folder, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(folder);
-    ::mkdir(name.constData(), ::geteuid() == 0 ? mode & ~mode_t {022} : mode);
+    const bool made = ::mkdir(name.constData(), ::geteuid() == 0 ? mode & ~mode_t {022} : mode) == 0;
     const int descriptor = OpenUninterrupted(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (descriptor < 0)
         return false;
     struct stat status
     {
     };
-    const bool trusted = ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid() && IsTrustedEntry(status);
+    bool trusted = ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid() && IsTrustedEntry(status);
+    if (trusted && made && ::geteuid() == 0 && IsSystemFolderOrAbove(folder))
+        trusted = ::fchmod(descriptor, 0755) == 0;
     ::close(descriptor);
     return trusted;
 }
@@ -129,6 +143,17 @@ QStringList InstallRoots()
 {
     const QString makerFolder = '/' + ProductNames::Maker();
     return {GetProgramFilesFolder() + makerFolder, GetSystemDataFolder() + makerFolder};
+}
+
+QString WhySystemFoldersAreUnsafe()
+{
+    for (const QString& folder : {GetProgramFilesFolder(), GetSystemDataFolder(), GetSystemConfigFolder()}) {
+        if (const QString why = WhyFolderIsNotTrusted(folder); !why.isEmpty())
+            return QStringLiteral("Nothing was changed: %1. Only root and the system's group may write the system's "
+                                  "folders; once that holds again, try again.")
+                .arg(why);
+    }
+    return {};
 }
 
 bool CanChangeSystemFolders()

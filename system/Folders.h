@@ -20,9 +20,9 @@ QString GetCommonDataFolder();
 // The system's data and configuration folders, where the install, the uninstall, the router's
 // type registration and the machine records write whatever the session's XDG lists say, so that
 // sudo and sudo -E change the same places: $QUILLMARK_SYSTEM_DATA_DIR and
-// $QUILLMARK_SYSTEM_CONFIG_DIR when absolute (taken by root only where EnvironmentFolders trusts
-// them: the tests' temporary system folders), else /usr/local/share and /etc/xdg, which every
-// desktop's lists hold. Never created.
+// $QUILLMARK_SYSTEM_CONFIG_DIR when absolute (taken by root only in its own environment and where
+// EnvironmentFolders trusts them: the tests' temporary system folders), else /usr/local/share and
+// /etc/xdg, which every desktop's lists hold (SystemFolders). Never empty, never created.
 QString GetSystemDataFolder();
 QString GetSystemConfigFolder();
 
@@ -44,7 +44,8 @@ bool MakeFolderPath(const QString& path, mode_t mode = 0777);
 // another user chose.
 bool MakeFolderToWriteIn(const QString& path, mode_t mode = 0777);
 
-// The one program folder: $QUILLMARK_OPT_DIR when it is absolute, else /opt. Both names give it;
+// The one program folder: $QUILLMARK_OPT_DIR when it is absolute (taken by root as the two above),
+// else /opt. Never empty. Both names give it;
 // the native one is empty where the system pretends to be 32-bit (SetWindows64BitForTesting).
 QString GetProgramFilesFolder();
 QString GetNativeProgramFilesFolder();
@@ -63,6 +64,12 @@ void SetWindows64BitForTesting(bool is64Bit);
 // The maker's folders below the program folder and the system data folder: everything the
 // installer places lies inside them, and nothing else may be deleted as a tree.
 QStringList InstallRoots();
+
+// Empty when the program folder and the system's data and configuration folders are safe to write
+// in (TrustedFolder: the system's own ones unless every user may write them); otherwise the text
+// of the box that stops the install, the uninstall and the type registration before anything is
+// placed, naming the folder.
+QString WhySystemFoldersAreUnsafe();
 
 // True when this process may create and write both install roots: the nearest existing folder
 // of each is a folder it may write and enter (root, or folders of a test).

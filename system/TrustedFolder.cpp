@@ -1,6 +1,7 @@
 #include "system/TrustedFolder.h"
 
 #include "system/LinkTarget.h"
+#include "system/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,24 +28,67 @@ QString WhyEntryIsNotTrusted(const QString& entry, const struct stat& status)
     return {};
 }
 
+// True when the path is the folder or lies below it.
+bool IsAtOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || folder == QLatin1String("/") || path.startsWith(folder + '/');
+}
+
+// The system's own folder that the path lies in, is, or lies on the way to; empty for any other
+// path.
+QString SystemFolderOf(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const char* folder : SystemFolders::All) {
+        const QString system = QLatin1String(folder);
+        if (IsAtOrBelow(clean, system) || IsAtOrBelow(system, clean))
+            return system;
+    }
+    return {};
+}
+
+// The system's own folders and the folders above them are used as the system made them, whoever
+// owns them and whichever group may write them: only one that every user may write is not.
+QString WhySystemEntryIsNotTrusted(const QString& entry, const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode) && (status.st_mode & S_IWOTH) != 0)
+        return QStringLiteral("%1 may be written by every user").arg(entry);
+    return {};
+}
+
+// Why another user could change what lies below the entry, under the rule for the system's own
+// folder where the entry is that folder or lies above it.
+QString WhyEntryOnWayIsNotTrusted(const QString& entry, const struct stat& status, const QString& system)
+{
+    if (!system.isEmpty() && IsAtOrBelow(system, entry))
+        return WhySystemEntryIsNotTrusted(entry, status);
+    return WhyEntryIsNotTrusted(entry, status);
+}
+
 // Under the stricter rule for a named folder: why others may write the folder where the way ends.
-QString WhyEndIsNotTrusted(const QString& way)
+QString WhyEndIsNotTrusted(const QString& way, const QString& system)
 {
     struct stat status
     {
     };
     if (::lstat(QFile::encodeName(way).constData(), &status) != 0)
         return QStringLiteral("%1 cannot be looked at (%2)").arg(way, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!system.isEmpty() && IsAtOrBelow(system, way))
+        return WhySystemEntryIsNotTrusted(way, status);
     if (S_ISDIR(status.st_mode) && (status.st_mode & 022) != 0)
         return QStringLiteral("%1 may be written by others").arg(way);
     return {};
 }
 
-QString WhyNotTrusted(const QString& path, int linksFollowed, bool named)
+// system is the system's own folder that the path lies in or on the way to (SystemFolderOf), as the
+// links followed so far have moved it; empty for any other path.
+QString WhyNotTrusted(const QString& path, int linksFollowed, bool named, const QString& system)
 {
     // Where the way ends (here or below: missing, or not to be looked through), the named folder's
     // stricter rule holds the folder reached so far.
-    const auto end = [named](const QString& way) { return named ? WhyEndIsNotTrusted(way) : QString(); };
+    const auto end = [named, &system](const QString& way) {
+        return named ? WhyEndIsNotTrusted(way, system) : QString();
+    };
     if (!QDir::isAbsolutePath(path))
         return QStringLiteral("%1 is not an absolute path").arg(path);
     QString way = QStringLiteral("/");
@@ -53,7 +97,7 @@ QString WhyNotTrusted(const QString& path, int linksFollowed, bool named)
     };
     if (::lstat("/", &status) != 0)
         return QStringLiteral("/ cannot be looked at (%1)").arg(std::strerror(errno));
-    if (QString why = WhyEntryIsNotTrusted(way, status); !why.isEmpty())
+    if (QString why = WhyEntryOnWayIsNotTrusted(way, status, system); !why.isEmpty())
         return why;
     const QStringList names = path.split('/', Qt::SkipEmptyParts);
     for (qsizetype index = 0; index < names.size(); ++index) {
@@ -69,7 +113,7 @@ QString WhyNotTrusted(const QString& path, int linksFollowed, bool named)
         // passed so far, or cannot be reached, and its use fails on its own.
         if (::lstat(QFile::encodeName(entry).constData(), &status) != 0)
             return end(way);
-        if (QString why = WhyEntryIsNotTrusted(entry, status); !why.isEmpty())
+        if (QString why = WhyEntryOnWayIsNotTrusted(entry, status, system); !why.isEmpty())
             return why;
         if (!S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode))
             return end(way);
@@ -78,8 +122,12 @@ QString WhyNotTrusted(const QString& path, int linksFollowed, bool named)
             if (target.isEmpty() || linksFollowed >= MostLinks)
                 return end(way);
             const QString rest = QStringList(names.mid(index + 1)).join('/');
-            const QString resolved = QDir::isAbsolutePath(target) ? target : way + '/' + target;
-            return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1, named);
+            const QString resolved = QDir::cleanPath(QDir::isAbsolutePath(target) ? target : way + '/' + target);
+            // A link that is the system's folder, or lies on the way to it, moves it to its target.
+            const QString movedSystem = !system.isEmpty() && IsAtOrBelow(system, entry)
+                                            ? QDir::cleanPath(resolved + '/' + system.mid(entry.size()))
+                                            : system;
+            return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1, named, movedSystem);
         }
         way = entry;
     }
@@ -100,12 +148,12 @@ bool IsTrustedEntry(const struct stat& status)
 
 QString WhyFolderIsNotTrusted(const QString& path)
 {
-    return WhyNotTrusted(path, 0, false);
+    return WhyNotTrusted(path, 0, false, SystemFolderOf(path));
 }
 
 QString WhyNamedFolderIsNotTrusted(const QString& path)
 {
-    return WhyNotTrusted(path, 0, true);
+    return WhyNotTrusted(path, 0, true, SystemFolderOf(path));
 }
 
 bool IsTrustedFolder(const QString& path)

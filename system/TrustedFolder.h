@@ -12,6 +12,11 @@
 // judged again once made (MakeFolderPath), since someone else may have made it first. What cannot
 // be looked through (not a folder, a loop of links, a name too long, no right to search) is not
 // held against the folder: nothing can be reached there, and its use fails on its own.
+//
+// The system's own folders (SystemFolders) and the folders above them are judged as the system
+// made them, on the way to a path in one of them (or to one of the folders above it): whoever owns
+// them and whichever group may write them, they are trusted unless every user may write them. A
+// link among them moves the system's folder to its target.
 
 // Empty when this process trusts the folder; otherwise why not, naming the entry that fails.
 QString WhyFolderIsNotTrusted(const QString& path);
@@ -22,7 +27,8 @@ bool IsTrustedFolder(const QString& path);
 // the name: the same, except that the folder where the way ends (the named folder, the folder a
 // missing part would be made in, or the folder of an entry that cannot be looked through) must be
 // writable by nobody else, not even when it is sticky: in a sticky folder that user may have made
-// the named folder first, or make it later. A sticky folder still counts above that one.
+// the named folder first, or make it later. A sticky folder still counts above that one. The
+// system's own folders are judged as the system made them here too.
 QString WhyNamedFolderIsNotTrusted(const QString& path);
 
 // True when the status is that of an entry the rule trusts on the way to a folder: one of this

@@ -1,7 +1,7 @@
 #include "app/ApplicationMain.h"
 #include "gui/ScriptedPrompts.h"
 #include "system/EnvironmentFile.h"
-#include "system/EnvironmentFolders.h"
+#include "system/RootEnvironment.h"
 
 int main(int argc, char** argv)
 {

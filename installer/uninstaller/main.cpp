@@ -1,6 +1,6 @@
 // quillmark-velarix3-uninstaller "<product>": asks whether to uninstall the product, removes it
 // and says in a box how that ended. Ends with 255 without a product, 220 without the rights to
-// change the system folders, 5 when a records file or the install manifest cannot be read (nothing
+// change the system folders or where every user may write one of them (the box names it), 5 when a records file or the install manifest cannot be read (nothing
 // is removed then, and the box names the file), the code of the first failure when something could
 // not be removed or changed (the box names each; the manifest keeps listing what is left, so that a
 // later run finishes the job), else 0 (also for a product that is not installed, which the box says).
@@ -8,8 +8,8 @@
 #include "gui/UserPrompts.h"
 #include "installer/UninstallProcedure.h"
 #include "system/EnvironmentFile.h"
-#include "system/EnvironmentFolders.h"
 #include "system/Folders.h"
+#include "system/RootEnvironment.h"
 
 #include <QApplication>
 
@@ -44,6 +44,10 @@ int main(int argc, char** argv)
                 QStringLiteral("Coming Soon! The ability to double click and choose which product to uninstall!"),
                 QMessageBox::Information);
         return ExitNoProduct;
+    }
+    if (const QString unsafe = WhySystemFoldersAreUnsafe(); !unsafe.isEmpty()) {
+        ShowBox(UninstallCaption, unsafe, QMessageBox::Critical);
+        return ExitNotAdministrator;
     }
     if (!CheckAdministrator()) {
         ShowBox(UninstallCaption,

@@ -1,11 +1,12 @@
 // sortwick: routes an opened setting file into its product's settings folder, or registers the
-// setting-file type when started without one. Ends with 0 in every case.
+// setting-file type when started without one. Ends with 0, or with 1 when every user may write
+// one of the system's folders, which stops the registration before anything is placed.
 #include "gui/ScriptedPrompts.h"
 #include "router/SortwickApp.h"
 #include "router/SortwickStrings.h"
 #include "system/EnvironmentFile.h"
-#include "system/EnvironmentFolders.h"
 #include "system/Resources.h"
+#include "system/RootEnvironment.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +22,5 @@ int main(int argc, char** argv)
     for (const int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/sortwick_%1.png").arg(size));
     QApplication::setWindowIcon(icon);
-    SortwickApp().InitInstance(QApplication::arguments().mid(1));
-    return 0;
+    return SortwickApp().InitInstance(QApplication::arguments().mid(1));
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,96 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsInRootsOwnFoldersAndLoadsN
          {"QT_PLUGIN_PATH", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_PLATFORMTHEME",
           "QML2_IMPORT_PATH", "GIO_EXTRA_MODULES", "GTK_PATH", "GTK_MODULES", "LD_LIBRARY_PATH", "LD_PRELOAD"})
         EXPECT_TRUE(changed.value("dropped").contains(name)) << name << "\n" << said.toStdString();
+}
+
+// A port of the loopback that nothing listens on now.
+quint16 FreePort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+bool Listens(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(velarix::test::WaitLimitMilliseconds);
+}
+
+// Her environment also names a program of hers as the address of the session's and the
+// accessibility bus (the bus library starts a "unixexec:" address's program), with the accessibility
+// bridge switched on, or a platform that serves root's window on a port to everyone: the program,
+// shown on a display of its own, starts nothing of hers and opens no port, as under plain sudo.
+TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpensNoPort)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo -E";
+    const velarix::test::AnotherUsersEnvironment user(velarix::test::HomeFile("sudo-bus"),
+                                                      qEnvironmentVariable("XDG_DATA_DIRS"),
+                                                      qEnvironmentVariable("XDG_CONFIG_DIRS"));
+    const QString tools = user.MakeFolder("tools");
+    const QString marker = tools + "/started";
+    const QString program = tools + "/bus";
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$(id -u)\" >> '" + QFile::encodeName(marker) + "'\n");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    const quint16 port = FreePort();
+    const QString address = "unixexec:path=" + program;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, QString>> variables;
+        QStringList dropped;
+    } cases[] = {
+        {"the buses",
+         {{"DBUS_SESSION_BUS_ADDRESS", address},
+          {"AT_SPI_BUS_ADDRESS", address},
+          {"QT_ACCESSIBILITY", "1"},
+          {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
+         {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}},
+        {"the platform", {{"QT_QPA_PLATFORM", QString("vnc:port=%1").arg(port)}}, {"QT_QPA_PLATFORM"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<ScopedVariable>> variables;
+        for (const auto& [name, value] : c.variables)
+            variables.push_back(std::make_unique<ScopedVariable>(name, value));
+        QProcess display;
+        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(
+            velarix::test::WaitUntil([&] { return display.canReadLine() || display.state() == QProcess::NotRunning; }));
+        const QString displayNumber = QString::fromLatin1(display.readLine()).trimmed();
+        ASSERT_FALSE(displayNumber.isEmpty());
+        const ScopedVariable onDisplay("DISPLAY", ':' + displayNumber);
+        QProcess shown;
+        shown.setProcessEnvironment(user.ForPrograms());
+        shown.start(VELARIX_PROGRAM, {});
+        ASSERT_TRUE(shown.waitForStarted(velarix::test::WaitLimitMilliseconds));
+        // The first copy keeps its hand-over list in the runtime folder below root's own cache once
+        // its window is up.
+        QDir runtime(velarix::test::RootsHome() + "/.cache/Quillmark/runtime");
+        ASSERT_TRUE(runtime.removeRecursively());
+        EXPECT_TRUE(velarix::test::WaitUntil([&] {
+            return !runtime.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty() ||
+                   shown.state() == QProcess::NotRunning;
+        }));
+        EXPECT_EQ(shown.state(), QProcess::Running) << shown.readAllStandardError().toStdString();
+        EXPECT_FALSE(Listens(port));
+        shown.terminate();
+        EXPECT_TRUE(shown.waitForFinished(velarix::test::WaitLimitMilliseconds));
+        display.terminate();
+        EXPECT_TRUE(display.waitForFinished(velarix::test::WaitLimitMilliseconds));
+        EXPECT_FALSE(QFile::exists(marker));
+        const QString said = QString::fromLocal8Bit(shown.readAllStandardError());
+        const QStringList dropped = velarix::test::VariablesSaidChanged(said).value("dropped");
+        for (const QString& name : c.dropped)
+            EXPECT_TRUE(dropped.contains(name)) << name.toStdString() << "\n" << said.toStdString();
+    }
 }
 
 } // namespace

@@ -34,6 +34,10 @@ QString HomeFile(const QString& name)
 
 void SetUpTestHome()
 {
+    // The marks that sudo, pkexec and doas leave: a test run started through them runs as a root
+    // login does, and the programs it starts take the seams below.
+    for (const char* mark : {"SUDO_UID", "PKEXEC_UID", "DOAS_USER"})
+        ::unsetenv(mark);
     home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velarix-test-XXXXXX");
     if (!home->isValid())
         throw std::runtime_error("cannot create the temporary test home");
@@ -100,6 +104,11 @@ void UseOffscreenScreens(int scaleFactor)
     if (!file.open(QIODevice::WriteOnly) || file.write(screens.toUtf8()) < 0)
         throw std::runtime_error("cannot describe the offscreen screens");
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
+}
+
+void UseBareOffscreenInPrograms()
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 void RemoveTestHome()

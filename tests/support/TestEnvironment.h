@@ -15,8 +15,8 @@ QString TestHome();
 // The path of the named file or folder inside the test home.
 QString HomeFile(const QString& name);
 
-// Points the environment at a fresh temporary home; called once by the test main before
-// the Qt application object exists.
+// Removes the marks of sudo, pkexec and doas, and points the environment at a fresh temporary
+// home; called once by the test main before the Qt application object exists.
 void SetUpTestHome();
 
 // The folder that stands in for root's home in the password database, inside the test home: root
@@ -34,6 +34,11 @@ void AnswerRootsHomeInPrograms(QProcessEnvironment& environment);
 // keeps each screen's top-left at its device position: B lies at (1024 * scaleFactor, 0). Called
 // after SetUpTestHome, which holds the screens' description.
 void UseOffscreenScreens(int scaleFactor);
+
+// Points the programs that the tests start at Qt's offscreen platform by its bare name, without
+// the screens' description: root keeps no platform options. Called once the application object
+// has read its own.
+void UseBareOffscreenInPrograms();
 
 // Removes the temporary home; called once when all tests have run.
 void RemoveTestHome();

@@ -38,6 +38,11 @@ int main(int argc, char** argv)
         TestApplication::setApplicationName("Velarix 3");
 #ifndef VELARIX_TEST_NO_APPLICATION
         TestApplication app(argc, argv);
+#ifndef VELARIX_TEST_REAL_DISPLAY
+        // The application has taken its screens; the programs the tests start get the platform's
+        // bare name, the one form that root keeps.
+        velarix::test::UseBareOffscreenInPrograms();
+#endif
 #endif
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

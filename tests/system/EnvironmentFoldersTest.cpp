@@ -1,4 +1,4 @@
-#include "system/EnvironmentFolders.h"
+#include "system/RootEnvironment.h"
 
 #include "tests/support/AnotherUsersEnvironment.h"
 #include "tests/support/ScopedVariable.h"
@@ -82,6 +82,8 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         // through which code is loaded) or not at all.
         QString said;
         QString workingFolder = {};
+        // The variable through which sudo, pkexec or doas marked the start, if any.
+        const char* mark = nullptr;
     } cases[] = {
         {"XDG_CONFIG_HOME", users + "/config", RootsHome() + "/.config", "replaced"},
         {"XDG_CACHE_HOME", groupWritable + "/cache", RootsHome() + "/.cache", "replaced"},
@@ -125,6 +127,42 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"TZ", "Europe/Berlin", "Europe/Berlin", ""},
         {"LC_TIME", "ja_JP.UTF-8", "ja_JP.UTF-8", ""},
         {"DISPLAY", ":7", ":7", ""},
+        // Only what plain sudo keeps, checked as sudo checks it, and Qt's scale and bare platform:
+        // nothing that starts a program (a bus address "unixexec:"), opens a port (vnc:port=) or
+        // reads a file of the environment's.
+        {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=" + users + "/marker", std::nullopt, "dropped"},
+        {"AT_SPI_BUS_ADDRESS", "unixexec:path=" + users + "/marker", std::nullopt, "dropped"},
+        {"GCONV_PATH", users, std::nullopt, "dropped"},
+        {"LOCPATH", users, std::nullopt, "dropped"},
+        {"QT_ACCESSIBILITY", "1", std::nullopt, ""},
+        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", std::nullopt, ""},
+        {"WAYLAND_DISPLAY", "wayland-0", std::nullopt, ""},
+        {"XDG_SESSION_TYPE", "x11", std::nullopt, ""},
+        {"QT_QPA_PLATFORM", "vnc:port=5977", std::nullopt, "dropped"},
+        {"QT_QPA_PLATFORM", "offscreen:configfile=" + users + "/screens.json", std::nullopt, "dropped"},
+        {"QT_QPA_PLATFORM", "xcb", "xcb", ""},
+        {"QT_SCALE_FACTOR", "1.5", "1.5", ""},
+        {"QT_SCALE_FACTOR", "2,auto", std::nullopt, ""},
+        {"TZ", "/proc/self/fd/0", std::nullopt, ""},
+        {"TZ", ":/usr/share/zoneinfo/Europe/Berlin", ":/usr/share/zoneinfo/Europe/Berlin", ""},
+        {"TZ", "Europe/../../../../proc/self/fd/0", std::nullopt, ""},
+        {"TZ", "/usr/share/zoneinfo/../../../proc/self/fd/0", std::nullopt, ""},
+        {"LANG", "../../../proc/self/fd/0", std::nullopt, ""},
+        {"LC_MESSAGES", "de_DE.UTF-8%s", std::nullopt, ""},
+        {"LANGUAGE", "de:en", "de:en", ""},
+        {"TERM", "xterm-256color", "xterm-256color", ""},
+        {"COLORTERM", "truecolor", "truecolor", ""},
+        {"XDG_CURRENT_DESKTOP", "GNOME", "GNOME", ""},
+        {"VELARIX_MESSAGING_HOST", "127.0.0.1:9", "127.0.0.1:9", ""},
+        // The project's seams only in root's own environment, never when sudo, pkexec or doas
+        // marked the start, even where nobody else could change them.
+        {"QUILLMARK_OPT_DIR", roots + "/opt", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"QUILLMARK_SYSTEM_DATA_DIR", roots + "/share", std::nullopt, "removed", {}, "PKEXEC_UID"},
+        {"QUILLMARK_SYSTEM_CONFIG_DIR", roots + "/xdg", std::nullopt, "removed", {}, "DOAS_USER"},
+        {"QUILLMARK_PROMPT_SCRIPT", roots + "/script", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"QUILLMARK_PROMPT_LOG", roots + "/prompts.log", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"VELARIX_MESSAGING_HOST", "127.0.0.1:9", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"XDG_DATA_HOME", roots + "/data", roots + "/data", "", {}, "SUDO_UID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value.toStdString() + " in " + c.workingFolder.toStdString());
@@ -133,6 +171,9 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
             ASSERT_TRUE(QDir::setCurrent(c.workingFolder));
         }
         const ScopedVariable variable(c.variable, c.value);
+        std::optional<ScopedVariable> mark;
+        if (c.mark)
+            mark.emplace(c.mark, "1000");
         testing::internal::CaptureStderr();
         KeepRootInItsOwnFolders();
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());

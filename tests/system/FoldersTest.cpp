@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(Folders, ProgramFolderIsOptOrAnAbsoluteOptDir)
@@ -43,16 +45,21 @@ TEST(Folders, SystemFoldersAreFixedWhateverTheListsSay)
         std::optional<QByteArray> config;
         QString expectedData;
         QString expectedConfig;
+        // Started through sudo: root takes no seam of the project's.
+        bool underSudo = false;
     } cases[] = {
         {std::nullopt, std::nullopt, "/usr/local/share", "/etc/xdg"},
         {"", "", "/usr/local/share", "/etc/xdg"},
         {"relative/share", "relative/xdg", "/usr/local/share", "/etc/xdg"},
         {"/srv/share/", "/srv/xdg/", "/srv/share", "/srv/xdg"},
+        {"/srv/share/", "/srv/xdg/", ::geteuid() == 0 ? "/usr/local/share" : "/srv/share",
+         ::geteuid() == 0 ? "/etc/xdg" : "/srv/xdg", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.data.value_or("(unset)").toStdString());
+        SCOPED_TRACE(c.data.value_or("(unset)").toStdString() + (c.underSudo ? " under sudo" : ""));
         ScopedEnvironment data("QUILLMARK_SYSTEM_DATA_DIR", c.data);
         ScopedEnvironment config("QUILLMARK_SYSTEM_CONFIG_DIR", c.config);
+        ScopedEnvironment sudo("SUDO_UID", c.underSudo ? std::optional<QByteArray>("1000") : std::nullopt);
         EXPECT_EQ(GetSystemDataFolder(), c.expectedData);
         EXPECT_EQ(GetCommonAppDataFolder(), c.expectedData);
         EXPECT_EQ(GetSystemConfigFolder(), c.expectedConfig);

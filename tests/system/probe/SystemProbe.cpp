@@ -11,8 +11,8 @@
 //                                                    the product and "records <file>" for the
 //                                                    product's user records
 #include "identity/ProductNames.h"
-#include "system/EnvironmentFolders.h"
 #include "system/Registry.h"
+#include "system/RootEnvironment.h"
 #include "system/SingleInstanceLock.h"
 
 #include <QCoreApplication>

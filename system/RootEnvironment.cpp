@@ -1,0 +1,222 @@
+#include "system/RootEnvironment.h"
+
+#include "system/EnvironmentFile.h"
+#include "system/EnvironmentFolders.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// How root treats a variable that is not a folder's.
+enum class Keeping
+{
+    // Kept as it stands.
+    Always,
+    // Kept when its value has neither "/" nor "%", as sudo checks the locale and the terminal.
+    PlainValue,
+    // Kept when it names a zone as sudo checks it (IsSystemTimeZone).
+    TimeZone,
+    // Kept when it is a number.
+    Number,
+    // Kept when it names one of Qt's platforms without options.
+    BarePlatform,
+    // A seam of the project's own: kept only in root's own environment.
+    Seam,
+    // A seam that names a file: as a seam, and only where EnvironmentFile trusts the file.
+    FileSeam,
+    // Dropped, as every variable not named here.
+    Never,
+};
+
+struct NamedVariable
+{
+    // The name; one ending in "*" names every variable that begins with the rest.
+    const char* name;
+    Keeping keeping;
+    // Loads or starts code, or makes Qt do so: the line on stderr names it when it is dropped.
+    bool loadsCode;
+};
+
+// Every variable that root treats otherwise than dropping it silently: the one list.
+constexpr NamedVariable NamedVariables[] = {
+    // What plain sudo's reset keeps: the display and the right to reach it, the desktop's name, the
+    // terminal, the locale and the time zone.
+    {"DISPLAY", Keeping::Always, false},
+    {"XAUTHORITY", Keeping::Always, false},
+    {"XDG_CURRENT_DESKTOP", Keeping::Always, false},
+    {"TERM", Keeping::PlainValue, false},
+    {"COLORTERM", Keeping::PlainValue, false},
+    {"LANG", Keeping::PlainValue, false},
+    {"LANGUAGE", Keeping::PlainValue, false},
+    {"LC_*", Keeping::PlainValue, false},
+    {"TZ", Keeping::TimeZone, false},
+    // What sudo, pkexec and doas set themselves, so that the programs root starts know it too.
+    {"SUDO_UID", Keeping::Always, false},
+    {"PKEXEC_UID", Keeping::Always, false},
+    {"DOAS_USER", Keeping::Always, false},
+    // Qt's scale and its platform, the one platform plug-in Qt loads; a platform's options may open
+    // a port (vnc:port=) or read a file.
+    {"QT_SCALE_FACTOR", Keeping::Number, false},
+    {"QT_QPA_PLATFORM", Keeping::BarePlatform, true},
+    // The tests' password database, read in place of the system's only where the tests preload its
+    // library, which the dynamic loader takes only at the start: without it they do nothing.
+    {"NSS_WRAPPER_PASSWD", Keeping::Always, false},
+    {"NSS_WRAPPER_GROUP", Keeping::Always, false},
+    // The project's seams: the messaging service's address and the scripted prompts' files.
+    {"VELARIX_MESSAGING_HOST", Keeping::Seam, false},
+    {"QUILLMARK_PROMPT_SCRIPT", Keeping::FileSeam, false},
+    {"QUILLMARK_PROMPT_LOG", Keeping::FileSeam, false},
+    // Through these the dynamic loader, the C library, D-Bus (a "unixexec:" address starts a
+    // program), Qt, GLib/GTK and the desktop's opener load or start code.
+    {"LD_PRELOAD", Keeping::Never, true},
+    {"LD_LIBRARY_PATH", Keeping::Never, true},
+    {"LD_AUDIT", Keeping::Never, true},
+    {"GCONV_PATH", Keeping::Never, true},
+    {"LOCPATH", Keeping::Never, true},
+    {"DBUS_SESSION_BUS_ADDRESS", Keeping::Never, true},
+    {"DBUS_SYSTEM_BUS_ADDRESS", Keeping::Never, true},
+    {"AT_SPI_BUS_ADDRESS", Keeping::Never, true},
+    {"QT_PLUGIN_PATH", Keeping::Never, true},
+    {"QT_QPA_PLATFORM_PLUGIN_PATH", Keeping::Never, true},
+    {"QT_QPA_PLATFORMTHEME", Keeping::Never, true},
+    {"QT_QPA_GENERIC_PLUGINS", Keeping::Never, true},
+    {"QT_STYLE_OVERRIDE", Keeping::Never, true},
+    {"QT_IM_MODULE", Keeping::Never, true},
+    {"QML2_IMPORT_PATH", Keeping::Never, true},
+    {"QML_IMPORT_PATH", Keeping::Never, true},
+    {"GIO_EXTRA_MODULES", Keeping::Never, true},
+    {"GIO_MODULE_DIR", Keeping::Never, true},
+    {"GTK_MODULES", Keeping::Never, true},
+    {"GTK3_MODULES", Keeping::Never, true},
+    {"GTK_PATH", Keeping::Never, true},
+    {"GTK_EXE_PREFIX", Keeping::Never, true},
+    {"GTK_IM_MODULE", Keeping::Never, true},
+    {"BROWSER", Keeping::Never, true},
+};
+
+// The platforms whose bare names root keeps: none of them opens a port or reads a file of the
+// environment's.
+constexpr const char* BarePlatforms[] = {"xcb", "wayland", "offscreen"};
+
+// The system's folder of time zones.
+constexpr char ZoneFolder[] = "/usr/share/zoneinfo/";
+
+const NamedVariable* FindNamed(const QString& name)
+{
+    const auto found =
+        std::find_if(std::begin(NamedVariables), std::end(NamedVariables), [&name](const NamedVariable& named) {
+            const QLatin1String listed(named.name);
+            return listed.endsWith('*') ? name.startsWith(listed.chopped(1)) : name == listed;
+        });
+    return found == std::end(NamedVariables) ? nullptr : found;
+}
+
+// True when the zone is one sudo keeps: a name of printable characters without blanks, with no
+// ".." part, absolute only below the system's folder of zones, and shorter than a path may be.
+bool IsSystemTimeZone(QByteArray zone)
+{
+    if (zone.startsWith(':'))
+        zone.remove(0, 1);
+    if (zone.startsWith('/') && !zone.startsWith(ZoneFolder))
+        return false;
+    const bool printable = std::all_of(zone.cbegin(), zone.cend(), [](char c) { return c > ' ' && c < 0x7f; });
+    return printable && zone.size() < PATH_MAX && !zone.split('/').contains("..");
+}
+
+bool IsNumber(const QByteArray& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) && number > 0;
+}
+
+bool IsBarePlatform(const QByteArray& value)
+{
+    return std::any_of(std::begin(BarePlatforms), std::end(BarePlatforms),
+                       [&value](const char* platform) { return value == platform; });
+}
+
+// True when root keeps the variable with its value.
+bool IsKept(const NamedVariable& named, const QString& name)
+{
+    const QByteArray value = qgetenv(name.toLocal8Bit().constData());
+    switch (named.keeping) {
+    case Keeping::Always:
+        return true;
+    case Keeping::PlainValue:
+        return !value.contains('/') && !value.contains('%');
+    case Keeping::TimeZone:
+        return IsSystemTimeZone(value);
+    case Keeping::Number:
+        return IsNumber(value);
+    case Keeping::BarePlatform:
+        return IsBarePlatform(value);
+    case Keeping::Seam:
+        return !IsStartedThroughElevation();
+    case Keeping::FileSeam:
+        return !IsStartedThroughElevation() &&
+               (value.isEmpty() || WhyEnvironmentFileIsNotTrusted(QString::fromLocal8Bit(value)).isEmpty());
+    case Keeping::Never:
+        return false;
+    }
+    return false;
+}
+
+// Removes every variable that root neither answers itself nor keeps. Adds to removed the seams it
+// removed, and to dropped those that load or start code, in order.
+void DropOtherVariables(QStringList& removed, QStringList& dropped)
+{
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+        if (IsFolderVariable(name))
+            continue;
+        const NamedVariable* named = FindNamed(name);
+        if (named && IsKept(*named, name))
+            continue;
+        qunsetenv(name.toLocal8Bit().constData());
+        if (named && (named->keeping == Keeping::Seam || named->keeping == Keeping::FileSeam))
+            removed << name;
+        else if (named && named->loadsCode)
+            dropped << name;
+    }
+}
+
+// Says in one line which variables root replaced with its own answer, which it removed, and which
+// of those that load or start code it dropped; nothing when there are none.
+void SayRootsEnvironment(const QStringList& replaced, const QStringList& removed, const QStringList& dropped)
+{
+    const std::pair<const char*, QStringList> changes[] = {
+        {"replaced", replaced}, {"removed", removed}, {"dropped", dropped}};
+    QStringList parts;
+    for (const auto& [what, names] : changes) {
+        if (!names.isEmpty())
+            parts << QLatin1String(what) + ' ' + names.join(QStringLiteral(", "));
+    }
+    if (!parts.isEmpty())
+        std::fprintf(stderr, "Running as root with root's own environment: %s\n",
+                     parts.join(QStringLiteral("; ")).toLocal8Bit().constData());
+}
+
+} // namespace
+
+void KeepRootInItsOwnFolders()
+{
+    if (::geteuid() != 0)
+        return;
+    QStringList replaced;
+    QStringList removed;
+    QStringList dropped;
+    // The seams are judged while the marks of sudo, pkexec and doas are there; they stay.
+    SettleRootsFolders(replaced, removed);
+    DropOtherVariables(removed, dropped);
+    SayRootsEnvironment(replaced, removed, dropped);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The start-up of every program. As root, it makes the environment explicit before anything reads
+// it, so that Qt's own look-ups (its settings store, its standard and temporary folders) agree with
+// the programs' and the programs it starts (the desktop's opener and tools) get the same, and so
+// that root with another user's environment (sudo -E) runs as under plain sudo:
+// - the folder variables, the seams that move the system's folders and the lists of folders are
+//   set to what root takes (SettleRootsFolders);
+// - of every other variable it keeps only what plain sudo's reset keeps (the display and the
+//   right to reach it, the desktop's name, the terminal, the locale and the time zone as sudo
+//   checks them) and what can neither load nor start code, reach another process nor open a port
+//   (Qt's scale as a number, Qt's platform as a bare name); no bus address, no accessibility switch;
+// - the project's seams (the scripted prompts' files, the messaging service's address) stay only
+//   in root's own environment, never when sudo, pkexec or doas started the program, and a file
+//   only where EnvironmentFile trusts it.
+// Says in one line on stderr which variables it replaced and removed, and which of those that load
+// or start code it dropped. Does nothing for any other user. Called first thing in each program's
+// main.
+void KeepRootInItsOwnFolders();
