@@ -3,7 +3,11 @@
 inside a folder that the floor table splits into floors (core/, engine/), a floor of the same folder that its own
 floor's row forbids; and when a floor's row names a floor its folder lacks or lets floors include each other.
 
-A folder whose contents say "every folder may include it" may be included from every row."""
+A folder whose contents say "every folder may include it" may be included from every row.
+
+Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, an XDG variable or TMPDIR and on
+a folder made with mkpath: folders come only through system/'s look-ups and makers. And on a program whose main
+does not call the start-up, KeepRootInItsOwnFolders(), first (the build's own tools aside)."""
 import re
 import subprocess
 import sys
@@ -16,6 +20,10 @@ floor_row = re.compile(r"^\| `([a-z]+/[a-z]+)/` \|(.*)\|([^|]*)\|\s*$")
 open_to_all = "every folder may include it"
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/(?:([a-z]+)/)?')
 unchecked = {"tests", "bench"}
+folder_variable = re.compile(r'(getenv|qgetenv|qEnvironmentVariable\w*|\.value)\(\s*(QStringLiteral\()?"(HOME|XDG_\w+|TMPDIR)"')
+mkpath = re.compile(r"\bmkpath\s*\(")
+main_function = re.compile(r"^int main\(")
+start_up = "KeepRootInItsOwnFolders();"
 
 
 def read_table(pattern):
@@ -59,6 +67,32 @@ def floor_table_faults(floors):
     return faults
 
 
+def environment_faults(source, lines):
+    """Reads of the folder variables and folders made with mkpath outside system/."""
+    if source.startswith("system/"):
+        return []
+    faults = []
+    for number, line in enumerate(lines, 1):
+        if folder_variable.search(line):
+            faults.append(f"{source}:{number}: reads a folder variable; use system/'s look-ups")
+        if mkpath.search(line):
+            faults.append(f"{source}:{number}: makes a folder with mkpath; use MakeFolderPath")
+    return faults
+
+
+def start_up_faults(source, lines):
+    """A program's main whose first statement is not the start-up. The build's own tools (tools/), which
+    the build runs and nothing installs, take their environment as it is."""
+    if "/tools/" in source:
+        return []
+    for number, line in enumerate(lines, 1):
+        if main_function.match(line):
+            body = [text.strip() for text in lines[number:] if text.strip() not in ("", "{")]
+            if not body or body[0] != start_up:
+                return [f"{source}:{number}: main does not call {start_up[:-1]} first"]
+    return []
+
+
 def main():
     table, shared = read_table(row)
     floors, _ = read_table(floor_row)
@@ -85,7 +119,9 @@ def main():
         if "everything below" in allowed:
             names = list(table)
             allowed = set(names[names.index(folder) + 1:])
-        for number, line in enumerate((root / source).read_text().splitlines(), 1):
+        lines = (root / source).read_text().splitlines()
+        faults += environment_faults(source, lines) + start_up_faults(source, lines)
+        for number, line in enumerate(lines, 1):
             match = include.match(line)
             if not match:
                 continue
