@@ -98,6 +98,14 @@ bool Listens(quint16 port)
     return socket.waitForConnected(velarix::test::WaitLimitMilliseconds);
 }
 
+// True when a window of the program shows on the display that DISPLAY names.
+bool ShowsItsWindow()
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--name", "Velarix"});
+    return search.waitForFinished(velarix::test::WaitLimitMilliseconds) && search.exitCode() == 0;
+}
+
 // Her environment also names a program of hers as the address of the session's and the
 // accessibility bus (the bus library starts a "unixexec:" address's program), with the accessibility
 // bridge switched on, or a platform that serves root's window on a port to everyone: the program,
@@ -128,7 +136,8 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
         QStringList dropped;
     } cases[] = {
         {"the buses",
-         {{"DBUS_SESSION_BUS_ADDRESS", address},
+         {{"QT_QPA_PLATFORM", "xcb"},
+          {"DBUS_SESSION_BUS_ADDRESS", address},
           {"AT_SPI_BUS_ADDRESS", address},
           {"QT_ACCESSIBILITY", "1"},
           {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
@@ -137,6 +146,7 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(marker);
         std::vector<std::unique_ptr<ScopedVariable>> variables;
         for (const auto& [name, value] : c.variables)
             variables.push_back(std::make_unique<ScopedVariable>(name, value));
@@ -151,14 +161,10 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
         shown.setProcessEnvironment(user.ForPrograms());
         shown.start(VELARIX_PROGRAM, {});
         ASSERT_TRUE(shown.waitForStarted(velarix::test::WaitLimitMilliseconds));
-        // The first copy keeps its hand-over list in the runtime folder below root's own cache once
-        // its window is up.
-        QDir runtime(velarix::test::RootsHome() + "/.cache/Quillmark/runtime");
-        ASSERT_TRUE(runtime.removeRecursively());
-        EXPECT_TRUE(velarix::test::WaitUntil([&] {
-            return !runtime.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty() ||
-                   shown.state() == QProcess::NotRunning;
-        }));
+        // Its window shows on the display, its platform and accessibility bridge made, unless the
+        // platform serves it on the port instead.
+        EXPECT_TRUE(velarix::test::WaitUntil(
+            [&] { return ShowsItsWindow() || Listens(port) || shown.state() == QProcess::NotRunning; }));
         EXPECT_EQ(shown.state(), QProcess::Running) << shown.readAllStandardError().toStdString();
         EXPECT_FALSE(Listens(port));
         shown.terminate();
