@@ -1,17 +1,29 @@
 #include "system/DesktopTool.h"
 
+#include "system/ErrorCodes.h"
 #include "system/TrustedFolder.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int ToolMilliseconds = 60000;
 constexpr int WaitStepMilliseconds = 50;
+
+// True when nothing stands at the folder's path: there is no database there to update.
+bool IsMissing(const QString& folder)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(folder).constData(), &status) != 0 && MeansMissing(errno);
+}
 
 } // namespace
 
@@ -22,6 +34,8 @@ bool RunDesktopTool(const QString& program, const QString& folder, const std::fu
                      QFile::encodeName(folder).constData(), why.toLocal8Bit().constData());
         return false;
     }
+    if (IsMissing(folder))
+        return true;
     if (waiting)
         waiting();
     QProcess tool;
