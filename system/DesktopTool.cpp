@@ -42,11 +42,12 @@ bool RunDesktopTool(const QString& program, const QString& folder, const std::fu
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(program, {folder});
     const QDeadlineTimer deadline(ToolMilliseconds);
-    while (!tool.waitForFinished(WaitStepMilliseconds)) {
-        if (tool.state() == QProcess::NotRunning || deadline.hasExpired())
+    // The tool may also end while waiting runs events; the wait then finds it ended already.
+    while (!tool.waitForFinished(WaitStepMilliseconds) && tool.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
             return false;
         if (waiting)
             waiting();
     }
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.error() != QProcess::FailedToStart && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
