@@ -71,9 +71,13 @@ endfunction()
 # Compiles the target's sources in batches, each batch as one file that includes them. Only for
 # targets whose files keep their meaning so: a file that declares a name with internal linkage
 # (in an unnamed namespace or static) that another file of the target declares or uses, that
-# defines a macro or that has a using-directive at file scope is marked SKIP_UNITY_BUILD_INCLUSION
-# where the target is made, and compiled on its own.
+# defines or undefines a macro or that has a using-directive at file scope is marked
+# SKIP_UNITY_BUILD_INCLUSION where the target is made, and compiled on its own. With VELARIX_UNITY
+# off every file is compiled on its own.
 function(velarix_unity_build target)
+  if(NOT VELARIX_UNITY)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # In a batch each file counts as an included one, for which the compiler warns of a class with a
   # base in an unnamed namespace (a test's fixture), a warning meant for headers.

@@ -6,6 +6,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the program and that data folder; the options are those of scripts/test.sh, so that the two
+# share the build without configuring it again.
+BUILD_TARGET="quillmark-velarix3 velarix_build_data_folder" "$root/scripts/build.sh" release \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELARIX_BENCH=OFF -DVELARIX_TOOLS=OFF
 export XDG_DATA_DIRS="$root/build/release/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 exec "$root/build/release/app/quillmark-velarix3" "$@"

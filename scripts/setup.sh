@@ -12,9 +12,14 @@ packages=(
   checkit-tiff libjxl-testdata libnss-wrapper
 )
 
+# One query for all packages: the status of each that dpkg knows; one it does not know has no line.
+declare -A status=()
+while read -r name state; do
+  status[$name]=$state
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ "${status[$p]:-}" = "install ok installed" ] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

@@ -1,17 +1,29 @@
 #include "system/DesktopTool.h"
 
+#include "system/ErrorCodes.h"
 #include "system/TrustedFolder.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int ToolMilliseconds = 60000;
 constexpr int WaitStepMilliseconds = 50;
+
+// True when nothing stands at the folder's path: there is no database there to update.
+bool IsMissing(const QString& folder)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(folder).constData(), &status) != 0 && MeansMissing(errno);
+}
 
 } // namespace
 
@@ -22,17 +34,20 @@ bool RunDesktopTool(const QString& program, const QString& folder, const std::fu
                      QFile::encodeName(folder).constData(), why.toLocal8Bit().constData());
         return false;
     }
+    if (IsMissing(folder))
+        return true;
     if (waiting)
         waiting();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(program, {folder});
     const QDeadlineTimer deadline(ToolMilliseconds);
-    while (!tool.waitForFinished(WaitStepMilliseconds)) {
-        if (tool.state() == QProcess::NotRunning || deadline.hasExpired())
+    // The tool may also end while waiting runs events; the wait then finds it ended already.
+    while (!tool.waitForFinished(WaitStepMilliseconds) && tool.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
             return false;
         if (waiting)
             waiting();
     }
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.error() != QProcess::FailedToStart && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }

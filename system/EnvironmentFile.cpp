@@ -21,6 +21,17 @@ QString ErrorText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Why the path cannot be opened, as errno says.
+QString CannotBeOpened(const QString& path)
+{
+    return QStringLiteral("%1 cannot be opened (%2)").arg(path, ErrorText());
+}
+
+QString NotARegularFile(const QString& path)
+{
+    return QStringLiteral("%1 is not a regular file").arg(path);
+}
+
 // The path that the kernel keeps for the open descriptor; empty when it has none.
 QString DescriptorPath(int descriptor)
 {
@@ -46,7 +57,7 @@ int OpenTrustedFolder(const QString& folder, QString& why)
 {
     const int descriptor = OpenUninterrupted(folder, O_RDONLY | O_DIRECTORY);
     if (descriptor < 0) {
-        why = QStringLiteral("%1 cannot be opened (%2)").arg(folder, ErrorText());
+        why = CannotBeOpened(folder);
         return -1;
     }
     const QString real = DescriptorPath(descriptor);
@@ -67,6 +78,21 @@ int OpenTrustedFolder(const QString& folder, QString& why)
         return descriptor;
     ::close(descriptor);
     return -1;
+}
+
+// Judges the entry of the name in the folder before it is opened, since a device may act on being
+// opened, without following a link: empty for a regular file, or for a missing one when the flags
+// make it; otherwise why not.
+QString WhyEntryIsNotOpened(int folder, const QByteArray& name, int flags, const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISREG(status.st_mode) ? QString() : NotARegularFile(path);
+    if (errno == ENOENT && (flags & O_CREAT) != 0)
+        return {};
+    return CannotBeOpened(path);
 }
 
 } // namespace
@@ -90,7 +116,7 @@ int OpenEnvironmentFile(const QString& path, int flags, QString& why)
     if (::geteuid() != 0) {
         const int descriptor = OpenUninterrupted(path, flags, 0666);
         if (descriptor < 0)
-            why = QStringLiteral("%1 cannot be opened (%2)").arg(path, ErrorText());
+            why = CannotBeOpened(path);
         return descriptor;
     }
     const auto [folderPath, name] = FolderAndName(path);
@@ -102,18 +128,21 @@ int OpenEnvironmentFile(const QString& path, int flags, QString& why)
     if (folder < 0)
         return -1;
     const QByteArray encoded = QFile::encodeName(name);
-    const int descriptor = OpenUninterruptedIn(folder, encoded, flags | O_NOFOLLOW | O_NONBLOCK, 0666);
+    why = WhyEntryIsNotOpened(folder, encoded, flags, path);
+    const int descriptor =
+        why.isEmpty() ? OpenUninterruptedIn(folder, encoded, flags | O_NOFOLLOW | O_NONBLOCK, 0666) : -1;
+    if (why.isEmpty() && descriptor < 0)
+        why = CannotBeOpened(path);
     ::close(folder);
+    if (descriptor < 0)
+        return -1;
+    // Judged again once open: another entry may have taken the name's place in between.
     struct stat status
     {
     };
-    if (descriptor < 0)
-        why = QStringLiteral("%1 cannot be opened (%2)").arg(path, ErrorText());
-    else if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        why = QStringLiteral("%1 is not a regular file").arg(path);
-    if (why.isEmpty())
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
         return descriptor;
-    if (descriptor >= 0)
-        ::close(descriptor);
+    ::close(descriptor);
+    why = NotARegularFile(path);
     return -1;
 }

@@ -7,8 +7,9 @@
 // the path is opened as the kernel finds it, the real path read back from that descriptor is held
 // to the stricter rule for a named folder (WhyNamedFolderIsNotTrusted) and must still lead to the
 // same folder, and the file is opened relative to the descriptor, without following a link nor
-// waiting for a pipe's other end, and used only when it is a regular file. Any other user opens
-// the path as it stands.
+// waiting for a pipe's other end, only when it is a regular file: its entry is judged before it is
+// opened (a device may act on being opened; a missing one may be made) and again once open. Any
+// other user opens the path as it stands.
 
 // Empty when root may take the file that the path names (it need not exist yet); otherwise why not.
 // Empty for any other user.

@@ -66,7 +66,7 @@ int ReplaceWholeRegularFile(const QString& path, const QByteArray& contents, mod
         },
         O_WRONLY, &name);
     int error = descriptor < 0 ? errno : WriteAll(descriptor, contents);
-    if (error == 0 && ::fchmod(descriptor, mode) != 0)
+    if (error == 0 && (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0))
         error = errno;
     if (descriptor >= 0 && ::close(descriptor) != 0 && error == 0)
         error = errno;
@@ -74,6 +74,9 @@ int ReplaceWholeRegularFile(const QString& path, const QByteArray& contents, mod
         error = errno;
     if (error != 0 && descriptor >= 0)
         ::unlinkat(folder, name.constData(), 0);
+    // The rename lasts through a power loss only once the folder is on the disk too.
+    if (error == 0 && ::fsync(folder) != 0)
+        error = errno;
     ::close(folder);
     return error;
 }

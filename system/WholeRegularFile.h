@@ -13,7 +13,9 @@ int ReadWholeRegularFile(const QString& path, QByteArray* contents);
 
 // Puts the contents at the path as a regular file of the mode, replacing whatever entry has that
 // name without following it (a link is replaced, never written through): the contents go into a
-// file of a new name beside it, made afresh, which is then renamed into place, so a reader sees
-// the old file or the new one whole. The folder must be there. 0, or the errno of the failure
-// (nothing is left of the new file then, and the entry at the path stays as it was).
+// file of a new name beside it, made afresh and flushed to the disk, which is then renamed into
+// place, so a reader sees the old file or the new one whole, also after a power loss once the
+// folder is flushed as well. The folder must be there. 0, or the errno of the failure: before the
+// rename nothing is left of the new file and the entry at the path stays as it was; when only the
+// folder cannot be flushed, the new file stands in place but may not outlast a power loss.
 int ReplaceWholeRegularFile(const QString& path, const QByteArray& contents, mode_t mode);

@@ -440,6 +440,20 @@ TEST_F(Uninstaller, AnsweredNoRemovesNothing)
     EXPECT_EQ(Changes(before, Snapshot()), QStringList());
 }
 
+// The folder of the desktop entries, gone since the install, has no database to update.
+TEST_F(Uninstaller, WithoutTheDesktopEntryFolderCompletes)
+{
+    Install();
+    ASSERT_TRUE(QDir(Path("data-dirs/applications")).removeRecursively());
+
+    EXPECT_EQ(RunCommand(UninstallString(), {"Yes", ""}), 0);
+    EXPECT_EQ(prompts.value(1).toStdString(), "box\tUninstall\tInformation\tOk\tNoButton\tUninstall Complete");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder()));
+    EXPECT_FALSE(QFileInfo::exists(SortwickFolder()));
+    EXPECT_FALSE(QFileInfo::exists(ManifestPath()));
+    EXPECT_FALSE(QFileInfo::exists(Path("data-dirs/applications")));
+}
+
 TEST_F(Uninstaller, RefusedRunsChangeNothing)
 {
     const struct
