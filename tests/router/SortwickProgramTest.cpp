@@ -217,6 +217,14 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsO
     const velarix::test::ScopedVariable plugins("QT_PLUGIN_PATH", user.MakeFolder("plugins"));
     const velarix::test::ScopedVariable modules("GTK_MODULES", "quillmarkmarker");
     const velarix::test::ScopedVariable gio("GIO_EXTRA_MODULES", user.MakeFolder("gio"));
+    // Her buses, which would start her program, her character sets and locales, and a time zone
+    // read from a descriptor.
+    const QString busAddress = "unixexec:path=" + hers + "/update-mime-database";
+    const velarix::test::ScopedVariable sessionBus("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    const velarix::test::ScopedVariable accessibilityBus("AT_SPI_BUS_ADDRESS", busAddress);
+    const velarix::test::ScopedVariable characterSets("GCONV_PATH", user.MakeFolder("gconv"));
+    const velarix::test::ScopedVariable locales("LOCPATH", user.MakeFolder("locale"));
+    const velarix::test::ScopedVariable zone("TZ", "/proc/self/fd/0");
     const QMap<QString, QString> before = user.Snapshot();
     QProcessEnvironment rootsEnvironment = user.ForPrograms();
     for (const char* name : {"QUILLMARK_PROMPT_SCRIPT", "QUILLMARK_PROMPT_LOG"})
@@ -233,7 +241,9 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsO
         EXPECT_TRUE(received.contains("HOME=" + velarix::test::RootsHome()));
         EXPECT_TRUE(received.contains("XDG_DATA_DIRS=" + data));
         for (const QString& line : received) {
-            for (const char* dropped : {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD="})
+            for (const char* dropped :
+                 {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD=", "DBUS_SESSION_BUS_ADDRESS=",
+                  "AT_SPI_BUS_ADDRESS=", "GCONV_PATH=", "LOCPATH=", "TZ="})
                 EXPECT_FALSE(line.startsWith(dropped)) << line.toStdString();
             EXPECT_FALSE(line.contains(hers)) << line.toStdString();
         }
