@@ -3,7 +3,6 @@
 #include "identity/ProductNames.h"
 #include "system/EnvironmentFolders.h"
 #include "system/OpenUninterrupted.h"
-#include "system/SystemFolders.h"
 #include "system/TrustedFolder.h"
 
 #include <QDir>
@@ -24,16 +23,6 @@ QString NearestExisting(QString path)
     while (!QFileInfo::exists(path) && path != QStringLiteral("/"))
         path = QFileInfo(path).path();
     return path;
-}
-
-// True when the folder is one of the system's own or lies on the way to one.
-bool IsSystemFolderOrAbove(const QString& folder)
-{
-    for (const char* system : SystemFolders::All) {
-        if (QLatin1String(system) == folder || QLatin1String(system).startsWith(folder + '/'))
-            return true;
-    }
-    return false;
 }
 
 // Makes the folder inside a parent that the rule trusts and judges it again through its own

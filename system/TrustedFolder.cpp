@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +49,12 @@ QString SystemFolderOf(const QString& path)
     return {};
 }
 
+// True when the entry is the system's folder or lies above it; never without a system's folder.
+bool IsOnSystemWay(const QString& entry, const QString& system)
+{
+    return !system.isEmpty() && IsAtOrBelow(system, entry);
+}
+
 // The system's own folders and the folders above them are used as the system made them, whoever
 // owns them and whichever group may write them: only one that every user may write is not.
 QString WhySystemEntryIsNotTrusted(const QString& entry, const struct stat& status)
@@ -60,7 +68,7 @@ QString WhySystemEntryIsNotTrusted(const QString& entry, const struct stat& stat
 // folder where the entry is that folder or lies above it.
 QString WhyEntryOnWayIsNotTrusted(const QString& entry, const struct stat& status, const QString& system)
 {
-    if (!system.isEmpty() && IsAtOrBelow(system, entry))
+    if (IsOnSystemWay(entry, system))
         return WhySystemEntryIsNotTrusted(entry, status);
     return WhyEntryIsNotTrusted(entry, status);
 }
@@ -73,7 +81,7 @@ QString WhyEndIsNotTrusted(const QString& way, const QString& system)
     };
     if (::lstat(QFile::encodeName(way).constData(), &status) != 0)
         return QStringLiteral("%1 cannot be looked at (%2)").arg(way, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!system.isEmpty() && IsAtOrBelow(system, way))
+    if (IsOnSystemWay(way, system))
         return WhySystemEntryIsNotTrusted(way, status);
     if (S_ISDIR(status.st_mode) && (status.st_mode & 022) != 0)
         return QStringLiteral("%1 may be written by others").arg(way);
@@ -124,9 +132,8 @@ QString WhyNotTrusted(const QString& path, int linksFollowed, bool named, const 
             const QString rest = QStringList(names.mid(index + 1)).join('/');
             const QString resolved = QDir::cleanPath(QDir::isAbsolutePath(target) ? target : way + '/' + target);
             // A link that is the system's folder, or lies on the way to it, moves it to its target.
-            const QString movedSystem = !system.isEmpty() && IsAtOrBelow(system, entry)
-                                            ? QDir::cleanPath(resolved + '/' + system.mid(entry.size()))
-                                            : system;
+            const QString movedSystem =
+                IsOnSystemWay(entry, system) ? QDir::cleanPath(resolved + '/' + system.mid(entry.size())) : system;
             return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1, named, movedSystem);
         }
         way = entry;
@@ -154,6 +161,13 @@ QString WhyFolderIsNotTrusted(const QString& path)
 QString WhyNamedFolderIsNotTrusted(const QString& path)
 {
     return WhyNotTrusted(path, 0, true, SystemFolderOf(path));
+}
+
+bool IsSystemFolderOrAbove(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    return std::any_of(std::begin(SystemFolders::All), std::end(SystemFolders::All),
+                       [&clean](const char* system) { return IsAtOrBelow(QLatin1String(system), clean); });
 }
 
 bool IsTrustedFolder(const QString& path)
