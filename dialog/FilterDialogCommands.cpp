@@ -172,7 +172,12 @@ void FilterDialog::runUserSettingsImport()
 
 void FilterDialog::Help()
 {
-    const QString path = ProductFolder(GetCommonDataFolder()) + QLatin1Char('/') + ManualFileName();
+    const QString folder = ProductFolder(GetCommonDataFolder());
+    if (folder.isEmpty()) {
+        OpenPage(QUrl(), ManualFileName());
+        return;
+    }
+    const QString path = folder + QLatin1Char('/') + ManualFileName();
     OpenPage(QUrl::fromLocalFile(path), path);
 }
 

@@ -44,6 +44,8 @@ QString NeutralSettingCategory()
 
 QString ProductFolder(const QString& dataFolder)
 {
+    if (dataFolder.isEmpty())
+        return {};
     return dataFolder + '/' + ProductNames::Maker() + '/' + ProductName();
 }
 

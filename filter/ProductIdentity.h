@@ -28,7 +28,7 @@ QString NeutralSettingName();
 QString NeutralSettingCategory();
 
 // The product's folder inside a data folder: dataFolder + "/Quillmark/" + ProductName(). An empty
-// data folder gives a path that begins with the slash of "/Quillmark/".
+// data folder (there is none) gives none, so that no path begins at the file-system root.
 QString ProductFolder(const QString& dataFolder);
 
 // The product's resource set (credits text, product icons and logo) and the shared GUI set (tool

@@ -1,5 +1,6 @@
 #include "system/EnvironmentFolders.h"
 
+#include "system/ElevationMarks.h"
 #include "system/SystemFolders.h"
 #include "system/TrustedFolder.h"
 
@@ -60,9 +61,6 @@ constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share:/usr/s
 // The lists of folders of which root keeps only the entries the rule trusts, in order: those above,
 // and the folders programs are looked for in (no program of another user's runs as root).
 constexpr const char* KeptEntryLists[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "PATH"};
-
-// The variables that sudo, pkexec and doas set themselves in the environment of what they start.
-constexpr const char* ElevationMarks[] = {"SUDO_UID", "PKEXEC_UID", "DOAS_USER"};
 
 // What root's start-up set the folder variables and lists to (no value: removed), by name.
 using Settled = QMap<QByteArray, std::optional<QByteArray>>;
@@ -182,7 +180,7 @@ RootsAnswer AnswerForSeam(const SingleFolder& seam)
     if (named == fixed)
         return {fixed, {}, {}};
     const QString why = IsStartedThroughElevation()
-                            ? QStringLiteral("a seam of the tests, never taken under sudo, pkexec or doas")
+                            ? QStringLiteral("a seam of the tests, never taken under sudo, pkexec, doas or su")
                             : WhyNamedFolderIsNotTrusted(named);
     return why.isEmpty() ? RootsAnswer {named, {}, {}} : RootsAnswer {fixed, named, why};
 }
@@ -200,19 +198,22 @@ RootsAnswer AnswerForRoot(const SingleFolder& single)
         own.clear();
     if (folder.isEmpty() || folder == own)
         return {folder, {}, {}};
-    const QString why = WhyNamedFolderIsNotTrusted(folder);
+    // Another user started root with her environment: none of its folders is root's choice.
+    const QString why = IsStartedThroughElevation()
+                            ? QStringLiteral("the start was elevated by sudo, pkexec, doas or su")
+                            : WhyNamedFolderIsNotTrusted(folder);
     if (why.isEmpty())
         return {folder, {}, {}};
     return {own, folder, why};
 }
 
 // The absolute entries of the list that this process takes, in order; with the entries root does
-// not take, and why, in skipped.
-QStringList TakenEntries(const char* variable, QList<std::pair<QString, QString>>* skipped)
+// not take, and why, in skipped. Root judges each entry unless it was judged when the start-up
+// settled the list.
+QStringList TakenEntries(const QString& list, bool judged, QList<std::pair<QString, QString>>* skipped)
 {
-    const bool judged = IsRoot() && !IsStillSettled({variable});
     QStringList folders;
-    for (const QString& entry : qEnvironmentVariable(variable).split(':', Qt::SkipEmptyParts)) {
+    for (const QString& entry : list.split(':', Qt::SkipEmptyParts)) {
         const QString folder = AbsoluteOrEmpty(entry);
         const QString why = folder.isEmpty() || !judged ? QString() : WhyNamedFolderIsNotTrusted(folder);
         if (!why.isEmpty() && skipped)
@@ -260,18 +261,15 @@ QStringList EnvironmentFolderList(const char* variable)
 {
     const FolderList& list = FindList(variable);
     QList<std::pair<QString, QString>> skipped;
-    QStringList folders = TakenEntries(list.variable, &skipped);
+    QStringList folders =
+        TakenEntries(qEnvironmentVariable(list.variable), IsRoot() && !IsStillSettled({list.variable}), &skipped);
+    // Root judges the defaults as it judges a given entry: they are folders of the system's, which
+    // another user may still have been given to write.
     if (folders.isEmpty())
-        folders = QString::fromLatin1(list.fallback).split(':');
+        folders = TakenEntries(QString::fromLatin1(list.fallback), IsRoot(), &skipped);
     for (const auto& [folder, why] : skipped)
-        SayNotTaken(list.variable, folder, why, folders.first());
+        SayNotTaken(list.variable, folder, why, folders.value(0));
     return folders;
-}
-
-bool IsStartedThroughElevation()
-{
-    return std::any_of(std::begin(ElevationMarks), std::end(ElevationMarks),
-                       [](const char* mark) { return qEnvironmentVariableIsSet(mark); });
 }
 
 bool IsFolderVariable(const QString& name)
@@ -310,7 +308,7 @@ void SettleRootsFolders(QStringList& replaced, QStringList& removed)
             set(single->variable, answer.folder);
     }
     for (const char* variable : KeptEntryLists) {
-        const QStringList entries = TakenEntries(variable, nullptr);
+        const QStringList entries = TakenEntries(qEnvironmentVariable(variable), !IsStillSettled({variable}), nullptr);
         if (entries.isEmpty())
             remove(variable);
         else

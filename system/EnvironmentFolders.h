@@ -3,21 +3,25 @@
 #include <QString>
 #include <QStringList>
 
-// The folders that the programs take from their environment, under one rule for root. A process
-// whose effective user is root takes a folder from its environment (HOME, XDG_CONFIG_HOME,
-// XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR, TMPDIR, and each entry of
-// XDG_DATA_DIRS and XDG_CONFIG_DIRS) only where the stricter rule of TrustedFolder for a named
-// folder trusts it: the folder and every folder above it are root's and nobody else may write them,
-// a sticky folder counting only above the named one, and a missing folder only where the folder it
-// would be made in is such a folder. Otherwise it takes what plain sudo would give it: the home of
-// root's own entry in the password database and the folders below it, no runtime folder, /tmp, and
-// of a list its trusted entries (the system default when none is left). The project's seams
-// (QUILLMARK_OPT_DIR, QUILLMARK_SYSTEM_DATA_DIR and QUILLMARK_SYSTEM_CONFIG_DIR, which move the
-// system's folders for the tests) are taken under the same rule, and only in root's own
-// environment: never when sudo, pkexec or doas started the process. Root says once on stderr which
-// folder it took instead and why. So root with another user's environment (sudo -E) keeps its
-// records where plain sudo keeps them, and never reads, makes, replaces or locks anything in a
-// folder that another user controls. Any other user takes its environment as it is.
+// The folders that the programs take from their environment: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR, TMPDIR, the lists XDG_DATA_DIRS and
+// XDG_CONFIG_DIRS, and the project's seams QUILLMARK_OPT_DIR, QUILLMARK_SYSTEM_DATA_DIR and
+// QUILLMARK_SYSTEM_CONFIG_DIR, which move the system's folders for the tests. A user other than
+// root takes them as they stand. Root takes them under one of two rules:
+// - Started by another user with her environment (ElevationMarks: sudo, pkexec, doas or su), root
+//   takes none of the single folders from it: its home is the home of root's entry in the password
+//   database, the XDG folders lie below that home, the temporary folder is /tmp and there is no
+//   runtime folder, as under plain sudo. The seams are not taken.
+// - In its own environment (a root login, CI), root takes a single folder or a seam only where the
+//   stricter rule of TrustedFolder for a named folder trusts it: the folder and every folder above
+//   it are root's and nobody else may write them, a sticky folder counting only above the named
+//   one, and a missing folder only where the folder it would be made in is such a folder; otherwise
+//   it takes root's own as above, and the system's own folder in place of a seam.
+// Either way, root keeps of a list only the entries that rule trusts, and judges the list's
+// defaults alike when none is left. Root says once on stderr which folder it did not take, why,
+// and what it took instead. So root with another user's environment keeps its records where plain
+// sudo keeps them, and never reads, makes, replaces or locks anything in a folder that another
+// user controls.
 //
 // Once the start-up has settled root's folders (SettleRootsFolders), a look-up reads them back from
 // the environment as long as it still holds what the start-up set.
@@ -31,11 +35,8 @@ QString EnvironmentFolder(const char* variable);
 
 // The absolute entries of XDG_DATA_DIRS or XDG_CONFIG_DIRS, in order; when there is none, the
 // defaults of the XDG base directory rules: "/usr/local/share" and "/usr/share", or "/etc/xdg".
+// As root, only the entries the rule trusts: empty when none of these is left.
 QStringList EnvironmentFolderList(const char* variable);
-
-// True when sudo, pkexec or doas started this process: the variables they set themselves
-// (SUDO_UID, PKEXEC_UID, DOAS_USER) are there. The project's seams are then not taken.
-bool IsStartedThroughElevation();
 
 // True for the variables whose folders root answers itself: the folder variables, the seams, the
 // lists of folders and PATH.

@@ -73,7 +73,7 @@ QString GetCommonDataFolder()
         if (QFileInfo(entry + productFolder).isDir())
             return entry;
     }
-    return entries.constFirst();
+    return entries.value(0);
 }
 
 QString GetSystemDataFolder()

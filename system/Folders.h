@@ -14,7 +14,8 @@
 // manual, translations), looked up as the XDG base directory rules look data files up: the first
 // entry of $XDG_DATA_DIRS (/usr/local/share:/usr/share when it has none) that holds the product
 // folder <entry>/Quillmark/Velarix 3, so that a desktop whose list starts with folders of its own
-// finds what the install placed; the first entry when none holds it. Never created.
+// finds what the install placed; the first entry when none holds it. Never created. Empty only as
+// root, where every entry, the defaults too, is one that another user may write.
 QString GetCommonDataFolder();
 
 // The system's data and configuration folders, where the install, the uninstall, the router's

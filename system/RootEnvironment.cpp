@@ -1,5 +1,6 @@
 #include "system/RootEnvironment.h"
 
+#include "system/ElevationMarks.h"
 #include "system/EnvironmentFile.h"
 #include "system/EnvironmentFolders.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <unistd.h>
@@ -26,10 +26,15 @@ enum class Keeping
     PlainValue,
     // Kept when it names a zone as sudo checks it (IsSystemTimeZone).
     TimeZone,
-    // Kept when it is a number.
-    Number,
+    // Kept when it is a scale a screen can use (ScreenScales).
+    ScreenScale,
+    // Kept when each of its names, separated by ":", is a plain name (IsPlainName), as the desktop's
+    // opener puts each into a path.
+    DesktopNames,
     // Kept when it names one of Qt's platforms without options.
     BarePlatform,
+    // Kept only as the address of no bus (NoSessionBus), which root sets in its place.
+    NoBus,
     // A seam of the project's own: kept only in root's own environment.
     Seam,
     // A seam that names a file: as a seam, and only where EnvironmentFile trusts the file.
@@ -53,20 +58,16 @@ constexpr NamedVariable NamedVariables[] = {
     // terminal, the locale and the time zone.
     {"DISPLAY", Keeping::Always, false},
     {"XAUTHORITY", Keeping::Always, false},
-    {"XDG_CURRENT_DESKTOP", Keeping::Always, false},
+    {"XDG_CURRENT_DESKTOP", Keeping::DesktopNames, false},
     {"TERM", Keeping::PlainValue, false},
     {"COLORTERM", Keeping::PlainValue, false},
     {"LANG", Keeping::PlainValue, false},
     {"LANGUAGE", Keeping::PlainValue, false},
     {"LC_*", Keeping::PlainValue, false},
     {"TZ", Keeping::TimeZone, false},
-    // What sudo, pkexec and doas set themselves, so that the programs root starts know it too.
-    {"SUDO_UID", Keeping::Always, false},
-    {"PKEXEC_UID", Keeping::Always, false},
-    {"DOAS_USER", Keeping::Always, false},
     // Qt's scale and its platform, the one platform plug-in Qt loads; a platform's options may open
     // a port (vnc:port=) or read a file.
-    {"QT_SCALE_FACTOR", Keeping::Number, false},
+    {"QT_SCALE_FACTOR", Keeping::ScreenScale, false},
     {"QT_QPA_PLATFORM", Keeping::BarePlatform, true},
     // The tests' password database, read in place of the system's only where the tests preload its
     // library, which the dynamic loader takes only at the start: without it they do nothing.
@@ -83,7 +84,7 @@ constexpr NamedVariable NamedVariables[] = {
     {"LD_AUDIT", Keeping::Never, true},
     {"GCONV_PATH", Keeping::Never, true},
     {"LOCPATH", Keeping::Never, true},
-    {"DBUS_SESSION_BUS_ADDRESS", Keeping::Never, true},
+    {"DBUS_SESSION_BUS_ADDRESS", Keeping::NoBus, true},
     {"DBUS_SYSTEM_BUS_ADDRESS", Keeping::Never, true},
     {"AT_SPI_BUS_ADDRESS", Keeping::Never, true},
     {"QT_PLUGIN_PATH", Keeping::Never, true},
@@ -102,11 +103,34 @@ constexpr NamedVariable NamedVariables[] = {
     {"GTK_EXE_PREFIX", Keeping::Never, true},
     {"GTK_IM_MODULE", Keeping::Never, true},
     {"BROWSER", Keeping::Never, true},
+    // The graphics, image and media libraries' loaders and the TLS library's configuration and
+    // modules.
+    {"LIBGL_DRIVERS_PATH", Keeping::Never, true},
+    {"__EGL_VENDOR_LIBRARY_DIRS", Keeping::Never, true},
+    {"__EGL_VENDOR_LIBRARY_FILENAMES", Keeping::Never, true},
+    {"GBM_BACKENDS_PATH", Keeping::Never, true},
+    {"VK_ICD_FILENAMES", Keeping::Never, true},
+    {"VK_LAYER_PATH", Keeping::Never, true},
+    {"OPENSSL_CONF", Keeping::Never, true},
+    {"OPENSSL_MODULES", Keeping::Never, true},
+    {"GDK_PIXBUF_MODULE_FILE", Keeping::Never, true},
+    {"GST_PLUGIN_PATH", Keeping::Never, true},
 };
 
+// The session bus's address root sets, whatever the environment named: one that starts nothing
+// and reaches nothing. Left unset, the bus library would fall back to launching a bus found through
+// the X display (autolaunch:), whose windows any client of the display may own, and Qt's
+// accessibility bridge would read its bus's address from the display's root window.
+constexpr char NoSessionBus[] = "disabled:";
+
+// The scales of Qt's that a screen can use: from half the screen's own pixels to four of them a
+// logical pixel (a 7680-pixel-wide screen shown as 1920 logical pixels).
+constexpr double SmallestScreenScale = 0.5;
+constexpr double LargestScreenScale = 4.0;
+
 // The platforms whose bare names root keeps: none of them opens a port or reads a file of the
-// environment's.
-constexpr const char* BarePlatforms[] = {"xcb", "wayland", "offscreen"};
+// environment's, and each shows on what root has (the X display that DISPLAY names, or none).
+constexpr const char* BarePlatforms[] = {"xcb", "offscreen"};
 
 // The system's folder of time zones.
 constexpr char ZoneFolder[] = "/usr/share/zoneinfo/";
@@ -133,11 +157,25 @@ bool IsSystemTimeZone(QByteArray zone)
     return printable && zone.size() < PATH_MAX && !zone.split('/').contains("..");
 }
 
-bool IsNumber(const QByteArray& value)
+bool IsScreenScale(const QByteArray& value)
 {
     bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok && std::isfinite(number) && number > 0;
+    const double scale = value.toDouble(&ok);
+    return ok && scale >= SmallestScreenScale && scale <= LargestScreenScale;
+}
+
+// True for a name of letters, digits, "_" and "-" only.
+bool IsPlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+bool AreDesktopNames(const QByteArray& value)
+{
+    const QList<QByteArray> names = value.split(':');
+    return std::all_of(names.cbegin(), names.cend(), IsPlainName);
 }
 
 bool IsBarePlatform(const QByteArray& value)
@@ -157,10 +195,14 @@ bool IsKept(const NamedVariable& named, const QString& name)
         return !value.contains('/') && !value.contains('%');
     case Keeping::TimeZone:
         return IsSystemTimeZone(value);
-    case Keeping::Number:
-        return IsNumber(value);
+    case Keeping::ScreenScale:
+        return IsScreenScale(value);
+    case Keeping::DesktopNames:
+        return AreDesktopNames(value);
     case Keeping::BarePlatform:
         return IsBarePlatform(value);
+    case Keeping::NoBus:
+        return value == NoSessionBus;
     case Keeping::Seam:
         return !IsStartedThroughElevation();
     case Keeping::FileSeam:
@@ -177,7 +219,7 @@ bool IsKept(const NamedVariable& named, const QString& name)
 void DropOtherVariables(QStringList& removed, QStringList& dropped)
 {
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
-        if (IsFolderVariable(name))
+        if (IsFolderVariable(name) || IsElevationMarkVariable(name))
             continue;
         const NamedVariable* named = FindNamed(name);
         if (named && IsKept(*named, name))
@@ -218,5 +260,6 @@ void KeepRootInItsOwnFolders()
     // The seams are judged while the marks of sudo, pkexec and doas are there; they stay.
     SettleRootsFolders(replaced, removed);
     DropOtherVariables(removed, dropped);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBus);
     SayRootsEnvironment(replaced, removed, dropped);
 }

@@ -7,12 +7,15 @@
 // - the folder variables, the seams that move the system's folders and the lists of folders are
 //   set to what root takes (SettleRootsFolders);
 // - of every other variable it keeps only what plain sudo's reset keeps (the display and the
-//   right to reach it, the desktop's name, the terminal, the locale and the time zone as sudo
-//   checks them) and what can neither load nor start code, reach another process nor open a port
-//   (Qt's scale as a number, Qt's platform as a bare name); no bus address, no accessibility switch;
+//   right to reach it, the desktop's names as plain names, the terminal, the locale and the time
+//   zone as sudo checks them), the marks of an elevated start (ElevationMarks), and what can
+//   neither load nor start code, reach another process nor open a port (Qt's scale where a screen
+//   can use it, Qt's platform as xcb or offscreen); no accessibility switch, and the session bus's
+//   address set to one that starts and reaches nothing, so that no library launches a bus found
+//   through the display;
 // - the project's seams (the scripted prompts' files, the messaging service's address) stay only
-//   in root's own environment, never when sudo, pkexec or doas started the program, and a file
-//   only where EnvironmentFile trusts it.
+//   in root's own environment, never after an elevated start, and a file only where
+//   EnvironmentFile trusts it.
 // Says in one line on stderr which variables it replaced and removed, and which of those that load
 // or start code it dropped. Does nothing for any other user. Called first thing in each program's
 // main.

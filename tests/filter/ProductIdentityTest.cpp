@@ -30,7 +30,7 @@ TEST(ProductIdentity, ProductFacts)
     EXPECT_EQ(NeutralSettingName(), "Neutral");
     EXPECT_EQ(NeutralSettingCategory(), "");
     EXPECT_EQ(ProductFolder("/usr/share"), "/usr/share/Quillmark/Velarix 3");
-    EXPECT_EQ(ProductFolder(QString()), "/Quillmark/Velarix 3");
+    EXPECT_EQ(ProductFolder(QString()), QString());
 }
 
 // As the XDG rules look data files up: the first entry of the list that holds the product folder,

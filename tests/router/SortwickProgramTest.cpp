@@ -240,10 +240,11 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsO
         const QStringList received = QString::fromLocal8Bit(ReadBytes(roots + '/' + tool + ".environment")).split('\n');
         EXPECT_TRUE(received.contains("HOME=" + velarix::test::RootsHome()));
         EXPECT_TRUE(received.contains("XDG_DATA_DIRS=" + data));
+        // The address of no bus, in place of hers.
+        EXPECT_TRUE(received.contains("DBUS_SESSION_BUS_ADDRESS=disabled:"));
         for (const QString& line : received) {
-            for (const char* dropped :
-                 {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD=", "DBUS_SESSION_BUS_ADDRESS=",
-                  "AT_SPI_BUS_ADDRESS=", "GCONV_PATH=", "LOCPATH=", "TZ="})
+            for (const char* dropped : {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD=",
+                                        "AT_SPI_BUS_ADDRESS=", "GCONV_PATH=", "LOCPATH=", "TZ="})
                 EXPECT_FALSE(line.startsWith(dropped)) << line.toStdString();
             EXPECT_FALSE(line.contains(hers)) << line.toStdString();
         }

@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "system/ElevationMarks.h"
 #include "system/EnvironmentFolders.h"
 
 #include <QDir>
@@ -34,10 +35,9 @@ QString HomeFile(const QString& name)
 
 void SetUpTestHome()
 {
-    // The marks that sudo, pkexec and doas leave: a test run started through them runs as a root
-    // login does, and the programs it starts take the seams below.
-    for (const char* mark : {"SUDO_UID", "PKEXEC_UID", "DOAS_USER"})
-        ::unsetenv(mark);
+    // A test run started through sudo, pkexec, doas or su runs as a root login does, and the
+    // programs it starts take the seams below.
+    ClearElevationMarks();
     home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velarix-test-XXXXXX");
     if (!home->isValid())
         throw std::runtime_error("cannot create the temporary test home");

@@ -15,7 +15,7 @@ QString TestHome();
 // The path of the named file or folder inside the test home.
 QString HomeFile(const QString& name);
 
-// Removes the marks of sudo, pkexec and doas, and points the environment at a fresh temporary
+// Removes the marks of an elevated start (ClearElevationMarks), and points the environment at a fresh temporary
 // home; called once by the test main before the Qt application object exists.
 void SetUpTestHome();
 

@@ -82,8 +82,9 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         // through which code is loaded) or not at all.
         QString said;
         QString workingFolder = {};
-        // The variable through which sudo, pkexec or doas marked the start, if any.
+        // The variable through which sudo, pkexec, doas or su marked the start, if any, and its value.
         const char* mark = nullptr;
+        const char* markValue = "1000";
     } cases[] = {
         {"XDG_CONFIG_HOME", users + "/config", RootsHome() + "/.config", "replaced"},
         {"XDG_CACHE_HOME", groupWritable + "/cache", RootsHome() + "/.cache", "replaced"},
@@ -130,7 +131,11 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         // Only what plain sudo keeps, checked as sudo checks it, and Qt's scale and bare platform:
         // nothing that starts a program (a bus address "unixexec:"), opens a port (vnc:port=) or
         // reads a file of the environment's.
-        {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=" + users + "/marker", std::nullopt, "dropped"},
+        // The session bus's address is one that starts and reaches nothing, so that no library
+        // launches a bus it finds through the display.
+        {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=" + users + "/marker", "disabled:", "dropped"},
+        {"DBUS_SESSION_BUS_ADDRESS", QString(), "disabled:", ""},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:", "disabled:", ""},
         {"AT_SPI_BUS_ADDRESS", "unixexec:path=" + users + "/marker", std::nullopt, "dropped"},
         {"GCONV_PATH", users, std::nullopt, "dropped"},
         {"LOCPATH", users, std::nullopt, "dropped"},
@@ -141,8 +146,31 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"QT_QPA_PLATFORM", "vnc:port=5977", std::nullopt, "dropped"},
         {"QT_QPA_PLATFORM", "offscreen:configfile=" + users + "/screens.json", std::nullopt, "dropped"},
         {"QT_QPA_PLATFORM", "xcb", "xcb", ""},
+        {"QT_QPA_PLATFORM", "offscreen", "offscreen", ""},
+        // Root has no Wayland display: its programs show on the X display that DISPLAY names.
+        {"QT_QPA_PLATFORM", "wayland", std::nullopt, "dropped"},
+        // Qt's scale only where a screen can use it: from 0.5 to 4.
         {"QT_SCALE_FACTOR", "1.5", "1.5", ""},
+        {"QT_SCALE_FACTOR", "0.5", "0.5", ""},
+        {"QT_SCALE_FACTOR", "4", "4", ""},
         {"QT_SCALE_FACTOR", "2,auto", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "1e308", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "1e5", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "4.01", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "1e-300", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "0.0001", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "nan", std::nullopt, ""},
+        // The loaders of the graphics, image and media libraries and the TLS library's files.
+        {"LIBGL_DRIVERS_PATH", users, std::nullopt, "dropped"},
+        {"__EGL_VENDOR_LIBRARY_DIRS", users, std::nullopt, "dropped"},
+        {"__EGL_VENDOR_LIBRARY_FILENAMES", users + "/egl.json", std::nullopt, "dropped"},
+        {"GBM_BACKENDS_PATH", users, std::nullopt, "dropped"},
+        {"VK_ICD_FILENAMES", users + "/icd.json", std::nullopt, "dropped"},
+        {"VK_LAYER_PATH", users, std::nullopt, "dropped"},
+        {"OPENSSL_CONF", users + "/openssl.cnf", std::nullopt, "dropped"},
+        {"OPENSSL_MODULES", users, std::nullopt, "dropped"},
+        {"GDK_PIXBUF_MODULE_FILE", users + "/loaders.cache", std::nullopt, "dropped"},
+        {"GST_PLUGIN_PATH", users, std::nullopt, "dropped"},
         {"TZ", "/proc/self/fd/0", std::nullopt, ""},
         {"TZ", ":/usr/share/zoneinfo/Europe/Berlin", ":/usr/share/zoneinfo/Europe/Berlin", ""},
         {"TZ", "Europe/../../../../proc/self/fd/0", std::nullopt, ""},
@@ -152,7 +180,14 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"LANGUAGE", "de:en", "de:en", ""},
         {"TERM", "xterm-256color", "xterm-256color", ""},
         {"COLORTERM", "truecolor", "truecolor", ""},
+        // The desktop's names go into paths of the opener's: only plain names stay.
         {"XDG_CURRENT_DESKTOP", "GNOME", "GNOME", ""},
+        {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME", "ubuntu:GNOME", ""},
+        {"XDG_CURRENT_DESKTOP", "X-Cinnamon_2", "X-Cinnamon_2", ""},
+        {"XDG_CURRENT_DESKTOP", "../../../../../.." + users + "/x", std::nullopt, ""},
+        {"XDG_CURRENT_DESKTOP", "GNOME:../x", std::nullopt, ""},
+        {"XDG_CURRENT_DESKTOP", "GNOME::KDE", std::nullopt, ""},
+        {"XDG_CURRENT_DESKTOP", "GNOME Classic", std::nullopt, ""},
         {"VELARIX_MESSAGING_HOST", "127.0.0.1:9", "127.0.0.1:9", ""},
         // The project's seams only in root's own environment, never when sudo, pkexec or doas
         // marked the start, even where nobody else could change them.
@@ -162,7 +197,22 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"QUILLMARK_PROMPT_SCRIPT", roots + "/script", std::nullopt, "removed", {}, "SUDO_UID"},
         {"QUILLMARK_PROMPT_LOG", roots + "/prompts.log", std::nullopt, "removed", {}, "SUDO_UID"},
         {"VELARIX_MESSAGING_HOST", "127.0.0.1:9", std::nullopt, "removed", {}, "SUDO_UID"},
-        {"XDG_DATA_HOME", roots + "/data", roots + "/data", "", {}, "SUDO_UID"},
+        // After an elevated start no folder comes from the environment, not even one of root's:
+        // root's own stand, as under plain sudo.
+        {"XDG_DATA_HOME", roots + "/data", RootsHome() + "/.local/share", "replaced", {}, "SUDO_UID"},
+        {"HOME", "/etc", RootsHome(), "replaced", {}, "SUDO_UID"},
+        {"XDG_CONFIG_HOME", "/etc/xdg", RootsHome() + "/.config", "replaced", {}, "SUDO_UID"},
+        {"TMPDIR", "/etc/profile.d", "/tmp", "replaced", {}, "SUDO_UID"},
+        {"XDG_RUNTIME_DIR", "/etc/cron.d", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"XDG_RUNTIME_DIR", "/run/user/65534", std::nullopt, "removed", {}, "SUDO_UID"},
+        {"XDG_CONFIG_HOME", "/etc/xdg", RootsHome() + "/.config", "replaced", {}, "DOAS_USER", "nobody"},
+        // su without "-" leaves only her USER and LOGNAME: they mark the start too, and stay.
+        {"QUILLMARK_OPT_DIR", roots + "/opt", std::nullopt, "removed", {}, "USER", "nobody"},
+        {"QUILLMARK_PROMPT_LOG", roots + "/prompts.log", std::nullopt, "removed", {}, "LOGNAME", "nobody"},
+        {"XDG_CONFIG_HOME", "/etc/xdg", RootsHome() + "/.config", "replaced", {}, "USER", "nobody"},
+        {"USER", "nobody", "nobody", ""},
+        {"LOGNAME", "root", "root", ""},
+        {"SUDO_UID", "1000", "1000", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value.toStdString() + " in " + c.workingFolder.toStdString());
@@ -173,7 +223,7 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         const ScopedVariable variable(c.variable, c.value);
         std::optional<ScopedVariable> mark;
         if (c.mark)
-            mark.emplace(c.mark, "1000");
+            mark.emplace(c.mark, c.markValue);
         testing::internal::CaptureStderr();
         KeepRootInItsOwnFolders();
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());

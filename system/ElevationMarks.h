@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The marks by which a process run as root knows that another user started it with her own
+// environment: sudo, pkexec and doas set SUDO_UID, PKEXEC_UID and DOAS_USER, and su without "-"
+// (or su -m) leaves her USER and LOGNAME. Root then takes no folder from that environment and none
+// of the project's seams.
+
+// True when one of the marks is there: SUDO_UID, PKEXEC_UID or DOAS_USER is set, or USER or
+// LOGNAME names a user other than root.
+bool IsStartedThroughElevation();
+
+// True for the variables that carry the marks. Root's start-up keeps them, so that its later
+// look-ups and the programs it starts know the start too.
+bool IsElevationMarkVariable(const QString& name);
+
+// Removes the marks, so that root runs as in a root login: the three variables go, and as root
+// USER and LOGNAME name root. For the programs that point the seams at folders of their own (the
+// test main, the benchmarks' main, the screenshot script's runner) before anything reads them.
+void ClearElevationMarks();
