@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -34,19 +32,6 @@ QString WhyEntryIsNotTrusted(const QString& entry, const struct stat& status)
 bool IsAtOrBelow(const QString& path, const QString& folder)
 {
     return path == folder || folder == QLatin1String("/") || path.startsWith(folder + '/');
-}
-
-// The system's own folder that the path lies in, is, or lies on the way to; empty for any other
-// path.
-QString SystemFolderOf(const QString& path)
-{
-    const QString clean = QDir::cleanPath(path);
-    for (const char* folder : SystemFolders::All) {
-        const QString system = QLatin1String(folder);
-        if (IsAtOrBelow(clean, system) || IsAtOrBelow(system, clean))
-            return system;
-    }
-    return {};
 }
 
 // True when the entry is the system's folder or lies above it; never without a system's folder.
@@ -163,11 +148,15 @@ QString WhyNamedFolderIsNotTrusted(const QString& path)
     return WhyNotTrusted(path, 0, true, SystemFolderOf(path));
 }
 
-bool IsSystemFolderOrAbove(const QString& folder)
+QString SystemFolderOf(const QString& path)
 {
-    const QString clean = QDir::cleanPath(folder);
-    return std::any_of(std::begin(SystemFolders::All), std::end(SystemFolders::All),
-                       [&clean](const char* system) { return IsAtOrBelow(QLatin1String(system), clean); });
+    const QString clean = QDir::cleanPath(path);
+    for (const char* folder : SystemFolders::All) {
+        const QString system = QLatin1String(folder);
+        if (IsAtOrBelow(clean, system) || IsAtOrBelow(system, clean))
+            return system;
+    }
+    return {};
 }
 
 bool IsTrustedFolder(const QString& path)

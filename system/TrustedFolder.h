@@ -31,8 +31,9 @@ bool IsTrustedFolder(const QString& path);
 // system's own folders are judged as the system made them here too.
 QString WhyNamedFolderIsNotTrusted(const QString& path);
 
-// True when the folder is one of the system's own folders (SystemFolders) or lies above one.
-bool IsSystemFolderOrAbove(const QString& folder);
+// The system's own folder (SystemFolders) that the path is, lies in, or lies on the way to (as a
+// folder above it); empty for any other path. The rule judges the way to the path by it.
+QString SystemFolderOf(const QString& path);
 
 // True when the status is that of an entry the rule trusts on the way to a folder: one of this
 // user's own, or one of root's that nobody else may change (a folder of root's that others may
