@@ -16,7 +16,9 @@
 // The system's own folders (SystemFolders) and the folders above them are judged as the system
 // made them, on the way to a path in one of them (or to one of the folders above it): whoever owns
 // them and whichever group may write them, they are trusted unless every user may write them. A
-// link among them moves the system's folder to its target.
+// link among them moves the system's folder to its target. So `/`, `/usr`, `/usr/local` and `/etc`
+// are judged by this relaxed rule only on the way to a system's folder; on the way to any other
+// path (`/usr/local/bin`, `/etc/cron.d`) they are held to the whole rule.
 
 // Empty when this process trusts the folder; otherwise why not, naming the entry that fails.
 QString WhyFolderIsNotTrusted(const QString& path);
