@@ -249,6 +249,10 @@ TEST_F(InPrivateMounts, WorldWritable)
             EXPECT_EQ(EntriesBelow(folder), QStringList()) << folder;
         ExpectNothingAtTheRoot();
     }
+    // Root judges the list's defaults as it judges given entries: the data folder that every user
+    // may write is not read.
+    const ScopedVariable dataFolders("XDG_DATA_DIRS", QString());
+    EXPECT_EQ(GetCommonDataFolder().toStdString(), "/usr/share");
 }
 
 } // namespace
