@@ -40,6 +40,9 @@ bool RunDesktopTool(const QString& program, const QString& folder, const std::fu
         waiting();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The folders and files the tool makes are every user's to read, as the system's package tools
+    // make them, whatever umask this process was started with.
+    tool.setChildProcessModifier([] { ::umask(022); });
     tool.start(program, {folder});
     const QDeadlineTimer deadline(ToolMilliseconds);
     // The tool may also end while waiting runs events; the wait then finds it ended already.

@@ -27,8 +27,10 @@ QString NearestExisting(QString path)
 
 // Makes the folder inside a parent that the rule trusts and judges it again through its own
 // descriptor: someone else may have made it first where others may make entries (a sticky folder).
-// Root makes no folder that others could write; a system's folder it makes is root's, 0755, whatever
-// the umask, as the system makes its own.
+// Root makes no folder that others could write; one it makes where the system's modes hold
+// (GetsSystemsModes) gets the mode less the group's and the others' right to write whatever the
+// umask, keeping the set-group-ID bit it took from its parent, as the system's package tools make
+// theirs.
 bool MakeOneFolder(const QString& folder, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(folder);
@@ -40,8 +42,8 @@ bool MakeOneFolder(const QString& folder, mode_t mode)
     {
     };
     bool trusted = ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid() && IsTrustedEntry(status);
-    if (trusted && made && ::geteuid() == 0 && IsSystemFolderOrAbove(folder))
-        trusted = ::fchmod(descriptor, 0755) == 0;
+    if (trusted && made && GetsSystemsModes(folder))
+        trusted = ::fchmod(descriptor, (status.st_mode & S_ISGID) | (mode & 0755)) == 0;
     ::close(descriptor);
     return trusted;
 }
@@ -63,6 +65,11 @@ bool MakeFolderPath(const QString& path, mode_t mode)
 bool MakeFolderToWriteIn(const QString& path, mode_t mode)
 {
     return MakeFolderPath(path, mode) && IsTrustedFolder(path);
+}
+
+bool GetsSystemsModes(const QString& path)
+{
+    return ::geteuid() == 0 && !SystemFolderOf(path).isEmpty();
 }
 
 QString GetCommonDataFolder()

@@ -34,10 +34,18 @@ QString GetUserDataFolder();
 // Makes the folder, and the folders missing above it, each only inside a folder that this process
 // trusts (TrustedFolder: never inside another user's folder, and as root only in root's own), and
 // never the folder that $HOME names. Each folder made is judged again through its descriptor, so
-// that one someone else made first is not taken. The last level gets the mode (less the umask; as
-// root also less the others' and the group's right to write). True when the path is a folder
-// afterwards, made or not.
+// that one someone else made first is not taken. The last level gets the mode, the others 0777
+// (less the umask; as root also less the others' and the group's right to write, and where the
+// system's modes hold, GetsSystemsModes, less only that: 0755 whatever the umask). True when the
+// path is a folder afterwards, made or not.
 bool MakeFolderPath(const QString& path, mode_t mode = 0777);
+
+// True when this process is root and the path is one of the system's own folders (SystemFolders),
+// lies in one or on the way to one (SystemFolderOf). What root makes there is everyone's to read
+// whatever the umask (sudo only adds 022 to the user's), as the system's package tools make it:
+// folders and programs 0755, other files 0644, less what is taken away on purpose (the read-only
+// manual). Elsewhere (root's home, cache and runtime folder) the umask holds.
+bool GetsSystemsModes(const QString& path);
 
 // The folder a writer puts its files in: makes its missing levels (MakeFolderPath) and is true when
 // it is a folder afterwards that this process trusts the whole way down (TrustedFolder), so that

@@ -26,10 +26,19 @@ namespace {
 // lock free between the changes of busy peers.
 constexpr std::chrono::milliseconds LockRetry {10};
 
+// The mode of the machine's records that root keeps in the system's folders: 0644, every user's to
+// read, as the system's package tools write their files there.
+constexpr QFileDevice::Permissions SystemsRecordsMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// Replaces the file whole: where the system's modes hold (GetsSystemsModes) with the mode
+// SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its mode and a new one
+// gets 0666 less the umask.
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && (!GetsSystemsModes(path) || file.setPermissions(SystemsRecordsMode)) &&
+           file.write(contents) == contents.size() && file.commit();
 }
 
 // Says on stderr why the lock at the path could not be had, the whole wait long where `waited`.

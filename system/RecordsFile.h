@@ -15,7 +15,8 @@
 // it, so no other change, ours or one made through QSettings, falls between the two; its private
 // copy lies beside the file, so a change needs the rights to replace the file and nothing else.
 // Records in a folder that this process does not trust (TrustedFolder: one another user could
-// change) are neither read nor changed.
+// change) are neither read nor changed. Records that root writes in the system's own folders are
+// every user's to read (0644) whatever the umask (GetsSystemsModes).
 class RecordsFile
 {
 public:

@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -36,21 +34,9 @@ bool IsAtOrBelow(const QString& path, const QString& folder)
     return path == folder || folder == QLatin1String("/") || path.startsWith(folder + '/');
 }
 
-// The system's own folder that the path lies in, is, or lies on the way to; empty for any other
-// path.
-QString SystemFolderOf(const QString& path)
-{
-    const QString clean = QDir::cleanPath(path);
-    for (const char* folder : SystemFolders::All) {
-        const QString system = QLatin1String(folder);
-        if (IsAtOrBelow(clean, system) || IsAtOrBelow(system, clean))
-            return system;
-    }
-    return {};
-}
-
-// True when the entry is the system's folder or lies above it; never without a system's folder.
-bool IsOnSystemWay(const QString& entry, const QString& system)
+// True when the entry lies on the way to the system's folder: it is that folder or lies above it;
+// never without a system's folder. The one test of where the system's rule holds.
+bool IsOnWayToSystemFolder(const QString& entry, const QString& system)
 {
     return !system.isEmpty() && IsAtOrBelow(system, entry);
 }
@@ -68,7 +54,7 @@ QString WhySystemEntryIsNotTrusted(const QString& entry, const struct stat& stat
 // folder where the entry is that folder or lies above it.
 QString WhyEntryOnWayIsNotTrusted(const QString& entry, const struct stat& status, const QString& system)
 {
-    if (IsOnSystemWay(entry, system))
+    if (IsOnWayToSystemFolder(entry, system))
         return WhySystemEntryIsNotTrusted(entry, status);
     return WhyEntryIsNotTrusted(entry, status);
 }
@@ -81,7 +67,7 @@ QString WhyEndIsNotTrusted(const QString& way, const QString& system)
     };
     if (::lstat(QFile::encodeName(way).constData(), &status) != 0)
         return QStringLiteral("%1 cannot be looked at (%2)").arg(way, QString::fromLocal8Bit(std::strerror(errno)));
-    if (IsOnSystemWay(way, system))
+    if (IsOnWayToSystemFolder(way, system))
         return WhySystemEntryIsNotTrusted(way, status);
     if (S_ISDIR(status.st_mode) && (status.st_mode & 022) != 0)
         return QStringLiteral("%1 may be written by others").arg(way);
@@ -132,8 +118,9 @@ QString WhyNotTrusted(const QString& path, int linksFollowed, bool named, const 
             const QString rest = QStringList(names.mid(index + 1)).join('/');
             const QString resolved = QDir::cleanPath(QDir::isAbsolutePath(target) ? target : way + '/' + target);
             // A link that is the system's folder, or lies on the way to it, moves it to its target.
-            const QString movedSystem =
-                IsOnSystemWay(entry, system) ? QDir::cleanPath(resolved + '/' + system.mid(entry.size())) : system;
+            const QString movedSystem = IsOnWayToSystemFolder(entry, system)
+                                            ? QDir::cleanPath(resolved + '/' + system.mid(entry.size()))
+                                            : system;
             return WhyNotTrusted(resolved + '/' + rest, linksFollowed + 1, named, movedSystem);
         }
         way = entry;
@@ -163,11 +150,15 @@ QString WhyNamedFolderIsNotTrusted(const QString& path)
     return WhyNotTrusted(path, 0, true, SystemFolderOf(path));
 }
 
-bool IsSystemFolderOrAbove(const QString& folder)
+QString SystemFolderOf(const QString& path)
 {
-    const QString clean = QDir::cleanPath(folder);
-    return std::any_of(std::begin(SystemFolders::All), std::end(SystemFolders::All),
-                       [&clean](const char* system) { return IsAtOrBelow(QLatin1String(system), clean); });
+    const QString clean = QDir::cleanPath(path);
+    for (const char* folder : SystemFolders::All) {
+        const QString system = QLatin1String(folder);
+        if (IsAtOrBelow(clean, system) || IsOnWayToSystemFolder(clean, system))
+            return system;
+    }
+    return {};
 }
 
 bool IsTrustedFolder(const QString& path)

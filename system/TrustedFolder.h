@@ -16,7 +16,9 @@
 // The system's own folders (SystemFolders) and the folders above them are judged as the system
 // made them, on the way to a path in one of them (or to one of the folders above it): whoever owns
 // them and whichever group may write them, they are trusted unless every user may write them. A
-// link among them moves the system's folder to its target.
+// link among them moves the system's folder to its target. So `/`, `/usr`, `/usr/local` and `/etc`
+// are judged by this relaxed rule only on the way to a system's folder; on the way to any other
+// path (`/usr/local/bin`, `/etc/cron.d`) they are held to the whole rule.
 
 // Empty when this process trusts the folder; otherwise why not, naming the entry that fails.
 QString WhyFolderIsNotTrusted(const QString& path);
@@ -31,8 +33,9 @@ bool IsTrustedFolder(const QString& path);
 // system's own folders are judged as the system made them here too.
 QString WhyNamedFolderIsNotTrusted(const QString& path);
 
-// True when the folder is one of the system's own folders (SystemFolders) or lies above one.
-bool IsSystemFolderOrAbove(const QString& folder);
+// The system's own folder (SystemFolders) that the path is, lies in, or lies on the way to (as a
+// folder above it); empty for any other path. The rule judges the way to the path by it.
+QString SystemFolderOf(const QString& path);
 
 // True when the status is that of an entry the rule trusts on the way to a folder: one of this
 // user's own, or one of root's that nobody else may change (a folder of root's that others may

@@ -1,10 +1,10 @@
 // The system's own folders (/opt, /usr/local/share, /etc/xdg) as the system made them. Where the
 // system's group may write them (Debian's root:staff 2775 /usr/local), root installs there, finds
-// the factory settings there and uninstalls all of it; where every user may write one, the
-// installer, the type registration and the uninstaller place nothing, name it in a box and end
-// with an error. Each case runs this test program again in a private mount namespace in which the
-// system's folders are folders of the test's and everything else is read-only, so that nothing can
-// reach the machine's own.
+// the factory settings there and uninstalls all of it, and every user may read what it placed,
+// whatever the umask; where every user may write one, the installer, the type registration and the
+// uninstaller place nothing, name it in a box and end with an error. Each case runs this test
+// program again in a private mount namespace in which the system's folders are folders of the
+// test's and everything else is read-only, so that nothing can reach the machine's own.
 #include "installer/InstallProcedure.h"
 #include "system/EnvironmentFolders.h"
 #include "system/Folders.h"
@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +80,8 @@ struct PrivateSystem
     QString folder;
 };
 
-// Both cases, each in its own namespace: the test below of the same name runs there.
+// Both cases, each in its own namespace: the test below of the same name runs there, with the umask
+// 077 of an administrator who keeps her files to herself.
 TEST(TheSystemsOwnFolders, AreUsedAsTheSystemMadeThemAndNeverWhereEveryUserMayWrite)
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet(InPrivateMounts))
@@ -100,9 +103,10 @@ TEST(TheSystemsOwnFolders, AreUsedAsTheSystemMadeThemAndNeverWhereEveryUserMayWr
         QProcess inner;
         inner.setProcessEnvironment(environment);
         inner.setProcessChannelMode(QProcess::MergedChannels);
-        inner.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
-                                system.MountCommands() + " && exec \"$0\" --gtest_filter=InPrivateMounts." + c.name,
-                                QCoreApplication::applicationFilePath()});
+        inner.start("unshare",
+                    {"-m", "--propagation", "private", "sh", "-c",
+                     system.MountCommands() + " && umask 077 && exec \"$0\" --gtest_filter=InPrivateMounts." + c.name,
+                     QCoreApplication::applicationFilePath()});
         ASSERT_TRUE(inner.waitForFinished(5 * velarix::test::WaitLimitMilliseconds));
         const QString output = QString::fromLocal8Bit(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
@@ -152,6 +156,37 @@ QStringList EntriesBelow(const QString& folder)
     return entries;
 }
 
+// The programs that the install places.
+const char* const Programs[] = {"/opt/Quillmark/Velarix 3/quillmark-velarix3",
+                                "/opt/Quillmark/Velarix 3/quillmark-velarix3-uninstaller",
+                                "/opt/Quillmark/Sortwick/sortwick"};
+
+// The permission bits that the system's package tools give what they place, so that every user may
+// read it: folders and programs 0755, the manual read-only, every other file 0644.
+mode_t SystemsModeOf(const QString& entry, const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode) || std::find(std::begin(Programs), std::end(Programs), entry) != std::end(Programs))
+        return 0755;
+    return entry.endsWith("/Velarix 3 Manual.pdf") ? 0444 : 0644;
+}
+
+// Every entry below the system's folders whose permission bits are not those, with its mode.
+QStringList EntriesOfOtherModes()
+{
+    QStringList others;
+    for (const char* folder : {"/opt", "/usr/local/share", "/etc/xdg"}) {
+        for (const QString& entry : EntriesBelow(folder)) {
+            struct stat status
+            {
+            };
+            const mode_t mode = ::lstat(QFile::encodeName(entry).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+            if (mode != SystemsModeOf(entry, status))
+                others << QString("%1 %2").arg(entry).arg(mode, 4, 8, QChar('0'));
+        }
+    }
+    return others;
+}
+
 TEST_F(InPrivateMounts, GroupWritable)
 {
     InstallSession session;
@@ -166,6 +201,10 @@ TEST_F(InPrivateMounts, GroupWritable)
           QString("/etc/xdg/Quillmark/Quillmark Velarix 3.manifest")})
         EXPECT_TRUE(QFileInfo::exists(placed)) << placed.toStdString();
     ExpectNothingAtTheRoot();
+    // Whatever the umask, every user may start and read what the install and the type's
+    // registration (with the desktop tools' databases) placed.
+    const QStringList otherModes = EntriesOfOtherModes();
+    EXPECT_TRUE(otherModes.isEmpty()) << otherModes.join('\n').toStdString();
 
     // Root finds the factory settings where a desktop's list names the system's data folder.
     {
@@ -210,6 +249,10 @@ TEST_F(InPrivateMounts, WorldWritable)
             EXPECT_EQ(EntriesBelow(folder), QStringList()) << folder;
         ExpectNothingAtTheRoot();
     }
+    // Root judges the list's defaults as it judges given entries: the data folder that every user
+    // may write is not read.
+    const ScopedVariable dataFolders("XDG_DATA_DIRS", QString());
+    EXPECT_EQ(GetCommonDataFolder().toStdString(), "/usr/share");
 }
 
 } // namespace
