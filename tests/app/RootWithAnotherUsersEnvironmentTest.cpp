@@ -1,6 +1,7 @@
 // The program started by root with another user's environment (sudo -E) keeps its files in
 // root's own folders, as under plain sudo, and reads, loads and touches nothing of the user's.
 #include "tests/support/AnotherUsersEnvironment.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,10 +109,81 @@ bool ShowsItsWindow()
     return search.waitForFinished(velarix::test::WaitLimitMilliseconds) && search.exitCode() == 0;
 }
 
+// Starts an X server of its own; its display's name (":N"), or an empty one when it did not start.
+QString StartDisplay(QProcess& display)
+{
+    display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    velarix::test::WaitUntil([&] { return display.canReadLine() || display.state() == QProcess::NotRunning; });
+    const QString number = QString::fromLatin1(display.readLine()).trimmed();
+    return number.isEmpty() ? QString() : ':' + number;
+}
+
+// Writes a shell script that runs the commands, which everyone may run.
+void WriteScript(const QString& path, const QByteArray& commands)
+{
+    const QByteArray text = "#!/bin/sh\n" + commands + '\n';
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly) && script.write(text) == text.size());
+    script.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+}
+
+QString Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+// The machine's id in the private mount namespace, as the bus library and dbus-launch read it.
+constexpr char MachineId[] = "5e1a6b0c3d2f4e8a9b7c6d5e4f3a2b1c";
+
+// The program started as plain sudo starts it (in an environment of only the display and the mark of
+// sudo) on a machine that has dbus-launch, in a private mount namespace. There a program of the
+// test's in /usr/bin stands in for dbus-launch: it leaves a mark and answers the bus library as
+// dbus-launch would from what the display announces. The machine's id, without which the bus library
+// launches nothing, is the test's, in /var/lib/dbus; root's home is a folder of the test's; and all
+// but the test's home is read-only.
+struct PlainSudoWithDbusLaunch
+{
+    PlainSudoWithDbusLaunch(const QString& folder, const QString& machinesRootsHome)
+        : folder(folder)
+        , mark(folder + "/started")
+        , machinesRootsHome(machinesRootsHome)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder + "/bin") && QDir().mkpath(folder + "/var-lib/dbus"));
+        WriteScript(folder + "/bin/dbus-launch", "echo \"$(id -u)\" >> '" + QFile::encodeName(mark) + "'\nexec '" +
+                                                     VELARIX_BUS_ON_DISPLAY + "' \"$@\"");
+        const QByteArray id = QByteArray(MachineId) + '\n';
+        QFile file(folder + "/var-lib/dbus/machine-id");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(id) == id.size());
+    }
+
+    // The shell commands, run in the new namespace, that mount it and start the program on the display.
+    QString Commands(const QString& display) const
+    {
+        return QString("mount -t overlay overlay -o 'lowerdir=%1/bin:/usr/bin' /usr/bin && "
+                       "mount -t overlay overlay -o 'lowerdir=%1/var-lib:/var/lib' /var/lib && "
+                       "mount --bind '%2' '%2' && mount --bind '%3' '%4' && mount -o remount,bind,ro / && "
+                       "exec env -i DISPLAY=%5 SUDO_UID=65534 '%6'")
+            .arg(folder, velarix::test::TestHome(), velarix::test::RootsHome(), machinesRootsHome, display,
+                 VELARIX_PROGRAM);
+    }
+
+    QString folder;
+    // Where the stand-in leaves its mark: the user it ran as.
+    QString mark;
+    QString machinesRootsHome;
+};
+
 // Her environment also names a program of hers as the address of the session's and the
 // accessibility bus (the bus library starts a "unixexec:" address's program), with the accessibility
 // bridge switched on, or a platform that serves root's window on a port to everyone: the program,
 // shown on a display of its own, starts nothing of hers and opens no port, as under plain sudo.
+// The display announces her program too, as any client of it may: as the session bus's, in a window
+// that owns the selection from which dbus-launch answers the bus library when no address is set, and
+// as the accessibility bus's, on the root window, where Qt's bridge looks once it has a session bus.
+// Started as plain sudo starts it, where dbus-launch is at hand, the program starts neither
+// dbus-launch nor her program.
 TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpensNoPort)
 {
     if (geteuid() != 0)
@@ -120,20 +194,31 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
     const QString tools = user.MakeFolder("tools");
     const QString marker = tools + "/started";
     const QString program = tools + "/bus";
-    {
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$(id -u)\" >> '" + QFile::encodeName(marker) + "'\n");
-    }
+    WriteScript(program, "echo \"$(id -u)\" >> '" + QFile::encodeName(marker) + "'");
     ASSERT_EQ(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
     const quint16 port = FreePort();
     const QString address = "unixexec:path=" + program;
+    const passwd* root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir);
+    const PlainSudoWithDbusLaunch plainSudo(velarix::test::HomeFile("sudo-bus-dbus-launch"),
+                                            QFile::decodeName(root->pw_dir));
+
+    QProcess display;
+    const QString displayName = StartDisplay(display);
+    ASSERT_FALSE(displayName.isEmpty());
+    const ScopedVariable onDisplay("DISPLAY", displayName);
+    QProcess announcer;
+    announcer.start(VELARIX_BUS_ON_DISPLAY, {"announce", MachineId, address});
+    ASSERT_TRUE(
+        velarix::test::WaitUntil([&] { return announcer.canReadLine() || announcer.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(announcer.readLine(), "announced\n");
+
     const struct
     {
         const char* name;
         std::vector<std::pair<const char*, QString>> variables;
         QStringList dropped;
+        bool asPlainSudo;
     } cases[] = {
         {"the buses",
          {{"QT_QPA_PLATFORM", "xcb"},
@@ -141,25 +226,30 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
           {"AT_SPI_BUS_ADDRESS", address},
           {"QT_ACCESSIBILITY", "1"},
           {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
-         {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}},
-        {"the platform", {{"QT_QPA_PLATFORM", QString("vnc:port=%1").arg(port)}}, {"QT_QPA_PLATFORM"}},
+         {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"},
+         false},
+        {"the platform", {{"QT_QPA_PLATFORM", QString("vnc:port=%1").arg(port)}}, {"QT_QPA_PLATFORM"}, false},
+        {"the buses the display announces", {}, {}, true},
     };
+    bool withoutPrivateMounts = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asPlainSudo && !velarix::test::CanMakePrivateMounts()) {
+            withoutPrivateMounts = true;
+            continue;
+        }
         QFile::remove(marker);
+        QFile::remove(plainSudo.mark);
         std::vector<std::unique_ptr<ScopedVariable>> variables;
         for (const auto& [name, value] : c.variables)
             variables.push_back(std::make_unique<ScopedVariable>(name, value));
-        QProcess display;
-        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(
-            velarix::test::WaitUntil([&] { return display.canReadLine() || display.state() == QProcess::NotRunning; }));
-        const QString displayNumber = QString::fromLatin1(display.readLine()).trimmed();
-        ASSERT_FALSE(displayNumber.isEmpty());
-        const ScopedVariable onDisplay("DISPLAY", ':' + displayNumber);
         QProcess shown;
-        shown.setProcessEnvironment(user.ForPrograms());
-        shown.start(VELARIX_PROGRAM, {});
+        if (c.asPlainSudo) {
+            shown.start("unshare", {"-m", "--propagation", "private", "sh", "-c", plainSudo.Commands(displayName)});
+        } else {
+            shown.setProcessEnvironment(user.ForPrograms());
+            shown.start(VELARIX_PROGRAM, {});
+        }
         ASSERT_TRUE(shown.waitForStarted(velarix::test::WaitLimitMilliseconds));
         // Its window shows on the display, its platform and accessibility bridge made, unless the
         // platform serves it on the port instead.
@@ -169,14 +259,20 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
         EXPECT_FALSE(Listens(port));
         shown.terminate();
         EXPECT_TRUE(shown.waitForFinished(velarix::test::WaitLimitMilliseconds));
-        display.terminate();
-        EXPECT_TRUE(display.waitForFinished(velarix::test::WaitLimitMilliseconds));
-        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_FALSE(QFile::exists(marker)) << "her program ran as " << Contents(marker).toStdString();
+        EXPECT_FALSE(QFile::exists(plainSudo.mark)) << "dbus-launch ran as " << Contents(plainSudo.mark).toStdString();
         const QString said = QString::fromLocal8Bit(shown.readAllStandardError());
         const QStringList dropped = velarix::test::VariablesSaidChanged(said).value("dropped");
         for (const QString& name : c.dropped)
             EXPECT_TRUE(dropped.contains(name)) << name.toStdString() << "\n" << said.toStdString();
     }
+    announcer.closeWriteChannel();
+    EXPECT_TRUE(announcer.waitForFinished(velarix::test::WaitLimitMilliseconds));
+    display.terminate();
+    EXPECT_TRUE(display.waitForFinished(velarix::test::WaitLimitMilliseconds));
+    if (withoutPrivateMounts)
+        GTEST_SKIP() << "the program ran on the display, but no private mount namespace can be made here, in "
+                        "which dbus-launch is at hand";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "system/Folders.h"
 
 #include "tests/installer/procedure/InstallRootsTest.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -40,14 +41,6 @@ constexpr gid_t Staff = 50;
 
 // What an install places at the file-system root when it forms its paths from an empty folder.
 const char* const StrayNames[] = {"Quillmark", "applications", "icons", "mime", "mimeapps.list"};
-
-bool CanMakePrivateMounts()
-{
-    QProcess probe;
-    probe.start("unshare", {"-m", "--propagation", "private", "true"});
-    return probe.waitForFinished(velarix::test::WaitLimitMilliseconds) && probe.exitStatus() == QProcess::NormalExit &&
-           probe.exitCode() == 0;
-}
 
 // The system's folders of one case: the program and data folders with the given mode and the
 // group staff, the configuration folder root's 0755, and a working folder for the test program.
@@ -86,7 +79,7 @@ TEST(TheSystemsOwnFolders, AreUsedAsTheSystemMadeThemAndNeverWhereEveryUserMayWr
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet(InPrivateMounts))
         GTEST_SKIP() << "needs root, to mount the system's folders privately";
-    if (!CanMakePrivateMounts())
+    if (!velarix::test::CanMakePrivateMounts())
         GTEST_SKIP() << "no private mount namespace can be made here";
     const struct
     {
