@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -20,13 +22,38 @@ UserPrompts*& Installed()
     return prompts;
 }
 
+// Keeps a line from ending on either side of it, and is not seen.
+constexpr QChar WordJoiner = u'\u2060';
+
+// The text as a box shows it: no line ends inside a word that holds a "/" (a path, a web address),
+// since a word joiner stands at each place where the line could break inside it. A rich text is
+// shown as given.
+QString WithPathsUnbroken(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return text;
+    static const QRegularExpression pathWord(QStringLiteral("\\S*/\\S*"));
+    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
+    QString shown;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& word : pathWord.globalMatch(text)) {
+        lineBreaks.setPosition(word.capturedStart());
+        for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < word.capturedEnd();
+             at = lineBreaks.toNextBoundary()) {
+            shown += text.sliced(copied, at - copied) + WordJoiner;
+            copied = at;
+        }
+    }
+    return shown + text.sliced(copied);
+}
+
 } // namespace
 
 QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& caption, const QString& text,
                                                  QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, text, buttons, owner);
+    QMessageBox box(icon, caption, WithPathsUnbroken(text), buttons, owner);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     FitWindowWhenShown(box);

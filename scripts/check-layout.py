@@ -5,9 +5,11 @@ floor's row forbids; and when a floor's row names a floor its folder lacks or le
 
 A folder whose contents say "every folder may include it" may be included from every row.
 
-Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, an XDG variable or TMPDIR and on
-a folder made with mkpath: folders come only through system/'s look-ups and makers. And on a program whose main
-does not call the start-up, KeepRootInItsOwnFolders(), first (the build's own tools aside)."""
+Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, an XDG folder variable or TMPDIR
+and on a folder made with mkpath, mkdir, mkdirat or create_directory (or create_directories): folders come only
+through system/'s look-ups and makers. And on a program whose main does not call the start-up,
+KeepRootInItsOwnFolders(), first (the build's own tools aside). Comments are not read; the sources not yet added
+to git, unless git ignores them, are checked too."""
 import re
 import subprocess
 import sys
@@ -20,10 +22,30 @@ floor_row = re.compile(r"^\| `([a-z]+/[a-z]+)/` \|(.*)\|([^|]*)\|\s*$")
 open_to_all = "every folder may include it"
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/(?:([a-z]+)/)?')
 unchecked = {"tests", "bench"}
-folder_variable = re.compile(r'(getenv|qgetenv|qEnvironmentVariable\w*|\.value)\(\s*(QStringLiteral\()?"(HOME|XDG_\w+|TMPDIR)"')
-mkpath = re.compile(r"\bmkpath\s*\(")
-main_function = re.compile(r"^int main\(")
-start_up = "KeepRootInItsOwnFolders();"
+# A read of a folder variable, its name given as it is or through a string class or a literal's prefix.
+folder_variable = re.compile(r'\b(?:secure_getenv|getenv|qgetenv|qEnvironmentVariable\w*|(?<=\.|>)value)\s*\(\s*'
+                             r'(?:[\w:]+\s*\(\s*)?(?:u8|[uUL])?"(?:HOME|TMPDIR|XDG_\w+_(?:HOME|DIRS?))"')
+folder_maker = re.compile(r"\b(mkpath|mkdirat|mkdir|create_directories|create_directory)\s*\(")
+main_function = re.compile(r"^int\s+main\s*\(", re.MULTILINE)
+start_up = "KeepRootInItsOwnFolders()"
+first_call = re.compile(r"[^)]*\)\s*\{\s*(?:::)?KeepRootInItsOwnFolders\(\);")
+# A raw string, a name, a number (whose digit separators are no character literals), a string or character
+# literal, or a comment; in that order, so that a comment's start inside a literal starts none.
+token = re.compile(r'''(?:u8|[uUL])?R"([^()\\\s]*)\(.*?\)\1"|[A-Za-z_]\w*|\.?\d(?:'?[\w.])*'''
+                   r'''|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'|//[^\n]*|/\*.*?\*/''', re.DOTALL)
+
+
+def without_comments(text):
+    """The source with each comment blanked out, its line breaks kept."""
+    def blank(match):
+        word = match.group()
+        return re.sub(r"[^\n]", " ", word) if word.startswith(("//", "/*")) else word
+    return token.sub(blank, text)
+
+
+def line_of(text, offset):
+    """The number of the line that holds the offset."""
+    return text.count("\n", 0, offset) + 1
 
 
 def read_table(pattern):
@@ -67,30 +89,24 @@ def floor_table_faults(floors):
     return faults
 
 
-def environment_faults(source, lines):
-    """Reads of the folder variables and folders made with mkpath outside system/."""
+def environment_faults(source, text):
+    """Reads of the folder variables and folders made outside system/."""
     if source.startswith("system/"):
         return []
-    faults = []
-    for number, line in enumerate(lines, 1):
-        if folder_variable.search(line):
-            faults.append(f"{source}:{number}: reads a folder variable; use system/'s look-ups")
-        if mkpath.search(line):
-            faults.append(f"{source}:{number}: makes a folder with mkpath; use MakeFolderPath")
+    faults = [f"{source}:{line_of(text, match.start())}: reads a folder variable; use system/'s look-ups"
+              for match in folder_variable.finditer(text)]
+    faults += [f"{source}:{line_of(text, match.start())}: makes a folder with {match.group(1)}; use MakeFolderPath "
+               f"or MakeFolderToWriteIn" for match in folder_maker.finditer(text)]
     return faults
 
 
-def start_up_faults(source, lines):
+def start_up_faults(source, text):
     """A program's main whose first statement is not the start-up. The build's own tools (tools/), which
     the build runs and nothing installs, take their environment as it is."""
     if "/tools/" in source:
         return []
-    for number, line in enumerate(lines, 1):
-        if main_function.match(line):
-            body = [text.strip() for text in lines[number:] if text.strip() not in ("", "{")]
-            if not body or body[0] != start_up:
-                return [f"{source}:{number}: main does not call {start_up[:-1]} first"]
-    return []
+    return [f"{source}:{line_of(text, match.start())}: main does not call {start_up} first"
+            for match in main_function.finditer(text) if not first_call.match(text, match.end())]
 
 
 def main():
@@ -102,8 +118,8 @@ def main():
     floored = {floor.split("/")[0] for floor in floors}
     if not {"core", "engine"} <= floored:
         sys.exit("check-layout: no floor table of core/ and engine/ found in CONTRIBUTING.md")
-    sources = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
-                             capture_output=True, text=True).stdout.split()
+    sources = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp", "*.h"],
+                             cwd=root, check=True, capture_output=True, text=True).stdout.split()
     faults = floor_table_faults(floors)
     for source in sources:
         folder = source.split("/", 1)[0]
@@ -119,9 +135,9 @@ def main():
         if "everything below" in allowed:
             names = list(table)
             allowed = set(names[names.index(folder) + 1:])
-        lines = (root / source).read_text().splitlines()
-        faults += environment_faults(source, lines) + start_up_faults(source, lines)
-        for number, line in enumerate(lines, 1):
+        text = without_comments((root / source).read_text())
+        faults += environment_faults(source, text) + start_up_faults(source, text)
+        for number, line in enumerate(text.splitlines(), 1):
             match = include.match(line)
             if not match:
                 continue

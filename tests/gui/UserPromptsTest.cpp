@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -249,6 +253,72 @@ TEST(QtPrompts, BoxCarriesItsIconButtonsAndDefault)
     EXPECT_EQ(
         prompts.ShowBox(nullptr, "Sortwick", "Imported.", QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton),
         QMessageBox::Ok);
+}
+
+// The widths at which the box's label, laid out as the label lays it out, ends a line inside the
+// one word of its text that holds a "/": every width from the word's own up to the label's.
+std::vector<int> WidthsThatBreakThePath(const QWidget& box)
+{
+    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    auto* document = label ? label->findChild<QTextDocument*>() : nullptr;
+    if (!document) {
+        ADD_FAILURE() << "the box's label lays out no document";
+        return {};
+    }
+    const QString shown = document->toRawText();
+    const qsizetype slash = shown.indexOf(u'/');
+    const int first = int(shown.lastIndexOf(u' ', slash)) + 1;
+    const int last = int(shown.indexOf(u' ', slash)) - 1;
+    const qreal pathWidth =
+        QFontMetricsF(document->defaultFont()).horizontalAdvance(shown.mid(first, last - first + 1));
+    const int narrowest = int(pathWidth + 2 * document->documentMargin()) + 1;
+    const int widest = label->contentsRect().width();
+    EXPECT_LT(narrowest, widest);
+    std::vector<int> breaking;
+    for (int width = narrowest; width <= widest; ++width) {
+        document->setTextWidth(width);
+        document->size();
+        const QTextLayout* layout = document->begin().layout();
+        if (layout->lineForTextPosition(first).lineNumber() != layout->lineForTextPosition(last).lineNumber())
+            breaking.push_back(width);
+    }
+    return breaking;
+}
+
+// A box never ends a line inside a path (nor inside a web address), whatever width the screen
+// leaves it. At scale 2 on a screen 1024 pixels wide the box once showed "/usr/" and "local/share"
+// on two lines.
+TEST(QtPrompts, BoxKeepsEachPathOnOneLine)
+{
+    UserPrompts prompts;
+    for (const QString& text : {
+             QStringLiteral("Nothing was changed: /usr/local/share may be written by every user. Only root and the "
+                            "system's group may write the system's folders; once that holds again, try again."),
+             QStringLiteral("The list of files to hand over, /run/user/1000/quillmark-velarix3/hand-over.list, "
+                            "could not be read."),
+             QStringLiteral("Register the product at https://example.com/register?product=velarix-3 today."),
+         }) {
+        SCOPED_TRACE(text.toStdString());
+        std::vector<int> breaking;
+        WhenModal([&breaking](QWidget* box) {
+            breaking = WidthsThatBreakThePath(*box);
+            qobject_cast<QDialog*>(box)->accept();
+        });
+        prompts.ShowBox(nullptr, "Quillmark Velarix 3", text, QMessageBox::Critical, QMessageBox::Ok,
+                        QMessageBox::NoButton);
+        EXPECT_EQ(breaking, std::vector<int> {});
+    }
+
+    // A rich text is the box's own to lay out: its tags stay whole.
+    const QString rich = QStringLiteral("<p>Nothing was changed: <b>/usr/local/share</b> may be written.</p>");
+    QString shown;
+    WhenModal([&shown](QWidget* box) {
+        shown = qobject_cast<QMessageBox*>(box)->text();
+        qobject_cast<QDialog*>(box)->accept();
+    });
+    prompts.ShowBox(nullptr, "Quillmark Velarix 3", rich, QMessageBox::Critical, QMessageBox::Ok,
+                    QMessageBox::NoButton);
+    EXPECT_EQ(shown.toStdString(), rich.toStdString());
 }
 
 TEST(QtPrompts, FolderChooserPreselectsTheFolderAndCancelsEmpty)
