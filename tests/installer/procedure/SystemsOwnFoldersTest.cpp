@@ -10,6 +10,7 @@
 #include "system/Folders.h"
 
 #include "tests/installer/procedure/InstallRootsTest.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
@@ -39,14 +40,6 @@ constexpr gid_t Staff = 50;
 // What an install places at the file-system root when it forms its paths from an empty folder.
 const char* const StrayNames[] = {"Quillmark", "applications", "icons", "mime", "mimeapps.list"};
 
-bool CanMakePrivateMounts()
-{
-    QProcess probe;
-    probe.start("unshare", {"-m", "--propagation", "private", "true"});
-    return probe.waitForFinished(velarix::test::WaitLimitMilliseconds) && probe.exitStatus() == QProcess::NormalExit &&
-           probe.exitCode() == 0;
-}
-
 // The system's folders of one case: the program and data folders with the given mode and the
 // group staff, the configuration folder root's 0755, and a working folder for the test program.
 struct PrivateSystem
@@ -65,15 +58,9 @@ struct PrivateSystem
         EXPECT_EQ(::chmod(QFile::encodeName(folder + "/xdg").constData(), 0755), 0);
     }
 
-    // The shell commands that mount the folders in place of the system's and make the rest
-    // read-only.
-    QString MountCommands() const
-    {
-        const QString work = folder + "/work";
-        return QString("mount --bind '%1' '%1' && mount --bind '%2/opt' /opt && mount --bind '%2/share' "
-                       "/usr/local/share && mount --bind '%2/xdg' /etc/xdg && mount -o remount,bind,ro /")
-            .arg(work, folder);
-    }
+    // The shell commands that mount the folders in place of the system's and make the rest but the
+    // working folder read-only.
+    QString MountCommands() const { return velarix::test::SystemFoldersMountCommands(folder, {folder + "/work"}); }
 
     QString folder;
 };
@@ -83,7 +70,7 @@ TEST(TheSystemsOwnFolders, AreUsedAsTheSystemMadeThemAndNeverWhereEveryUserMayWr
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet(InPrivateMounts))
         GTEST_SKIP() << "needs root, to mount the system's folders privately";
-    if (!CanMakePrivateMounts())
+    if (!velarix::test::CanMakePrivateMounts())
         GTEST_SKIP() << "no private mount namespace can be made here";
     const struct
     {
