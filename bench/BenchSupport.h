@@ -5,6 +5,7 @@
 #include "core/image/Image.h"
 #include "core/render/AbortTester.h"
 #include "core/support/PixelRect.h"
+#include "system/ElevationMarks.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -86,10 +87,13 @@ void FillRamp(Image<T>& image, int modulus)
 
 // The main of every benchmark program: runs the benchmarks the command line selects inside an
 // application object of the given type named as the program's, with the settings and data folders
-// in a fresh temporary folder so that every preference keeps its default.
+// in a fresh temporary folder so that every preference keeps its default. It first removes the
+// marks of an elevated start, so that root started through sudo, pkexec, doas or su takes the
+// folders the benchmarks set (the installation's among them) instead of the system's own.
 template <typename Application = QCoreApplication>
 int RunBenchmarks(int argc, char** argv)
 {
+    ClearElevationMarks();
     QTemporaryDir home;
     setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
     setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);

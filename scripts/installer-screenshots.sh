@@ -2,16 +2,23 @@
 # Runs the real installer on a virtual X display into temporary folders, drives it with xdotool
 # and saves screenshots of its pages into FOLDER: licence, bill-of-materials box, progress (the
 # program stopped for a moment mid-install), registration, the question about a failed file, the
-# failure page and the page for a user who may not install. Run it after a release build:
+# failure page and the page for a user who may not install. Run it after the release build of
+# scripts/test.sh:
 #     scripts/installer-screenshots.sh FOLDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=$(realpath -m "${1:?usage: $0 FOLDER}")
+installer="$root/build/release/installer/gui/velarix3-installer"
+# Runs a program without the marks of a start through sudo, pkexec, doas or su, with which root's
+# programs ignore the folders below and install into the system's own.
+unmarked="$root/build/release/tests/support/without-elevation-marks"
+for program in "$installer" "$unmarked"; do
+  [ -x "$program" ] || { echo "$program is missing: run scripts/test.sh first" >&2; exit 1; }
+done
 mkdir -p "$folder"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$folder"
 fi
-installer="$root/build/release/installer/gui/velarix3-installer"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,9 +31,9 @@ use_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Starts the installer and waits for its window; sets pid and window.
+# Starts the installer, without the marks, and waits for its window; sets pid and window.
 start() {
-  "$installer" &
+  "$unmarked" "$installer" &
   pid=$!
   window=$(xdotool search --sync --name "Quillmark Velarix 3 Installation" | head -1)
   xdotool windowfocus --sync "$window"

@@ -60,15 +60,9 @@ struct PrivateSystem
         EXPECT_EQ(::chmod(QFile::encodeName(folder + "/xdg").constData(), 0755), 0);
     }
 
-    // The shell commands that mount the folders in place of the system's and make the rest
-    // read-only.
-    QString MountCommands() const
-    {
-        const QString work = folder + "/work";
-        return QString("mount --bind '%1' '%1' && mount --bind '%2/opt' /opt && mount --bind '%2/share' "
-                       "/usr/local/share && mount --bind '%2/xdg' /etc/xdg && mount -o remount,bind,ro /")
-            .arg(work, folder);
-    }
+    // The shell commands that mount the folders in place of the system's and make the rest but the
+    // working folder read-only.
+    QString MountCommands() const { return velarix::test::SystemFoldersMountCommands(folder, {folder + "/work"}); }
 
     QString folder;
 };
