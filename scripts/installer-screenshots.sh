@@ -31,11 +31,19 @@ use_home() {
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# The longest the script waits for a window or for the installer to end.
+limit=120
+
+# Waits until a window of the given name (a whole-name pattern) shows; prints its id.
+window_named() {
+  timeout "$limit" xdotool search --sync --name "^$1\$" | head -1
+}
+
 # Starts the installer, without the marks, and waits for its window; sets pid and window.
 start() {
   "$unmarked" "$installer" &
   pid=$!
-  window=$(xdotool search --sync --name "Quillmark Velarix 3 Installation" | head -1)
+  window=$(window_named "Quillmark Velarix 3 Installation")
   xdotool windowfocus --sync "$window"
   sleep 0.5
 }
@@ -43,6 +51,43 @@ start() {
 # A key for the installer's window, which takes the focus back from a closed box first.
 key() {
   xdotool windowfocus --sync "$window" key "$1"
+}
+
+# Waits for the box of the given caption, takes the screenshot and closes the box with Return.
+shot_box() {
+  local box
+  box=$(window_named "$1")
+  shot "$2"
+  xdotool windowfocus --sync "$box" key Return
+  for _ in $(seq $((limit * 10))); do
+    xdotool search --name "^$1\$" >/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the box \"$1\" did not close" >&2
+  return 1
+}
+
+# True while the installer runs (an ended one that was not waited for yet is a zombie).
+running() {
+  local state
+  state=$(ps -o stat= -p "$pid") || return 1
+  [ "${state:0:1}" != Z ]
+}
+
+# Presses Return until the installer ends: a page that moves on only once the work before it is done
+# (the registration offer after the install) may come later than the pause before its screenshot.
+finish() {
+  for _ in $(seq $((limit * 2))); do
+    running || break
+    key Return || true
+    sleep 0.5
+  done
+  if running; then
+    echo "the installer did not end" >&2
+    kill "$pid"
+    return 1
+  fi
+  wait "$pid"
 }
 
 shot() {
@@ -59,8 +104,7 @@ use_home run
 start
 shot licence
 key alt+b
-shot bill-of-materials
-xdotool key Return
+shot_box "Bill of Materials" bill-of-materials
 accept_licence
 key Return
 sleep 0.01
@@ -68,8 +112,7 @@ kill -STOP "$pid"
 shot progress 0.2
 kill -CONT "$pid"
 shot registration 2
-key Return
-wait "$pid"
+finish
 
 use_home failure
 # A folder where the program file belongs makes that entry fail.
@@ -77,17 +120,14 @@ mkdir -p "$QUILLMARK_OPT_DIR/Quillmark/Velarix 3/quillmark-velarix3"
 start
 accept_licence
 key Return
-shot question 2
-xdotool key Return
+shot_box "Installation" question
 shot failure 2
-key Return
-wait "$pid"
+finish
 
 use_home not-allowed
 touch "$work/blocker"
 export QUILLMARK_OPT_DIR="$work/blocker/opt"
 start
 shot not-allowed
-key Return
-wait "$pid"
+finish
 echo "screenshots in $folder"
