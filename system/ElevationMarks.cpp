@@ -1,12 +1,12 @@
 #include "system/ElevationMarks.h"
 
+#include "system/RootsPasswordEntry.h"
+
 #include <QByteArray>
 
 #include <algorithm>
 #include <iterator>
-#include <pwd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -19,13 +19,8 @@ constexpr const char* UserNames[] = {"USER", "LOGNAME"};
 // The name of root's entry in the password database; "root" when there is none.
 QByteArray RootsName()
 {
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name ||
-        !*found->pw_name)
-        return QByteArrayLiteral("root");
-    return QByteArray(found->pw_name);
+    const std::optional<RootsPasswordEntry> root = ReadRootsPasswordEntry();
+    return root && !root->name.isEmpty() ? root->name : QByteArrayLiteral("root");
 }
 
 } // namespace

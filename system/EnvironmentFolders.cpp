@@ -1,6 +1,7 @@
 #include "system/EnvironmentFolders.h"
 
 #include "system/ElevationMarks.h"
+#include "system/RootsPasswordEntry.h"
 #include "system/SystemFolders.h"
 #include "system/TrustedFolder.h"
 
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
-#include <pwd.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -112,12 +112,8 @@ QString RootsHome()
 {
     if (!RootsHomeForTesting().isEmpty())
         return RootsHomeForTesting();
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
-        return {};
-    return AbsoluteOrEmpty(QFile::decodeName(found->pw_dir));
+    const std::optional<RootsPasswordEntry> root = ReadRootsPasswordEntry();
+    return root ? AbsoluteOrEmpty(QFile::decodeName(root->home)) : QString();
 }
 
 // Says on stderr, once for each variable and folder or file, that root does not take it and what it

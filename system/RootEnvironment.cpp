@@ -26,7 +26,7 @@ enum class Keeping
     PlainValue,
     // Kept when it names a zone as sudo checks it (IsSystemTimeZone).
     TimeZone,
-    // Kept when it is a scale a screen can use (ScreenScales).
+    // Kept when it is a scale a screen can use (IsScreenScale).
     ScreenScale,
     // Kept when each of its names, separated by ":", is a plain name (IsPlainName), as the desktop's
     // opener puts each into a path.
