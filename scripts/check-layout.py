@@ -8,7 +8,7 @@ A folder whose contents say "every folder may include it" may be included from e
 Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, an XDG folder variable or TMPDIR
 and on a folder made with mkpath, mkdir, mkdirat or create_directory (or create_directories): folders come only
 through system/'s look-ups and makers. And on a program whose main does not call the start-up,
-KeepRootInItsOwnFolders(), first (the build's own tools aside). Comments are not read; the sources not yet added
+KeepRootInItsOwnFolders() and then PrepareWidgets(...), first (the build's own tools aside). Comments are not read; the sources not yet added
 to git, unless git ignores them, are checked too."""
 import re
 import subprocess
@@ -27,8 +27,8 @@ folder_variable = re.compile(r'\b(?:secure_getenv|getenv|qgetenv|qEnvironmentVar
                              r'(?:[\w:]+\s*\(\s*)?(?:u8|[uUL])?"(?:HOME|TMPDIR|XDG_\w+_(?:HOME|DIRS?))"')
 folder_maker = re.compile(r"\b(mkpath|mkdirat|mkdir|create_directories|create_directory)\s*\(")
 main_function = re.compile(r"^int\s+main\s*\(", re.MULTILINE)
-start_up = "KeepRootInItsOwnFolders()"
-first_call = re.compile(r"[^)]*\)\s*\{\s*(?:::)?KeepRootInItsOwnFolders\(\);")
+start_up = "KeepRootInItsOwnFolders() and PrepareWidgets(...)"
+first_call = re.compile(r"[^)]*\)\s*\{\s*(?:::)?KeepRootInItsOwnFolders\(\);\s*(?:::)?PrepareWidgets\([^;]*\);")
 # A raw string, a name, a number (whose digit separators are no character literals), a string or character
 # literal, or a comment; in that order, so that a comment's start inside a literal starts none.
 token = re.compile(r'''(?:u8|[uUL])?R"([^()\\\s]*)\(.*?\)\1"|[A-Za-z_]\w*|\.?\d(?:'?[\w.])*'''

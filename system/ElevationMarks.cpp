@@ -30,9 +30,8 @@ bool IsStartedThroughElevation()
     if (std::any_of(std::begin(StartMarks), std::end(StartMarks),
                     [](const char* mark) { return qEnvironmentVariableIsSet(mark); }))
         return true;
-    const QByteArray root = RootsName();
-    return std::any_of(std::begin(UserNames), std::end(UserNames), [&root](const char* variable) {
-        return qEnvironmentVariableIsSet(variable) && qgetenv(variable) != root;
+    return std::any_of(std::begin(UserNames), std::end(UserNames), [](const char* variable) {
+        return qEnvironmentVariableIsSet(variable) && !NamesRoot(qgetenv(variable));
     });
 }
 

@@ -8,7 +8,8 @@
 // of the project's seams.
 
 // True when one of the marks is there: SUDO_UID, PKEXEC_UID or DOAS_USER is set, or USER or
-// LOGNAME names a user other than root.
+// LOGNAME names a user other than root: a name that the password database does not give user id 0
+// (a second name of root's, as toor, is root).
 bool IsStartedThroughElevation();
 
 // True for the variables that carry the marks. Root's start-up keeps them, so that its later

@@ -220,13 +220,23 @@ QStringList TakenEntries(const QString& list, bool judged, QList<std::pair<QStri
     return folders;
 }
 
-const FolderList& FindList(const char* variable)
+const FolderList* FindList(const char* variable)
 {
-    for (const FolderList& list : FolderLists) {
-        if (std::strcmp(list.variable, variable) == 0)
-            return list;
-    }
-    return FolderLists[0];
+    const auto found = std::find_if(std::begin(FolderLists), std::end(FolderLists), [variable](const FolderList& list) {
+        return std::strcmp(list.variable, variable) == 0;
+    });
+    return found == std::end(FolderLists) ? nullptr : found;
+}
+
+// The entries the list takes: those the variable names, or the list's defaults (if it has any) when
+// none is left; each judged when judged is set, the entries not taken added to skipped.
+QStringList TakenOrDefaultEntries(const char* variable, bool judged, QList<std::pair<QString, QString>>* skipped)
+{
+    const QStringList named = TakenEntries(qEnvironmentVariable(variable), judged, skipped);
+    const FolderList* list = FindList(variable);
+    if (!named.isEmpty() || !list)
+        return named;
+    return TakenEntries(QString::fromLatin1(list->fallback), judged, skipped);
 }
 
 // True when the list names the variable.
@@ -255,16 +265,17 @@ QString EnvironmentFolder(const char* variable)
 
 QStringList EnvironmentFolderList(const char* variable)
 {
-    const FolderList& list = FindList(variable);
-    QList<std::pair<QString, QString>> skipped;
-    QStringList folders =
-        TakenEntries(qEnvironmentVariable(list.variable), IsRoot() && !IsStillSettled({list.variable}), &skipped);
+    if (!FindList(variable))
+        return {};
+    // Root's start-up settled the list, its defaults judged where none was left: it is read back.
+    if (IsRoot() && IsStillSettled({variable}))
+        return TakenEntries(qEnvironmentVariable(variable), false, nullptr);
     // Root judges the defaults as it judges a given entry: they are folders of the system's, which
     // another user may still have been given to write.
-    if (folders.isEmpty())
-        folders = TakenEntries(QString::fromLatin1(list.fallback), IsRoot(), &skipped);
+    QList<std::pair<QString, QString>> skipped;
+    const QStringList folders = TakenOrDefaultEntries(variable, IsRoot(), &skipped);
     for (const auto& [folder, why] : skipped)
-        SayNotTaken(list.variable, folder, why, folders.value(0));
+        SayNotTaken(variable, folder, why, folders.value(0));
     return folders;
 }
 
@@ -304,7 +315,7 @@ void SettleRootsFolders(QStringList& replaced, QStringList& removed)
             set(single->variable, answer.folder);
     }
     for (const char* variable : KeptEntryLists) {
-        const QStringList entries = TakenEntries(qEnvironmentVariable(variable), !IsStillSettled({variable}), nullptr);
+        const QStringList entries = TakenOrDefaultEntries(variable, true, nullptr);
         if (entries.isEmpty())
             remove(variable);
         else

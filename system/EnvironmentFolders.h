@@ -18,13 +18,13 @@
 //   one, and a missing folder only where the folder it would be made in is such a folder; otherwise
 //   it takes root's own as above, and the system's own folder in place of a seam.
 // Either way, root keeps of a list only the entries that rule trusts, and judges the list's
-// defaults alike when none is left. Root says once on stderr which folder it did not take, why,
+// defaults alike when none is left (or the list is unset). Root says once on stderr which folder it did not take, why,
 // and what it took instead. So root with another user's environment keeps its records where plain
 // sudo keeps them, and never reads, makes, replaces or locks anything in a folder that another
 // user controls.
 //
-// Once the start-up has settled root's folders (SettleRootsFolders), a look-up reads them back from
-// the environment as long as it still holds what the start-up set.
+// Once the start-up has settled root's folders and lists (SettleRootsFolders), a look-up reads them
+// back from the environment, judging nothing again, as long as it still holds what the start-up set.
 
 // The folder one of the variables above names, absolute and clean, or its default: HOME none,
 // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_STATE_HOME "<home>/.config",
@@ -44,9 +44,11 @@ bool IsFolderVariable(const QString& name);
 
 // The start-up's part, as root: sets each folder variable, whether it was set or not, to the
 // folder root takes (removes it where root takes none, as the runtime folder without a trusted
-// one); keeps a seam only where it is taken; keeps of XDG_DATA_DIRS, XDG_CONFIG_DIRS and PATH only
-// the trusted entries and removes a list with none left, so that its default applies. Adds the
-// names it changed to replaced and removed, and records what it set for the look-ups above.
+// one); keeps a seam only where it is taken; sets XDG_DATA_DIRS and XDG_CONFIG_DIRS, whether they
+// were set or not, to their trusted entries, or to their trusted defaults when none is left, so that
+// Qt's look-ups and every program root starts see the list root reads; keeps of PATH only the
+// trusted entries; removes a list with no trusted entry at all. Adds the names it changed to
+// replaced and removed, and records what it set for the look-ups above.
 void SettleRootsFolders(QStringList& replaced, QStringList& removed);
 
 // For tests: the home that the password database gives root; empty asks the database again.

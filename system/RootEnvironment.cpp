@@ -33,8 +33,8 @@ enum class Keeping
     DesktopNames,
     // Kept when it names one of Qt's platforms without options.
     BarePlatform,
-    // Kept only as the address of no bus (NoSessionBus), which root sets in its place.
-    NoBus,
+    // Root's own value (NamedVariable::fixed), which root sets whatever the environment named.
+    Fixed,
     // A seam of the project's own: kept only in root's own environment.
     Seam,
     // A seam that names a file: as a seam, and only where EnvironmentFile trusts the file.
@@ -48,80 +48,84 @@ struct NamedVariable
     // The name; one ending in "*" names every variable that begins with the rest.
     const char* name;
     Keeping keeping;
-    // Loads or starts code, or makes Qt do so: the line on stderr names it when it is dropped.
-    bool loadsCode;
+    // The value root sets, for Keeping::Fixed.
+    const char* fixed = nullptr;
 };
+
+// The address of no bus, which root sets for the session bus and the accessibility bus whatever the
+// environment named: one that starts nothing and reaches nothing. Left unset, the bus library would
+// fall back to launching a bus found through the X display (autolaunch:), whose windows any client
+// of the display may own, and GTK's and Qt's accessibility bridges would read their bus's address
+// from the display's root window (AT_SPI_BUS), for root's windows and for every GTK program root
+// starts.
+constexpr char NoBus[] = "disabled:";
 
 // Every variable that root treats otherwise than dropping it silently: the one list.
 constexpr NamedVariable NamedVariables[] = {
     // What plain sudo's reset keeps: the display and the right to reach it, the desktop's name, the
     // terminal, the locale and the time zone.
-    {"DISPLAY", Keeping::Always, false},
-    {"XAUTHORITY", Keeping::Always, false},
-    {"XDG_CURRENT_DESKTOP", Keeping::DesktopNames, false},
-    {"TERM", Keeping::PlainValue, false},
-    {"COLORTERM", Keeping::PlainValue, false},
-    {"LANG", Keeping::PlainValue, false},
-    {"LANGUAGE", Keeping::PlainValue, false},
-    {"LC_*", Keeping::PlainValue, false},
-    {"TZ", Keeping::TimeZone, false},
+    {"DISPLAY", Keeping::Always},
+    {"XAUTHORITY", Keeping::Always},
+    {"XDG_CURRENT_DESKTOP", Keeping::DesktopNames},
+    {"TERM", Keeping::PlainValue},
+    {"COLORTERM", Keeping::PlainValue},
+    {"LANG", Keeping::PlainValue},
+    {"LANGUAGE", Keeping::PlainValue},
+    {"LC_*", Keeping::PlainValue},
+    {"TZ", Keeping::TimeZone},
     // Qt's scale and its platform, the one platform plug-in Qt loads; a platform's options may open
     // a port (vnc:port=) or read a file.
-    {"QT_SCALE_FACTOR", Keeping::ScreenScale, false},
-    {"QT_QPA_PLATFORM", Keeping::BarePlatform, true},
+    {"QT_SCALE_FACTOR", Keeping::ScreenScale},
+    {"QT_QPA_PLATFORM", Keeping::BarePlatform},
     // The tests' password database, read in place of the system's only where the tests preload its
     // library, which the dynamic loader takes only at the start: without it they do nothing.
-    {"NSS_WRAPPER_PASSWD", Keeping::Always, false},
-    {"NSS_WRAPPER_GROUP", Keeping::Always, false},
+    {"NSS_WRAPPER_PASSWD", Keeping::Always},
+    {"NSS_WRAPPER_GROUP", Keeping::Always},
     // The project's seams: the messaging service's address and the scripted prompts' files.
-    {"VELARIX_MESSAGING_HOST", Keeping::Seam, false},
-    {"QUILLMARK_PROMPT_SCRIPT", Keeping::FileSeam, false},
-    {"QUILLMARK_PROMPT_LOG", Keeping::FileSeam, false},
+    {"VELARIX_MESSAGING_HOST", Keeping::Seam},
+    {"QUILLMARK_PROMPT_SCRIPT", Keeping::FileSeam},
+    {"QUILLMARK_PROMPT_LOG", Keeping::FileSeam},
     // Through these the dynamic loader, the C library, D-Bus (a "unixexec:" address starts a
     // program), Qt, GLib/GTK and the desktop's opener load or start code.
-    {"LD_PRELOAD", Keeping::Never, true},
-    {"LD_LIBRARY_PATH", Keeping::Never, true},
-    {"LD_AUDIT", Keeping::Never, true},
-    {"GCONV_PATH", Keeping::Never, true},
-    {"LOCPATH", Keeping::Never, true},
-    {"DBUS_SESSION_BUS_ADDRESS", Keeping::NoBus, true},
-    {"DBUS_SYSTEM_BUS_ADDRESS", Keeping::Never, true},
-    {"AT_SPI_BUS_ADDRESS", Keeping::Never, true},
-    {"QT_PLUGIN_PATH", Keeping::Never, true},
-    {"QT_QPA_PLATFORM_PLUGIN_PATH", Keeping::Never, true},
-    {"QT_QPA_PLATFORMTHEME", Keeping::Never, true},
-    {"QT_QPA_GENERIC_PLUGINS", Keeping::Never, true},
-    {"QT_STYLE_OVERRIDE", Keeping::Never, true},
-    {"QT_IM_MODULE", Keeping::Never, true},
-    {"QML2_IMPORT_PATH", Keeping::Never, true},
-    {"QML_IMPORT_PATH", Keeping::Never, true},
-    {"GIO_EXTRA_MODULES", Keeping::Never, true},
-    {"GIO_MODULE_DIR", Keeping::Never, true},
-    {"GTK_MODULES", Keeping::Never, true},
-    {"GTK3_MODULES", Keeping::Never, true},
-    {"GTK_PATH", Keeping::Never, true},
-    {"GTK_EXE_PREFIX", Keeping::Never, true},
-    {"GTK_IM_MODULE", Keeping::Never, true},
-    {"BROWSER", Keeping::Never, true},
+    {"LD_PRELOAD", Keeping::Never},
+    {"LD_LIBRARY_PATH", Keeping::Never},
+    {"LD_AUDIT", Keeping::Never},
+    {"GCONV_PATH", Keeping::Never},
+    {"LOCPATH", Keeping::Never},
+    {"DBUS_SESSION_BUS_ADDRESS", Keeping::Fixed, NoBus},
+    {"DBUS_SYSTEM_BUS_ADDRESS", Keeping::Never},
+    {"AT_SPI_BUS_ADDRESS", Keeping::Fixed, NoBus},
+    // GTK's accessibility bridge stays unloaded in the GTK programs root starts.
+    {"NO_AT_BRIDGE", Keeping::Fixed, "1"},
+    {"QT_PLUGIN_PATH", Keeping::Never},
+    {"QT_QPA_PLATFORM_PLUGIN_PATH", Keeping::Never},
+    {"QT_QPA_PLATFORMTHEME", Keeping::Never},
+    {"QT_QPA_GENERIC_PLUGINS", Keeping::Never},
+    {"QT_STYLE_OVERRIDE", Keeping::Never},
+    {"QT_IM_MODULE", Keeping::Never},
+    {"QML2_IMPORT_PATH", Keeping::Never},
+    {"QML_IMPORT_PATH", Keeping::Never},
+    {"GIO_EXTRA_MODULES", Keeping::Never},
+    {"GIO_MODULE_DIR", Keeping::Never},
+    {"GTK_MODULES", Keeping::Never},
+    {"GTK3_MODULES", Keeping::Never},
+    {"GTK_PATH", Keeping::Never},
+    {"GTK_EXE_PREFIX", Keeping::Never},
+    {"GTK_IM_MODULE", Keeping::Never},
+    {"BROWSER", Keeping::Never},
     // The graphics, image and media libraries' loaders and the TLS library's configuration and
     // modules.
-    {"LIBGL_DRIVERS_PATH", Keeping::Never, true},
-    {"__EGL_VENDOR_LIBRARY_DIRS", Keeping::Never, true},
-    {"__EGL_VENDOR_LIBRARY_FILENAMES", Keeping::Never, true},
-    {"GBM_BACKENDS_PATH", Keeping::Never, true},
-    {"VK_ICD_FILENAMES", Keeping::Never, true},
-    {"VK_LAYER_PATH", Keeping::Never, true},
-    {"OPENSSL_CONF", Keeping::Never, true},
-    {"OPENSSL_MODULES", Keeping::Never, true},
-    {"GDK_PIXBUF_MODULE_FILE", Keeping::Never, true},
-    {"GST_PLUGIN_PATH", Keeping::Never, true},
+    {"LIBGL_DRIVERS_PATH", Keeping::Never},
+    {"__EGL_VENDOR_LIBRARY_DIRS", Keeping::Never},
+    {"__EGL_VENDOR_LIBRARY_FILENAMES", Keeping::Never},
+    {"GBM_BACKENDS_PATH", Keeping::Never},
+    {"VK_ICD_FILENAMES", Keeping::Never},
+    {"VK_LAYER_PATH", Keeping::Never},
+    {"OPENSSL_CONF", Keeping::Never},
+    {"OPENSSL_MODULES", Keeping::Never},
+    {"GDK_PIXBUF_MODULE_FILE", Keeping::Never},
+    {"GST_PLUGIN_PATH", Keeping::Never},
 };
-
-// The session bus's address root sets, whatever the environment named: one that starts nothing
-// and reaches nothing. Left unset, the bus library would fall back to launching a bus found through
-// the X display (autolaunch:), whose windows any client of the display may own, and Qt's
-// accessibility bridge would read its bus's address from the display's root window.
-constexpr char NoSessionBus[] = "disabled:";
 
 // The scales of Qt's that a screen can use: from half the screen's own pixels to four of them a
 // logical pixel (a 7680-pixel-wide screen shown as 1920 logical pixels).
@@ -201,8 +205,8 @@ bool IsKept(const NamedVariable& named, const QString& name)
         return AreDesktopNames(value);
     case Keeping::BarePlatform:
         return IsBarePlatform(value);
-    case Keeping::NoBus:
-        return value == NoSessionBus;
+    case Keeping::Fixed:
+        return value == named.fixed;
     case Keeping::Seam:
         return !IsStartedThroughElevation();
     case Keeping::FileSeam:
@@ -215,7 +219,8 @@ bool IsKept(const NamedVariable& named, const QString& name)
 }
 
 // Removes every variable that root neither answers itself nor keeps. Adds to removed the seams it
-// removed, and to dropped those that load or start code, in order.
+// removed, and to dropped every other variable of the list that it removed: one that loads or starts
+// code, or whose value failed its check.
 void DropOtherVariables(QStringList& removed, QStringList& dropped)
 {
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
@@ -227,13 +232,22 @@ void DropOtherVariables(QStringList& removed, QStringList& dropped)
         qunsetenv(name.toLocal8Bit().constData());
         if (named && (named->keeping == Keeping::Seam || named->keeping == Keeping::FileSeam))
             removed << name;
-        else if (named && named->loadsCode)
+        else if (named)
             dropped << name;
     }
 }
 
-// Says in one line which variables root replaced with its own answer, which it removed, and which
-// of those that load or start code it dropped; nothing when there are none.
+// Sets each variable of the list that has a value of root's own to that value.
+void SetFixedValues()
+{
+    for (const NamedVariable& named : NamedVariables) {
+        if (named.keeping == Keeping::Fixed)
+            qputenv(named.name, named.fixed);
+    }
+}
+
+// Says in one line which variables root replaced with its own answer, which seams it removed, and
+// which other variables it dropped; nothing when there are none.
 void SayRootsEnvironment(const QStringList& replaced, const QStringList& removed, const QStringList& dropped)
 {
     const std::pair<const char*, QStringList> changes[] = {
@@ -260,6 +274,6 @@ void KeepRootInItsOwnFolders()
     // The seams are judged while the marks of sudo, pkexec and doas are there; they stay.
     SettleRootsFolders(replaced, removed);
     DropOtherVariables(removed, dropped);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBus);
+    SetFixedValues();
     SayRootsEnvironment(replaced, removed, dropped);
 }

@@ -10,13 +10,14 @@
 //   right to reach it, the desktop's names as plain names, the terminal, the locale and the time
 //   zone as sudo checks them), the marks of an elevated start (ElevationMarks), and what can
 //   neither load nor start code, reach another process nor open a port (Qt's scale where a screen
-//   can use it, Qt's platform as xcb or offscreen); no accessibility switch, and the session bus's
-//   address set to one that starts and reaches nothing, so that no library launches a bus found
-//   through the display;
+//   can use it, Qt's platform as xcb or offscreen); no accessibility switch, the addresses of the
+//   session bus and the accessibility bus set to one that starts and reaches nothing, so that no
+//   library launches a bus or reads one's address through the display, and GTK's accessibility
+//   bridge switched off for the GTK programs root starts;
 // - the project's seams (the scripted prompts' files, the messaging service's address) stay only
 //   in root's own environment, never after an elevated start, and a file only where
 //   EnvironmentFile trusts it.
-// Says in one line on stderr which variables it replaced and removed, and which of those that load
-// or start code it dropped. Does nothing for any other user. Called first thing in each program's
-// main.
+// Says in one line on stderr which variables it replaced, which seams it removed, and which other
+// variables it dropped, because they load or start code or failed their check. Does nothing for any
+// other user. Called first thing in each program's start-up (StartProgram).
 void KeepRootInItsOwnFolders();

@@ -1,12 +1,12 @@
 #include "app/ApplicationMain.h"
-#include "gui/ScriptedPrompts.h"
+#include "gui/WidgetStart.h"
 #include "system/EnvironmentFile.h"
 #include "system/RootEnvironment.h"
 
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile);
     UseFilterDialogs();
     return RunApplication(argc, argv);
 }

@@ -4,8 +4,8 @@
 // is removed then, and the box names the file), the code of the first failure when something could
 // not be removed or changed (the box names each; the manifest keeps listing what is left, so that a
 // later run finishes the job), else 0 (also for a product that is not installed, which the box says).
-#include "gui/ScriptedPrompts.h"
 #include "gui/UserPrompts.h"
+#include "gui/WidgetStart.h"
 #include "installer/UninstallProcedure.h"
 #include "system/EnvironmentFile.h"
 #include "system/Folders.h"
@@ -36,7 +36,7 @@ QMessageBox::StandardButton ShowBox(const QString& caption, const QString& text,
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile);
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {

@@ -1,7 +1,7 @@
 // sortwick: routes an opened setting file into its product's settings folder, or registers the
 // setting-file type when started without one. Ends with 0, or with 1 when every user may write
 // one of the system's folders, which stops the registration before anything is placed.
-#include "gui/ScriptedPrompts.h"
+#include "gui/WidgetStart.h"
 #include "router/SortwickApp.h"
 #include "router/SortwickStrings.h"
 #include "system/EnvironmentFile.h"
@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    ScriptedPrompts::SetFileOpener(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile);
     QApplication application(argc, argv);
     SetResourceStringTable(SortwickStringTable(IsJapaneseInterface()));
     QApplication::setApplicationName(LoadResourceString(StringTitle));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -134,6 +135,20 @@ QString Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
+// The platform theme plug-ins that the running process has loaded.
+QStringList LoadedThemePlugins(qint64 process)
+{
+    QFile maps(QString("/proc/%1/maps").arg(process));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    QStringList loaded;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("/platformthemes/"))
+            loaded << QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+    }
+    loaded.removeDuplicates();
+    return loaded;
+}
+
 // The machine's id in the private mount namespace, as the bus library and dbus-launch read it.
 constexpr char MachineId[] = "5e1a6b0c3d2f4e8a9b7c6d5e4f3a2b1c";
 
@@ -158,15 +173,16 @@ struct PlainSudoWithDbusLaunch
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(id) == id.size());
     }
 
-    // The shell commands, run in the new namespace, that mount it and start the program on the display.
-    QString Commands(const QString& display) const
+    // The shell commands, run in the new namespace, that mount it and start the program on the display,
+    // with the desktop's name that sudo keeps where one is given.
+    QString Commands(const QString& display, const QString& desktop) const
     {
         return QString("mount -t overlay overlay -o 'lowerdir=%1/bin:/usr/bin' /usr/bin && "
                        "mount -t overlay overlay -o 'lowerdir=%1/var-lib:/var/lib' /var/lib && "
                        "mount --bind '%2' '%2' && mount --bind '%3' '%4' && mount -o remount,bind,ro / && "
-                       "exec env -i DISPLAY=%5 SUDO_UID=65534 '%6'")
+                       "exec env -i DISPLAY=%5 SUDO_UID=65534 %6 '%7'")
             .arg(folder, velarix::test::TestHome(), velarix::test::RootsHome(), machinesRootsHome, display,
-                 VELARIX_PROGRAM);
+                 desktop.isEmpty() ? QString() : "XDG_CURRENT_DESKTOP=" + desktop, VELARIX_PROGRAM);
     }
 
     QString folder;
@@ -219,6 +235,8 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
         std::vector<std::pair<const char*, QString>> variables;
         QStringList dropped;
         bool asPlainSudo;
+        // The desktop's name, which plain sudo keeps.
+        QString desktop = {};
     } cases[] = {
         {"the buses",
          {{"QT_QPA_PLATFORM", "xcb"},
@@ -230,7 +248,13 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
          false},
         {"the platform", {{"QT_QPA_PLATFORM", QString("vnc:port=%1").arg(port)}}, {"QT_QPA_PLATFORM"}, false},
         {"the buses the display announces", {}, {}, true},
+        // On a GTK desktop Qt would pick its GTK 3 theme by the desktop's name, and GTK would take
+        // the accessibility bus's address from the display: as root the program loads no theme.
+        {"the buses the display announces on a GTK desktop", {}, {}, true, "GNOME"},
     };
+    // The theme is there, as on a default desktop install.
+    const QString gtkTheme = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes/libqgtk3.so";
+    ASSERT_TRUE(QFile::exists(gtkTheme)) << gtkTheme.toStdString() << " is missing: scripts/setup.sh installs it";
     bool withoutPrivateMounts = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +269,8 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
             variables.push_back(std::make_unique<ScopedVariable>(name, value));
         QProcess shown;
         if (c.asPlainSudo) {
-            shown.start("unshare", {"-m", "--propagation", "private", "sh", "-c", plainSudo.Commands(displayName)});
+            shown.start("unshare",
+                        {"-m", "--propagation", "private", "sh", "-c", plainSudo.Commands(displayName, c.desktop)});
         } else {
             shown.setProcessEnvironment(user.ForPrograms());
             shown.start(VELARIX_PROGRAM, {});
@@ -257,6 +282,7 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
             [&] { return ShowsItsWindow() || Listens(port) || shown.state() == QProcess::NotRunning; }));
         EXPECT_EQ(shown.state(), QProcess::Running) << shown.readAllStandardError().toStdString();
         EXPECT_FALSE(Listens(port));
+        EXPECT_EQ(LoadedThemePlugins(shown.processId()).join('\n').toStdString(), "");
         shown.terminate();
         EXPECT_TRUE(shown.waitForFinished(velarix::test::WaitLimitMilliseconds));
         EXPECT_FALSE(QFile::exists(marker)) << "her program ran as " << Contents(marker).toStdString();

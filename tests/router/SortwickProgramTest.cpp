@@ -240,11 +240,13 @@ TEST_F(SortwickProgramTest, AsRootWithAnotherUsersEnvironmentRegistersWithRootsO
         const QStringList received = QString::fromLocal8Bit(ReadBytes(roots + '/' + tool + ".environment")).split('\n');
         EXPECT_TRUE(received.contains("HOME=" + velarix::test::RootsHome()));
         EXPECT_TRUE(received.contains("XDG_DATA_DIRS=" + data));
-        // The address of no bus, in place of hers.
-        EXPECT_TRUE(received.contains("DBUS_SESSION_BUS_ADDRESS=disabled:"));
+        // The address of no bus, in place of hers, and GTK's accessibility bridge off.
+        for (const char* fixed :
+             {"DBUS_SESSION_BUS_ADDRESS=disabled:", "AT_SPI_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1"})
+            EXPECT_TRUE(received.contains(fixed)) << fixed;
         for (const QString& line : received) {
             for (const char* dropped : {"QT_PLUGIN_PATH=", "GTK_MODULES=", "GIO_EXTRA_MODULES=", "LD_PRELOAD=",
-                                        "AT_SPI_BUS_ADDRESS=", "GCONV_PATH=", "LOCPATH=", "TZ="})
+                                        "GCONV_PATH=", "LOCPATH=", "TZ="})
                 EXPECT_FALSE(line.startsWith(dropped)) << line.toStdString();
             EXPECT_FALSE(line.contains(hers)) << line.toStdString();
         }

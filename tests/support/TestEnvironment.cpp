@@ -69,14 +69,14 @@ QString RootsHome()
     return HomeFile(QStringLiteral("root-home"));
 }
 
-void AnswerRootsHomeInPrograms(QProcessEnvironment& environment)
+void AnswerRootsHomeInPrograms(QProcessEnvironment& environment, const QByteArray& moreUsers)
 {
     const QString passwd = HomeFile(QStringLiteral("passwd"));
     const QString group = HomeFile(QStringLiteral("group"));
     QFile passwdFile(passwd);
     QFile groupFile(group);
     const QByteArray users = "root:x:0:0:root:" + QFile::encodeName(RootsHome()) +
-                             ":/bin/sh\nnobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n";
+                             ":/bin/sh\nnobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n" + moreUsers;
     if (!passwdFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || passwdFile.write(users) != users.size() ||
         !groupFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         groupFile.write("root:x:0:\nnogroup:x:65534:\n") < 0)

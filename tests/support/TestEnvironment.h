@@ -25,8 +25,9 @@ void SetUpTestHome();
 QString RootsHome();
 
 // Lets the programs started with the environment find RootsHome as root's home in the password
-// database (a wrapper of the system's user database, preloaded), instead of the machine's own.
-void AnswerRootsHomeInPrograms(QProcessEnvironment& environment);
+// database (a wrapper of the system's user database, preloaded), instead of the machine's own. Its
+// users are root and nobody, and the entries of moreUsers (lines of passwd(5)).
+void AnswerRootsHomeInPrograms(QProcessEnvironment& environment, const QByteArray& moreUsers = {});
 
 // Points Qt at its offscreen platform with two screens side by side: "A", 1024 x 768 logical
 // pixels at (0, 0), the primary one, and "B", 800 x 500 logical pixels to its right. They have

@@ -78,8 +78,8 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         const char* variable;
         QString value;
         std::optional<QString> kept;
-        // How the line on stderr names the variable: "replaced", "removed", "dropped" (a variable
-        // through which code is loaded) or not at all.
+        // How the line on stderr names the variable: "replaced", "removed" (a seam), "dropped" (a
+        // variable through which code is loaded, or whose value failed its check) or not at all.
         QString said;
         QString workingFolder = {};
         // The variable through which sudo, pkexec, doas or su marked the start, if any, and its value.
@@ -104,7 +104,7 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"XDG_DATA_HOME", sticky + "/missing", RootsHome() + "/.local/share", "replaced"},
         {"TMPDIR", sticky, "/tmp", "replaced"},
         {"XDG_DATA_DIRS", sticky + ':' + roots + "/share", roots + "/share", "replaced"},
-        {"XDG_CONFIG_DIRS", sticky, std::nullopt, "removed"},
+        {"XDG_CONFIG_DIRS", sticky, "/etc/xdg", "replaced"},
         {"QUILLMARK_OPT_DIR", sticky, std::nullopt, "removed"},
         {"QUILLMARK_OPT_DIR", sticky + "/missing", std::nullopt, "removed"},
         {"QUILLMARK_PROMPT_SCRIPT", sticky + "/script", std::nullopt, "removed"},
@@ -115,16 +115,19 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"XDG_CONFIG_HOME", QString(), home + "/.config", ""},
         {"XDG_STATE_HOME", QString(), home + "/.local/state", ""},
         {"TMPDIR", QString(), "/tmp", ""},
-        // A list with no entry left goes, so that its default applies; programs are looked for only
-        // in folders nobody else controls.
-        {"XDG_DATA_DIRS", users + "/share", std::nullopt, "removed"},
+        // A list with no entry left, or none at all, takes its defaults as root judges them, so that
+        // Qt's look-ups and the programs root starts read what root reads; programs are looked for
+        // only in folders nobody else controls.
+        {"XDG_DATA_DIRS", users + "/share", "/usr/local/share:/usr/share", "replaced"},
+        {"XDG_DATA_DIRS", QString(), "/usr/local/share:/usr/share", ""},
+        {"XDG_CONFIG_DIRS", QString(), "/etc/xdg", ""},
         {"PATH", users + "/bin:bin:" + roots + "/bin", roots + "/bin", "replaced"},
         // Of the other variables, only a named few stay.
         {"QT_PLUGIN_PATH", users, std::nullopt, "dropped"},
         {"QT_STYLE_OVERRIDE", "fusion", std::nullopt, "dropped"},
         {"GTK_MODULES", "gail", std::nullopt, "dropped"},
         {"LD_LIBRARY_PATH", users, std::nullopt, "dropped"},
-        {"TZ", ':' + users + "/zone", std::nullopt, ""},
+        {"TZ", ':' + users + "/zone", std::nullopt, "dropped"},
         {"TZ", "Europe/Berlin", "Europe/Berlin", ""},
         {"LC_TIME", "ja_JP.UTF-8", "ja_JP.UTF-8", ""},
         {"DISPLAY", ":7", ":7", ""},
@@ -136,7 +139,12 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=" + users + "/marker", "disabled:", "dropped"},
         {"DBUS_SESSION_BUS_ADDRESS", QString(), "disabled:", ""},
         {"DBUS_SESSION_BUS_ADDRESS", "disabled:", "disabled:", ""},
-        {"AT_SPI_BUS_ADDRESS", "unixexec:path=" + users + "/marker", std::nullopt, "dropped"},
+        // So is the accessibility bus's, so that neither Qt's bridge nor GTK's in a program root
+        // starts reads one from the display's root window; GTK's bridge stays off.
+        {"AT_SPI_BUS_ADDRESS", "unixexec:path=" + users + "/marker", "disabled:", "dropped"},
+        {"AT_SPI_BUS_ADDRESS", QString(), "disabled:", ""},
+        {"NO_AT_BRIDGE", QString(), "1", ""},
+        {"NO_AT_BRIDGE", "0", "1", "dropped"},
         {"GCONV_PATH", users, std::nullopt, "dropped"},
         {"LOCPATH", users, std::nullopt, "dropped"},
         {"QT_ACCESSIBILITY", "1", std::nullopt, ""},
@@ -149,17 +157,18 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"QT_QPA_PLATFORM", "offscreen", "offscreen", ""},
         // Root has no Wayland display: its programs show on the X display that DISPLAY names.
         {"QT_QPA_PLATFORM", "wayland", std::nullopt, "dropped"},
-        // Qt's scale only where a screen can use it: from 0.5 to 4.
+        // Qt's scale only where a screen can use it: from 0.5 to 4. Whatever fails its check is
+        // named as dropped.
         {"QT_SCALE_FACTOR", "1.5", "1.5", ""},
         {"QT_SCALE_FACTOR", "0.5", "0.5", ""},
         {"QT_SCALE_FACTOR", "4", "4", ""},
-        {"QT_SCALE_FACTOR", "2,auto", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "1e308", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "1e5", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "4.01", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "1e-300", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "0.0001", std::nullopt, ""},
-        {"QT_SCALE_FACTOR", "nan", std::nullopt, ""},
+        {"QT_SCALE_FACTOR", "2,auto", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "1e308", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "1e5", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "4.01", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "1e-300", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "0.0001", std::nullopt, "dropped"},
+        {"QT_SCALE_FACTOR", "nan", std::nullopt, "dropped"},
         // The loaders of the graphics, image and media libraries and the TLS library's files.
         {"LIBGL_DRIVERS_PATH", users, std::nullopt, "dropped"},
         {"__EGL_VENDOR_LIBRARY_DIRS", users, std::nullopt, "dropped"},
@@ -171,12 +180,12 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"OPENSSL_MODULES", users, std::nullopt, "dropped"},
         {"GDK_PIXBUF_MODULE_FILE", users + "/loaders.cache", std::nullopt, "dropped"},
         {"GST_PLUGIN_PATH", users, std::nullopt, "dropped"},
-        {"TZ", "/proc/self/fd/0", std::nullopt, ""},
+        {"TZ", "/proc/self/fd/0", std::nullopt, "dropped"},
         {"TZ", ":/usr/share/zoneinfo/Europe/Berlin", ":/usr/share/zoneinfo/Europe/Berlin", ""},
-        {"TZ", "Europe/../../../../proc/self/fd/0", std::nullopt, ""},
-        {"TZ", "/usr/share/zoneinfo/../../../proc/self/fd/0", std::nullopt, ""},
-        {"LANG", "../../../proc/self/fd/0", std::nullopt, ""},
-        {"LC_MESSAGES", "de_DE.UTF-8%s", std::nullopt, ""},
+        {"TZ", "Europe/../../../../proc/self/fd/0", std::nullopt, "dropped"},
+        {"TZ", "/usr/share/zoneinfo/../../../proc/self/fd/0", std::nullopt, "dropped"},
+        {"LANG", "../../../proc/self/fd/0", std::nullopt, "dropped"},
+        {"LC_MESSAGES", "de_DE.UTF-8%s", std::nullopt, "dropped"},
         {"LANGUAGE", "de:en", "de:en", ""},
         {"TERM", "xterm-256color", "xterm-256color", ""},
         {"COLORTERM", "truecolor", "truecolor", ""},
@@ -184,10 +193,10 @@ TEST(EnvironmentFolders, AsRootTheEnvironmentKeepsOnlyFoldersAndFilesThatNoOther
         {"XDG_CURRENT_DESKTOP", "GNOME", "GNOME", ""},
         {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME", "ubuntu:GNOME", ""},
         {"XDG_CURRENT_DESKTOP", "X-Cinnamon_2", "X-Cinnamon_2", ""},
-        {"XDG_CURRENT_DESKTOP", "../../../../../.." + users + "/x", std::nullopt, ""},
-        {"XDG_CURRENT_DESKTOP", "GNOME:../x", std::nullopt, ""},
-        {"XDG_CURRENT_DESKTOP", "GNOME::KDE", std::nullopt, ""},
-        {"XDG_CURRENT_DESKTOP", "GNOME Classic", std::nullopt, ""},
+        {"XDG_CURRENT_DESKTOP", "../../../../../.." + users + "/x", std::nullopt, "dropped"},
+        {"XDG_CURRENT_DESKTOP", "GNOME:../x", std::nullopt, "dropped"},
+        {"XDG_CURRENT_DESKTOP", "GNOME::KDE", std::nullopt, "dropped"},
+        {"XDG_CURRENT_DESKTOP", "GNOME Classic", std::nullopt, "dropped"},
         {"VELARIX_MESSAGING_HOST", "127.0.0.1:9", "127.0.0.1:9", ""},
         // The project's seams only in root's own environment, never when sudo, pkexec or doas
         // marked the start, even where nobody else could change them.

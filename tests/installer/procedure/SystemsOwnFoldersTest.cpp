@@ -237,9 +237,14 @@ TEST_F(InPrivateMounts, WorldWritable)
         ExpectNothingAtTheRoot();
     }
     // Root judges the list's defaults as it judges given entries: the data folder that every user
-    // may write is not read.
+    // may write is not read, neither by root's look-ups nor by Qt's or a program's that root starts,
+    // since the start-up sets the list it judged.
     const ScopedVariable dataFolders("XDG_DATA_DIRS", QString());
     EXPECT_EQ(GetCommonDataFolder().toStdString(), "/usr/share");
+    QProcess probe;
+    probe.start(VELARIX_SYSTEM_PROBE, {"variable", "XDG_DATA_DIRS"});
+    ASSERT_TRUE(probe.waitForFinished(velarix::test::WaitLimitMilliseconds));
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "/usr/share\n");
 }
 
 } // namespace

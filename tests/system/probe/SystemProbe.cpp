@@ -10,6 +10,9 @@
 //                                                    "QSettings <file>" for Qt's settings store of
 //                                                    the product and "records <file>" for the
 //                                                    product's user records
+//   velarix-system-probe variable <name>             starts as the programs start, and prints the
+//                                                    variable as the start left it ("unset" when
+//                                                    it is not set)
 #include "identity/ProductNames.h"
 #include "system/Registry.h"
 #include "system/RootEnvironment.h"
@@ -76,12 +79,22 @@ int PrintSettingsFiles(int argc, char** argv)
     return 0;
 }
 
+// Makes the environment explicit first, as every program does, then prints the variable.
+int PrintVariable(const char* name)
+{
+    KeepRootInItsOwnFolders();
+    std::printf("%s\n", qEnvironmentVariableIsSet(name) ? qgetenv(name).constData() : "unset");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "settings") == 0)
         return PrintSettingsFiles(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "variable") == 0)
+        return PrintVariable(argv[2]);
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == "lock")
@@ -90,7 +103,8 @@ int main(int argc, char** argv)
         return HoldLockFile(arguments[2]);
     if (arguments.size() == 5 && arguments[1] == "write")
         return WriteValues(arguments[2], arguments[3], arguments[4].toInt());
-    std::fputs("usage: velarix-system-probe lock <name> | hold <lock file> | write <key> <prefix> <count> | settings\n",
+    std::fputs("usage: velarix-system-probe lock <name> | hold <lock file> | write <key> <prefix> <count> | settings | "
+               "variable <name>\n",
                stderr);
     return 2;
 }
