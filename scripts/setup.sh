@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need (only those missing).
+# Installs the Debian 12 packages the build and the tests need (only those missing). Qt's GTK 3 theme,
+# which a default desktop install brings along as Qt's recommended package, is among them, so that
+# the tests run against what such a desktop has.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git python3 clang-format
   qt6-base-dev qt6-base-dev-tools qt6-scxml-dev
+  qt6-gtk-platformtheme
   libtiff-dev libjpeg62-turbo-dev libexiv2-dev liblcms2-dev libminizip-dev zlib1g-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools exiv2 xvfb xauth poppler-utils xdotool imagemagick
