@@ -197,7 +197,8 @@ struct PlainSudoWithDbusLaunch
 // shown on a display of its own, starts nothing of hers and opens no port, as under plain sudo.
 // The display announces her program too, as any client of it may: as the session bus's, in a window
 // that owns the selection from which dbus-launch answers the bus library when no address is set, and
-// as the accessibility bus's, on the root window, where Qt's bridge looks once it has a session bus.
+// as the accessibility bus's, on the root window, where Qt's bridge looks once it has a session bus
+// and GTK's at once; and it names her module among the desktop's settings, which GTK loads.
 // Started as plain sudo starts it, where dbus-launch is at hand, the program starts neither
 // dbus-launch nor her program.
 TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpensNoPort)
@@ -212,6 +213,11 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
     const QString program = tools + "/bus";
     WriteScript(program, "echo \"$(id -u)\" >> '" + QFile::encodeName(marker) + "'");
     ASSERT_EQ(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
+    // Her module, which leaves the file "loaded" beside itself when a program loads it.
+    const QString module = tools + "/libquillmarkmarker.so";
+    const QString moduleMark = tools + "/loaded";
+    ASSERT_TRUE(QFile::copy(VELARIX_MARKER_STYLE, module));
+    ASSERT_EQ(::chown(QFile::encodeName(module).constData(), 65534, 65534), 0);
     const quint16 port = FreePort();
     const QString address = "unixexec:path=" + program;
     const passwd* root = ::getpwuid(0);
@@ -224,7 +230,7 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
     ASSERT_FALSE(displayName.isEmpty());
     const ScopedVariable onDisplay("DISPLAY", displayName);
     QProcess announcer;
-    announcer.start(VELARIX_BUS_ON_DISPLAY, {"announce", MachineId, address});
+    announcer.start(VELARIX_BUS_ON_DISPLAY, {"announce", MachineId, address, module});
     ASSERT_TRUE(
         velarix::test::WaitUntil([&] { return announcer.canReadLine() || announcer.state() == QProcess::NotRunning; }));
     ASSERT_EQ(announcer.readLine(), "announced\n");
@@ -263,6 +269,7 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
             continue;
         }
         QFile::remove(marker);
+        QFile::remove(moduleMark);
         QFile::remove(plainSudo.mark);
         std::vector<std::unique_ptr<ScopedVariable>> variables;
         for (const auto& [name, value] : c.variables)
@@ -286,6 +293,7 @@ TEST(RootWithAnotherUsersEnvironment, TheProgramStartsNoProgramOfTheUsersAndOpen
         shown.terminate();
         EXPECT_TRUE(shown.waitForFinished(velarix::test::WaitLimitMilliseconds));
         EXPECT_FALSE(QFile::exists(marker)) << "her program ran as " << Contents(marker).toStdString();
+        EXPECT_FALSE(QFile::exists(moduleMark)) << "her module was loaded";
         EXPECT_FALSE(QFile::exists(plainSudo.mark)) << "dbus-launch ran as " << Contents(plainSudo.mark).toStdString();
         const QString said = QString::fromLocal8Bit(shown.readAllStandardError());
         const QStringList dropped = velarix::test::VariablesSaidChanged(said).value("dropped");
