@@ -1,6 +1,20 @@
 # The installer's payloads: ZIP archives packed at build time by velarix3-mkpayload and compiled,
 # uncompressed, into the Qt resource library velarix_payloads as ":/TYPE_ZIP_FILE/<name>".
 
+# velarix_system_mode(<variable> <constant>)
+# Sets the variable to the octal value of the constant in system/SystemModes.h, the modes that the
+# writers give what root places in the system's folders, so that the payloads carry the same.
+function(velarix_system_mode variable constant)
+  set(header ${PROJECT_SOURCE_DIR}/system/SystemModes.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(STRINGS ${header} line REGEX "^constexpr mode_t ${constant} = 0[0-7]+;$")
+  string(REGEX MATCH "0[0-7]+" mode "${line}")
+  if(NOT mode)
+    message(FATAL_ERROR "system/SystemModes.h has no line \"constexpr mode_t ${constant} = 0NNN;\"")
+  endif()
+  set(${variable} ${mode} PARENT_SCOPE)
+endfunction()
+
 # velarix_payload(<name> <mode> <entry> <source> [<mode> <entry> <source> ...])
 # Packs each source under its entry name with the octal permission mode. A source that names a
 # target is that program with its debug information stripped.

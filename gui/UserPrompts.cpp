@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -24,27 +25,61 @@ UserPrompts*& Installed()
 
 // Keeps a line from ending on either side of it, and is not seen.
 constexpr QChar WordJoiner = u'\u2060';
+// Keeps a line from ending on either side of it, and is seen as a blank.
+constexpr QChar NoBreakSpace = u'\u00a0';
 
-// The text as a box shows it: no line ends inside a word that holds a "/" (a path, a web address),
-// since a word joiner stands at each place where the line could break inside it. A rich text is
-// shown as given.
+// The paths in a plain text. A path in single quotes runs to its closing quote (one followed by a
+// blank, a mark that ends a clause or the end). Any other path is a word that holds a "/" with the
+// words that its name goes on with: after a word that ends no clause (",", ";", ":", ".", "!" or
+// "?"), a word that holds a "/" or begins with a capital letter or a digit, so that
+// "/opt/Quillmark/Velarix 3, ..." and ".../Quillmark Velarix 3.manifest cannot be read" each name one.
+QList<QRegularExpressionMatch> PathsIn(const QString& text)
+{
+    static const QRegularExpression path(
+        QStringLiteral(R"('/.*?'(?=[\s,;:.!?]|$)|\S*/\S*(?:(?<![,;:.!?]) (?=\S*/|[\p{Lu}\p{N}])\S+)*)"));
+    QList<QRegularExpressionMatch> paths;
+    for (const QRegularExpressionMatch& match : path.globalMatch(text))
+        paths.append(match);
+    return paths;
+}
+
+// The text with a no-break space in place of each blank inside the paths.
+QString WithBlanksKept(QString text, const QList<QRegularExpressionMatch>& paths)
+{
+    for (const QRegularExpressionMatch& path : paths) {
+        for (qsizetype at = path.capturedStart(); at < path.capturedEnd(); ++at) {
+            if (text.at(at) == u' ')
+                text[at] = NoBreakSpace;
+        }
+    }
+    return text;
+}
+
+// The text with a word joiner at each place where a line could break inside the paths.
+QString WithJoinersInside(const QString& text, const QList<QRegularExpressionMatch>& paths)
+{
+    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
+    QString joined;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& path : paths) {
+        lineBreaks.setPosition(path.capturedStart());
+        for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < path.capturedEnd();
+             at = lineBreaks.toNextBoundary()) {
+            joined += text.sliced(copied, at - copied) + WordJoiner;
+            copied = at;
+        }
+    }
+    return joined + text.sliced(copied);
+}
+
+// The text as a box shows it: no line ends inside a path (nor inside a web address). A rich text
+// is shown as given.
 QString WithPathsUnbroken(const QString& text)
 {
     if (Qt::mightBeRichText(text))
         return text;
-    static const QRegularExpression pathWord(QStringLiteral("\\S*/\\S*"));
-    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
-    QString shown;
-    qsizetype copied = 0;
-    for (const QRegularExpressionMatch& word : pathWord.globalMatch(text)) {
-        lineBreaks.setPosition(word.capturedStart());
-        for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < word.capturedEnd();
-             at = lineBreaks.toNextBoundary()) {
-            shown += text.sliced(copied, at - copied) + WordJoiner;
-            copied = at;
-        }
-    }
-    return shown + text.sliced(copied);
+    const QList<QRegularExpressionMatch> paths = PathsIn(text);
+    return WithJoinersInside(WithBlanksKept(text, paths), paths);
 }
 
 } // namespace

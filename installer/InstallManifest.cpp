@@ -4,6 +4,7 @@
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
 #include "system/OwnRegularFile.h"
+#include "system/SystemModes.h"
 #include "system/WholeRegularFile.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr char FileKind = 'F';
 constexpr char FolderKind = 'D';
-constexpr mode_t ManifestMode = 0644;
+constexpr mode_t ManifestMode = SystemsFileMode;
 
 // One line a path: the kind, a blank and the path percent-encoded (blanks and "/" kept).
 QByteArray Line(char kind, const QString& path)

@@ -9,6 +9,7 @@
 #include "system/FileDeletion.h"
 #include "system/Folders.h"
 #include "system/Resources.h"
+#include "system/SystemModes.h"
 #include "system/WholeRegularFile.h"
 
 #include <QFileInfo>
@@ -21,7 +22,6 @@ namespace {
 const QString ProgramIcon = QStringLiteral("quillmark-velarix3");
 // The sizes at which the product icon is drawn and installed.
 constexpr int IconSizes[] = {16, 32, 48, 64, 128};
-constexpr mode_t PublicFileMode = 0644;
 
 QString EntryPath()
 {
@@ -54,7 +54,7 @@ bool WritePublicFile(const QString& path, const QByteArray& bytes, InstallManife
 {
     if (manifest.CreatePath(QFileInfo(path).path()) != InstallManifest::Creation::Done)
         return false;
-    return ReplaceWholeRegularFile(path, bytes, PublicFileMode) == 0 && manifest.AddFile(path);
+    return ReplaceWholeRegularFile(path, bytes, SystemsFileMode) == 0 && manifest.AddFile(path);
 }
 
 // The product icon drawn at size pixels, as the installer carries it.

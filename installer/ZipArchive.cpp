@@ -1,6 +1,7 @@
 #include "installer/ZipArchive.h"
 
 #include "system/Folders.h"
+#include "system/SystemModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +236,7 @@ mode_t PermissionsFor(ZipArchive* archive)
 {
     if (archive->cachedHost == 3)
         return archive->cachedExternalAttributes >> 16 & 0777;
-    return archive->cachedEntry.attributes & ZipAttributeReadOnly ? 0444 : 0644;
+    return archive->cachedEntry.attributes & ZipAttributeReadOnly ? SystemsReadOnlyFileMode : SystemsFileMode;
 }
 
 // Inflates the current entry into the open file: 0, or the failure's code.

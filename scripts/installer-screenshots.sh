@@ -2,18 +2,21 @@
 # Runs the real installer on a virtual X display into temporary folders, drives it with xdotool
 # and saves screenshots of its pages into FOLDER: licence, bill-of-materials box, progress (the
 # program stopped for a moment mid-install), registration, the question about a failed file, the
-# failure page and the page for a user who may not install. Run it after the release build of
-# scripts/test.sh:
+# failure page and the page for a user who may not install. It takes the installer and its runner
+# from the release build of scripts/test.sh, or from another build where the environment names them:
 #     scripts/installer-screenshots.sh FOLDER
+#     VELARIX_INSTALLER=BUILD/installer/gui/velarix3-installer \
+#     VELARIX_WITHOUT_ELEVATION_MARKS=BUILD/tests/support/without-elevation-marks \
+#         scripts/installer-screenshots.sh FOLDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-folder=$(realpath -m "${1:?usage: $0 FOLDER}")
-installer="$root/build/release/installer/gui/velarix3-installer"
+folder=$(realpath -m "${1:?usage: [VELARIX_INSTALLER=PROGRAM VELARIX_WITHOUT_ELEVATION_MARKS=PROGRAM] $0 FOLDER}")
+installer=${VELARIX_INSTALLER:-$root/build/release/installer/gui/velarix3-installer}
 # Runs a program without the marks of a start through sudo, pkexec, doas or su, with which root's
 # programs ignore the folders below and install into the system's own.
-unmarked="$root/build/release/tests/support/without-elevation-marks"
+unmarked=${VELARIX_WITHOUT_ELEVATION_MARKS:-$root/build/release/tests/support/without-elevation-marks}
 for program in "$installer" "$unmarked"; do
-  [ -x "$program" ] || { echo "$program is missing: run scripts/test.sh first" >&2; exit 1; }
+  [ -x "$program" ] || { echo "$program is missing: run scripts/test.sh first, or set VELARIX_INSTALLER and VELARIX_WITHOUT_ELEVATION_MARKS to another build's programs" >&2; exit 1; }
 done
 mkdir -p "$folder"
 if [ -z "${DISPLAY:-}" ]; then

@@ -6,6 +6,7 @@
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
 #include "system/OwnRegularFile.h"
+#include "system/SystemModes.h"
 #include "system/WholeRegularFile.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ QString ApplicationsFolder()
 // writing through a link that stands in its place.
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
-    return MakeFolderToWriteIn(QFileInfo(path).path()) && ReplaceWholeRegularFile(path, bytes, 0644) == 0;
+    return MakeFolderToWriteIn(QFileInfo(path).path()) && ReplaceWholeRegularFile(path, bytes, SystemsFileMode) == 0;
 }
 
 bool WriteIcons()

@@ -3,6 +3,7 @@
 #include "identity/ProductNames.h"
 #include "system/EnvironmentFolders.h"
 #include "system/OpenUninterrupted.h"
+#include "system/SystemModes.h"
 #include "system/TrustedFolder.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ bool MakeOneFolder(const QString& folder, mode_t mode)
     };
     bool trusted = ::fstat(descriptor, &status) == 0 && status.st_uid == ::geteuid() && IsTrustedEntry(status);
     if (trusted && made && GetsSystemsModes(folder))
-        trusted = ::fchmod(descriptor, (status.st_mode & S_ISGID) | (mode & 0755)) == 0;
+        trusted = ::fchmod(descriptor, (status.st_mode & S_ISGID) | (mode & SystemsFolderMode)) == 0;
     ::close(descriptor);
     return trusted;
 }

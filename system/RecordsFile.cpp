@@ -4,6 +4,7 @@
 #include "system/Folders.h"
 #include "system/RemoveEndedRecordsCopies.h"
 #include "system/StaleLockFile.h"
+#include "system/SystemModes.h"
 #include "system/TrustedFolder.h"
 
 #include <QDeadlineTimer>
@@ -28,8 +29,7 @@ constexpr std::chrono::milliseconds LockRetry {10};
 
 // The mode of the machine's records that root keeps in the system's folders: 0644, every user's to
 // read, as the system's package tools write their files there.
-constexpr QFileDevice::Permissions SystemsRecordsMode =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions SystemsRecordsMode = AsFilePermissions(SystemsFileMode);
 
 // Replaces the file whole: where the system's modes hold (GetsSystemsModes) with the mode
 // SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its mode and a new one

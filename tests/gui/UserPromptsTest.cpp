@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -255,9 +256,28 @@ TEST(QtPrompts, BoxCarriesItsIconButtonsAndDefault)
         QMessageBox::Ok);
 }
 
+// The first and the last position of the path in the text a box shows, in which a no-break space
+// may stand for a blank and word joiners may stand between the path's characters; -1 for both
+// when the path is not there.
+std::pair<int, int> PlaceOfPath(const QString& shown, const QString& path)
+{
+    QString seen;
+    std::vector<int> positions;
+    for (int at = 0; at < shown.size(); ++at) {
+        if (shown.at(at) == u'\u2060')
+            continue;
+        seen += shown.at(at) == u'\u00a0' ? u' ' : shown.at(at);
+        positions.push_back(at);
+    }
+    const qsizetype start = seen.indexOf(path);
+    if (start < 0)
+        return {-1, -1};
+    return {positions.at(start), positions.at(start + path.size() - 1)};
+}
+
 // The widths at which the box's label, laid out as the label lays it out, ends a line inside the
-// one word of its text that holds a "/": every width from the word's own up to the label's.
-std::vector<int> WidthsThatBreakThePath(const QWidget& box)
+// path: every width from the path's own up to the label's.
+std::vector<int> WidthsThatBreakThePath(const QWidget& box, const QString& path)
 {
     const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
     auto* document = label ? label->findChild<QTextDocument*>() : nullptr;
@@ -266,9 +286,11 @@ std::vector<int> WidthsThatBreakThePath(const QWidget& box)
         return {};
     }
     const QString shown = document->toRawText();
-    const qsizetype slash = shown.indexOf(u'/');
-    const int first = int(shown.lastIndexOf(u' ', slash)) + 1;
-    const int last = int(shown.indexOf(u' ', slash)) - 1;
+    const auto [first, last] = PlaceOfPath(shown, path);
+    if (first < 0) {
+        ADD_FAILURE() << "the box does not show the path";
+        return {};
+    }
     const qreal pathWidth =
         QFontMetricsF(document->defaultFont()).horizontalAdvance(shown.mid(first, last - first + 1));
     const int narrowest = int(pathWidth + 2 * document->documentMargin()) + 1;
@@ -285,26 +307,44 @@ std::vector<int> WidthsThatBreakThePath(const QWidget& box)
     return breaking;
 }
 
-// A box never ends a line inside a path (nor inside a web address), whatever width the screen
-// leaves it. At scale 2 on a screen 1024 pixels wide the box once showed "/usr/" and "local/share"
-// on two lines.
+// A box never ends a line inside a path, at a blank of it neither, nor inside a web address,
+// whatever width the screen leaves it. At scale 2 on a screen 1024 pixels wide the box once showed
+// "/usr/" and "local/share" on two lines; the router's box once showed ".../ColorFilm/My" and
+// "Look.f1s'.", and the uninstaller's ".../Quillmark" and "Velarix 3.manifest".
 TEST(QtPrompts, BoxKeepsEachPathOnOneLine)
 {
+    struct Row
+    {
+        QString text;
+        QString path;
+    };
     UserPrompts prompts;
-    for (const QString& text : {
-             QStringLiteral("Nothing was changed: /usr/local/share may be written by every user. Only root and the "
-                            "system's group may write the system's folders; once that holds again, try again."),
-             QStringLiteral("The list of files to hand over, /run/user/1000/quillmark-velarix3/hand-over.list, "
-                            "could not be read."),
-             QStringLiteral("Register the product at https://example.com/register?product=velarix-3 today."),
+    for (const Row& row : {
+             Row {"Nothing was changed: /usr/local/share may be written by every user. Only root and the system's "
+                  "group may write the system's folders; once that holds again, try again.",
+                  "/usr/local/share"},
+             Row {"The list of files to hand over, /run/user/1000/quillmark-velarix3/hand-over.list, could not be "
+                  "read.",
+                  "/run/user/1000/quillmark-velarix3/hand-over.list"},
+             Row {"Register the product at https://example.com/register?product=velarix-3 today.",
+                  "https://example.com/register?product=velarix-3"},
+             Row {"The setting was successfully imported to '/root/.local/share/Quillmark/Velarix "
+                  "3/ColorFilm/My Look.f1s'.",
+                  "/root/.local/share/Quillmark/Velarix 3/ColorFilm/My Look.f1s"},
+             Row {"The setting was successfully imported to '/root/.local/share/Quillmark/Velarix "
+                  "3/BlackAndWhite/old print, warm.f1s'.",
+                  "/root/.local/share/Quillmark/Velarix 3/BlackAndWhite/old print, warm.f1s"},
+             Row {"Velarix 3 was not uninstalled: /etc/xdg/Quillmark/Quillmark Velarix 3.manifest cannot be read "
+                  "(error 5), so nothing was removed.",
+                  "/etc/xdg/Quillmark/Quillmark Velarix 3.manifest"},
          }) {
-        SCOPED_TRACE(text.toStdString());
+        SCOPED_TRACE(row.text.toStdString());
         std::vector<int> breaking;
-        WhenModal([&breaking](QWidget* box) {
-            breaking = WidthsThatBreakThePath(*box);
+        WhenModal([&breaking, &row](QWidget* box) {
+            breaking = WidthsThatBreakThePath(*box, row.path);
             qobject_cast<QDialog*>(box)->accept();
         });
-        prompts.ShowBox(nullptr, "Quillmark Velarix 3", text, QMessageBox::Critical, QMessageBox::Ok,
+        prompts.ShowBox(nullptr, "Quillmark Velarix 3", row.text, QMessageBox::Critical, QMessageBox::Ok,
                         QMessageBox::NoButton);
         EXPECT_EQ(breaking, std::vector<int> {});
     }

@@ -35,6 +35,9 @@ TEST(InstallerScreenshots, TakenThroughSudoPlaceNothingInTheSystemsFolders)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("SUDO_UID", "1000");
     environment.insert("TMPDIR", work);
+    // This build's installer and runner, wherever the build lies.
+    environment.insert("VELARIX_INSTALLER", VELARIX_INSTALLER);
+    environment.insert("VELARIX_WITHOUT_ELEVATION_MARKS", VELARIX_WITHOUT_ELEVATION_MARKS);
     // The script starts its own display, on which the installer shows its window.
     environment.remove("DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
