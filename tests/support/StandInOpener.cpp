@@ -69,7 +69,7 @@ StandInOpener::StandInOpener(const QString& name, uid_t writer)
     : folder(HomeFile(name))
 {
     Check(::chmod(QFile::encodeName(TestHome()).constData(), 0711) == 0, TestHome());
-    Check(QDir().mkpath(Folder()) && QDir().mkpath(RecordFolder()), folder);
+    Check(QDir(folder).removeRecursively() && QDir().mkpath(Folder()) && QDir().mkpath(RecordFolder()), folder);
     SetOwnerAndMode(folder, 0, 0755);
     SetOwnerAndMode(Folder(), 0, 0755);
     SetOwnerAndMode(RecordFolder(), writer, 0755);

@@ -30,7 +30,7 @@ struct OpenerRecord
 // user may read (Folder(), to put first on PATH). Started, it waits until Release() (or the wait
 // limit), so that whoever started it has long returned, then records what it runs as into its
 // record folder, which belongs to the writer (the user it should run as). Needs root, which makes
-// the test home passable for that user. The folder is below the test home.
+// the test home passable for that user. The folder is below the test home, made afresh.
 class StandInOpener
 {
 public:
