@@ -29,7 +29,7 @@ session=$(cut -d' ' -f6 /proc/$$/stat)
   printf '%s\n' "$1"
   if [ "$session" = "$$" ]; then echo leader; else echo member; fi
   printf '%s\n' "$descriptors"
-  tr '\0' '\n' < /proc/$$/environ | sed 's/^/env /'
+  tr '\0' '\n' < /proc/$$/environ | sed 's/^/variable /'
 } > "$folder/record.part" && mv "$folder/record.part" "$folder/record"
 )script";
 
@@ -56,8 +56,8 @@ OpenerRecord ParseRecord(const QStringList& lines)
     for (const QString& line : lines.mid(5)) {
         if (line.startsWith("fd "))
             record.descriptors.insert(line.section(' ', 1, 1), line.section(' ', 2));
-        else if (line.startsWith("env "))
-            record.environment << line.mid(4);
+        else if (line.startsWith("variable "))
+            record.environment << line.mid(9);
     }
     record.environment.sort();
     return record;
