@@ -10,12 +10,12 @@
 #include "filter/GeneralFilter.h"
 #include "filter/ProductIdentity.h"
 #include "filter/SettingReader.h"
+#include "gui/DesktopOpener.h"
 #include "gui/UserPrompts.h"
 #include "identity/ProductNames.h"
 #include "preview/Preview.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
@@ -185,7 +185,7 @@ void FilterDialog::OpenPage(const QUrl& address, const QString& shown)
 {
     // The desktop's opener may take a missing file and only then fail where no one sees it.
     const bool there = !address.isLocalFile() || QFileInfo(address.toLocalFile()).isFile();
-    if (!there || !QDesktopServices::openUrl(address))
+    if (!there || !DesktopOpener::Open(address))
         UserPrompts::Current().Warning(this, ProductName(), tr("Unable to open '%1'.").arg(shown));
 }
 

@@ -1,11 +1,11 @@
 #include "gui/UserPrompts.h"
 
 #include "gui/BatchLogDialog.h"
+#include "gui/DesktopOpener.h"
 #include "gui/ScriptedPrompts.h"
 #include "gui/WindowFit.h"
 
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -115,7 +115,7 @@ QString UserPrompts::ChooseFolder(QWidget* owner, const QString& title, const QS
 
 bool UserPrompts::OpenWebAddress(const QUrl& address)
 {
-    return QDesktopServices::openUrl(address);
+    return DesktopOpener::Open(address);
 }
 
 void UserPrompts::Information(QWidget* parent, const QString& title, const QString& text)

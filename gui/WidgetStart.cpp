@@ -4,9 +4,10 @@
 
 #include <unistd.h>
 
-void PrepareWidgets(ScriptedPrompts::FileOpener opener)
+void PrepareWidgets(ScriptedPrompts::FileOpener fileOpener, DesktopOpener::UserOpener userOpener)
 {
-    ScriptedPrompts::SetFileOpener(opener);
+    ScriptedPrompts::SetFileOpener(fileOpener);
+    DesktopOpener::SetUserOpener(userOpener);
     if (::geteuid() == 0)
         QGuiApplication::setDesktopSettingsAware(false);
 }

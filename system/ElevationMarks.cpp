@@ -10,12 +10,6 @@
 
 namespace {
 
-// The variables that sudo, pkexec and doas set themselves in the environment of what they start.
-constexpr const char* StartMarks[] = {"SUDO_UID", "PKEXEC_UID", "DOAS_USER"};
-
-// The variables that name the user who logged in; su without "-" leaves hers.
-constexpr const char* UserNames[] = {"USER", "LOGNAME"};
-
 // The name of root's entry in the password database; "root" when there is none.
 QByteArray RootsName()
 {
@@ -27,28 +21,24 @@ QByteArray RootsName()
 
 bool IsStartedThroughElevation()
 {
-    if (std::any_of(std::begin(StartMarks), std::end(StartMarks),
-                    [](const char* mark) { return qEnvironmentVariableIsSet(mark); }))
-        return true;
-    return std::any_of(std::begin(UserNames), std::end(UserNames), [](const char* variable) {
-        return qEnvironmentVariableIsSet(variable) && !NamesRoot(qgetenv(variable));
+    return std::any_of(std::begin(ElevationMarks), std::end(ElevationMarks), [](const ElevationMark& mark) {
+        return qEnvironmentVariableIsSet(mark.variable) && (!mark.leftByLogin || !NamesRoot(qgetenv(mark.variable)));
     });
 }
 
 bool IsElevationMarkVariable(const QString& name)
 {
-    const auto named = [&name](const char* variable) { return name == QLatin1String(variable); };
-    return std::any_of(std::begin(StartMarks), std::end(StartMarks), named) ||
-           std::any_of(std::begin(UserNames), std::end(UserNames), named);
+    return std::any_of(std::begin(ElevationMarks), std::end(ElevationMarks),
+                       [&name](const ElevationMark& mark) { return name == QLatin1String(mark.variable); });
 }
 
 void ClearElevationMarks()
 {
-    for (const char* mark : StartMarks)
-        qunsetenv(mark);
-    if (::geteuid() != 0)
-        return;
-    const QByteArray root = RootsName();
-    for (const char* variable : UserNames)
-        qputenv(variable, root);
+    const bool root = ::geteuid() == 0;
+    for (const ElevationMark& mark : ElevationMarks) {
+        if (!mark.leftByLogin)
+            qunsetenv(mark.variable);
+        else if (root)
+            qputenv(mark.variable, RootsName());
+    }
 }

@@ -7,6 +7,23 @@
 // (or su -m) leaves her USER and LOGNAME. Root then takes no folder from that environment and none
 // of the project's seams.
 
+// One mark: the variable, how it names the user who started root, and whether any value marks the
+// start (sudo, pkexec and doas set it themselves) or only a name of another user than root (a
+// login leaves it, and su without "-" leaves hers).
+struct ElevationMark
+{
+    const char* variable;
+    bool byUserId;
+    bool leftByLogin;
+};
+
+// The marks, in the order they count: those that sudo, pkexec and doas set before those that a
+// login leaves.
+inline constexpr ElevationMark ElevationMarks[] = {
+    {"SUDO_UID", true, false}, {"PKEXEC_UID", true, false}, {"DOAS_USER", false, false},
+    {"USER", false, true},     {"LOGNAME", false, true},
+};
+
 // True when one of the marks is there: SUDO_UID, PKEXEC_UID or DOAS_USER is set, or USER or
 // LOGNAME names a user other than root: a name that the password database does not give user id 0
 // (a second name of root's, as toor, is root).

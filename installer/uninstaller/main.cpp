@@ -9,6 +9,7 @@
 #include "installer/UninstallProcedure.h"
 #include "system/EnvironmentFile.h"
 #include "system/Folders.h"
+#include "system/OpenAsUserWhoElevated.h"
 #include "system/RootEnvironment.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ QMessageBox::StandardButton ShowBox(const QString& caption, const QString& text,
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    PrepareWidgets(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile, OpenAsUserWhoElevated);
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {

@@ -5,6 +5,7 @@
 #include "router/SortwickApp.h"
 #include "router/SortwickStrings.h"
 #include "system/EnvironmentFile.h"
+#include "system/OpenAsUserWhoElevated.h"
 #include "system/Resources.h"
 #include "system/RootEnvironment.h"
 
@@ -14,7 +15,7 @@
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    PrepareWidgets(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile, OpenAsUserWhoElevated);
     QApplication application(argc, argv);
     SetResourceStringTable(SortwickStringTable(IsJapaneseInterface()));
     QApplication::setApplicationName(LoadResourceString(StringTitle));

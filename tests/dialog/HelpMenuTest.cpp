@@ -1,10 +1,13 @@
 // The manual and the web pages open through the desktop's URL handlers; a failure is reported.
 #include "filter/ProductIdentity.h"
+#include "gui/DesktopOpener.h"
 #include "system/Folders.h"
+#include "system/OpenAsUserWhoElevated.h"
 #include "tests/app/RecordingPrompts.h"
 #include "tests/dialog/DialogFixture.h"
 #include "tests/support/DesktopDataFolders.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/StandInOpener.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +72,35 @@ TEST_F(DialogTest, TheManualAndTheWebPagesReachTheDesktopsHandlers)
                            "http://www.quillmark.example/", "http://www.quillmark.example/velarix",
                            "http://forums.quillmark.example/", "http://www.quillmark.example/support"}));
     EXPECT_TRUE(prompts.events.isEmpty()) << prompts.events.join('\n').toStdString();
+}
+
+// As root started through sudo, F1 hands the manual to the desktop's opener as the user who
+// elevated, never as root.
+TEST_F(DialogTest, AsRootAfterSudoTheManualOpensAsTheUserWhoElevated)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ManualPath()).path()));
+    QFile manual(ManualPath());
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    const velarix::test::StandInOpener opener("help-opener", 65534);
+    const velarix::test::ScopedVariable path("PATH", opener.Folder() + ":/usr/bin:/bin");
+    const velarix::test::ScopedVariable mark("SUDO_UID", "65534");
+    DesktopOpener::SetUserOpener(OpenAsUserWhoElevated);
+    RecordingPrompts prompts;
+    PageDialog& shown = OpenDialog();
+
+    shown.Help();
+
+    DesktopOpener::SetUserOpener(nullptr);
+    EXPECT_TRUE(prompts.events.isEmpty()) << prompts.events.join('\n').toStdString();
+    opener.Release();
+    const std::optional<velarix::test::OpenerRecord> record = opener.WaitForRecord();
+    manual.remove();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->userId.toStdString(), "65534");
+    EXPECT_EQ(record->address, QUrl::fromLocalFile(ManualPath()).toString(QUrl::FullyEncoded));
 }
 
 TEST_F(DialogTest, AManualThatIsNotThereIsNamedInAWarningAndNotHandedOn)

@@ -6,6 +6,7 @@
 #include "installer/gui/InstallerMain.h"
 #include "system/EnvironmentFile.h"
 #include "system/Folders.h"
+#include "system/OpenAsUserWhoElevated.h"
 #include "system/RootEnvironment.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 int main(int argc, char** argv)
 {
     KeepRootInItsOwnFolders();
-    PrepareWidgets(OpenEnvironmentFile);
+    PrepareWidgets(OpenEnvironmentFile, OpenAsUserWhoElevated);
     QApplication application(argc, argv);
     if (const QString unsafe = WhySystemFoldersAreUnsafe(); !unsafe.isEmpty()) {
         UserPrompts::Current().ShowBox(nullptr, ProductNames::MakerAndProduct(), unsafe, QMessageBox::Critical,

@@ -1,0 +1,77 @@
+#include "system/UserAccount.h"
+
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+
+namespace {
+
+// The room an entry starts with, and the most it is given when the database asks for more.
+constexpr size_t FirstEntrySize = 16384;
+constexpr size_t LargestEntrySize = 1 << 20;
+
+// The groups a user starts with room for.
+constexpr int FirstGroupCount = 64;
+
+// Her groups, her own among them; none when the group database cannot list them.
+std::optional<std::vector<gid_t>> GroupsOf(const passwd& entry)
+{
+    std::vector<gid_t> groups(FirstGroupCount);
+    int count = static_cast<int>(groups.size());
+    while (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) == -1) {
+        // The call says how many there are when they did not fit.
+        if (count <= static_cast<int>(groups.size()))
+            return std::nullopt;
+        groups.resize(count);
+    }
+    groups.resize(count);
+    return groups;
+}
+
+// Reads the entry through lookUp (getpwuid_r or getpwnam_r with its key bound), with more room
+// while the database asks for it; asked names the key in why.
+template <typename LookUp>
+std::optional<UserAccount> ReadEntry(const LookUp& lookUp, const QString& asked, QString& why)
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(FirstEntrySize);
+    int error = lookUp(&entry, buffer.data(), buffer.size(), &found);
+    while (error == ERANGE && buffer.size() < LargestEntrySize) {
+        buffer.resize(buffer.size() * 2);
+        error = lookUp(&entry, buffer.data(), buffer.size(), &found);
+    }
+    if (error != 0) {
+        why = QStringLiteral("the password database cannot be read for %1 (%2)")
+                  .arg(asked, QString::fromLocal8Bit(std::strerror(error)));
+        return std::nullopt;
+    }
+    if (!found) {
+        why = QStringLiteral("%1 is not in the password database").arg(asked);
+        return std::nullopt;
+    }
+    const std::optional<std::vector<gid_t>> groups = GroupsOf(*found);
+    if (!groups) {
+        why = QStringLiteral("the groups of %1 cannot be read").arg(asked);
+        return std::nullopt;
+    }
+    return UserAccount {found->pw_uid, found->pw_gid, QByteArray(found->pw_name),
+                        QByteArray(found->pw_dir ? found->pw_dir : ""), *groups};
+}
+
+} // namespace
+
+std::optional<UserAccount> ReadUserAccount(uid_t uid, QString& why)
+{
+    return ReadEntry([uid](passwd* entry, char* buffer, size_t size,
+                           passwd** found) { return ::getpwuid_r(uid, entry, buffer, size, found); },
+                     QStringLiteral("user id %1").arg(uid), why);
+}
+
+std::optional<UserAccount> ReadUserAccount(const QByteArray& name, QString& why)
+{
+    return ReadEntry([&name](passwd* entry, char* buffer, size_t size,
+                             passwd** found) { return ::getpwnam_r(name.constData(), entry, buffer, size, found); },
+                     QStringLiteral("user %1").arg(QString::fromLocal8Bit(name)), why);
+}
