@@ -42,7 +42,7 @@ int ReplacementFile::Open(NewFileMode mode)
     {
     };
     if (mode == NewFileMode::LikeTarget && TargetStatus(&target) == 0 && S_ISREG(target.st_mode))
-        permissions = target.st_mode & 07777;
+        permissions = target.st_mode & 0777;
     descriptor = MakeNewOwnFile(
         folder,
         [this] { return '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16); },
