@@ -3,11 +3,11 @@
 #include "app/PathListCodec.h"
 #include "app/UserRuntimeFile.h"
 #include "system/OwnRegularFile.h"
+#include "system/WholeRegularFile.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,23 +64,8 @@ HandOverSegment::Written HandOverSegment::WriteList(const QStringList& paths)
     const QByteArray bytes = EncodePathList(paths);
     if (bytes.size() > HandOverSegmentSize)
         return Written::TooLong;
-    // mkostemp makes a new file of this copy's own (O_EXCL, so never through a link) beside the list.
-    QByteArray newFile = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int descriptor = ::mkostemp(newFile.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return Written::Failed;
-    QFile file;
-    bool written = false;
-    if (file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-    } else {
-        ::close(descriptor);
-    }
-    if (written && ::rename(newFile.constData(), QFile::encodeName(path).constData()) == 0)
-        return Written::Whole;
-    ::unlink(newFile.constData());
-    return Written::Failed;
+    // Only this user may read the list, as in the runtime folder it lies in.
+    return ReplaceWholeRegularFile(path, bytes, 0600) == 0 ? Written::Whole : Written::Failed;
 }
 
 void HandOverSegment::Remove()

@@ -1,37 +1,33 @@
 #include "filter/SafeFileWriter.h"
 
-#include <QSaveFile>
+#include "system/LinkTarget.h"
+#include "system/ReplacementFile.h"
+
+#include <unistd.h>
 
 bool SafeFileWriter::WriteWhole(const QString& filePath, const QByteArray& bytes)
 {
-    QSaveFile file(filePath);
-    if (!Open(file)) {
-        return false;
-    }
-    if (Write(file, bytes) && Flush(file) && Commit(file)) {
-        return true;
-    }
-    // An uncommitted save file removes its temporary file and leaves the target alone.
-    file.cancelWriting();
-    return false;
+    // An uncommitted replacement removes its new file and leaves the target alone.
+    ReplacementFile file(FileBehindLinks(filePath));
+    return Open(file) && Write(file, bytes) && Flush(file) && Commit(file);
 }
 
-bool SafeFileWriter::Open(QSaveFile& file)
+bool SafeFileWriter::Open(ReplacementFile& file)
 {
-    return file.open(QIODevice::WriteOnly);
+    return file.Open(ReplacementFile::NewFileMode::LikeTarget) == 0 && file.TargetWritable();
 }
 
-bool SafeFileWriter::Write(QSaveFile& file, const QByteArray& bytes)
+bool SafeFileWriter::Write(ReplacementFile& file, const QByteArray& bytes)
 {
-    return file.write(bytes) == bytes.size();
+    return file.Write(bytes) == 0;
 }
 
-bool SafeFileWriter::Flush(QSaveFile& file)
+bool SafeFileWriter::Flush(ReplacementFile& file)
 {
-    return file.flush();
+    return ::fdatasync(file.Descriptor()) == 0;
 }
 
-bool SafeFileWriter::Commit(QSaveFile& file)
+bool SafeFileWriter::Commit(ReplacementFile& file)
 {
-    return file.commit();
+    return file.Commit() == 0;
 }

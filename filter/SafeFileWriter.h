@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-class QSaveFile;
+class ReplacementFile;
 
-// Writes a whole file through a temporary file in the target's folder; the target is replaced
-// only when every byte was written, flushed and committed, and stays as it was otherwise.
-// The steps are virtual so that tests can make one of them fail.
+// Writes a whole file through a new file in the target's folder (ReplacementFile, which holds the
+// folder from the moment it judges the target until the rename); the target is replaced only when
+// every byte was written, flushed and committed, and stays as it was otherwise. A link at the path
+// is followed to the file it leads to, which is replaced; a target this process may not write is
+// refused. The new file gets the target's permissions, a new target those of a new file. The steps
+// are virtual so that tests can make one of them fail.
 class SafeFileWriter
 {
 public:
@@ -17,8 +20,8 @@ public:
     bool WriteWhole(const QString& filePath, const QByteArray& bytes);
 
 protected:
-    virtual bool Open(QSaveFile& file);
-    virtual bool Write(QSaveFile& file, const QByteArray& bytes);
-    virtual bool Flush(QSaveFile& file);
-    virtual bool Commit(QSaveFile& file);
+    virtual bool Open(ReplacementFile& file);
+    virtual bool Write(ReplacementFile& file, const QByteArray& bytes);
+    virtual bool Flush(ReplacementFile& file);
+    virtual bool Commit(ReplacementFile& file);
 };

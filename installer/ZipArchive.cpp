@@ -1,6 +1,7 @@
 #include "installer/ZipArchive.h"
 
 #include "system/Folders.h"
+#include "system/ReplacementFile.h"
 #include "system/SystemModes.h"
 
 #include <QDir>
@@ -267,33 +268,28 @@ int CopyEntryData(ZipArchive* archive, int fd)
     return ZipOk;
 }
 
-// Writes the current entry to a temporary file beside the target and renames it over the target.
+// Writes the current entry to a new file beside the target and renames it over the target, within
+// the target's folder held open from the moment the new file is made (ReplacementFile).
 int WriteEntryFile(ZipArchive* archive, const QString& target)
 {
-    const QByteArray targetPath = QFile::encodeName(target);
-    QByteArray temporaryPath = QFile::encodeName(QFileInfo(target).absolutePath() + "/.velarix-extract-XXXXXX");
-    const int fd = mkostemp(temporaryPath.data(), O_CLOEXEC);
-    if (fd < 0)
+    ReplacementFile file(target);
+    if (file.Open() != 0)
         return ZipCantCreateFile;
     int result = ZipOk;
     if (unzOpenCurrentFile(archive->file) != UNZ_OK)
         result = ZipInflateFailed;
     else {
         archive->entryOpen = true;
-        result = CopyEntryData(archive, fd);
+        result = CopyEntryData(archive, file.Descriptor());
     }
     if (result == ZipOk) {
         const timespec times[] = {FileTimeToTimespec(archive->cachedEntry.accessTime),
                                   FileTimeToTimespec(archive->cachedEntry.modificationTime)};
-        if (fchmod(fd, PermissionsFor(archive)) != 0 || futimens(fd, times) != 0)
+        if (fchmod(file.Descriptor(), PermissionsFor(archive)) != 0 || futimens(file.Descriptor(), times) != 0)
             result = ZipWriteFailed;
     }
-    if (close(fd) != 0 && result == ZipOk)
-        result = ZipWriteFailed;
-    if (result == ZipOk && rename(temporaryPath.constData(), targetPath.constData()) != 0)
+    if (result == ZipOk && file.Commit() != 0)
         result = ZipCantCreateFile;
-    if (result != ZipOk)
-        unlink(temporaryPath.constData());
     return result;
 }
 

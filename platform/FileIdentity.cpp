@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -29,6 +30,14 @@ std::optional<FileIdentity> FileIdentity::OfDescriptor(int fd)
 {
     struct stat status;
     if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return FromStatus(status);
+}
+
+std::optional<FileIdentity> FileIdentity::OfEntry(int folder, const QString& name)
+{
+    struct stat status;
+    if (::fstatat(folder, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return FromStatus(status);
 }

@@ -18,6 +18,9 @@ struct FileIdentity
     // The file at path, links followed; nothing when it cannot be examined.
     static std::optional<FileIdentity> OfPath(const QString& path);
     static std::optional<FileIdentity> OfDescriptor(int fd);
+    // The entry of that name in the open folder, a link not followed; nothing when it cannot be
+    // examined.
+    static std::optional<FileIdentity> OfEntry(int folder, const QString& name);
 
     bool operator==(const FileIdentity&) const = default;
 };

@@ -127,10 +127,10 @@ FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& pa
         throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
     const ImageBufferRowSource source(pixels);
     FileReplacement replacement(path);
-    TemporaryImageCopy copy(replacement.TargetPath());
+    TemporaryImageCopy copy(replacement.TargetInFolder());
     // Like a failed block copy of the platform, a file exiv2 cannot handle is saved without blocks.
     const MetadataAdder addMetadata = [&](std::vector<unsigned char>& file) {
-        CopyMetadataBlocks(replacement.TargetPath(), file, xmpRead ? &metadata : nullptr);
+        CopyMetadataBlocks(replacement.TargetInFolder(), file, xmpRead ? &metadata : nullptr);
     };
     try {
         if (format == Format::Tiff)

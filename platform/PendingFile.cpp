@@ -3,6 +3,7 @@
 #include "platform/ImageIOException.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -13,9 +14,9 @@
 #include <unistd.h>
 
 namespace {
-QByteArray Native(const QString& path)
+QByteArray Native(const QString& name)
 {
-    return QFile::encodeName(path);
+    return QFile::encodeName(name);
 }
 
 QString RandomSuffix()
@@ -28,20 +29,21 @@ QString RandomSuffix()
 }
 } // namespace
 
-PendingFile::PendingFile(const QString& folder, const QString& prefix)
+PendingFile::PendingFile(const OpenFolder& folder, const QString& prefix)
     : folder(folder)
     , prefix(prefix)
 {
-    fd = ::open(Native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd = ::openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        unnamed = true;
         path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     } else {
-        QByteArray pattern = Native(folder + '/' + prefix + "XXXXXX");
+        // The folder's path through its descriptor keeps mkostemp in the folder.
+        QByteArray pattern = Native(folder.PathOf(prefix + "XXXXXX"));
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
             throw ImageIOException(7);
         path = QFile::decodeName(pattern);
+        name = Native(QFileInfo(path).fileName());
     }
     // Nobody else has opened the file yet, so the lock is granted at once; a file system without
     // flock leaves the file unlocked.
@@ -51,41 +53,42 @@ PendingFile::PendingFile(const QString& folder, const QString& prefix)
 PendingFile::~PendingFile()
 {
     ::close(fd);
-    if (!unnamed && !placed)
-        ::unlink(Native(path).constData());
+    if (!name.isEmpty() && !placed)
+        ::unlinkat(folder.Descriptor(), name.constData(), 0);
 }
 
 bool PendingFile::Replace(const QString& target)
 {
-    QString linked = path;
-    if (unnamed && !LinkUnderFreeName(linked))
+    QByteArray linked = name;
+    if (name.isEmpty() && !LinkUnderFreeName(linked))
         return false;
-    if (::rename(Native(linked).constData(), Native(target).constData()) != 0) {
-        if (unnamed)
-            ::unlink(Native(linked).constData());
+    if (::renameat(folder.Descriptor(), linked.constData(), folder.Descriptor(), Native(target).constData()) != 0) {
+        if (name.isEmpty())
+            ::unlinkat(folder.Descriptor(), linked.constData(), 0);
         return false;
     }
     placed = true;
     return true;
 }
 
-bool PendingFile::TakeName(int openFolder, const QString& name)
+bool PendingFile::TakeName(const QString& newName)
 {
-    if (::linkat(AT_FDCWD, Native(path).constData(), openFolder, Native(name).constData(),
-                 unnamed ? AT_SYMLINK_FOLLOW : 0) != 0)
+    if (::linkat(AT_FDCWD, Native(path).constData(), folder.Descriptor(), Native(newName).constData(),
+                 name.isEmpty() ? AT_SYMLINK_FOLLOW : 0) != 0)
         return false;
-    if (!unnamed)
-        ::unlink(Native(path).constData());
+    if (!name.isEmpty())
+        ::unlinkat(folder.Descriptor(), name.constData(), 0);
     placed = true;
     return true;
 }
 
 // Links the unnamed file into its folder under the prefix and a free random suffix.
-bool PendingFile::LinkUnderFreeName(QString& linked) const
+bool PendingFile::LinkUnderFreeName(QByteArray& linked) const
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        linked = folder + '/' + prefix + RandomSuffix();
-        if (::linkat(AT_FDCWD, Native(path).constData(), AT_FDCWD, Native(linked).constData(), AT_SYMLINK_FOLLOW) == 0)
+        linked = Native(prefix + RandomSuffix());
+        if (::linkat(AT_FDCWD, Native(path).constData(), folder.Descriptor(), linked.constData(), AT_SYMLINK_FOLLOW) ==
+            0)
             return true;
         if (errno != EEXIST)
             return false;

@@ -1,9 +1,9 @@
 #include "platform/SaveLeftovers.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,20 +23,20 @@ bool IsRandomPart(QStringView part)
     return true;
 }
 
-// Removes the regular file at path when it belongs to the user this process saves as and this
-// process gets its lock at once, and only while the name still leads to the file that was locked.
-void RemoveIfOwnAndUnlocked(const QString& path)
+// Removes the regular file of that name in the folder when it belongs to the user this process
+// saves as and this process gets its lock at once, and only while the name still leads to the file
+// that was locked.
+void RemoveIfOwnAndUnlocked(int folder, const char* name)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat opened;
     struct stat named;
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(native.constData(), &named) == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        ::unlink(native.constData());
+        ::unlinkat(folder, name, 0);
     ::close(fd);
 }
 
@@ -47,14 +47,20 @@ QString SaveFilePrefix(const QString& photo)
     return '.' + QFileInfo(photo).fileName() + QStringLiteral(".velarix-save-");
 }
 
-void RemoveSaveLeftovers(const QString& photo)
+void RemoveSaveLeftovers(const OpenFolder& folder, const QString& photo)
 {
     const QString prefix = SaveFilePrefix(photo);
-    QDirIterator entries(QFileInfo(photo).absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        const QString name = entries.fileName();
-        if (name.startsWith(prefix) && IsRandomPart(QStringView(name).mid(prefix.size())))
-            RemoveIfOwnAndUnlocked(path);
+    const int listed = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
     }
+    while (const dirent* entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(prefix) && IsRandomPart(QStringView(name).mid(prefix.size())))
+            RemoveIfOwnAndUnlocked(folder.Descriptor(), entry->d_name);
+    }
+    ::closedir(entries);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OpenFolder.h"
+
 #include <QString>
 
 // The hidden files that saves of a photo write beside it: "." + the photo's name + ".velarix-save-"
@@ -10,7 +12,7 @@
 // The fixed part of the hidden files' names for the photo at path.
 QString SaveFilePrefix(const QString& photo);
 
-// Removes the files of exactly that form beside the photo that belong to the user this process
-// saves as (its effective user) and can be locked at once: those no living save is writing. Files
-// of other forms, of other owners or behind symbolic links stay.
-void RemoveSaveLeftovers(const QString& photo);
+// Removes the files of exactly that form beside the photo of that name in the open folder that
+// belong to the user this process saves as (its effective user) and can be locked at once: those no
+// living save is writing. Files of other forms, of other owners or behind symbolic links stay.
+void RemoveSaveLeftovers(const OpenFolder& folder, const QString& photo);

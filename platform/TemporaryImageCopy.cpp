@@ -84,7 +84,8 @@ void ReportNameTaken(const QString& path)
 } // namespace
 
 TemporaryImageCopy::TemporaryImageCopy(const QString& sourcePath)
-    : file(QDir::tempPath(), QStringLiteral("quillmark_tmp_image."))
+    : folder(QDir::tempPath())
+    , file(folder, QStringLiteral("quillmark_tmp_image."))
     , source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC))
 {
     if (source < 0)
@@ -121,39 +122,33 @@ void TemporaryImageCopy::Finish()
 
 // Only a regular file of this process's user is replaced, as that user's own leftover: in a
 // folder that others may write to (a sticky one, /tmp) the name may hold another user's file, a
-// link or a pipe, which stay. The name is judged, emptied and taken through one descriptor of the
-// folder, so all three act in the same folder, and an own file in a sticky folder cannot be swapped
-// for another user's in between. A name that is free when judged is taken only while it is still
-// free. The copy of an earlier save that the name held is freed in the background: a descriptor
-// that only refers to it (nothing at the name is opened for reading or writing, nor a link
-// followed) keeps it while it loses its name, and its last close is what frees it. Without the
-// memory for the name the copy goes with this object, as a save that ends here has succeeded or
-// failed already.
+// link or a pipe, which stay. The name is judged, emptied and taken through the descriptor of the
+// folder the copy was made in, so all three act in that folder, and an own file in a sticky folder
+// cannot be swapped for another user's in between. A name that is free when judged is taken only
+// while it is still free. The copy of an earlier save that the name held is freed in the
+// background: a descriptor that only refers to it (nothing at the name is opened for reading or
+// writing, nor a link followed) keeps it while it loses its name, and its last close is what frees
+// it. Without the memory for the name the copy goes with this object, as a save that ends here has
+// succeeded or failed already.
 void TemporaryImageCopy::LeaveAs(const QString& suffix)
 {
     Wait();
     if (!copied)
         return;
-    int folder = -1;
     int former = -1;
     try {
-        const QString folderPath = QDir::tempPath();
         const QString name = "quillmark_tmp_image." + suffix;
         const QByteArray nativeName = QFile::encodeName(name);
-        folder = ::open(QFile::encodeName(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0)
-            former = ::openat(folder, nativeName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        const bool nameFree = folder >= 0 && former < 0 && errno == ENOENT;
+        former = ::openat(folder.Descriptor(), nativeName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const bool nameFree = former < 0 && errno == ENOENT;
         if (former >= 0 && !IsOwnRegularFile(former))
-            ReportNameTaken(folderPath + '/' + name);
-        else if ((nameFree || (former >= 0 && ::unlinkat(folder, nativeName.constData(), 0) == 0)) &&
-                 !file.TakeName(folder, name) && errno == EEXIST)
-            ReportNameTaken(folderPath + '/' + name);
+            ReportNameTaken(folder.Path() + '/' + name);
+        else if ((nameFree || (former >= 0 && ::unlinkat(folder.Descriptor(), nativeName.constData(), 0) == 0)) &&
+                 !file.TakeName(name) && errno == EEXIST)
+            ReportNameTaken(folder.Path() + '/' + name);
     } catch (const std::bad_alloc&) {
     }
     CloseInBackground(former);
-    if (folder >= 0)
-        ::close(folder);
 }
 
 void CopyThroughBufferForTesting(bool always)

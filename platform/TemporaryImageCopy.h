@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OpenFolder.h"
 #include "platform/PendingFile.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 // A copy of an image file in the temporary folder, made on a thread of its own while the file is
 // saved anew, which keeps the file's former content. A pending file (unnamed where the file system
 // allows it, so a process that dies leaves nothing behind; otherwise with a unique name), so a
-// planted link cannot redirect it and a second running copy of the program cannot mix files.
+// planted link cannot redirect it and a second running copy of the program cannot mix files. The
+// temporary folder is held open from the start, so the copy takes its name in the folder it was
+// made in.
 class TemporaryImageCopy
 {
 public:
@@ -33,6 +36,7 @@ public:
 private:
     void Wait();
 
+    OpenFolder folder;
     PendingFile file;
     int source = -1;
     bool copied = false;

@@ -1,32 +1,26 @@
 #include "router/WholeFile.h"
 
-#include <QDir>
+#include "system/ReplacementFile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
-constexpr QFileDevice::Permissions AnyWrite =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
-// A hidden file of a new name beside the target, opened for writing; false when none can be made.
-bool OpenNewNeighbour(const QString& path, QFile* file)
+// The mode bits of the permissions: owner, group and others, read, write and execute each.
+mode_t ModeOf(QFileDevice::Permissions permissions)
 {
-    const QFileInfo target(path);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        file->setFileName(target.dir().filePath(name));
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-    }
-    return false;
+    const auto bits = [permissions](QFileDevice::Permission read, QFileDevice::Permission write,
+                                    QFileDevice::Permission execute, int shift) {
+        return mode_t(((permissions & read) ? 4 : 0) | ((permissions & write) ? 2 : 0) |
+                      ((permissions & execute) ? 1 : 0))
+               << shift;
+    };
+    return bits(QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner, 6) |
+           bits(QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup, 3) |
+           bits(QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther, 0);
 }
 
 } // namespace
@@ -58,21 +52,15 @@ ResultCode WriteWholeFile(const QString& folder, const QString& name, const QByt
 ResultCode ReplaceFile(const QString& path, const QByteArray& bytes, bool overwrite,
                        std::optional<QFileDevice::Permissions> permissions)
 {
-    const QFileInfo target(path);
-    if (target.exists() && (!overwrite || !(target.permissions() & AnyWrite)))
+    ReplacementFile file(path);
+    if (file.Open(ReplacementFile::NewFileMode::Default) != 0)
         return ResultCode::Failure;
-    QFile part;
-    if (!OpenNewNeighbour(path, &part))
+    struct stat target
+    {
+    };
+    if (file.TargetStatus(&target, true) == 0 && (!overwrite || (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         return ResultCode::Failure;
-    bool written = part.write(bytes) == bytes.size() && part.flush() && ::fsync(part.handle()) == 0;
-    if (written && permissions)
-        written = part.setPermissions(*permissions);
-    part.close();
-    const unsigned flags = overwrite ? 0 : RENAME_NOREPLACE;
-    if (written && part.error() == QFileDevice::NoError &&
-        ::renameat2(AT_FDCWD, QFile::encodeName(part.fileName()).constData(), AT_FDCWD,
-                    QFile::encodeName(path).constData(), flags) == 0)
-        return ResultCode::Success;
-    part.remove();
-    return ResultCode::Failure;
+    if (file.Write(bytes) != 0 || (permissions && ::fchmod(file.Descriptor(), ModeOf(*permissions)) != 0))
+        return ResultCode::Failure;
+    return file.Commit(overwrite ? 0 : RENAME_NOREPLACE) == 0 ? ResultCode::Success : ResultCode::Failure;
 }

@@ -1,6 +1,7 @@
 #include "system/LinkTarget.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <unistd.h>
@@ -13,4 +14,14 @@ QString LinkTarget(const QString& path)
     if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
         return {};
     return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+}
+
+QString FileBehindLinks(const QString& path)
+{
+    // As many links as path resolution follows.
+    constexpr int MostLinks = 40;
+    QFileInfo file(path);
+    for (int link = 0; link < MostLinks && file.isSymLink(); ++link)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
 }

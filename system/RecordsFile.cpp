@@ -2,7 +2,9 @@
 
 #include "system/ErrorCodes.h"
 #include "system/Folders.h"
+#include "system/LinkTarget.h"
 #include "system/RemoveEndedRecordsCopies.h"
+#include "system/ReplacementFile.h"
 #include "system/StaleLockFile.h"
 #include "system/SystemModes.h"
 #include "system/TrustedFolder.h"
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,16 +30,20 @@ constexpr std::chrono::milliseconds LockRetry {10};
 
 // The mode of the machine's records that root keeps in the system's folders: 0644, every user's to
 // read, as the system's package tools write their files there.
-constexpr QFileDevice::Permissions SystemsRecordsMode = AsFilePermissions(SystemsFileMode);
+constexpr mode_t SystemsRecordsMode = SystemsFileMode;
 
-// Replaces the file whole: where the system's modes hold (GetsSystemsModes) with the mode
-// SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its mode and a new one
-// gets 0666 less the umask.
+// Replaces the file whole, a link followed to the file it leads to, within the folder held from
+// the moment the file is judged (ReplacementFile): where the system's modes hold (GetsSystemsModes)
+// with the mode SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its mode
+// (less the umask) and a new one gets 0666 less the umask. A file this process may not write stays.
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && (!GetsSystemsModes(path) || file.setPermissions(SystemsRecordsMode)) &&
-           file.write(contents) == contents.size() && file.commit();
+    const bool systemsMode = GetsSystemsModes(path);
+    ReplacementFile file(FileBehindLinks(path));
+    return file.Open(systemsMode ? ReplacementFile::NewFileMode::OwnerOnly
+                                 : ReplacementFile::NewFileMode::LikeTarget) == 0 &&
+           file.TargetWritable() && (!systemsMode || ::fchmod(file.Descriptor(), SystemsRecordsMode) == 0) &&
+           file.Write(contents) == 0 && file.Commit() == 0;
 }
 
 // Says on stderr why the lock at the path could not be had, the whole wait long where `waited`.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QFileDevice>
-
 #include <sys/types.h>
 
 // The modes of what root places in the system's folders (GetsSystemsModes), given whatever the
@@ -17,10 +15,3 @@ constexpr mode_t SystemsProgramMode = 0755;
 constexpr mode_t SystemsFileMode = 0644;
 // A file kept read-only on purpose (the manual): everyone may read it, nobody may write it.
 constexpr mode_t SystemsReadOnlyFileMode = 0444;
-
-// The mode as Qt's permissions, for a writer that sets them through a QFileDevice: Qt gives the
-// owner, the group and the others one hexadecimal digit each where the mode has one octal digit.
-constexpr QFileDevice::Permissions AsFilePermissions(mode_t mode)
-{
-    return QFileDevice::Permissions::fromInt(int((mode >> 6 & 07) << 12 | (mode >> 3 & 07) << 4 | (mode & 07)));
-}

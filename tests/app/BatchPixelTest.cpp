@@ -5,14 +5,19 @@
 #include "filter/GeneralFilter.h"
 #include "tests/app/AppImageFixtures.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/SwappableFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSize>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -243,6 +248,53 @@ TEST_F(BatchPixelTest, FileReplacedDuringItsRenderIsLeftAloneAndLogged)
     EXPECT_EQ(MetadataValue(paths[2], "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
     EXPECT_EQ(QDir(velarix::test::TestHome()).entryList(QDir::Files | QDir::Hidden).filter("2.tif"),
               QStringList {"2.tif"});
+}
+
+// Another process exchanges the photos' folder with a link to another folder at random moments
+// while a batch loads and saves them, a bounded number of times: every photo is saved in its own
+// folder or reported unsaved, and nothing lands in the other folder.
+TEST_F(BatchPixelTest, FolderSwappedForALinkDuringTheBatchKeepsEverySaveInItsFolder)
+{
+    velarix::test::SwappableFolder folder(HomeFile("swapped-batch"));
+    constexpr int Files = 6;
+    std::mt19937 seeds(20261217);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        QStringList paths;
+        QList<QByteArray> originals;
+        for (int i = 0; i < Files; ++i) {
+            paths << folder.FilePath(QString("%1.tif").arg(i));
+            WriteRgbTiff(paths.last(), 8, 6, 8,
+                         [i](int x, int y, int c) { return uint16_t(x * 31 + y * 17 + c * 5 + i); });
+            originals << FileBytes(paths.last());
+        }
+        AdapterWithWindow<> batch;
+        batch.adapter.SetFiles(paths);
+        batch.adapter.SetImageParameters(WarmLook());
+        std::shared_ptr<IGeneralFilter> run(CreateGeneralFilter(&batch.adapter, ColorFilm), DeleteGeneralFilter);
+        std::atomic<bool> done = false;
+        std::thread racer([&folder, &done, seed = seeds()] {
+            std::mt19937 moments(seed);
+            for (int exchange = 0; exchange < 400 && !done; ++exchange) {
+                std::this_thread::sleep_for(std::chrono::microseconds(moments() % 500));
+                folder.Exchange();
+            }
+        });
+
+        batch.adapter.ProcessAllImages(run.get());
+        done = true;
+        racer.join();
+
+        ASSERT_TRUE(folder.Restore());
+        EXPECT_EQ(folder.OtherEntries(), QStringList());
+        EXPECT_EQ(folder.FolderEntries().size(), Files) << folder.FolderEntries().join(' ').toStdString();
+        const QString log = batch.adapter.Log();
+        for (int i = 0; i < Files; ++i) {
+            if (!log.contains("'" + paths[i] + "'")) {
+                EXPECT_NE(FileBytes(paths[i]), originals[i]) << paths[i].toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // Saving and loading curve files through the tone-curve control's Save and Load buttons.
 #include "filter/SafeFileWriter.h"
 #include "gui/UserPrompts.h"
+#include "system/ReplacementFile.h"
 #include "tests/controls/ToneCurveFixture.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -46,7 +46,7 @@ public:
 class FailingWriter : public SafeFileWriter
 {
 protected:
-    bool Write(QSaveFile&, const QByteArray&) override { return false; }
+    bool Write(ReplacementFile&, const QByteArray&) override { return false; }
 };
 
 const QByteArray IdentityFile = "<?xml version=\"1.0\"?>\r\n"

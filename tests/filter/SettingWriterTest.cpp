@@ -1,8 +1,10 @@
 #include "filter/SettingWriter.h"
 #include "filter/GeneralFilter.h"
 #include "filter/SafeFileWriter.h"
+#include "system/ReplacementFile.h"
 #include "tests/filter/SettingFixtures.h"
 #include "tests/filter/TestFilter.h"
+#include "tests/support/SwappableFolder.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/host/TestHostAdapter.h"
 
@@ -10,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,17 +42,20 @@ public:
     }
 
 protected:
-    bool Open(QSaveFile& file) override { return failing != FailingStep::Open && SafeFileWriter::Open(file); }
-    bool Write(QSaveFile& file, const QByteArray& bytes) override
+    bool Open(ReplacementFile& file) override { return failing != FailingStep::Open && SafeFileWriter::Open(file); }
+    bool Write(ReplacementFile& file, const QByteArray& bytes) override
     {
         if (failing == FailingStep::Write) {
-            file.write(bytes.left(bytes.size() / 2));
+            file.Write(bytes.left(bytes.size() / 2));
             return false;
         }
         return SafeFileWriter::Write(file, bytes);
     }
-    bool Flush(QSaveFile& file) override { return failing != FailingStep::Flush && SafeFileWriter::Flush(file); }
-    bool Commit(QSaveFile& file) override { return failing != FailingStep::Commit && SafeFileWriter::Commit(file); }
+    bool Flush(ReplacementFile& file) override { return failing != FailingStep::Flush && SafeFileWriter::Flush(file); }
+    bool Commit(ReplacementFile& file) override
+    {
+        return failing != FailingStep::Commit && SafeFileWriter::Commit(file);
+    }
 
 private:
     FailingStep failing;
@@ -81,6 +85,22 @@ TEST_F(SettingWriter, WritesTheFileFormatByteForByteOverAnOldFile)
     const QByteArray golden = ReadAll(TestDataPath("LanguagesAndValues.f1s"));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(ReadAll(path), golden);
+}
+
+// The setting file's folder is swapped for a link to another folder after the file was judged and
+// before the new file takes its place: the file is written in the folder it judged, under whatever
+// name that folder now has, and nothing lands in the other one.
+TEST_F(SettingWriter, StaysInTheFolderItJudgedWhenTheFolderIsSwappedForALink)
+{
+    const velarix::test::SwappedReplacement outcome = velarix::test::ReplaceWhileSwapped(
+        folder.filePath("settings"), "Travel__Dusk.f1s", "old",
+        [](const QString& path) { return WriteSettingFile(path, FixtureMap(), "ColorFilm"); });
+
+    EXPECT_TRUE(outcome.swapped);
+    EXPECT_TRUE(outcome.replaced);
+    EXPECT_EQ(outcome.otherEntries, QStringList());
+    EXPECT_EQ(outcome.folderEntries, QStringList {"Travel__Dusk.f1s"});
+    EXPECT_EQ(outcome.contents, ReadAll(TestDataPath("LanguagesAndValues.f1s")));
 }
 
 TEST_F(SettingWriter, StringFormLacksOnlyTheByteOrderMarkAndTheEncoding)

@@ -1,10 +1,10 @@
 #include "filter/SafeFileWriter.h"
 #include "library/MailSender.h"
+#include "system/ReplacementFile.h"
 #include "tests/library/SettingsTreeFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -14,7 +14,7 @@ namespace {
 class FailingWriter : public SafeFileWriter
 {
 protected:
-    bool Commit(QSaveFile&) override { return false; }
+    bool Commit(ReplacementFile&) override { return false; }
 };
 
 // Receives the addresses that the desktop services open.

@@ -2,20 +2,20 @@
 #include "filter/SettingReader.h"
 #include "library/EditSettingsDlg.h"
 #include "library/SettingFileName.h"
+#include "system/ReplacementFile.h"
 #include "tests/library/SettingsTreeFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 
 namespace {
 
 class FailingWriter : public SafeFileWriter
 {
 protected:
-    bool Write(QSaveFile&, const QByteArray&) override { return false; }
+    bool Write(ReplacementFile&, const QByteArray&) override { return false; }
 };
 
 // What the user enters into "Settings Properties"; an empty category chooses "None".

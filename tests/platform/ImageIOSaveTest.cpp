@@ -1,4 +1,5 @@
 #include "core/image/Memory.h"
+#include "platform/FileReplacement.h"
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
@@ -7,6 +8,7 @@
 #include "tests/platform/ImageIOTestSupport.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/SwappableFolder.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -264,6 +266,48 @@ TEST(ImageIOSave, TemporaryCopyReplacesOnlyAnOwnRegularFile)
             EXPECT_NE(errors.find(copy.toStdString()), std::string::npos) << errors;
         }
         EXPECT_EQ(FileBytes(other), "other file");
+    }
+}
+
+// The photo's folder is swapped for a link to another folder, or renamed with a link to another
+// folder put in its place, after the photo was judged and before the new file takes its place: the
+// save stays in the folder it judged, under whatever name that folder now has, and nothing lands in
+// the other one.
+TEST(ImageIOSave, StaysInTheFolderItJudgedWhenTheFolderIsMovedMeanwhile)
+{
+    using velarix::test::SwappableFolder;
+    const struct
+    {
+        const char* name;
+        // Moves the folder; answers where it is now, empty when it could not.
+        std::function<QString(SwappableFolder&)> move;
+    } cases[] = {
+        {"swapped for a link", [](SwappableFolder& folder) { return folder.Exchange() ? folder.Folder() : QString(); }},
+        {"renamed, a link in its place",
+         [](SwappableFolder& folder) {
+             const QString moved = folder.Path() + "-moved";
+             return QDir().rename(folder.Path(), moved) && QFile::link(folder.Other(), folder.Path()) ? moved
+                                                                                                      : QString();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        SwappableFolder folder(dir.filePath("photos"));
+        const QString path = folder.FilePath("photo.tif");
+        WriteTiffFixture(path, TiffFixture());
+        const QByteArray original = FileBytes(path);
+        auto io = Loaded(path);
+        QString judged;
+        SetBeforePlacingPhotoForTesting([&] { judged = c.move(folder); });
+        const QString error = SaveError(*io, path);
+        SetBeforePlacingPhotoForTesting({});
+
+        ASSERT_FALSE(judged.isEmpty());
+        EXPECT_EQ(folder.OtherEntries(), QStringList());
+        EXPECT_EQ(error, "saved");
+        EXPECT_EQ(QDir(judged).entryList(QDir::Files | QDir::Hidden), QStringList {"photo.tif"});
+        EXPECT_NE(FileBytes(judged + "/photo.tif"), original);
     }
 }
 

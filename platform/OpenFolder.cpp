@@ -1,0 +1,35 @@
+#include "platform/OpenFolder.h"
+
+#include "platform/ImageIOException.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+OpenFolder::OpenFolder(const QString& path)
+    : path(path)
+    , fd(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+{
+    if (fd < 0)
+        throw ImageIOException(7);
+}
+
+OpenFolder::~OpenFolder()
+{
+    ::close(fd);
+}
+
+QString OpenFolder::PathOf(const QString& name) const
+{
+    return QStringLiteral("/proc/self/fd/%1/").arg(fd) + name;
+}
+
+void OpenFolder::Sync() const
+{
+    const int readable = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) {
+        ::fsync(readable);
+        ::close(readable);
+    }
+}

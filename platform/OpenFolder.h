@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// A folder held open by a descriptor, so that what is judged, made, linked and renamed in it by bare
+// names stays in that folder, whatever its path comes to lead to meanwhile (the folder renamed, or
+// swapped for a link to another one).
+class OpenFolder
+{
+public:
+    // Opens the folder at the path, links followed. Throws ImageIOException code 7 when it cannot.
+    explicit OpenFolder(const QString& path);
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+
+    int Descriptor() const { return fd; }
+    // The path the folder was opened by, for messages.
+    const QString& Path() const { return path; }
+    // A path of the entry of that name in this folder which reaches it through the descriptor, for
+    // the libraries that take only paths.
+    QString PathOf(const QString& name) const;
+    // Writes the folder's entries to the disk where the folder may be read; best effort.
+    void Sync() const;
+
+private:
+    QString path;
+    int fd = -1;
+};

@@ -1,0 +1,105 @@
+#include "system/ReplacementFile.h"
+
+#include "system/NewOwnFile.h"
+#include "system/OpenUninterrupted.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+std::function<void()> beforeReplacingForTesting;
+} // namespace
+
+ReplacementFile::ReplacementFile(const QString& path)
+    : path(path)
+    , name(QFile::encodeName(QFileInfo(path).fileName()))
+{
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!newName.isEmpty())
+        ::unlinkat(folder, newName.constData(), 0);
+    if (folder >= 0)
+        ::close(folder);
+}
+
+int ReplacementFile::Open(NewFileMode mode)
+{
+    // A folder that may be written but not read is held as well.
+    folder = OpenUninterrupted(QFileInfo(path).path(), O_PATH | O_DIRECTORY);
+    if (folder < 0)
+        return errno;
+    mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0666;
+    struct stat target
+    {
+    };
+    if (mode == NewFileMode::LikeTarget && TargetStatus(&target) == 0 && S_ISREG(target.st_mode))
+        permissions = target.st_mode & 0777;
+    descriptor = MakeNewOwnFile(
+        folder,
+        [this] { return '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16); },
+        O_WRONLY, &newName, permissions);
+    return descriptor < 0 ? errno : 0;
+}
+
+int ReplacementFile::TargetStatus(struct stat* status, bool followLink) const
+{
+    return ::fstatat(folder, name.constData(), status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+bool ReplacementFile::TargetWritable() const
+{
+    return ::faccessat(folder, name.constData(), W_OK, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT;
+}
+
+int ReplacementFile::Write(const QByteArray& contents)
+{
+    for (qsizetype written = 0; written < contents.size();) {
+        const ssize_t result = ::write(descriptor, contents.constData() + written, contents.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return result < 0 ? errno : EIO;
+        written += result;
+    }
+    return 0;
+}
+
+int ReplacementFile::Commit(unsigned renameFlags)
+{
+    int error = ::fsync(descriptor) == 0 ? 0 : errno;
+    if (::close(descriptor) != 0 && error == 0)
+        error = errno;
+    descriptor = -1;
+    if (error != 0)
+        return error;
+    if (beforeReplacingForTesting)
+        beforeReplacingForTesting();
+    if (::renameat2(folder, newName.constData(), folder, name.constData(), renameFlags) != 0)
+        return errno;
+    newName.clear();
+    return 0;
+}
+
+int ReplacementFile::SyncFolder() const
+{
+    const int readable = OpenUninterruptedIn(folder, ".", O_RDONLY | O_DIRECTORY);
+    if (readable < 0)
+        return errno;
+    const int error = ::fsync(readable) == 0 ? 0 : errno;
+    ::close(readable);
+    return error;
+}
+
+void SetBeforeReplacingForTesting(std::function<void()> action)
+{
+    beforeReplacingForTesting = std::move(action);
+}
