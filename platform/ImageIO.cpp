@@ -41,6 +41,8 @@ std::optional<int> SniffFormat(const QString& path)
     throw ImageIOException(0);
 }
 
+std::function<void()> beforeDecodingForTesting;
+
 int TiffCompressionToWrite(int32_t compressionRead)
 {
     return compressionRead == 1 || compressionRead == 8 ? compressionRead : 5;
@@ -62,22 +64,30 @@ ImageIO::Format ImageIO::FormatFromPath(const QString& path)
     throw ImageIOException(0);
 }
 
+// The file is opened once, and its pixels, its identity and its metadata are all read from that
+// one file.
 void ImageIO::Load(const QString& path)
 {
     FormatFromPath(path);
     fileName = QFileInfo(path).fileName();
-    DecodeImage(path);
-    xmpRead = ReadXmp(path, metadata);
+    std::optional<FileForReading> file;
+    const Format format = OpenDecoder(path, file);
+    if (beforeDecodingForTesting)
+        beforeDecodingForTesting();
+    DecodeImage(*file, format);
+    xmpRead = ReadXmp(file->Path(), metadata);
 }
 
-// A file that is missing, unreadable or empty is tried again until the retry period has passed,
-// sleeping between tries; one that holds other bytes than an image is refused at once.
-ImageIO::Format ImageIO::OpenDecoder(const QString& path) const
+// Opens the file into file. A file that is missing, unreadable or empty is tried again until the
+// retry period has passed, sleeping between tries; one that holds other bytes than an image is
+// refused at once.
+ImageIO::Format ImageIO::OpenDecoder(const QString& path, std::optional<FileForReading>& file) const
 {
     using Clock = RetryClock::Clock;
     const Clock::time_point deadline = retryClock->Now() + openRetryPeriod;
     for (;;) {
-        if (const std::optional<int> format = SniffFormat(path))
+        file.emplace(path);
+        if (const std::optional<int> format = file->IsOpen() ? SniffFormat(file->Path()) : std::nullopt)
             return Format(*format);
         const Clock::time_point now = retryClock->Now();
         if (now >= deadline)
@@ -86,16 +96,15 @@ ImageIO::Format ImageIO::OpenDecoder(const QString& path) const
     }
 }
 
-void ImageIO::DecodeImage(const QString& path)
+void ImageIO::DecodeImage(const FileForReading& file, Format format)
 {
     ImageFileProperties properties;
     ImageBufferRowTarget target;
-    const Format format = OpenDecoder(path);
-    knownFile = FileIdentity::OfPath(path);
+    knownFile = FileIdentity::OfDescriptor(file.Descriptor());
     if (format == Format::Tiff)
-        ReadTiff(path, properties, target);
+        ReadTiff(file.Path(), properties, target);
     else
-        ReadJpeg(path, properties, target);
+        ReadJpeg(file.Path(), properties, target);
     compression = properties.compression;
     resolutionX = properties.resolutionX;
     resolutionY = properties.resolutionY;
@@ -105,6 +114,11 @@ void ImageIO::DecodeImage(const QString& path)
         std::copy(properties.iccProfile.begin(), properties.iccProfile.end(), profile.get());
     }
     image = std::move(target.buffer);
+}
+
+void SetBeforeDecodingForTesting(std::function<void()> action)
+{
+    beforeDecodingForTesting = std::move(action);
 }
 
 void ImageIO::Save(const QString& path)

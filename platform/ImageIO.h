@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/image/QMImageBuffer.h"
+#include "platform/FileForReading.h"
 #include "platform/FileIdentity.h"
 #include "platform/RetryClock.h"
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,8 @@ public:
     // The clock of the retry period, the steady clock unless set; not owned.
     void SetRetryClock(const RetryClock& clock) { retryClock = &clock; }
 
+    // Reads the file at path, opened once: its pixels, its identity and its metadata all come from
+    // that one file.
     void Load(const QString& path);
     // Writes result to path and releases it. The file is replaced only when everything succeeded
     // and it is still the file that was loaded (or last saved) by this object.
@@ -51,8 +55,8 @@ private:
     };
 
     static Format FormatFromPath(const QString& path);
-    Format OpenDecoder(const QString& path) const;
-    void DecodeImage(const QString& path);
+    Format OpenDecoder(const QString& path, std::optional<FileForReading>& file) const;
+    void DecodeImage(const FileForReading& file, Format format);
     FileIdentity EncodeImage(const QMImageBuffer& pixels, const QString& path) const;
     ImageFileProperties Properties() const;
 
@@ -62,3 +66,7 @@ private:
     // The file as it was loaded or last saved: a save refuses to replace any other.
     std::optional<FileIdentity> knownFile;
 };
+
+// Runs the action in every load between the opening of the file and the reading of its pixels, for
+// tests; an empty action runs nothing. Set only while no load runs.
+void SetBeforeDecodingForTesting(std::function<void()> action);

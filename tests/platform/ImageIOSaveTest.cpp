@@ -311,6 +311,39 @@ TEST(ImageIOSave, StaysInTheFolderItJudgedWhenTheFolderIsMovedMeanwhile)
     }
 }
 
+// The photo's folder is swapped for a link to another folder that holds a photo of the same name,
+// after the photo was opened and before its pixels are read: the load reads only the photo it
+// opened, its pixels and its metadata, and a save through the path, which now leads to the other
+// folder, leaves that folder's photo as it was.
+TEST(ImageIOLoad, ReadsTheOneFileItOpenedWhenTheFolderIsSwappedMeanwhile)
+{
+    using velarix::test::SwappableFolder;
+    QTemporaryDir dir;
+    SwappableFolder folder(dir.filePath("photos"));
+    const QString path = folder.FilePath("photo.tif");
+    TiffFixture photo;
+    photo.width = 7;
+    WriteTiffFixture(path, photo);
+    TiffFixture others = photo;
+    others.width = 9;
+    const QString other = folder.Other() + "/photo.tif";
+    WriteTiffFixture(other, others);
+    AddMetadataFixture(other);
+    const QByteArray othersBytes = FileBytes(other);
+    ImageIO io;
+    bool swapped = false;
+    SetBeforeDecodingForTesting([&] { swapped = folder.Exchange(); });
+    io.Load(path);
+    SetBeforeDecodingForTesting({});
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(io.image->bounds.Width(), 7);
+    EXPECT_EQ(io.metadata.findKey(Exiv2::XmpKey("Xmp.dc.title")), io.metadata.end());
+    io.result = CopyOfBuffer(*io.image);
+    EXPECT_THROW(io.Save(path), ImageIOException);
+    EXPECT_EQ(FileBytes(other), othersBytes);
+}
+
 // A failed save leaves the original byte for byte and no stray file beside it.
 class FailedSave : public ::testing::Test
 {
