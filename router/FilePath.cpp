@@ -57,11 +57,12 @@ ResultCode FilePath::CopyInto(const QString& folder, bool overwrite, QString* ta
     if (last < 0)
         return ResultCode::Failure;
     QByteArray bytes;
-    if (ReadWholeFile(path, &bytes) != ResultCode::Success)
+    struct stat source
+    {
+    };
+    if (ReadWholeFile(path, &bytes) != ResultCode::Success || ::stat(QFile::encodeName(path).constData(), &source) != 0)
         return ResultCode::Failure;
-    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     *target = folder + path.mid(last);
-    return ReplaceFile(*target, bytes, overwrite, (QFileInfo(path).permissions() & modeBits) | QFileDevice::WriteOwner);
+    // The copy keeps the source's permission bits, and its owner may write it.
+    return ReplaceFile(*target, bytes, overwrite, (source.st_mode & 0777) | S_IWUSR);
 }

@@ -3,10 +3,10 @@
 #include "router/ResultCode.h"
 
 #include <QByteArray>
-#include <QFileDevice>
 #include <QString>
 
 #include <optional>
+#include <sys/types.h>
 
 // Whole-file reads and writes of the router.
 
@@ -25,6 +25,6 @@ ResultCode WriteWholeFile(const QString& folder, const QString& name, const QByt
 // Writes the bytes into a new file beside the target and renames it over the target only when it
 // is complete, so a failed write never damages what the target held. An existing target without
 // any write permission bit is not replaced; without overwrite no existing target is. The new
-// file gets the given permissions, else the default ones of a new file.
+// file gets the given permission bits, else the default ones of a new file.
 ResultCode ReplaceFile(const QString& path, const QByteArray& bytes, bool overwrite,
-                       std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                       std::optional<mode_t> mode = std::nullopt);

@@ -13,7 +13,7 @@ namespace {
 // The name of root's entry in the password database; "root" when there is none.
 QByteArray RootsName()
 {
-    const std::optional<RootsPasswordEntry> root = ReadRootsPasswordEntry();
+    const std::optional<UserAccount> root = ReadRootsPasswordEntry();
     return root && !root->name.isEmpty() ? root->name : QByteArrayLiteral("root");
 }
 

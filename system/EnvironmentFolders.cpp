@@ -112,7 +112,7 @@ QString RootsHome()
 {
     if (!RootsHomeForTesting().isEmpty())
         return RootsHomeForTesting();
-    const std::optional<RootsPasswordEntry> root = ReadRootsPasswordEntry();
+    const std::optional<UserAccount> root = ReadRootsPasswordEntry();
     return root ? AbsoluteOrEmpty(QFile::decodeName(root->home)) : QString();
 }
 

@@ -19,7 +19,11 @@ struct UserAccount
     std::vector<gid_t> groups;
 };
 
-// The entry of the user id, or of the name, with her groups; none, with why naming what was asked
-// and what the database answered, when the database holds no such entry or cannot be read.
+// The entry of the user id, or of the name, without her groups; none, with why naming what was
+// asked and what the database answered, when the database holds no such entry or cannot be read.
+std::optional<UserAccount> ReadPasswordEntry(uid_t uid, QString& why);
+std::optional<UserAccount> ReadPasswordEntry(const QByteArray& name, QString& why);
+
+// The same with her groups; none, with why, also when the groups cannot be read.
 std::optional<UserAccount> ReadUserAccount(uid_t uid, QString& why);
 std::optional<UserAccount> ReadUserAccount(const QByteArray& name, QString& why);
