@@ -3,8 +3,6 @@
 #include "system/LinkTarget.h"
 #include "system/ReplacementFile.h"
 
-#include <unistd.h>
-
 bool SafeFileWriter::WriteWhole(const QString& filePath, const QByteArray& bytes)
 {
     // An uncommitted replacement removes its new file and leaves the target alone.
@@ -24,7 +22,7 @@ bool SafeFileWriter::Write(ReplacementFile& file, const QByteArray& bytes)
 
 bool SafeFileWriter::Flush(ReplacementFile& file)
 {
-    return ::fdatasync(file.Descriptor()) == 0;
+    return file.Sync() == 0;
 }
 
 bool SafeFileWriter::Commit(ReplacementFile& file)

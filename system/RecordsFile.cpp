@@ -34,8 +34,8 @@ constexpr mode_t SystemsRecordsMode = SystemsFileMode;
 
 // Replaces the file whole, a link followed to the file it leads to, within the folder held from
 // the moment the file is judged (ReplacementFile): where the system's modes hold (GetsSystemsModes)
-// with the mode SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its mode
-// (less the umask) and a new one gets 0666 less the umask. A file this process may not write stays.
+// with the mode SystemsRecordsMode whatever the umask; elsewhere a replaced file keeps its
+// permission bits exactly, whatever the umask, and a new one gets 0666 less the umask. A file this process may not write stays.
 bool ReplaceWhole(const QString& path, const QByteArray& contents)
 {
     const bool systemsMode = GetsSystemsModes(path);

@@ -37,17 +37,20 @@ int ReplacementFile::Open(NewFileMode mode)
     folder = OpenUninterrupted(QFileInfo(path).path(), O_PATH | O_DIRECTORY);
     if (folder < 0)
         return errno;
-    mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0666;
     struct stat target
     {
     };
-    if (mode == NewFileMode::LikeTarget && TargetStatus(&target) == 0 && S_ISREG(target.st_mode))
-        permissions = target.st_mode & 0777;
+    const bool likeTarget = mode == NewFileMode::LikeTarget && TargetStatus(&target) == 0 && S_ISREG(target.st_mode);
     descriptor = MakeNewOwnFile(
         folder,
         [this] { return '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16); },
-        O_WRONLY, &newName, permissions);
-    return descriptor < 0 ? errno : 0;
+        O_WRONLY, &newName, mode == NewFileMode::OwnerOnly ? 0600 : 0666);
+    if (descriptor < 0)
+        return errno;
+    // The umask narrowed the mode it was made with; the target's bits are given back as they were.
+    if (likeTarget && ::fchmod(descriptor, target.st_mode & 0777) != 0)
+        return errno;
+    return 0;
 }
 
 int ReplacementFile::TargetStatus(struct stat* status, bool followLink) const
@@ -73,9 +76,17 @@ int ReplacementFile::Write(const QByteArray& contents)
     return 0;
 }
 
+int ReplacementFile::Sync()
+{
+    if (::fsync(descriptor) != 0)
+        return errno;
+    synced = true;
+    return 0;
+}
+
 int ReplacementFile::Commit(unsigned renameFlags)
 {
-    int error = ::fsync(descriptor) == 0 ? 0 : errno;
+    int error = synced ? 0 : Sync();
     if (::close(descriptor) != 0 && error == 0)
         error = errno;
     descriptor = -1;

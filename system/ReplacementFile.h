@@ -16,14 +16,16 @@
 class ReplacementFile
 {
 public:
-    // The permissions the new file is made with, less the umask.
+    // The permissions the new file is made with.
     enum class NewFileMode
     {
-        // 0600: nobody else may open it while it is written; the caller gives the final mode.
+        // 0600 less the umask: nobody else may open it while it is written; the caller gives the
+        // final mode.
         OwnerOnly,
-        // 0666, the mode a new file gets.
+        // 0666 less the umask, the mode a new file gets.
         Default,
-        // The target's permissions where it is a regular file, else 0666.
+        // The target's permission bits exactly, whatever the umask, where it is a regular file;
+        // else 0666 less the umask.
         LikeTarget,
     };
 
@@ -45,9 +47,13 @@ public:
     bool TargetWritable() const;
     // Writes all the bytes to the new file: 0, or the errno of the failure.
     int Write(const QByteArray& contents);
-    // Syncs the new file to the disk, closes it and renames it over the target (renameat2(2) with
-    // the flags, RENAME_NOREPLACE to keep an existing target): 0, or the errno of the failure.
-    // Before the rename nothing is left of the new file and the target stays as it was.
+    // Writes the new file's contents to the disk: 0, or the errno of the failure. Commit syncs
+    // only a file that this has not synced.
+    int Sync();
+    // Syncs the new file to the disk unless Sync did, closes it and renames it over the target
+    // (renameat2(2) with the flags, RENAME_NOREPLACE to keep an existing target): 0, or the errno
+    // of the failure. Before the rename nothing is left of the new file and the target stays as it
+    // was.
     int Commit(unsigned renameFlags = 0);
     // Writes the folder's entries to the disk, so that the rename outlasts a power loss: 0, or the
     // errno of the failure (the folder cannot be read, for one).
@@ -59,6 +65,7 @@ private:
     QByteArray newName;
     int folder = -1;
     int descriptor = -1;
+    bool synced = false;
 };
 
 // Runs the action in every Commit between the judgement of the target and the rename, for tests;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString FileFormAsString(const QByteArray& fileBytes)
@@ -195,4 +197,31 @@ TEST_F(SettingWriter, ReadOnlyFolderAnswersFalseAndKeepsTheOldFile)
         EXPECT_EQ(ReadAll(path), "old");
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
+}
+
+// A setting file replaced keeps its permission bits exactly, whatever the umask of the program
+// that saves it, as the file it replaces had them.
+TEST_F(SettingWriter, ReplacedFileKeepsItsPermissionBitsWhateverTheUmask)
+{
+    const struct
+    {
+        mode_t umask;
+        mode_t target;
+    } rows[] = {{022, 0664}, {077, 0644}};
+    for (const auto& row : rows) {
+        const QString path = folder.filePath("Kept.f1s");
+        ASSERT_TRUE(WriteAll(path, "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), row.target), 0);
+        const mode_t before = ::umask(row.umask);
+
+        const bool written = WriteSettingFile(path, FixtureMap(), "ColorFilm");
+        ::umask(before);
+
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(written) << std::oct << row.umask;
+        EXPECT_EQ(status.st_mode & 07777, row.target) << std::oct << row.umask;
+    }
 }
