@@ -1,9 +1,9 @@
 #include "library/MailSender.h"
 
 #include "filter/ProductIdentity.h"
-#include "gui/DesktopOpener.h"
 #include "gui/UserPrompts.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,7 +32,9 @@ void MailSender::Send(const QString& filePath)
         query.addQueryItem(QStringLiteral("attach"), absolutePath);
         QUrl address(QStringLiteral("mailto:"));
         address.setQuery(query);
-        if (!DesktopOpener::Open(address))
+        // Like xdg-email, the mail program is started as this process: after an elevated start the
+        // attachment is root's file, which the user who elevated could not read.
+        if (!QDesktopServices::openUrl(address))
             ReportFailure(
                 tr("Unable to send mail.  The system was not able to load a required library. (%1)").arg(MailProgram));
         emit Finished();

@@ -6,7 +6,8 @@
 class QWidget;
 
 // Hands a file to the default mail program as the attachment of a new message: through
-// "xdg-email --attach", else through a mailto address. Failures are shown over the owner.
+// "xdg-email --attach", else through a mailto address. Both run as this process, root included
+// (its file would be closed to the user who elevated). Failures are shown over the owner.
 class MailSender : public QObject
 {
     Q_OBJECT

@@ -1,13 +1,18 @@
 #include "filter/SafeFileWriter.h"
+#include "gui/DesktopOpener.h"
 #include "library/MailSender.h"
+#include "system/OpenAsUserWhoElevated.h"
 #include "system/ReplacementFile.h"
 #include "tests/library/SettingsTreeFixture.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDesktopServices>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrlQuery>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +183,26 @@ TEST_F(SettingMail, WithoutXdgEmailTheMailtoAddressIsOpened)
     QDesktopServices::unsetUrlHandler("mailto");
     SendAndWait();
     EXPECT_EQ(LastBox(), "Unable to send mail.  The system was not able to load a required library. (xdg-email)");
+}
+
+// After an elevated start the mail fallback still runs as root, as xdg-email does: the attachment
+// is root's file, which the user who elevated could not read.
+TEST_F(SettingMail, AsRootAfterSudoTheMailtoAddressIsOpenedAsRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, as under sudo";
+    qputenv("PATH", binFolder.toLocal8Bit());
+    const velarix::test::ScopedVariable mark("SUDO_UID", "65534");
+    DesktopOpener::SetUserOpener(OpenAsUserWhoElevated);
+    AddressCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
+
+    SendAndWait();
+
+    DesktopOpener::SetUserOpener(nullptr);
+    ASSERT_EQ(catcher.addresses.size(), 1);
+    EXPECT_EQ(QUrlQuery(catcher.addresses[0]).queryItemValue("attach", QUrl::FullyDecoded), source);
+    EXPECT_TRUE(treePrompts.boxes.empty());
 }
 
 } // namespace
