@@ -58,6 +58,11 @@ struct FolderList
 constexpr FolderList FolderLists[] = {{"XDG_DATA_DIRS", "/usr/local/share:/usr/share"},
                                       {"XDG_CONFIG_DIRS", "/etc/xdg"}};
 
+// What root sets a list of folders to where none of its entries, nor of its defaults, is left: a
+// name below which no user but root can make a folder. An unset list would make Qt's look-ups fall
+// back to the defaults unjudged.
+constexpr char NoFolders[] = "/dev/null";
+
 // The lists of folders of which root keeps only the entries the rule trusts, in order: those above,
 // and the folders programs are looked for in (no program of another user's runs as root).
 constexpr const char* KeptEntryLists[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "PATH"};
@@ -268,8 +273,10 @@ QStringList EnvironmentFolderList(const char* variable)
     if (!FindList(variable))
         return {};
     // Root's start-up settled the list, its defaults judged where none was left: it is read back.
-    if (IsRoot() && IsStillSettled({variable}))
-        return TakenEntries(qEnvironmentVariable(variable), false, nullptr);
+    if (IsRoot() && IsStillSettled({variable})) {
+        const QString settled = qEnvironmentVariable(variable);
+        return settled == QLatin1String(NoFolders) ? QStringList() : TakenEntries(settled, false, nullptr);
+    }
     // Root judges the defaults as it judges a given entry: they are folders of the system's, which
     // another user may still have been given to write.
     QList<std::pair<QString, QString>> skipped;
@@ -315,11 +322,17 @@ void SettleRootsFolders(QStringList& replaced, QStringList& removed)
             set(single->variable, answer.folder);
     }
     for (const char* variable : KeptEntryLists) {
-        const QStringList entries = TakenOrDefaultEntries(variable, true, nullptr);
-        if (entries.isEmpty())
-            remove(variable);
-        else
+        const bool folderList = FindList(variable) != nullptr;
+        QList<std::pair<QString, QString>> skipped;
+        const QStringList entries = TakenOrDefaultEntries(variable, true, folderList ? &skipped : nullptr);
+        for (const auto& [folder, why] : skipped)
+            SayNotTaken(variable, folder, why, entries.value(0));
+        if (!entries.isEmpty())
             set(variable, entries.join(':'));
+        else if (folderList)
+            set(variable, QString::fromLatin1(NoFolders));
+        else
+            remove(variable);
     }
     const QMutexLocker locker(&settledMutex);
     for (const SingleFolder& single : SingleFolders)

@@ -46,8 +46,11 @@ bool IsFolderVariable(const QString& name);
 // folder root takes (removes it where root takes none, as the runtime folder without a trusted
 // one); keeps a seam only where it is taken; sets XDG_DATA_DIRS and XDG_CONFIG_DIRS, whether they
 // were set or not, to their trusted entries, or to their trusted defaults when none is left, so that
-// Qt's look-ups and every program root starts see the list root reads; keeps of PATH only the
-// trusted entries; removes a list with no trusted entry at all. Adds the names it changed to
+// Qt's look-ups and every program root starts see the list root reads, and to "/dev/null", which
+// names no folder that a user could make, where not even a default is left (unset, Qt would take
+// its defaults unjudged); keeps of PATH only the trusted entries, and removes it where none is
+// left. Says on stderr, as the look-ups do, each entry of XDG_DATA_DIRS and XDG_CONFIG_DIRS it did
+// not take and why. Adds the names it changed to
 // replaced and removed, and records what it set for the look-ups above.
 void SettleRootsFolders(QStringList& replaced, QStringList& removed);
 

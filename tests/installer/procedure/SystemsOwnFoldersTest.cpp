@@ -43,7 +43,8 @@ constexpr gid_t Staff = 50;
 const char* const StrayNames[] = {"Quillmark", "applications", "icons", "mime", "mimeapps.list"};
 
 // The system's folders of one case: the program and data folders with the given mode and the
-// group staff, the configuration folder root's 0755, and a working folder for the test program.
+// group staff, the configuration folder root's 0755 (0777 where every user may write the others),
+// and a working folder for the test program.
 struct PrivateSystem
 {
     PrivateSystem(const QString& folder, mode_t mode)
@@ -57,7 +58,7 @@ struct PrivateSystem
             EXPECT_EQ(::chown(path.constData(), 0, Staff), 0);
             EXPECT_EQ(::chmod(path.constData(), mode), 0);
         }
-        EXPECT_EQ(::chmod(QFile::encodeName(folder + "/xdg").constData(), 0755), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(folder + "/xdg").constData(), mode == 0777 ? 0777 : 0755), 0);
     }
 
     // The shell commands that mount the folders in place of the system's and make the rest but the
@@ -239,12 +240,30 @@ TEST_F(InPrivateMounts, WorldWritable)
     // Root judges the list's defaults as it judges given entries: the data folder that every user
     // may write is not read, neither by root's look-ups nor by Qt's or a program's that root starts,
     // since the start-up sets the list it judged.
+    // Where not even a default is left, as for the configuration folder that every user may write,
+    // the list names no folder that a user could make: unset, Qt would read the defaults unjudged.
+    // The start-up says which folder it skipped and why.
     const ScopedVariable dataFolders("XDG_DATA_DIRS", QString());
+    const ScopedVariable configFolders("XDG_CONFIG_DIRS", QString());
     EXPECT_EQ(GetCommonDataFolder().toStdString(), "/usr/share");
-    QProcess probe;
-    probe.start(VELARIX_SYSTEM_PROBE, {"variable", "XDG_DATA_DIRS"});
-    ASSERT_TRUE(probe.waitForFinished(velarix::test::WaitLimitMilliseconds));
-    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "/usr/share\n");
+    const struct
+    {
+        const char* variable;
+        const char* value;
+        const char* said;
+    } lists[] = {
+        {"XDG_DATA_DIRS", "/usr/share\n",
+         "XDG_DATA_DIRS=/usr/local/share is not used (/usr/local/share may be written"},
+        {"XDG_CONFIG_DIRS", "/dev/null\n", "XDG_CONFIG_DIRS=/etc/xdg is not used (/etc/xdg may be written"},
+    };
+    for (const auto& list : lists) {
+        QProcess probe;
+        probe.start(VELARIX_SYSTEM_PROBE, {"variable", list.variable});
+        ASSERT_TRUE(probe.waitForFinished(velarix::test::WaitLimitMilliseconds));
+        EXPECT_EQ(probe.readAllStandardOutput().toStdString(), list.value);
+        const QString said = QString::fromLocal8Bit(probe.readAllStandardError());
+        EXPECT_TRUE(said.contains(list.said)) << said.toStdString();
+    }
 }
 
 } // namespace
