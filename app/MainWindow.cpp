@@ -72,6 +72,8 @@ void MainWindow::BuildWidgets()
     batchBar->setRange(0, 1);
     currentFileLabel = new QLabel;
     currentFileLabel->setObjectName("currentFileLabel");
+    // It names the file being processed, which is shown as it is named, never read as markup.
+    currentFileLabel->setTextFormat(Qt::PlainText);
     currentFileBar = new QProgressBar;
     currentFileBar->setObjectName("currentFileBar");
     currentFileBar->setTextVisible(false);

@@ -5,7 +5,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-BatchLogDialog::BatchLogDialog(QWidget* parent, const QString& title, const QString& log)
+BatchLogDialog::BatchLogDialog(QWidget* parent, const QString& title, const QString& log, Qt::TextFormat format)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -18,6 +18,9 @@ BatchLogDialog::BatchLogDialog(QWidget* parent, const QString& title, const QStr
     auto* text = new QTextEdit;
     text->setReadOnly(true);
     text->setMinimumWidth(450);
-    text->setText(log);
+    if (format == Qt::RichText)
+        text->setHtml(log);
+    else
+        text->setPlainText(log);
     layout->addWidget(text);
 }

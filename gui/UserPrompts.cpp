@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -72,12 +72,9 @@ QString WithJoinersInside(const QString& text, const QList<QRegularExpressionMat
     return joined + text.sliced(copied);
 }
 
-// The text as a box shows it: no line ends inside a path (nor inside a web address). A rich text
-// is shown as given.
+// The text as a box shows it: no line ends inside a path (nor inside a web address).
 QString WithPathsUnbroken(const QString& text)
 {
-    if (Qt::mightBeRichText(text))
-        return text;
     const QList<QRegularExpressionMatch> paths = PathsIn(text);
     return WithJoinersInside(WithBlanksKept(text, paths), paths);
 }
@@ -88,7 +85,12 @@ QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& 
                                                  QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, WithPathsUnbroken(text), buttons, owner);
+    QMessageBox box(icon, caption, QString(), buttons, owner);
+    // The text is plain, whatever the names of files in it hold; the box's label opens no link.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(WithPathsUnbroken(text));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setOpenExternalLinks(false);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     FitWindowWhenShown(box);
@@ -145,9 +147,9 @@ bool UserPrompts::Confirm(QWidget* parent, const QString& title, const QString& 
            QMessageBox::Yes;
 }
 
-void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log)
+void UserPrompts::ShowBatchLog(QWidget* parent, const QString& title, const QString& log, Qt::TextFormat format)
 {
-    auto* dialog = new BatchLogDialog(parent, title, log);
+    auto* dialog = new BatchLogDialog(parent, title, log, format);
     FitWindowWhenShown(*dialog);
     dialog->exec();
 }

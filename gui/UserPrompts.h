@@ -18,7 +18,9 @@ public:
     virtual ~UserPrompts() = default;
 
     // A message box with the caption, text, icon and buttons, the default button (none: Qt's choice)
-    // and the owner (none: a box of its own); the button chosen.
+    // and the owner (none: a box of its own); the button chosen. The text is shown as plain text,
+    // never read as markup, and its label opens no link; each path in it stays whole on one line,
+    // a no-break space in place of each blank and an unseen word joiner wherever a line could break.
     virtual QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& caption, const QString& text,
                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
@@ -37,8 +39,10 @@ public:
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text);
     // Runs a dialog of the program modally; its result code.
     virtual int RunDialog(QDialog& dialog);
-    // The modal batch log dialog.
-    virtual void ShowBatchLog(QWidget* parent, const QString& title, const QString& log);
+    // The modal batch log dialog: the log as plain text, or a rich text that the program composed,
+    // every name in it escaped.
+    virtual void ShowBatchLog(QWidget* parent, const QString& title, const QString& log,
+                              Qt::TextFormat format = Qt::PlainText);
     // The multiple-file open dialog; empty when cancelled.
     virtual QStringList ChooseFilesToOpen(QWidget* parent, const QString& caption, const QString& folder,
                                           const QString& filter);

@@ -294,7 +294,7 @@ void PreferencesDialog::doUpdate()
     // The report's dialog is the one of the batch log: an OK button above read-only rich text.
     const QString report = ImportReport(outcome, alreadyImported);
     if (!report.isEmpty())
-        UserPrompts::Current().ShowBatchLog(this, ProductName(), report);
+        UserPrompts::Current().ShowBatchLog(this, ProductName(), report, Qt::RichText);
     if (!outcome.imported.isEmpty())
         emit newUserSettingsAdded();
     Preferences().SetUserSettingsImported(FilterClassName(run), true);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMap>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,9 +24,12 @@ namespace {
 constexpr int SelectDelayMilliseconds = 10;
 constexpr int ToolTipLineLength = 40;
 
+// The setting's description, or its name where it has none, shown as it stands: where Qt would
+// take the text for markup, it is given as the rich text that shows it literally.
 QString SettingToolTip(const QString& name, const QString& description)
 {
-    return description.isEmpty() ? name : WrapToolTipText(description);
+    const QString text = description.isEmpty() ? name : WrapToolTipText(description);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 QTreeWidgetItem* MakeSettingItem(const QString& name, const QString& path, const QString& description)

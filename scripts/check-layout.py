@@ -8,8 +8,10 @@ A folder whose contents say "every folder may include it" may be included from e
 Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, an XDG folder variable or TMPDIR
 and on a folder made with mkpath, mkdir, mkdirat or create_directory (or create_directories): folders come only
 through system/'s look-ups and makers. And on a program whose main does not call the start-up,
-KeepRootInItsOwnFolders() and then PrepareWidgets(...), first (the build's own tools aside). Comments are not read; the sources not yet added
-to git, unless git ignores them, are checked too."""
+KeepRootInItsOwnFolders() and then PrepareWidgets(...), first (the build's own tools aside). And on an address
+opened past the one opener: QDesktopServices::openUrl, a start of xdg-open or xdg-email, or a label that opens its
+links itself (setOpenExternalLinks(true)), outside the opener, the opener for the user who elevated and the mail
+sender. Comments are not read; the sources not yet added to git, unless git ignores them, are checked too."""
 import re
 import subprocess
 import sys
@@ -26,6 +28,9 @@ unchecked = {"tests", "bench"}
 folder_variable = re.compile(r'\b(?:secure_getenv|getenv|qgetenv|qEnvironmentVariable\w*|(?<=\.|>)value)\s*\(\s*'
                              r'(?:[\w:]+\s*\(\s*)?(?:u8|[uUL])?"(?:HOME|TMPDIR|XDG_\w+_(?:HOME|DIRS?))"')
 folder_maker = re.compile(r"\b(mkpath|mkdirat|mkdir|create_directories|create_directory)\s*\(")
+# An address opened other than through the one opener, and the sources that may open one.
+address_opener = re.compile(r'QDesktopServices\s*::\s*openUrl\b|"xdg-(?:open|email)"|setOpenExternalLinks\s*\(\s*true\s*\)')
+openers = {"gui/DesktopOpener.cpp", "system/OpenAsUserWhoElevated.cpp", "library/MailSender.cpp"}
 main_function = re.compile(r"^int\s+main\s*\(", re.MULTILINE)
 start_up = "KeepRootInItsOwnFolders() and PrepareWidgets(...)"
 first_call = re.compile(r"[^)]*\)\s*\{\s*(?:::)?KeepRootInItsOwnFolders\(\);\s*(?:::)?PrepareWidgets\([^;]*\);")
@@ -100,6 +105,14 @@ def environment_faults(source, text):
     return faults
 
 
+def opener_faults(source, text):
+    """Addresses opened past the one opener (DesktopOpener), which opens them as the user who elevated."""
+    if source in openers:
+        return []
+    return [f"{source}:{line_of(text, match.start())}: opens an address past DesktopOpener::Open"
+            for match in address_opener.finditer(text)]
+
+
 def start_up_faults(source, text):
     """A program's main whose first statement is not the start-up. The build's own tools (tools/), which
     the build runs and nothing installs, take their environment as it is."""
@@ -136,7 +149,7 @@ def main():
             names = list(table)
             allowed = set(names[names.index(folder) + 1:])
         text = without_comments((root / source).read_text())
-        faults += environment_faults(source, text) + start_up_faults(source, text)
+        faults += environment_faults(source, text) + start_up_faults(source, text) + opener_faults(source, text)
         for number, line in enumerate(text.splitlines(), 1):
             match = include.match(line)
             if not match:

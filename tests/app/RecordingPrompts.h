@@ -25,7 +25,7 @@ public:
         events << "confirm: " + title + " | " + text;
         return confirmAnswer;
     }
-    void ShowBatchLog(QWidget*, const QString& title, const QString& log) override
+    void ShowBatchLog(QWidget*, const QString& title, const QString& log, Qt::TextFormat) override
     {
         events << "log: " + title + " | " + log;
     }

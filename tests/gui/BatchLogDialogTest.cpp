@@ -40,4 +40,27 @@ TEST(BatchLogDialog, ShowsOkAboveTheReadOnlyLog)
     EXPECT_TRUE(alive.isNull());
 }
 
+// The log is plain text, names of files with markup in them included; the import report, which the
+// program composes as rich text with every name escaped, is laid out as rich text.
+TEST(BatchLogDialog, ShowsTheLogAsPlainTextAndAComposedReportAsRichText)
+{
+    const struct
+    {
+        QString log;
+        Qt::TextFormat format;
+        QString shown;
+    } rows[] = {
+        {"Unable to load '/x/<b>a</b>.tif': Unsupported image format.\n", Qt::PlainText,
+         "Unable to load '/x/<b>a</b>.tif': Unsupported image format.\n"},
+        {"<b>a&lt;b</b>", Qt::RichText, "a<b"},
+    };
+    for (const auto& row : rows) {
+        BatchLogDialog dialog(nullptr, "Velarix 3", row.log, row.format);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* text = dialog.findChild<QTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText().toStdString(), row.shown.toStdString());
+    }
+}
+
 } // namespace

@@ -349,16 +349,18 @@ TEST(QtPrompts, BoxKeepsEachPathOnOneLine)
         EXPECT_EQ(breaking, std::vector<int> {});
     }
 
-    // A rich text is the box's own to lay out: its tags stay whole.
-    const QString rich = QStringLiteral("<p>Nothing was changed: <b>/usr/local/share</b> may be written.</p>");
+    // A text that holds tags is shown as it stands, its tags as written: a box's text is plain.
+    const QString tagged = QStringLiteral("<p>Nothing was changed: <b>x<b> may be written.<br>");
     QString shown;
     WhenModal([&shown](QWidget* box) {
-        shown = qobject_cast<QMessageBox*>(box)->text();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        auto* document = label ? label->findChild<QTextDocument*>() : nullptr;
+        shown = document ? document->toPlainText() : label->text();
         qobject_cast<QDialog*>(box)->accept();
     });
-    prompts.ShowBox(nullptr, "Quillmark Velarix 3", rich, QMessageBox::Critical, QMessageBox::Ok,
+    prompts.ShowBox(nullptr, "Quillmark Velarix 3", tagged, QMessageBox::Critical, QMessageBox::Ok,
                     QMessageBox::NoButton);
-    EXPECT_EQ(shown.toStdString(), rich.toStdString());
+    EXPECT_EQ(shown.toStdString(), tagged.toStdString());
 }
 
 TEST(QtPrompts, FolderChooserPreselectsTheFolderAndCancelsEmpty)

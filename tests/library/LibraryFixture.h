@@ -38,7 +38,7 @@ public:
         return answer;
     }
 
-    void ShowBatchLog(QWidget*, const QString& title, const QString& text) override
+    void ShowBatchLog(QWidget*, const QString& title, const QString& text, Qt::TextFormat) override
     {
         reports.push_back({title, text, QApplication::overrideCursor() != nullptr});
     }

@@ -4,6 +4,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 
 namespace {
 
@@ -133,6 +134,37 @@ TEST_F(SettingsListing, TooltipIsTheWrappedDescriptionOrTheName)
     EXPECT_EQ(Find(*userTree, "Warm")->toolTip(0), "Warm tones with lifted shadows and soft grain \nfor portraits ");
     EXPECT_EQ(Find(*userTree, "Plain")->toolTip(0), "Plain");
     EXPECT_TRUE(Find(*userTree, "Plain")->toolTip(0) == Find(*userTree, "Plain")->text(0));
+}
+
+// A name or description that holds markup shows in the tooltip as it stands.
+TEST_F(SettingsListing, TooltipShowsTheNameOrDescriptionAsItStands)
+{
+    const struct
+    {
+        const char* file;
+        QString name;
+        QString description;
+    } rows[] = {
+        {"Bold.f1s", "<b>Bold</b>", ""},
+        {"Tom.f1s", "Tom", "Tom & <i>Jerry</i>"},
+        {"Less.f1s", "Less", "a&lt;b"},
+        {"Image.f1s", "<img src=\"&#47;dev&#47;zero\">", ""},
+    };
+    for (const auto& row : rows)
+        WriteSetting(userFolder, row.file, row.name, "", row.description);
+    MakeTrees();
+    for (const auto& row : rows) {
+        const QTreeWidgetItem* item = Find(*userTree, row.name);
+        ASSERT_NE(item, nullptr) << row.file;
+        const QString tip = item->toolTip(0);
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText().toStdString(),
+                  (row.description.isEmpty() ? row.name : WrapToolTipText(row.description)).toStdString());
+    }
 }
 
 class SettingsSelection : public SettingsTreeTest
