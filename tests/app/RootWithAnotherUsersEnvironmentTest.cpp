@@ -157,13 +157,15 @@ constexpr char MachineId[] = "5e1a6b0c3d2f4e8a9b7c6d5e4f3a2b1c";
 // test's in /usr/bin stands in for dbus-launch: it leaves a mark and answers the bus library as
 // dbus-launch would from what the display announces. The machine's id, without which the bus library
 // launches nothing, is the test's, in /var/lib/dbus; root's home is a folder of the test's; and all
-// but the test's home is read-only.
+// but the test's home is read-only. The program started is a copy in the test's folder, since the
+// build may lie in the root's home that the namespace hides.
 struct PlainSudoWithDbusLaunch
 {
     PlainSudoWithDbusLaunch(const QString& folder, const QString& machinesRootsHome)
         : folder(folder)
         , mark(folder + "/started")
         , machinesRootsHome(machinesRootsHome)
+        , program(folder + "/quillmark-velarix3")
     {
         EXPECT_TRUE(QDir().mkpath(folder + "/bin") && QDir().mkpath(folder + "/var-lib/dbus"));
         WriteScript(folder + "/bin/dbus-launch", "echo \"$(id -u)\" >> '" + QFile::encodeName(mark) + "'\nexec '" +
@@ -171,6 +173,7 @@ struct PlainSudoWithDbusLaunch
         const QByteArray id = QByteArray(MachineId) + '\n';
         QFile file(folder + "/var-lib/dbus/machine-id");
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(id) == id.size());
+        EXPECT_TRUE(QFile::copy(VELARIX_PROGRAM, program));
     }
 
     // The shell commands, run in the new namespace, that mount it and start the program on the display,
@@ -182,13 +185,15 @@ struct PlainSudoWithDbusLaunch
                        "mount --bind '%2' '%2' && mount --bind '%3' '%4' && mount -o remount,bind,ro / && "
                        "exec env -i DISPLAY=%5 SUDO_UID=65534 %6 '%7'")
             .arg(folder, velarix::test::TestHome(), velarix::test::RootsHome(), machinesRootsHome, display,
-                 desktop.isEmpty() ? QString() : "XDG_CURRENT_DESKTOP=" + desktop, VELARIX_PROGRAM);
+                 desktop.isEmpty() ? QString() : "XDG_CURRENT_DESKTOP=" + desktop, program);
     }
 
     QString folder;
     // Where the stand-in leaves its mark: the user it ran as.
     QString mark;
     QString machinesRootsHome;
+    // The copy of the program that runs there.
+    QString program;
 };
 
 // Her environment also names a program of hers as the address of the session's and the

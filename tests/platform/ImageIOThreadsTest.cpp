@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -87,9 +88,9 @@ bool ThreadCanBeMade()
 // Runs the save probe on the photos in a child process whose user has reached its process limit, so
 // that it can make no thread; answers its wait status, a signal when it has not ended within twice
 // the wait limit.
-int StatusOfSavesWhereNoThreadCanBeMade(const QStringList& photos)
+int StatusOfSavesWhereNoThreadCanBeMade(const QString& probe, const QStringList& photos)
 {
-    QList<QByteArray> arguments {VELARIX_SAVE_PROBE};
+    QList<QByteArray> arguments {QFile::encodeName(probe)};
     for (const QString& photo : photos)
         arguments.append(QFile::encodeName(photo));
     std::vector<char*> argv;
@@ -131,7 +132,13 @@ TEST(ImageIOThreads, AProgramThatCanMakeNoThreadSavesWholeAndEnds)
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread checker ends a child of a threaded process that starts a thread";
 #endif
-    velarix::test::RunUnprivileged([](const QString& folder) {
+    // The user runs a copy of the probe in her own folder: the build may lie where she may not
+    // pass, as in root's home.
+    const auto copyProbe = [](const QString& folder) {
+        ASSERT_TRUE(QFile::copy(VELARIX_SAVE_PROBE, folder + "/save-probe"));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + "/save-probe").constData(), 0755), 0);
+    };
+    velarix::test::RunUnprivileged(copyProbe, [](const QString& folder) {
         const QString uncompressed = folder + "/uncompressed.tif";
         const QString lzw = folder + "/lzw.tif";
         const QString jpeg = folder + "/photo.jpg";
@@ -147,7 +154,7 @@ TEST(ImageIOThreads, AProgramThatCanMakeNoThreadSavesWholeAndEnds)
             ASSERT_NE(FileBytes(normal), FileBytes(photo)) << "a save that rewrites the photo";
         }
 
-        const int status = StatusOfSavesWhereNoThreadCanBeMade(photos);
+        const int status = StatusOfSavesWhereNoThreadCanBeMade(folder + "/save-probe", photos);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the probe failed where no thread can be made (status " << status << ", see above)";
         for (const QString& photo : photos)
