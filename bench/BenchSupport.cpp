@@ -38,13 +38,14 @@ QString WritePhotoFile(const QString& fileName, int bytesPerSample, int compress
             else
                 reinterpret_cast<uint16_t*>(raster.Row(y))[x] = uint16_t(v);
         }
-    QFile(path).open(QIODevice::WriteOnly);
+    QFile output(path);
+    output.open(QIODevice::WriteOnly);
     const ImageFileProperties properties;
     const MetadataAdder noMetadata = [](std::vector<unsigned char>&) {};
     if (compression == 0)
-        WriteJpeg(path, raster, properties, noMetadata);
+        WriteJpeg(output.handle(), raster, properties, noMetadata);
     else
-        WriteTiff(path, raster, compression, properties, noMetadata);
+        WriteTiff(output.handle(), raster, compression, properties, noMetadata);
     return path;
 }
 

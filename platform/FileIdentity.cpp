@@ -14,6 +14,8 @@ FileIdentity FromStatus(const struct stat& status)
     identity.size = int64_t(status.st_size);
     identity.modifiedSeconds = int64_t(status.st_mtim.tv_sec);
     identity.modifiedNanoseconds = int64_t(status.st_mtim.tv_nsec);
+    identity.changedSeconds = int64_t(status.st_ctim.tv_sec);
+    identity.changedNanoseconds = int64_t(status.st_ctim.tv_nsec);
     return identity;
 }
 } // namespace

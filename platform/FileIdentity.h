@@ -6,7 +6,8 @@
 #include <optional>
 
 // What tells a file apart from another one put at the same path later, or from itself after a
-// change: its device and inode, its size and its modification time.
+// change: its device and inode, its size, its modification time and the time its status last
+// changed, which no program can set back (a rename or a new link changes it too).
 struct FileIdentity
 {
     uint64_t device = 0;
@@ -14,6 +15,8 @@ struct FileIdentity
     int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
 
     // The file at path, links followed; nothing when it cannot be examined.
     static std::optional<FileIdentity> OfPath(const QString& path);

@@ -28,25 +28,26 @@ QString CanonicalFile(const QString& path)
     return canonical;
 }
 
-// The status of the entry of that name in the folder, a link not followed; throws code 7 when it
-// cannot be had.
-struct stat EntryStatus(const OpenFolder& folder, const QString& name)
+// The target's name in the folder, opened once without following a link or waiting for a writer,
+// where it is a regular file that this process may write, with a write permission bit for everyone
+// (root too) and, where one is expected, the expected file; throws code 7 otherwise.
+int OpenWritableFile(const OpenFolder& folder, const QString& name, const std::optional<FileIdentity>& expected)
 {
-    struct stat status;
-    if (::fstatat(folder.Descriptor(), Native(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    const QByteArray native = Native(name);
+    const int fd = ::openat(folder.Descriptor(), native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    if (fd < 0)
         throw ImageIOException(7);
-    return status;
-}
-
-// The name, when it names a regular file in the folder that this process may write; throws code 7
-// otherwise. A file without any write permission bit counts as read-only for root as well.
-QString WritableFile(const OpenFolder& folder, const QString& name)
-{
-    const struct stat status = EntryStatus(folder, name);
-    if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        ::faccessat(folder.Descriptor(), Native(name).constData(), W_OK, 0) != 0)
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::faccessat(folder.Descriptor(), native.constData(), W_OK, 0) != 0 ||
+        (expected && FileIdentity::OfDescriptor(fd) != expected)) {
+        ::close(fd);
         throw ImageIOException(7);
-    return name;
+    }
+    return fd;
 }
 
 // The target's owner and group where the process may give them (as root), else its group where
@@ -58,39 +59,53 @@ void TakeOwnership(int fd, const struct stat& target)
 }
 } // namespace
 
-FileReplacement::FileReplacement(const QString& path)
-    : FileReplacement(QFileInfo(CanonicalFile(path)))
+FileReplacement::FileReplacement(const QString& path, const std::optional<FileIdentity>& expected)
+    : FileReplacement(QFileInfo(CanonicalFile(path)), expected)
 {
 }
 
-FileReplacement::FileReplacement(const QFileInfo& target)
-    : folder(target.absolutePath())
-    , name(WritableFile(folder, target.fileName()))
+FileReplacement::FileReplacement(const QFileInfo& targetInfo, const std::optional<FileIdentity>& expected)
+    : folder(targetInfo.absolutePath())
+    , name(targetInfo.fileName())
     , newFile(folder, SaveFilePrefix(name))
+    , target(OpenWritableFile(folder, name, expected))
+    , expected(expected)
 {
     RemoveSaveLeftovers(folder, name);
 }
 
-FileIdentity FileReplacement::Commit(const std::optional<FileIdentity>& expected)
+FileReplacement::~FileReplacement()
+{
+    CloseInBackground(target);
+}
+
+QString FileReplacement::TargetPath() const
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(target);
+}
+
+FileIdentity FileReplacement::Commit()
 {
     const int fd = newFile.Descriptor();
-    const struct stat targetStatus = EntryStatus(folder, name);
+    struct stat targetStatus
+    {
+    };
+    if (::fstat(target, &targetStatus) != 0)
+        throw ImageIOException(7);
     TakeOwnership(fd, targetStatus);
     if (::fchmod(fd, targetStatus.st_mode & 07777) != 0 || ::fsync(fd) != 0)
         throw ImageIOException(7);
-    const std::optional<FileIdentity> written = FileIdentity::OfDescriptor(fd);
-    if (!written || !expected || FileIdentity::OfEntry(folder.Descriptor(), name) != expected)
+    if (!expected || FileIdentity::OfEntry(folder.Descriptor(), name) != expected)
         throw ImageIOException(7);
     if (beforePlacingForTesting)
         beforePlacingForTesting();
-    const int former = ::openat(folder.Descriptor(), Native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (!newFile.Replace(name)) {
-        if (former >= 0)
-            ::close(former);
+    // The former file is freed by the last close of its descriptor, in the background.
+    if (!newFile.Replace(name))
         throw ImageIOException(7);
-    }
-    CloseInBackground(former);
     folder.Sync();
+    const std::optional<FileIdentity> written = FileIdentity::OfDescriptor(fd);
+    if (!written)
+        throw ImageIOException(7);
     return *written;
 }
 

@@ -9,11 +9,12 @@
 #include "platform/TemporaryImageCopy.h"
 #include "platform/TiffCodec.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 QString LowerSuffix(const QString& path)
@@ -23,14 +24,18 @@ QString LowerSuffix(const QString& path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-// The decoder is chosen by the file's first bytes, whatever its suffix. Nothing when the file
-// cannot be opened or read or is empty; a file with other bytes throws code 0.
-std::optional<int> SniffFormat(const QString& path)
+// The decoder is chosen by the file's first bytes, read through its descriptor, whatever its
+// suffix. Nothing when the file cannot be read or is empty; a file with other bytes throws code 0.
+std::optional<int> SniffFormat(int fd)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray head(4, '\0');
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, head.data(), size_t(head.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
         return std::nullopt;
-    const QByteArray head = file.read(4);
+    head.truncate(got);
     if (head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4) || head == QByteArray("II+\0", 4) ||
         head == QByteArray("MM\0+", 4))
         return 1;
@@ -42,6 +47,7 @@ std::optional<int> SniffFormat(const QString& path)
 }
 
 std::function<void()> beforeDecodingForTesting;
+std::function<void()> beforeEncodingForTesting;
 
 int TiffCompressionToWrite(int32_t compressionRead)
 {
@@ -79,15 +85,17 @@ void ImageIO::Load(const QString& path)
 }
 
 // Opens the file into file. A file that is missing, unreadable or empty is tried again until the
-// retry period has passed, sleeping between tries; one that holds other bytes than an image is
-// refused at once.
+// retry period has passed, sleeping between tries; one that holds other bytes than an image, or
+// that is no regular file, is refused at once.
 ImageIO::Format ImageIO::OpenDecoder(const QString& path, std::optional<FileForReading>& file) const
 {
     using Clock = RetryClock::Clock;
     const Clock::time_point deadline = retryClock->Now() + openRetryPeriod;
     for (;;) {
         file.emplace(path);
-        if (const std::optional<int> format = file->IsOpen() ? SniffFormat(file->Path()) : std::nullopt)
+        if (!file->Refusal().isEmpty())
+            throw ImageIOException(file->Refusal());
+        if (const std::optional<int> format = file->IsOpen() ? SniffFormat(file->Descriptor()) : std::nullopt)
             return Format(*format);
         const Clock::time_point now = retryClock->Now();
         if (now >= deadline)
@@ -121,6 +129,11 @@ void SetBeforeDecodingForTesting(std::function<void()> action)
     beforeDecodingForTesting = std::move(action);
 }
 
+void SetBeforeEncodingForTesting(std::function<void()> action)
+{
+    beforeEncodingForTesting = std::move(action);
+}
+
 void ImageIO::Save(const QString& path)
 {
     if (!result)
@@ -132,27 +145,30 @@ void ImageIO::Save(const QString& path)
 // Encodes into a new file beside the target, with the target's metadata blocks, and swaps the new
 // file in only when all of it succeeded; answers what the target is then. The target's former
 // content is copied to the temporary folder on a thread of its own while the pixels are written;
-// the save fails when that copy does. The blocks are read from the target itself, which stays as
-// it is until the swap.
+// the save fails when that copy does. The copy and the blocks are read from the target as it was
+// opened when it was judged, which stays as it is until the swap.
 FileIdentity ImageIO::EncodeImage(const QMImageBuffer& pixels, const QString& path) const
 {
     const Format format = FormatFromPath(path);
     if (pixels.bytesPerChannel != 1 && pixels.bytesPerChannel != 2)
         throw ImageIOException(QStringLiteral("Unsupported Bit Depth."));
     const ImageBufferRowSource source(pixels);
-    FileReplacement replacement(path);
-    TemporaryImageCopy copy(replacement.TargetInFolder());
+    FileReplacement replacement(path, knownFile);
+    TemporaryImageCopy copy(replacement.TargetPath());
     // Like a failed block copy of the platform, a file exiv2 cannot handle is saved without blocks.
     const MetadataAdder addMetadata = [&](std::vector<unsigned char>& file) {
-        CopyMetadataBlocks(replacement.TargetInFolder(), file, xmpRead ? &metadata : nullptr);
+        CopyMetadataBlocks(replacement.TargetPath(), file, xmpRead ? &metadata : nullptr);
     };
     try {
+        if (beforeEncodingForTesting)
+            beforeEncodingForTesting();
         if (format == Format::Tiff)
-            WriteTiff(replacement.NewPath(), source, TiffCompressionToWrite(compression), Properties(), addMetadata);
+            WriteTiff(replacement.NewDescriptor(), source, TiffCompressionToWrite(compression), Properties(),
+                      addMetadata);
         else
-            WriteJpeg(replacement.NewPath(), source, Properties(), addMetadata);
+            WriteJpeg(replacement.NewDescriptor(), source, Properties(), addMetadata);
         copy.Finish();
-        const FileIdentity written = replacement.Commit(knownFile);
+        const FileIdentity written = replacement.Commit();
         copy.LeaveAs(LowerSuffix(path));
         return written;
     } catch (...) {

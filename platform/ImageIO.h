@@ -70,3 +70,6 @@ private:
 // Runs the action in every load between the opening of the file and the reading of its pixels, for
 // tests; an empty action runs nothing. Set only while no load runs.
 void SetBeforeDecodingForTesting(std::function<void()> action);
+// Runs the action in every save between the judgement of the photo and the writing of the new
+// file, for tests; an empty action runs nothing. Set only while no save runs.
+void SetBeforeEncodingForTesting(std::function<void()> action);

@@ -215,7 +215,7 @@ void ReadJpeg(const QString& path, ImageFileProperties& properties, RgbRowTarget
         ThrowCorrupt();
 }
 
-void WriteJpeg(const QString& path, const RgbRowSource& source, const ImageFileProperties& properties,
+void WriteJpeg(int descriptor, const RgbRowSource& source, const ImageFileProperties& properties,
                const MetadataAdder& addMetadata)
 {
     Compressor jpeg;
@@ -237,7 +237,7 @@ void WriteJpeg(const QString& path, const RgbRowSource& source, const ImageFileP
     if (!written)
         throw ImageIOException(7);
     addMetadata(bytes);
-    OutputFile file(path);
+    OutputFile file(descriptor);
     file.Append(bytes.data(), bytes.size());
     file.Close();
 }

@@ -2,8 +2,6 @@
 
 #include "platform/ImageIOException.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,10 +30,10 @@ bool WriteAll(int fd, uint64_t offset, const unsigned char* data, size_t bytes)
 }
 } // namespace
 
-OutputFile::OutputFile(const QString& path)
+OutputFile::OutputFile(int descriptor)
+    : fd(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
 {
-    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0 || ::ftruncate(fd, 0) != 0)
         ThrowWriteError();
 }
 

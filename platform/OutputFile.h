@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +10,9 @@
 class OutputFile
 {
 public:
-    // Opens an existing file for writing and empties it.
-    explicit OutputFile(const QString& path);
+    // Writes through its own copy of the descriptor of a file open for writing, which it empties;
+    // the file is never opened again by a name.
+    explicit OutputFile(int descriptor);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+bool namedForTesting = false;
+
 QByteArray Native(const QString& name)
 {
     return QFile::encodeName(name);
@@ -33,7 +36,7 @@ PendingFile::PendingFile(const OpenFolder& folder, const QString& prefix)
     : folder(folder)
     , prefix(prefix)
 {
-    fd = ::openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd = namedForTesting ? -1 : ::openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     } else {
@@ -62,17 +65,24 @@ bool PendingFile::Replace(const QString& target)
     QByteArray linked = name;
     if (name.isEmpty() && !LinkUnderFreeName(linked))
         return false;
-    if (::renameat(folder.Descriptor(), linked.constData(), folder.Descriptor(), Native(target).constData()) != 0) {
-        if (name.isEmpty())
+    if (!IsThisFile(linked) ||
+        ::renameat(folder.Descriptor(), linked.constData(), folder.Descriptor(), Native(target).constData()) != 0) {
+        if (name.isEmpty() && IsThisFile(linked))
             ::unlinkat(folder.Descriptor(), linked.constData(), 0);
         return false;
     }
     placed = true;
-    return true;
+    // Between the check and the rename the name may have been given to something else, which the
+    // rename then put in the target's place.
+    return IsThisFile(Native(target));
 }
 
 bool PendingFile::TakeName(const QString& newName)
 {
+    if (!name.isEmpty() && !IsThisFile(name)) {
+        errno = ESTALE;
+        return false;
+    }
     if (::linkat(AT_FDCWD, Native(path).constData(), folder.Descriptor(), Native(newName).constData(),
                  name.isEmpty() ? AT_SYMLINK_FOLLOW : 0) != 0)
         return false;
@@ -94,4 +104,22 @@ bool PendingFile::LinkUnderFreeName(QByteArray& linked) const
             return false;
     }
     return false;
+}
+
+bool PendingFile::IsThisFile(const QByteArray& entry) const
+{
+    struct stat own
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &own) == 0 &&
+           ::fstatat(folder.Descriptor(), entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+void MakeNamedPendingFilesForTesting(bool always)
+{
+    namedForTesting = always;
 }

@@ -9,8 +9,10 @@
 // elsewhere it has a unique name from the start (the prefix followed by six random letters and
 // digits) and is removed when it is dropped. Created with mode 0600 and locked at once with an
 // exclusive flock (an unnamed file before it gets its name) until it is dropped, so a file of its
-// name that another process can lock is no longer being written. Every step names the file
-// relative to the folder, which must stay open as long as the file.
+// name that another process can lock is no longer being written. It is written only through its
+// descriptor, never opened again by a name; every step names it relative to the folder, which must
+// stay open as long as the file, and a name of it is used only while the folder's entry of that
+// name is still this file (whoever may write the folder may put something else in its place).
 class PendingFile
 {
 public:
@@ -21,13 +23,11 @@ public:
     // Closes the file; a named file that was not given its final name is removed.
     ~PendingFile();
 
+    // The file, open for reading and writing.
     int Descriptor() const { return fd; }
-    // A path that opens the file: "/proc/self/fd/<descriptor>" while it has no name, else its
-    // name reached through the folder's descriptor.
-    const QString& Path() const { return path; }
 
     // Puts the file in place of the entry of that name in the folder, in one step; false when that
-    // failed.
+    // failed, also when the entry then is not this file.
     bool Replace(const QString& target);
     // Links the file under the name in the folder where nothing has that name; whatever has it
     // stays as it is. False when the link failed, errno telling why (EEXIST when the name is taken).
@@ -35,6 +35,8 @@ public:
 
 private:
     bool LinkUnderFreeName(QByteArray& linked) const;
+    // True when the folder's entry of that name, a link not followed, is this file.
+    bool IsThisFile(const QByteArray& entry) const;
 
     const OpenFolder& folder;
     QString prefix;
@@ -44,3 +46,7 @@ private:
     int fd = -1;
     bool placed = false;
 };
+
+// Makes every later pending file take a name from the start, as on a file system that cannot make
+// a file without one; for tests. Set only while no file is made.
+void MakeNamedPendingFilesForTesting(bool always);

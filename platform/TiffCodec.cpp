@@ -377,7 +377,7 @@ void ReadTiff(const QString& path, ImageFileProperties& properties, RgbRowTarget
     StoreRows(raster, target);
 }
 
-void WriteTiff(const QString& path, const RgbRowSource& source, int compression, const ImageFileProperties& properties,
+void WriteTiff(int descriptor, const RgbRowSource& source, int compression, const ImageFileProperties& properties,
                const MetadataAdder& addMetadata)
 {
     const uint32_t width = source.Width();
@@ -388,7 +388,7 @@ void WriteTiff(const QString& path, const RgbRowSource& source, int compression,
     const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(1) << 20) / rowBytes, 1, height));
     const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
 
-    OutputFile file(path);
+    OutputFile file(descriptor);
     std::vector<unsigned char> head;
     std::optional<TiffDirectoryPatch> directory;
     const auto writeHead = [&] {

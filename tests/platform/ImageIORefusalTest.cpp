@@ -2,6 +2,7 @@
 #include "platform/ImageIOException.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <stdexcept>
-
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +59,7 @@ std::vector<BadInput> BadInputs()
         // Missing, empty or not to be opened: perhaps still being written by another program.
         {"Missing", "missing.tif", nullptr, CodeText(1)},
         {"Empty", "empty.tif", [](const QString& p) { WriteBytes(p, {}); }, CodeText(1)},
-        {"Folder", "folder.tif", [](const QString& p) { QDir().mkdir(p); }, CodeText(1)},
+        {"Folder", "folder.tif", [](const QString& p) { QDir().mkdir(p); }, "The file is a folder, not an image file."},
         // Readable bytes without the signature of a TIFF or JPEG.
         {"Text", "photo.tif", [](const QString& p) { WriteBytes(p, "not an image"); }, CodeText(0)},
         {"TwoBytes", "two.jpg", [](const QString& p) { WriteBytes(p, "II"); }, CodeText(0)},
@@ -139,6 +145,121 @@ TEST_P(ImageIORefusal, GivesTheTextAndLeavesTheFileAlone)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ImageIORefusal, ::testing::ValuesIn(BadInputs()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What is no regular file at a photo's name is refused at once with its kind, before anything
+// opens it again: nothing waits for a writer of a FIFO or reads a device without end, as root too,
+// and the next photo loads.
+TEST(ImageIOLoad, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.tif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath("zero.jpg");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString socketPath = dir.filePath("socket.tif");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray nativeSocket = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(nativeSocket.size()), sizeof address.sun_path);
+    std::copy(nativeSocket.begin(), nativeSocket.end(), address.sun_path);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QString photo = dir.filePath("photo.tif");
+    WriteTiffFixture(photo, TiffFixture());
+    const struct
+    {
+        QString path;
+        QString said;
+    } rows[] = {
+        {fifo, "The file is a FIFO, not an image file."},
+        {device, "The file is a device, not an image file."},
+        {socketPath, "The file is a socket, not an image file."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        // Kept alive by a load that does not return, until it is let go.
+        const auto said = std::make_shared<QString>();
+        const auto io = std::make_shared<ImageIO>(); // with the retry period of a file that cannot be read yet
+        EXPECT_TRUE(velarix::test::ReturnsWithinLimit([said, io, path = row.path] {
+            try {
+                io->Load(path);
+            } catch (const ImageIOException& e) {
+                *said = e.message;
+            }
+        }));
+        EXPECT_EQ(said->toStdString(), row.said.toStdString());
+        EXPECT_FALSE(io->image);
+    }
+    ImageIO next;
+    next.Load(photo);
+    EXPECT_TRUE(next.image);
+    ::close(socket);
+    // A load still waiting at the FIFO is let go.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+        ::close(writer);
+}
+
+// As root, a link on a photo's path, a folder's included, is followed only where root placed it or
+// whoever placed it owns what it leads to: her link to her photo loads, her link to another user's
+// photo or folder is refused with a line naming it, and root's own links lead anywhere.
+TEST(ImageIOLoad, AsRootFollowsOnlyLinksOfRootOrOfTheOwnerOfTheirTarget)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    constexpr uid_t Her = 4242;
+    constexpr uid_t Other = 4343;
+    QTemporaryDir dir;
+    const auto owned = [](const QString& path, uid_t owner) {
+        EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0) << path.toStdString();
+        return path;
+    };
+    const auto link = [&](const QString& target, const QString& path, uid_t owner) {
+        EXPECT_TRUE(QFile::link(target, path)) << path.toStdString();
+        return owned(path, owner);
+    };
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("hers")) && QDir().mkpath(dir.filePath("others")));
+    owned(dir.filePath("hers"), Her);
+    owned(dir.filePath("others"), Other);
+    WriteTiffFixture(dir.filePath("hers/photo.tif"), TiffFixture());
+    owned(dir.filePath("hers/photo.tif"), Her);
+    WriteTiffFixture(dir.filePath("others/photo.tif"), TiffFixture());
+    owned(dir.filePath("others/photo.tif"), Other);
+    const QString refused = "Running as root, the link %1 is not followed: user 4242 placed it, and what it leads to "
+                            "belongs to user 4343.";
+    const struct
+    {
+        const char* name;
+        QString path;
+        QString said;
+    } rows[] = {
+        {"her link to her photo", link(dir.filePath("hers/photo.tif"), dir.filePath("hers/own.tif"), Her), ""},
+        {"her link to another user's photo",
+         link(dir.filePath("others/photo.tif"), dir.filePath("hers/other.tif"), Her),
+         refused.arg(dir.filePath("hers/other.tif"))},
+        {"her relative link to another user's photo", link("../others/photo.tif", dir.filePath("hers/up.tif"), Her),
+         refused.arg(dir.filePath("hers/up.tif"))},
+        {"her folder link to another user's folder",
+         link(dir.filePath("others"), dir.filePath("hers/folder"), Her) + "/photo.tif",
+         refused.arg(dir.filePath("hers/folder"))},
+        {"root's link to another user's photo", link(dir.filePath("others/photo.tif"), dir.filePath("root.tif"), 0),
+         ""},
+        {"her link to root's link to another user's photo",
+         link(dir.filePath("root.tif"), dir.filePath("hers/via.tif"), Her), refused.arg(dir.filePath("hers/via.tif"))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageIO io(std::chrono::milliseconds(0));
+        QString said;
+        try {
+            io.Load(row.path);
+        } catch (const ImageIOException& e) {
+            said = e.message;
+        }
+        EXPECT_EQ(said.toStdString(), row.said.toStdString());
+        EXPECT_EQ(io.image != nullptr, row.said.isEmpty());
+    }
+}
 
 TEST(ImageIOLoad, SuffixIsCaseBlindAndContentChoosesTheDecoder)
 {

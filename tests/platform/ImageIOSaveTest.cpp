@@ -3,6 +3,7 @@
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
+#include "platform/PendingFile.h"
 #include "platform/TemporaryImageCopy.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
@@ -342,6 +343,85 @@ TEST(ImageIOLoad, ReadsTheOneFileItOpenedWhenTheFolderIsSwappedMeanwhile)
     io.result = CopyOfBuffer(*io.image);
     EXPECT_THROW(io.Save(path), ImageIOException);
     EXPECT_EQ(FileBytes(other), othersBytes);
+}
+
+// On a file system that cannot make a file without a name, the new file has a name in the photo's
+// folder from the start. Whoever may write that folder swaps the name for a link to a file of
+// another folder, while the pixels are written or just before the new file takes the photo's
+// place: the file the link leads to stays as it was, since the new file is written only through
+// its own descriptor, and the save ends saved, with the new file in the photo's place, or unsaved,
+// never saved with the link in the photo's place.
+TEST(ImageIOSave, APendingNameSwappedForALinkLeadsNoWriteElsewhere)
+{
+    const struct
+    {
+        const char* name;
+        void (*hook)(std::function<void()>);
+    } steps[] = {
+        {"while the pixels are written", &SetBeforeEncodingForTesting},
+        {"before the new file takes its place", &SetBeforePlacingPhotoForTesting},
+    };
+    MakeNamedPendingFilesForTesting(true);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("photos")) && QDir().mkpath(dir.filePath("elsewhere")));
+        const QString path = dir.filePath("photos/photo.tif");
+        WriteTiffFixture(path, TiffFixture());
+        const QString victim = dir.filePath("elsewhere/precious");
+        WriteBytes(victim, "precious");
+        auto io = Loaded(path);
+        QStringList swapped;
+        step.hook([&] {
+            const QDir photos(dir.filePath("photos"));
+            for (const QString& pending : photos.entryList({".photo.tif.velarix-save-*"}, QDir::Files | QDir::Hidden)) {
+                if (QFile::remove(photos.filePath(pending)) && QFile::link(victim, photos.filePath(pending)))
+                    swapped << pending;
+            }
+        });
+        const QString error = SaveError(*io, path);
+        step.hook({});
+
+        EXPECT_EQ(swapped.size(), 1);
+        EXPECT_EQ(FileBytes(victim), "precious");
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << error.toStdString();
+        if (error == "saved") {
+            auto saved = Loaded(path);
+            EXPECT_TRUE(saved->image);
+        }
+    }
+    MakeNamedPendingFilesForTesting(false);
+}
+
+// The photo's name is swapped for a link to another image with metadata of its own after the photo
+// was judged, and back before the new file takes its place: the saved photo carries its own blocks,
+// read from the photo it opened when it judged it, or the save is refused.
+TEST(ImageIOSave, APhotoNameSwappedMeanwhileGivesTheSaveNoOtherImagesBlocks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    WriteTiffFixture(path, TiffFixture());
+    const QString other = dir.filePath("other.tif");
+    WriteTiffFixture(other, TiffFixture());
+    AddMetadataFixture(other);
+    const QString aside = dir.filePath("photo.tif.aside");
+    auto io = Loaded(path);
+    bool swapped = false;
+    bool back = false;
+    SetBeforeEncodingForTesting([&] { swapped = QFile::rename(path, aside) && QFile::link(other, path); });
+    SetBeforePlacingPhotoForTesting([&] { back = ::rename(QFile::encodeName(aside), QFile::encodeName(path)) == 0; });
+    const QString error = SaveError(*io, path);
+    SetBeforeEncodingForTesting({});
+    SetBeforePlacingPhotoForTesting({});
+
+    EXPECT_TRUE(swapped);
+    if (error != "saved")
+        return;
+    EXPECT_TRUE(back);
+    auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+    image->readMetadata();
+    EXPECT_EQ(image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.title")), image->xmpData().end());
+    EXPECT_EQ(image->exifData().findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")), image->exifData().end());
 }
 
 // A failed save leaves the original byte for byte and no stray file beside it.

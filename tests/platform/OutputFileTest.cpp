@@ -57,7 +57,9 @@ TEST(OutputFile, WritesEveryByteInPlace)
         created.close();
 
         std::vector<unsigned char> expected;
-        OutputFile file(path);
+        QFile opened(path);
+        ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+        OutputFile file(opened.handle());
         unsigned seed = 0;
         for (size_t count : c.appends) {
             const std::vector<unsigned char> bytes = Bytes(count, ++seed);
@@ -95,7 +97,9 @@ TEST(OutputFile, ThreadsWriteTheirOwnRanges)
     constexpr size_t Ranges = 12;
     constexpr size_t RangeBytes = MiB + 3;
     const std::vector<unsigned char> expected = Bytes(Ranges * RangeBytes, 5);
-    OutputFile file(path);
+    QFile opened(path);
+    ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+    OutputFile file(opened.handle());
     std::vector<std::thread> threads;
     for (size_t t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {

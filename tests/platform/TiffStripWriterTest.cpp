@@ -113,9 +113,10 @@ TEST_P(TiffStripWriter, StoresTheStripsAndTagsOfLibtiffsOwnWriter)
     properties.iccProfile = IccFixture();
     const QString parallel = dir.filePath("parallel.tif");
     const QString plain = dir.filePath("plain.tif");
-    QFile(parallel).open(QIODevice::WriteOnly);
+    QFile output(parallel);
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly));
     int standInCalls = 0;
-    WriteTiff(parallel, raster, c.compression, properties, [&](std::vector<unsigned char>& file) {
+    WriteTiff(output.handle(), raster, c.compression, properties, [&](std::vector<unsigned char>& file) {
         ++standInCalls;
         EXPECT_GT(file.size(), 8u);
     });
@@ -151,10 +152,11 @@ TEST_P(TiffStripWriter, OneWorkerStoresTheStripsOfLibtiffsOwnWriter)
     properties.iccProfile = IccFixture();
     const QString parallel = dir.filePath("parallel.tif");
     const QString plain = dir.filePath("plain.tif");
-    QFile(parallel).open(QIODevice::WriteOnly);
+    QFile output(parallel);
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly));
     {
         const CpuAffinity one(1);
-        WriteTiff(parallel, raster, c.compression, properties, [](std::vector<unsigned char>&) {});
+        WriteTiff(output.handle(), raster, c.compression, properties, [](std::vector<unsigned char>&) {});
     }
     WritePlain(plain, raster, c.compression, c.bits == 16 ? 582 : 1165, properties);
 
