@@ -19,5 +19,5 @@
 //   EnvironmentFile trusts it.
 // Says in one line on stderr which variables it replaced, which seams it removed, and which other
 // variables it dropped, because they load or start code or failed their check. Does nothing for any
-// other user. Called first thing in each program's start-up (StartProgram).
+// other user. Called first thing in each program's main, before the application object.
 void KeepRootInItsOwnFolders();
