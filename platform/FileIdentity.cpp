@@ -20,14 +20,6 @@ FileIdentity FromStatus(const struct stat& status)
 }
 } // namespace
 
-std::optional<FileIdentity> FileIdentity::OfPath(const QString& path)
-{
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FromStatus(status);
-}
-
 std::optional<FileIdentity> FileIdentity::OfDescriptor(int fd)
 {
     struct stat status;

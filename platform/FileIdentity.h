@@ -18,8 +18,6 @@ struct FileIdentity
     int64_t changedSeconds = 0;
     int64_t changedNanoseconds = 0;
 
-    // The file at path, links followed; nothing when it cannot be examined.
-    static std::optional<FileIdentity> OfPath(const QString& path);
     static std::optional<FileIdentity> OfDescriptor(int fd);
     // The entry of that name in the open folder, a link not followed; nothing when it cannot be
     // examined.
