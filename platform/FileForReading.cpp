@@ -1,5 +1,6 @@
 #include "platform/FileForReading.h"
 
+#include "platform/DescriptorPath.h"
 #include "platform/OpenThroughOwnedLinks.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,6 @@ QString NotAnImageFile(mode_t mode)
         kind = QT_TRANSLATE_NOOP("QObject", "The file is a socket, not an image file.");
     else if (S_ISDIR(mode))
         kind = QT_TRANSLATE_NOOP("QObject", "The file is a folder, not an image file.");
-    else if (!S_ISREG(mode))
-        kind = QT_TRANSLATE_NOOP("QObject", "The file is not an image file.");
     return kind ? QCoreApplication::translate("QObject", kind) : QString();
 }
 
@@ -63,5 +62,5 @@ FileForReading::~FileForReading()
 
 QString FileForReading::Path() const
 {
-    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return DescriptorPath(fd);
 }

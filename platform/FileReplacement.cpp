@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 
 #include "platform/CloseInBackground.h"
+#include "platform/DescriptorPath.h"
 #include "platform/ImageIOException.h"
 #include "platform/SaveLeftovers.h"
 
@@ -81,7 +82,7 @@ FileReplacement::~FileReplacement()
 
 QString FileReplacement::TargetPath() const
 {
-    return QStringLiteral("/proc/self/fd/%1").arg(target);
+    return DescriptorPath(target);
 }
 
 FileIdentity FileReplacement::Commit()

@@ -30,8 +30,6 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    // The target as it was judged, open for reading.
-    int TargetDescriptor() const { return target; }
     // A path that opens the target as it was judged ("/proc/self/fd/<descriptor>"), for the
     // libraries that take only paths.
     QString TargetPath() const;

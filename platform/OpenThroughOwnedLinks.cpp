@@ -1,5 +1,7 @@
 #include "platform/OpenThroughOwnedLinks.h"
 
+#include "platform/DescriptorPath.h"
+
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QFile>
@@ -184,6 +186,5 @@ int OpenThroughOwnedLinks(const QString& path, QString* refusal)
     if (!S_ISREG(reached.st_mode))
         return place.Release();
     // A regular file is opened for reading through the descriptor that refers to it.
-    return ::open(QStringLiteral("/proc/self/fd/%1").arg(place.fd).toLatin1().constData(),
-                  O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return ::open(QFile::encodeName(DescriptorPath(place.fd)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }

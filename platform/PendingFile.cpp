@@ -1,5 +1,6 @@
 #include "platform/PendingFile.h"
 
+#include "platform/DescriptorPath.h"
 #include "platform/ImageIOException.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ PendingFile::PendingFile(const OpenFolder& folder, const QString& prefix)
 {
     fd = namedForTesting ? -1 : ::openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+        path = DescriptorPath(fd);
     } else {
         // The folder's path through its descriptor keeps mkostemp in the folder.
         QByteArray pattern = Native(folder.PathOf(prefix + "XXXXXX"));
