@@ -390,20 +390,23 @@ bool FilterDialog::IsTextEntry(const QObject* receiver) const
     return combo && combo->isEditable();
 }
 
-// A key that a text field did not take travels on to the field's parents; it stays the field's.
-bool FilterDialog::IsTextEntryKey(QObject* receiver) const
+// A key meant for another window (a file dialog, a completion list) or for a text field is not the
+// preview's: a field's focus proxy (a completion list types into its line edit) counts as the field,
+// and a key that a field did not take travels on to the field's parents, yet stays the field's.
+bool FilterDialog::IsKeyForOthers(QObject* receiver) const
 {
-    if (IsTextEntry(receiver))
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    if (widget->window() != this || IsTextEntry(receiver) || IsTextEntry(widget->focusProxy()))
         return true;
     const QWidget* focus = QApplication::focusWidget();
-    return focus && IsTextEntry(focus) && static_cast<QWidget*>(receiver)->isAncestorOf(focus);
+    return focus && IsTextEntry(focus) && widget->isAncestorOf(focus);
 }
 
 // Qt hands each key first to the window and then to the widget; only the widget's delivery counts.
 bool FilterDialog::eventFilter(QObject* receiver, QEvent* event)
 {
     const bool press = event->type() == QEvent::KeyPress;
-    if ((!press && event->type() != QEvent::KeyRelease) || !receiver->isWidgetType() || IsTextEntryKey(receiver) ||
+    if ((!press && event->type() != QEvent::KeyRelease) || !receiver->isWidgetType() || IsKeyForOthers(receiver) ||
         !previewView)
         return QDialog::eventFilter(receiver, event);
     auto* key = static_cast<QKeyEvent*>(event);

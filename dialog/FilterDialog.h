@@ -166,7 +166,7 @@ private:
     void OpenPage(const QUrl& address, const QString& shown);
     bool Offers(SettingsLibrary::Service service) const;
     bool IsTextEntry(const QObject* receiver) const;
-    bool IsTextEntryKey(QObject* receiver) const;
+    bool IsKeyForOthers(QObject* receiver) const;
     bool HandleKeyPress(QObject* receiver, QKeyEvent* key);
     bool HandleKeyRelease(QKeyEvent* key);
     void ForwardModifierToView(QObject* receiver, QKeyEvent* key);

@@ -68,7 +68,7 @@ FileReplacement::FileReplacement(const QString& path, const std::optional<FileId
 FileReplacement::FileReplacement(const QFileInfo& targetInfo, const std::optional<FileIdentity>& expected)
     : folder(targetInfo.absolutePath())
     , name(targetInfo.fileName())
-    , newFile(folder, SaveFilePrefix(name))
+    , newFile(folder, SaveFilePrefix(folder, name))
     , target(OpenWritableFile(folder, name, expected))
     , expected(expected)
 {

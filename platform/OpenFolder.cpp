@@ -4,8 +4,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+qsizetype nameLimitForTesting = 0;
+} // namespace
 
 OpenFolder::OpenFolder(const QString& path)
     : path(path)
@@ -32,4 +38,17 @@ void OpenFolder::Sync() const
         ::fsync(readable);
         ::close(readable);
     }
+}
+
+qsizetype OpenFolder::NameLimit() const
+{
+    if (nameLimitForTesting > 0)
+        return nameLimitForTesting;
+    const long reported = ::fpathconf(fd, _PC_NAME_MAX);
+    return reported > 0 ? std::min<qsizetype>(reported, NAME_MAX) : NAME_MAX;
+}
+
+void SetNameLimitForTesting(qsizetype limit)
+{
+    nameLimitForTesting = limit;
 }

@@ -22,8 +22,16 @@ public:
     QString PathOf(const QString& name) const;
     // Writes the folder's entries to the disk where the folder may be read; best effort.
     void Sync() const;
+    // The longest name, in bytes, that the folder's file system takes: what it reports, at most 255,
+    // since a file system that counts its limit in characters (exFAT, NTFS) reports more bytes than
+    // it takes; 255 where it reports nothing.
+    qsizetype NameLimit() const;
 
 private:
     QString path;
     int fd = -1;
 };
+
+// Makes every folder report the limit as its own, as a file system that reports more than it takes;
+// 0: each folder's own. For tests; set only while no file is saved.
+void SetNameLimitForTesting(qsizetype limit);

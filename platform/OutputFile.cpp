@@ -33,8 +33,12 @@ bool WriteAll(int fd, uint64_t offset, const unsigned char* data, size_t bytes)
 OutputFile::OutputFile(int descriptor)
     : fd(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
 {
-    if (fd < 0 || ::ftruncate(fd, 0) != 0)
+    if (fd < 0)
         ThrowWriteError();
+    if (::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        ThrowWriteError();
+    }
 }
 
 OutputFile::~OutputFile()

@@ -3,6 +3,7 @@
 #include "platform/DescriptorPath.h"
 #include "platform/ImageIOException.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,6 +22,17 @@ bool namedForTesting = false;
 QByteArray Native(const QString& name)
 {
     return QFile::encodeName(name);
+}
+
+// Code 7, or where the folder's file system did not take the file's name (too long for it, or
+// holding what it cannot store), a text that says so.
+[[noreturn]] void ThrowNotMade(int error)
+{
+    if (error == ENAMETOOLONG || error == EINVAL || error == EILSEQ)
+        throw ImageIOException(QCoreApplication::translate(
+            "QObject", "Unable to write image: the file system of its folder does not take the name of the new file "
+                       "beside it. A shorter name may help."));
+    throw ImageIOException(7);
 }
 
 QString RandomSuffix()
@@ -45,7 +57,7 @@ PendingFile::PendingFile(const OpenFolder& folder, const QString& prefix)
         QByteArray pattern = Native(folder.PathOf(prefix + "XXXXXX"));
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
-            throw ImageIOException(7);
+            ThrowNotMade(errno);
         path = QFile::decodeName(pattern);
         name = Native(QFileInfo(path).fileName());
     }
@@ -64,8 +76,11 @@ PendingFile::~PendingFile()
 bool PendingFile::Replace(const QString& target)
 {
     QByteArray linked = name;
-    if (name.isEmpty() && !LinkUnderFreeName(linked))
+    if (name.isEmpty() && !LinkUnderFreeName(linked)) {
+        if (errno != EEXIST)
+            ThrowNotMade(errno);
         return false;
+    }
     if (!IsThisFile(linked) ||
         ::renameat(folder.Descriptor(), linked.constData(), folder.Descriptor(), Native(target).constData()) != 0) {
         if (name.isEmpty() && IsThisFile(linked))

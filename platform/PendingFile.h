@@ -16,7 +16,8 @@
 class PendingFile
 {
 public:
-    // Throws ImageIOException code 7 when the file cannot be created.
+    // Throws ImageIOException code 7 when the file cannot be created, or a text saying so where the
+    // folder's file system does not take its name.
     PendingFile(const OpenFolder& folder, const QString& prefix);
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -27,7 +28,8 @@ public:
     int Descriptor() const { return fd; }
 
     // Puts the file in place of the entry of that name in the folder, in one step; false when that
-    // failed, also when the entry then is not this file.
+    // failed, also when the entry then is not this file. Throws ImageIOException with a text saying
+    // so where the folder's file system does not take the name an unnamed file is linked under.
     bool Replace(const QString& target);
     // Links the file under the name in the folder where nothing has that name; whatever has it
     // stays as it is. False when the link failed, errno telling why (EEXIST when the name is taken).

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,10 +12,13 @@
 
 namespace {
 
+const QByteArray SaveMark = ".velarix-save-";
 // Six letters or digits, as PendingFile draws them.
+constexpr qsizetype RandomPartLength = 6;
+
 bool IsRandomPart(QStringView part)
 {
-    if (part.size() != 6)
+    if (part.size() != RandomPartLength)
         return false;
     for (const QChar c : part) {
         if (!(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && !(c >= u'0' && c <= u'9'))
@@ -40,16 +44,28 @@ void RemoveIfOwnAndUnlocked(int folder, const char* name)
     ::close(fd);
 }
 
+// The name's bytes cut to at most length, never inside a character.
+QByteArray CutToLength(const QByteArray& name, qsizetype length)
+{
+    if (name.size() <= length)
+        return name;
+    qsizetype cut = std::max<qsizetype>(length, 0);
+    while (cut > 0 && (uchar(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.left(cut);
+}
+
 } // namespace
 
-QString SaveFilePrefix(const QString& photo)
+QString SaveFilePrefix(const OpenFolder& folder, const QString& photo)
 {
-    return '.' + QFileInfo(photo).fileName() + QStringLiteral(".velarix-save-");
+    const qsizetype room = folder.NameLimit() - 1 - SaveMark.size() - RandomPartLength;
+    return QFile::decodeName('.' + CutToLength(QFile::encodeName(QFileInfo(photo).fileName()), room) + SaveMark);
 }
 
 void RemoveSaveLeftovers(const OpenFolder& folder, const QString& photo)
 {
-    const QString prefix = SaveFilePrefix(photo);
+    const QString prefix = SaveFilePrefix(folder, photo);
     const int listed = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!entries) {

@@ -7,12 +7,37 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 std::function<void()> beforeReplacingForTesting;
+
+const QByteArray NewFileMark = ".new-";
+// The random part: up to eight hexadecimal digits.
+constexpr qsizetype RandomPartLength = 8;
+
+// The longest name, in bytes, that the folder's file system takes: what it reports, at most 255
+// (exFAT and NTFS count their limit in characters and report more bytes than they take).
+qsizetype NameLimit(int folder)
+{
+    const long reported = ::fpathconf(folder, _PC_NAME_MAX);
+    return reported > 0 ? std::min<qsizetype>(reported, NAME_MAX) : NAME_MAX;
+}
+
+// The start of the new file's name for the target: "." + the target's name, cut short, never inside
+// a character, where the whole name would not fit the folder's limit, + ".new-".
+QByteArray NewFilePrefix(int folder, const QByteArray& target)
+{
+    qsizetype keep =
+        std::clamp<qsizetype>(NameLimit(folder) - 1 - NewFileMark.size() - RandomPartLength, 0, target.size());
+    while (keep > 0 && keep < target.size() && (uchar(target[keep]) & 0xC0) == 0x80)
+        --keep;
+    return '.' + target.left(keep) + NewFileMark;
+}
 } // namespace
 
 ReplacementFile::ReplacementFile(const QString& path)
@@ -41,10 +66,10 @@ int ReplacementFile::Open(NewFileMode mode)
     {
     };
     const bool likeTarget = mode == NewFileMode::LikeTarget && TargetStatus(&target) == 0 && S_ISREG(target.st_mode);
+    const QByteArray prefix = NewFilePrefix(folder, name);
     descriptor = MakeNewOwnFile(
-        folder,
-        [this] { return '.' + name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16); },
-        O_WRONLY, &newName, mode == NewFileMode::OwnerOnly ? 0600 : 0666);
+        folder, [&prefix] { return prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16); }, O_WRONLY,
+        &newName, mode == NewFileMode::OwnerOnly ? 0600 : 0666);
     if (descriptor < 0)
         return errno;
     // The umask narrowed the mode it was made with; the target's bits are given back as they were.

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 // A whole file replaced by rename: the new contents go into a hidden file of a new name beside the
-// target, which takes the target's name only once it is complete and on the disk. The target's
+// target (".<name>.new-<random hexadecimal digits>", the target's name cut short where the whole
+// would not fit the folder's limit), which takes the target's name only once it is complete and on
+// the disk. The target's
 // folder is held open from the moment the target is judged (Open) until the rename: the target is
 // examined and the new file made, linked and renamed relative to it by bare names, so a folder
 // renamed or swapped for a link meanwhile cannot move the result. The entry at the path is replaced

@@ -5,6 +5,7 @@
 #include "library/PreferencesDialog.h"
 #include "system/Folders.h"
 #include "tests/library/LibraryFixture.h"
+#include "tests/support/LongNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,23 @@ TEST_F(ImportTest, FirstRunImportsReportsAndSkips)
     ParameterMap accented;
     ASSERT_TRUE(LoadSettingFile(newFolder + "/C.F1S", &accented));
     EXPECT_EQ(accented.value(KeySEna).toString(), "Caf\u00E9");
+}
+
+// Settings of names as long as a folder takes are imported under their names.
+TEST_F(ImportTest, SettingsOfLongNamesAreImported)
+{
+    QStringList names;
+    for (const QString& name : velarix::test::LongNames(".f1s")) {
+        AddOld(name, OldSetting("Long", 3).toUtf8());
+        names << name;
+    }
+    names.sort();
+
+    EXPECT_EQ(RunImport(), 1);
+
+    EXPECT_EQ(NewFiles(), names);
+    ASSERT_EQ(prompts.reports.size(), 1u);
+    EXPECT_FALSE(prompts.reports[0].html.contains("failed")) << prompts.reports[0].html.toStdString();
 }
 
 TEST_F(ImportTest, SecondRunFindsNothingNew)

@@ -4,6 +4,7 @@
 #include "library/SettingFileName.h"
 #include "system/ReplacementFile.h"
 #include "tests/library/SettingsTreeFixture.h"
+#include "tests/support/LongNames.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -140,6 +141,21 @@ TEST_F(UserSettingManagement, SaveOverAnExistingSettingAsksFirst)
     userTree->onSaveCurrentSetting();
     EXPECT_EQ(Load(yoursPath).value(KeyCFsb).toInt(), 40);
     EXPECT_EQ(Listing(*userTree), QStringList({"Own", "  Yours"}));
+}
+
+// A setting whose file name the folder takes is saved, however long the name: its new file beside
+// it has a name that fits the folder, and nothing is left of it.
+TEST_F(UserSettingManagement, SettingsOfLongNamesAreSaved)
+{
+    for (const QString& fileName : velarix::test::LongNames(".f1s")) {
+        const QString name = fileName.chopped(4);
+        SCOPED_TRACE(QString("%1 bytes: %2").arg(fileName.toUtf8().size()).arg(name.left(1)).toStdString());
+        Enter({name, "", ""});
+        userTree->onSaveCurrentSetting();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('\n').toStdString();
+        EXPECT_EQ(Load(userFolder + "/" + fileName).value(KeySEna).toString(), name);
+        EXPECT_EQ(QDir(userFolder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(UserSettingManagement, FailedWriteKeepsTheOldFileByteIdentical)

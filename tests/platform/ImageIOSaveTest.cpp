@@ -3,11 +3,13 @@
 #include "platform/ImageIO.h"
 #include "platform/ImageIOException.h"
 #include "platform/ImageMetadata.h"
+#include "platform/OpenFolder.h"
 #include "platform/PendingFile.h"
 #include "platform/TemporaryImageCopy.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/platform/ImageIOTestSupport.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SwappableFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -394,9 +396,9 @@ TEST(ImageIOSave, APendingNameSwappedForALinkLeadsNoWriteElsewhere)
 }
 
 // The photo's name is swapped for a link to another image with metadata of its own after the photo
-// was judged, and back before the new file takes its place: the saved photo carries its own blocks,
-// read from the photo it opened when it judged it, or the save is refused.
-TEST(ImageIOSave, APhotoNameSwappedMeanwhileGivesTheSaveNoOtherImagesBlocks)
+// was judged: the name no longer holds the judged file when the new file would take its place, so
+// the save is refused; the photo, the other image and the link stay as they were.
+TEST(ImageIOSave, APhotoNameSwappedMeanwhileIsRefusedAndBothFilesStay)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.tif");
@@ -404,24 +406,48 @@ TEST(ImageIOSave, APhotoNameSwappedMeanwhileGivesTheSaveNoOtherImagesBlocks)
     const QString other = dir.filePath("other.tif");
     WriteTiffFixture(other, TiffFixture());
     AddMetadataFixture(other);
+    const QByteArray photoBytes = FileBytes(path);
+    const QByteArray otherBytes = FileBytes(other);
     const QString aside = dir.filePath("photo.tif.aside");
     auto io = Loaded(path);
     bool swapped = false;
-    bool back = false;
     SetBeforeEncodingForTesting([&] { swapped = QFile::rename(path, aside) && QFile::link(other, path); });
-    SetBeforePlacingPhotoForTesting([&] { back = ::rename(QFile::encodeName(aside), QFile::encodeName(path)) == 0; });
     const QString error = SaveError(*io, path);
     SetBeforeEncodingForTesting({});
-    SetBeforePlacingPhotoForTesting({});
 
     EXPECT_TRUE(swapped);
-    if (error != "saved")
-        return;
-    EXPECT_TRUE(back);
-    auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-    image->readMetadata();
-    EXPECT_EQ(image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.title")), image->xmpData().end());
-    EXPECT_EQ(image->exifData().findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")), image->exifData().end());
+    EXPECT_EQ(error, CodeText(7));
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), other);
+    EXPECT_EQ(FileBytes(aside), photoBytes);
+    EXPECT_EQ(FileBytes(other), otherBytes);
+}
+
+// What a save reads of the photo (its former content, its metadata blocks) comes from the file it
+// judged, through the path of its descriptor, whatever the photo's name leads to by then: the blocks
+// of the image the name was swapped for are not copied, though they are there to be read by name.
+TEST(FileReplacement, ReadsTheJudgedFileNotWhatItsNameNowLeadsTo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.tif");
+    WriteTiffFixture(path, TiffFixture());
+    const QString other = dir.filePath("other.tif");
+    WriteTiffFixture(other, TiffFixture());
+    AddMetadataFixture(other);
+    const QByteArray photoBytes = FileBytes(path);
+    const FileReplacement replacement(path, std::nullopt);
+    ASSERT_TRUE(QFile::rename(path, dir.filePath("photo.tif.aside")) && QFile::link(other, path));
+
+    const auto copiedBlocks = [&](const QString& source) {
+        std::vector<unsigned char> file(photoBytes.begin(), photoBytes.end());
+        EXPECT_TRUE(CopyMetadataBlocks(source, file, nullptr));
+        auto image = Exiv2::ImageFactory::open(file.data(), file.size());
+        image->readMetadata();
+        return image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.title")) != image->xmpData().end() ||
+               image->exifData().findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")) != image->exifData().end();
+    };
+    EXPECT_TRUE(copiedBlocks(path));
+    EXPECT_FALSE(copiedBlocks(replacement.TargetPath()));
+    EXPECT_EQ(FileBytes(replacement.TargetPath()), photoBytes);
 }
 
 // A failed save leaves the original byte for byte and no stray file beside it.
@@ -715,6 +741,84 @@ TEST(ImageIOSave, RemovesOnlyLeftoversOfItsOwnFormThatNoSaveHolds)
     QStringList expected = all;
     expected.removeOne(leftover);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+}
+
+// A photo of any name the folder takes is saved, through an unnamed new file and through a named one
+// (as on a file system without unnamed files), and nothing is left beside it.
+TEST(ImageIOSave, PhotosOfNamesUpToTheFoldersLimitAreSaved)
+{
+    for (const bool named : {false, true}) {
+        MakeNamedPendingFilesForTesting(named);
+        for (const QString& name : velarix::test::LongNames(".tif")) {
+            SCOPED_TRACE(
+                QString("%1 bytes, %2, %3").arg(name.toUtf8().size()).arg(name.left(1)).arg(named).toStdString());
+            QTemporaryDir dir;
+            const QString path = dir.filePath(name);
+            TiffFixture sixteenBits;
+            sixteenBits.bits = 16;
+            WriteTiffFixture(path, sixteenBits);
+            auto io = Loaded(path);
+            std::fill_n(static_cast<uint16_t*>(io->result->data), 3, uint16_t(32768));
+            EXPECT_EQ(SaveError(*io, path), "saved");
+            EXPECT_EQ(Sample(*Loaded(path)->image, 0, 0, 0), 32768u);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+        }
+    }
+    MakeNamedPendingFilesForTesting(false);
+}
+
+// A file system that reports a longer limit than it takes refuses the new file's name: the save says
+// that the name was not taken, and the photo stays as it was with nothing beside it.
+TEST(ImageIOSave, ANameTheFileSystemDoesNotTakeIsSaidSo)
+{
+    const QString refused = "Unable to write image: the file system of its folder does not take the name of the new "
+                            "file beside it. A shorter name may help.";
+    SetNameLimitForTesting(300);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        MakeNamedPendingFilesForTesting(named);
+        QTemporaryDir dir;
+        const QString name = velarix::test::NameOfBytes("x", 255, ".tif");
+        const QString path = dir.filePath(name);
+        WriteTiffFixture(path, TiffFixture());
+        const QByteArray original = FileBytes(path);
+        auto io = Loaded(path);
+        EXPECT_EQ(SaveError(*io, path), refused);
+        EXPECT_EQ(FileBytes(path), original);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {name});
+    }
+    MakeNamedPendingFilesForTesting(false);
+    SetNameLimitForTesting(0);
+}
+
+// What a killed save of a photo of a long name leaves is named with the photo's name cut to fit the
+// folder (234 of its 255 bytes, whole letters): the next save removes it.
+TEST(ImageIOSave, ALeftoverOfALongNameIsRemoved)
+{
+    const struct
+    {
+        const char* name;
+        QString photo;
+        QString leftover;
+    } rows[] = {
+        {"ASCII", velarix::test::NameOfBytes("x", 255, ".tif"), "." + QString(234, u'x') + ".velarix-save-Ab12Cd"},
+        // 117 letters of two bytes are 234 bytes.
+        {"Cyrillic", velarix::test::NameOfBytes(velarix::test::CyrillicLetter(), 255, ".tif"),
+         "." + velarix::test::CyrillicLetter().repeated(117) + ".velarix-save-Ab12Cd"},
+        // 78 letters of three bytes are 234 bytes.
+        {"Chinese", velarix::test::NameOfBytes(velarix::test::ChineseLetter(), 255, ".tif"),
+         "." + velarix::test::ChineseLetter().repeated(78) + ".velarix-save-Ab12Cd"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(row.photo);
+        WriteTiffFixture(photo, TiffFixture());
+        WriteBytes(dir.filePath(row.leftover), "x");
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(row.leftover)));
+        Loaded(photo)->Save(photo);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {row.photo});
+    }
 }
 
 // The names of the files in folder, hidden ones included, in order, separated by blanks.

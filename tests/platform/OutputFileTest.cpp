@@ -1,4 +1,5 @@
 #include "platform/OutputFile.h"
+#include "platform/ImageIOException.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <thread>
 #include <vector>
 
@@ -116,6 +118,31 @@ TEST(OutputFile, ThreadsWriteTheirOwnRanges)
     const QByteArray written = Contents(path);
     ASSERT_EQ(size_t(written.size()), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const unsigned char*>(written.data())));
+}
+
+// A file that cannot be emptied (open only for reading) is refused, and the copy of its descriptor
+// is closed again: a thousand refusals leave no descriptor behind.
+TEST(OutputFile, ARefusedFileLeavesNoDescriptorOpen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("read-only");
+    QFile created(path);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.close();
+    QFile opened(path);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const auto openDescriptors = [] {
+        int count = 0;
+        for (int fd = 0; fd < 65536; ++fd)
+            count += ::fcntl(fd, F_GETFD) != -1;
+        return count;
+    };
+
+    const int before = openDescriptors();
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_THROW(OutputFile file(opened.handle()), ImageIOException);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 } // namespace

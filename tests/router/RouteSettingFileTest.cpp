@@ -4,6 +4,7 @@
 #include "system/Folders.h"
 #include "tests/router/RouterFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -51,6 +52,22 @@ TEST_F(RouteSettingFileTest, ProductSettingArrivesUnchangedInTheUserSettingsFold
     EXPECT_EQ(ReadBytes(target), ReadBytes(source));
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(prompts.folderQuestions.isEmpty());
+}
+
+// A setting file of a name as long as a folder takes arrives under its name, and nothing else is left
+// in the settings folder.
+TEST_F(RouteSettingFileTest, SettingsOfLongNamesArrive)
+{
+    const QString folder = SettingsFolder("Velarix 3", "ColorFilm");
+    for (const QString& name : velarix::test::LongNames(".f1s")) {
+        SCOPED_TRACE(QString("%1 bytes: %2").arg(name.toUtf8().size()).arg(name.left(1)).toStdString());
+        prompts.boxes.clear();
+        const QString source = WriteProductSetting(sourceFolder + '/' + name, "ColorFilm");
+        Route(source);
+        ExpectOnlyMessage(Imported(folder + '/' + name));
+        EXPECT_EQ(ReadBytes(folder + '/' + name), ReadBytes(source));
+        EXPECT_EQ(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(RouteSettingFileTest, BigEndianSettingIsCopiedUnchanged)

@@ -122,7 +122,7 @@ QString InstallRootsTest::UninstallString() const
 }
 
 int InstallRootsTest::RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix,
-                                 uid_t user)
+                                 std::optional<uid_t> user)
 {
     const QString folder = Path("prompts");
     QDir().mkpath(folder);
@@ -132,8 +132,8 @@ int InstallRootsTest::RunCommand(const QString& commandLine, const QStringList& 
     script.close();
     QFile::remove(folder + "/log");
     for (const QString& path : {folder, folder + "/script"}) {
-        if (user != ::geteuid()) {
-            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), user, user), 0);
+        if (user && *user != ::geteuid()) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), *user, *user), 0);
         }
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 
 // A fixture whose program, system data and configuration folders (QUILLMARK_OPT_DIR,
@@ -51,9 +52,10 @@ protected:
 
     // Runs the command line through a shell, as a desktop does, in this process's environment,
     // answering every box from the answers; the exit code. The boxes shown are in prompts. The
-    // prompts' files lie in a folder of the user who runs the command.
+    // prompts' files lie in a folder of the user who runs the command: the user given (only root
+    // can give them to another), else the one who runs the test.
     int RunCommand(const QString& commandLine, const QStringList& answers, const QStringList& prefix = {},
-                   uid_t user = 0);
+                   std::optional<uid_t> user = std::nullopt);
 
     // The relative paths of the factory settings that the payload carries.
     static QStringList FactorySettings();
