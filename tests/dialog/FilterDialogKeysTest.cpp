@@ -3,13 +3,23 @@
 #include "dialog/CustomButton.h"
 #include "dialog/PreviewView.h"
 #include "dialog/ZoomLineEdit.h"
+#include "gui/UserPrompts.h"
 #include "preview/Preview.h"
 #include "tests/dialog/DialogFixture.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/Waiting.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -164,6 +174,104 @@ TEST_F(KeysWithLibraryTest, CommandKeysActWithTheHelpMenuClosed)
     EXPECT_EQ(library.factoryTree->calls.filter("moveto"), QStringList({"movetoNextSetting", "movetoPreviousSetting"}));
     EXPECT_EQ(library.userTree->calls.filter("onSaveCurrentSetting").size(), 1);
     EXPECT_FALSE(CurrentMap().value(KeySEmo).toBool());
+}
+
+// The key of a character as the window system reports it, Shift for a capital letter.
+std::pair<Qt::Key, Qt::KeyboardModifiers> KeyOf(QChar c)
+{
+    if (c.isLetter())
+        return {Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier};
+    if (c.isDigit())
+        return {Qt::Key(Qt::Key_0 + (c.unicode() - u'0')), Qt::NoModifier};
+    return {c == u' ' ? Qt::Key_Space : Qt::Key_Period, Qt::NoModifier};
+}
+
+// Types the text, key by key, into the window that has the focus, as the window system delivers
+// keys: to a completion list where one shows.
+void Type(const QString& text)
+{
+    for (const QChar c : text) {
+        const auto [key, modifiers] = KeyOf(c);
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_NE(window, nullptr);
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString(c));
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, QString(c));
+    }
+}
+
+// Types the name into the chooser's name field, its first "h" once the folder is listed, the rest
+// once the completion list of the names it begins with shows (listShown then), and takes a whole
+// name with Return (the first closes the list where it still shows); a name that lost letters,
+// which the chooser would answer with a box, is left for the caller to cancel.
+void TypeAndTake(QFileDialog& chooser, const QString& typed, bool& listShown)
+{
+    auto* nameField = chooser.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameField, nullptr);
+    nameField->clear();
+    ASSERT_TRUE(velarix::test::WaitUntil([&] {
+        const auto* list = chooser.findChild<QListView*>("listView");
+        return list && list->model()->rowCount(list->rootIndex()) >= 2;
+    }));
+    const qsizetype letter = typed.indexOf(u'h');
+    Type(typed.left(letter + 1));
+    ASSERT_TRUE(velarix::test::WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    listShown = true;
+    Type(typed.mid(letter + 1));
+    EXPECT_EQ(nameField->text(), typed);
+    for (int press = 0; press < 2 && chooser.isVisible() && nameField->text() == typed; ++press) {
+        QWindow* window = QGuiApplication::focusWindow();
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+}
+
+// A file dialog of the filter dialog's (the curve's "Save As" and "Open", the export's folder), open
+// while the filter dialog lives, which sees every key of the program: the typed name arrives whole,
+// its h, z, H, Z and blanks included, though the completion list of the names it begins with shows
+// and receives the keys first. H, Z and Space still act on the preview (tests above).
+TEST_F(KeysTest, NamesTypedIntoTheFileDialogsArriveWhole)
+{
+    const QString folder = velarix::test::HomeFile("typed names");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {"hz HZ zh.f1c", "hz HZ zh 2.f1c"}) {
+        QFile file(folder + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder + "/hz HZ zh") && QDir().mkpath(folder + "/hz HZ zh 2"));
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    UserPrompts qt;
+    const QString curves = "Curve (*.f1c)";
+    const struct
+    {
+        const char* name;
+        std::function<QString()> open;
+        QString typed;
+        QString chosen;
+    } rows[] = {
+        {"Save As", [&] { return qt.ChooseFileToSave("Save As", "curve.f1c", curves); }, "hz HZ zh new.f1c",
+         folder + "/hz HZ zh new.f1c"},
+        {"Open", [&] { return qt.ChooseFileToOpen("Open", curves); }, "hz HZ zh.f1c", folder + "/hz HZ zh.f1c"},
+        {"Export's folder", [&] { return qt.ChooseFolder(dialog.get(), QString(), folder + "/hz HZ zh 2"); },
+         "hz HZ zh", folder + "/hz HZ zh"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool listShown = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* chooser = nullptr;
+            ASSERT_TRUE(velarix::test::WaitUntil([&] {
+                chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return chooser && QGuiApplication::focusWindow() == chooser->windowHandle();
+            }));
+            TypeAndTake(*chooser, row.typed, listShown);
+            if (chooser->isVisible())
+                chooser->reject();
+        });
+        EXPECT_EQ(row.open(), row.chosen);
+        EXPECT_TRUE(listShown);
+    }
+    QDir::setCurrent(startFolder);
 }
 
 } // namespace
