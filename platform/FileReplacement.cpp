@@ -3,6 +3,7 @@
 #include "platform/CloseInBackground.h"
 #include "platform/DescriptorPath.h"
 #include "platform/ImageIOException.h"
+#include "platform/OpenThroughOwnedLinks.h"
 #include "platform/SaveLeftovers.h"
 
 #include <QFile>
@@ -20,13 +21,26 @@ QByteArray Native(const QString& name)
     return QFile::encodeName(name);
 }
 
-// The canonical path of the file at path; throws code 7 when there is none.
-QString CanonicalFile(const QString& path)
+// The folder the photo at path lies in, open, and its name there. As root the path is walked as its
+// load walked it (OpenThroughOwnedLinks), a link of another user's followed only to what is hers, so
+// that root replaces no entry such a link leads to; otherwise the path's canonical form is taken.
+// Throws code 7, or the walk's refusal, when there is none.
+std::pair<int, QFileInfo> TargetFolder(const QString& path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty())
+    if (::geteuid() != 0) {
+        const QFileInfo canonical(QFileInfo(path).canonicalFilePath());
+        if (canonical.filePath().isEmpty())
+            throw ImageIOException(7);
+        return {::open(Native(canonical.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), canonical};
+    }
+    QString refusal;
+    ReachedEntry reached;
+    if (!WalkThroughOwnedLinks(path, &refusal, &reached)) {
+        if (!refusal.isEmpty())
+            throw ImageIOException(refusal);
         throw ImageIOException(7);
-    return canonical;
+    }
+    return {reached.folder, QFileInfo(QFile::decodeName(reached.folderPath + '/' + reached.name))};
 }
 
 // The target's name in the folder, opened once without following a link or waiting for a writer,
@@ -61,13 +75,14 @@ void TakeOwnership(int fd, const struct stat& target)
 } // namespace
 
 FileReplacement::FileReplacement(const QString& path, const std::optional<FileIdentity>& expected)
-    : FileReplacement(QFileInfo(CanonicalFile(path)), expected)
+    : FileReplacement(TargetFolder(path), expected)
 {
 }
 
-FileReplacement::FileReplacement(const QFileInfo& targetInfo, const std::optional<FileIdentity>& expected)
-    : folder(targetInfo.absolutePath())
-    , name(targetInfo.fileName())
+FileReplacement::FileReplacement(const std::pair<int, QFileInfo>& targetFolder,
+                                 const std::optional<FileIdentity>& expected)
+    : folder(targetFolder.first, targetFolder.second.absolutePath())
+    , name(targetFolder.second.fileName())
     , newFile(folder, SaveFilePrefix(folder, name))
     , target(OpenWritableFile(folder, name, expected))
     , expected(expected)

@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // A new file written beside an existing one and put in its place only when complete. The target's
-// symbolic links are followed, so a link stays and the file it points to is replaced. The target's
+// symbolic links are followed, so a link stays and the file it points to is replaced; as root only
+// the links that a load follows (OpenThroughOwnedLinks). The target's
 // folder is held open from the moment the target is judged, and the target is opened, checked, the
 // new file made, linked and renamed relative to it, so a folder renamed or swapped for a link
 // meanwhile cannot move the result. The target is opened once, when it is judged: what is read of
@@ -42,7 +44,7 @@ public:
     FileIdentity Commit();
 
 private:
-    FileReplacement(const QFileInfo& target, const std::optional<FileIdentity>& expected);
+    FileReplacement(const std::pair<int, QFileInfo>& targetFolder, const std::optional<FileIdentity>& expected);
 
     OpenFolder folder;
     QString name;

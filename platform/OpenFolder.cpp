@@ -21,6 +21,14 @@ OpenFolder::OpenFolder(const QString& path)
         throw ImageIOException(7);
 }
 
+OpenFolder::OpenFolder(int descriptor, const QString& path)
+    : path(path)
+    , fd(descriptor)
+{
+    if (fd < 0)
+        throw ImageIOException(7);
+}
+
 OpenFolder::~OpenFolder()
 {
     ::close(fd);

@@ -10,6 +10,9 @@ class OpenFolder
 public:
     // Opens the folder at the path, links followed. Throws ImageIOException code 7 when it cannot.
     explicit OpenFolder(const QString& path);
+    // Holds the folder already open at the descriptor, which it closes, reached by the path. Throws
+    // ImageIOException code 7 for no descriptor (-1).
+    OpenFolder(int descriptor, const QString& path);
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
     ~OpenFolder();

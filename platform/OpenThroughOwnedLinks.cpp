@@ -10,6 +10,8 @@
 #include <climits>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -90,6 +92,17 @@ bool ReadLink(int fd, QByteArray& text)
     return true;
 }
 
+// The user's login name, or where the password database has none, the user's number.
+QString UserName(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QFile::decodeName(found->pw_name);
+    return QString::number(user);
+}
+
 // False, with the refusal said, when the link's target does not belong to whoever placed the link
 // (root's own links lead anywhere).
 bool TargetIsTheLinkOwners(const FollowedLink& link, int target, QString* refusal)
@@ -101,19 +114,18 @@ bool TargetIsTheLinkOwners(const FollowedLink& link, int target, QString* refusa
         return false;
     if (link.owner == 0 || link.owner == status.st_uid)
         return true;
-    *refusal =
-        QCoreApplication::translate("QObject", "Running as root, the link %1 is not followed: user %2 placed it, "
-                                               "and what it leads to belongs to user %3.")
-            .arg(QFile::decodeName(link.path))
-            .arg(link.owner)
-            .arg(status.st_uid);
+    *refusal = QCoreApplication::translate("QObject",
+                                           "Running as root, the link %1 is not followed: user %2 placed it, and what "
+                                           "it leads to belongs to user %3. Run the batch as user %3, or give root "
+                                           "a copy of its own.")
+                   .arg(QFile::decodeName(link.path), UserName(link.owner), UserName(status.st_uid));
     errno = EPERM;
     return false;
 }
 
-} // namespace
-
-int OpenThroughOwnedLinks(const QString& path, QString* refusal)
+// Walks the path; the entry reached, referred to (O_PATH), or -1. Where entry is given, it receives
+// the folder that holds what was reached and its name there.
+int Walk(const QString& path, QString* refusal, ReachedEntry* entry)
 {
     const QByteArray native = QFile::encodeName(path);
     const bool absolute = native.startsWith('/');
@@ -124,6 +136,9 @@ int OpenThroughOwnedLinks(const QString& path, QString* refusal)
     PushNames(names, native);
     std::vector<FollowedLink> links;
     int followed = 0;
+    // The folder of the last entry stepped on, and its name there.
+    std::optional<Place> holder;
+    QByteArray heldName;
     const auto judgeLinksEndingHere = [&] {
         for (; !links.empty() && links.back().namesAfter == names.size(); links.pop_back()) {
             if (!TargetIsTheLinkOwners(links.back(), place.fd, refusal))
@@ -155,6 +170,14 @@ int OpenThroughOwnedLinks(const QString& path, QString* refusal)
                 errno = ENOTDIR;
                 return -1;
             }
+            if (entry && names.empty()) {
+                holder.emplace(::fcntl(place.fd, F_DUPFD_CLOEXEC, 0), place.path);
+                if (holder->fd < 0) {
+                    ::close(next);
+                    return -1;
+                }
+                heldName = name;
+            }
             place.MoveTo(next, namePath);
             if (!judgeLinksEndingHere())
                 return -1;
@@ -178,13 +201,51 @@ int OpenThroughOwnedLinks(const QString& path, QString* refusal)
         if (!judgeLinksEndingHere())
             return -1;
     }
-    struct stat reached
+    if (entry) {
+        // A path of no names ("/", ".") names a folder held by no other.
+        if (!holder) {
+            errno = EISDIR;
+            return -1;
+        }
+        entry->folderPath = holder->path;
+        entry->folder = holder->Release();
+        entry->name = heldName;
+    }
+    return place.Release();
+}
+
+} // namespace
+
+int OpenThroughOwnedLinks(const QString& path, QString* refusal)
+{
+    const int reached = Walk(path, refusal, nullptr);
+    if (reached < 0)
+        return -1;
+    struct stat status
     {
     };
-    if (::fstat(place.fd, &reached) != 0)
+    if (::fstat(reached, &status) != 0) {
+        const int error = errno;
+        ::close(reached);
+        errno = error;
         return -1;
-    if (!S_ISREG(reached.st_mode))
-        return place.Release();
+    }
+    if (!S_ISREG(status.st_mode))
+        return reached;
     // A regular file is opened for reading through the descriptor that refers to it.
-    return ::open(QFile::encodeName(DescriptorPath(place.fd)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int opened =
+        ::open(QFile::encodeName(DescriptorPath(reached)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    ::close(reached);
+    errno = error;
+    return opened;
+}
+
+bool WalkThroughOwnedLinks(const QString& path, QString* refusal, ReachedEntry* entry)
+{
+    const int reached = Walk(path, refusal, entry);
+    if (reached < 0)
+        return false;
+    ::close(reached);
+    return true;
 }

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -202,13 +203,22 @@ TEST(ImageIOLoad, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind)
 
 // As root, a link on a photo's path, a folder's included, is followed only where root placed it or
 // whoever placed it owns what it leads to: her link to her photo loads, her link to another user's
-// photo or folder is refused with a line naming it, and root's own links lead anywhere.
+// photo or folder is refused with a line naming it, its users by their login names (by number where
+// the password database has none) and the way on, and root's own links lead anywhere.
 TEST(ImageIOLoad, AsRootFollowsOnlyLinksOfRootOrOfTheOwnerOfTheirTarget)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root";
-    constexpr uid_t Her = 4242;
-    constexpr uid_t Other = 4343;
+    // Two users of every Debian system; getpwnam answers in one place, so each is read at once.
+    const passwd* daemon = ::getpwnam("daemon");
+    ASSERT_NE(daemon, nullptr);
+    const uid_t her = daemon->pw_uid;
+    const passwd* bin = ::getpwnam("bin");
+    ASSERT_NE(bin, nullptr);
+    const uid_t other = bin->pw_uid;
+    // No entry of the password database has this number.
+    constexpr uid_t Unknown = 4343;
+    ASSERT_EQ(::getpwuid(Unknown), nullptr);
     QTemporaryDir dir;
     const auto owned = [](const QString& path, uid_t owner) {
         EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0) << path.toStdString();
@@ -219,33 +229,40 @@ TEST(ImageIOLoad, AsRootFollowsOnlyLinksOfRootOrOfTheOwnerOfTheirTarget)
         return owned(path, owner);
     };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("hers")) && QDir().mkpath(dir.filePath("others")));
-    owned(dir.filePath("hers"), Her);
-    owned(dir.filePath("others"), Other);
+    owned(dir.filePath("hers"), her);
+    owned(dir.filePath("others"), other);
     WriteTiffFixture(dir.filePath("hers/photo.tif"), TiffFixture());
-    owned(dir.filePath("hers/photo.tif"), Her);
+    owned(dir.filePath("hers/photo.tif"), her);
     WriteTiffFixture(dir.filePath("others/photo.tif"), TiffFixture());
-    owned(dir.filePath("others/photo.tif"), Other);
-    const QString refused = "Running as root, the link %1 is not followed: user 4242 placed it, and what it leads to "
-                            "belongs to user 4343.";
+    owned(dir.filePath("others/photo.tif"), other);
+    WriteTiffFixture(dir.filePath("others/unknown.tif"), TiffFixture());
+    owned(dir.filePath("others/unknown.tif"), Unknown);
+    const QString refused = "Running as root, the link %1 is not followed: user daemon placed it, and what it leads "
+                            "to belongs to user bin. Run the batch as user bin, or give root a copy of its own.";
     const struct
     {
         const char* name;
         QString path;
         QString said;
     } rows[] = {
-        {"her link to her photo", link(dir.filePath("hers/photo.tif"), dir.filePath("hers/own.tif"), Her), ""},
+        {"her link to her photo", link(dir.filePath("hers/photo.tif"), dir.filePath("hers/own.tif"), her), ""},
         {"her link to another user's photo",
-         link(dir.filePath("others/photo.tif"), dir.filePath("hers/other.tif"), Her),
+         link(dir.filePath("others/photo.tif"), dir.filePath("hers/other.tif"), her),
          refused.arg(dir.filePath("hers/other.tif"))},
-        {"her relative link to another user's photo", link("../others/photo.tif", dir.filePath("hers/up.tif"), Her),
+        {"her relative link to another user's photo", link("../others/photo.tif", dir.filePath("hers/up.tif"), her),
          refused.arg(dir.filePath("hers/up.tif"))},
         {"her folder link to another user's folder",
-         link(dir.filePath("others"), dir.filePath("hers/folder"), Her) + "/photo.tif",
+         link(dir.filePath("others"), dir.filePath("hers/folder"), her) + "/photo.tif",
          refused.arg(dir.filePath("hers/folder"))},
+        {"her link to a photo of a user the password database does not know",
+         link(dir.filePath("others/unknown.tif"), dir.filePath("hers/unknown.tif"), her),
+         QString("Running as root, the link %1 is not followed: user daemon placed it, and what it leads to belongs "
+                 "to user 4343. Run the batch as user 4343, or give root a copy of its own.")
+             .arg(dir.filePath("hers/unknown.tif"))},
         {"root's link to another user's photo", link(dir.filePath("others/photo.tif"), dir.filePath("root.tif"), 0),
          ""},
         {"her link to root's link to another user's photo",
-         link(dir.filePath("root.tif"), dir.filePath("hers/via.tif"), Her), refused.arg(dir.filePath("hers/via.tif"))},
+         link(dir.filePath("root.tif"), dir.filePath("hers/via.tif"), her), refused.arg(dir.filePath("hers/via.tif"))},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

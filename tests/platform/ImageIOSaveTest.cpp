@@ -10,6 +10,7 @@
 #include "tests/platform/ImageIOTestSupport.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/LongNames.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/SwappableFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -28,11 +29,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -741,6 +745,79 @@ TEST(ImageIOSave, RemovesOnlyLeftoversOfItsOwnFormThatNoSaveHolds)
     QStringList expected = all;
     expected.removeOne(leftover);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+}
+
+// In a private mount namespace, with a folder of its own over /home: her photo, which another user
+// has also linked (a hard link) into his folder, is loaded by root; then her photo folder is
+// swapped for a link of hers to his folder. Root's save reaches the folder by the load's rule and
+// refuses, naming the link; his folder's entry stays the same file with the same bytes. The
+// step's number where it failed, said on stderr; 0 when all held.
+int SaveThroughHerSwappedFolder()
+{
+    const auto fail = [](int step, const char* what) {
+        std::fprintf(stderr, "step %d: %s (%s)\n", step, what, std::strerror(errno));
+        return step;
+    };
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/home", "tmpfs", 0, "mode=0755") != 0)
+        return fail(1, "the private mounts");
+    const passwd* daemon = ::getpwnam("daemon");
+    if (!daemon)
+        return fail(2, "no user daemon");
+    const uid_t her = daemon->pw_uid;
+    const passwd* bin = ::getpwnam("bin");
+    if (!bin)
+        return fail(2, "no user bin");
+    const uid_t his = bin->pw_uid;
+    for (const auto& [folder, owner] : {std::pair("/home/her", her), std::pair("/home/her/photos", her),
+                                        std::pair("/home/him", his), std::pair("/home/him/shared", his)}) {
+        if (::mkdir(folder, 0755) != 0 || ::chown(folder, owner, owner) != 0)
+            return fail(3, folder);
+    }
+    const QString photo = "/home/her/photos/photo.tif";
+    WriteTiffFixture(photo, TiffFixture());
+    if (::chown("/home/her/photos/photo.tif", her, her) != 0 ||
+        ::link("/home/her/photos/photo.tif", "/home/him/shared/photo.tif") != 0)
+        return fail(4, "the photo and its link");
+    const QByteArray bytes = FileBytes(photo);
+    struct stat before
+    {
+    };
+    ::stat("/home/him/shared/photo.tif", &before);
+
+    auto io = Loaded(photo);
+    if (::rename("/home/her/photos", "/home/her/photos.aside") != 0 ||
+        ::symlink("/home/him/shared", "/home/her/photos") != 0 || ::lchown("/home/her/photos", her, her) != 0)
+        return fail(5, "the swap");
+    const QString said = SaveError(*io, photo);
+
+    struct stat after
+    {
+    };
+    if (said != "Running as root, the link /home/her/photos is not followed: user daemon placed it, and what it "
+                "leads to belongs to user bin. Run the batch as user bin, or give root a copy of its own.") {
+        std::fprintf(stderr, "the save said: %s\n", qPrintable(said));
+        return 6;
+    }
+    if (::stat("/home/him/shared/photo.tif", &after) != 0 || after.st_ino != before.st_ino ||
+        FileBytes("/home/him/shared/photo.tif") != bytes)
+        return fail(7, "his entry changed");
+    return 0;
+}
+
+TEST(ImageIOSave, AsRootAFolderSwappedForALinkToAnotherUsersFolderIsRefused)
+{
+    if (::geteuid() != 0 || !velarix::test::CanMakePrivateMounts())
+        GTEST_SKIP() << "needs root and private mount namespaces";
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(SaveThroughHerSwappedFolder());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the step on stderr";
 }
 
 // A photo of any name the folder takes is saved, through an unnamed new file and through a named one
