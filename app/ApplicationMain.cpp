@@ -2,6 +2,7 @@
 
 #include "app/HandOver.h"
 #include "app/MainWindow.h"
+#include "app/PathBytes.h"
 #include "app/StandaloneHostAdapter.h"
 #include "app/StandaloneHostApplication.h"
 #include "app/StandaloneHostApplicationInitException.h"
@@ -15,10 +16,14 @@
 #include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -61,17 +66,37 @@ private:
     VelarixSettingsLibrary library;
 };
 
-int RunWindow(StandaloneHostApplication& application)
+// The arguments after the program's name, as the bytes they are: each names a file, absolute, this
+// process's working folder before a relative one. A path that is UTF-8 is cleaned as Qt cleans it.
+QList<QByteArray> ArgumentPaths(int argc, char** argv)
+{
+    QByteArray workingFolder;
+    QList<QByteArray> paths;
+    for (int i = 1; i < argc; ++i) {
+        QByteArray path(argv[i]);
+        if (!path.startsWith('/')) {
+            if (workingFolder.isEmpty()) {
+                char* current = ::getcwd(nullptr, 0);
+                workingFolder = current ? QByteArray(current) : QByteArray(".");
+                std::free(current);
+            }
+            path = workingFolder + '/' + path;
+        }
+        const std::optional<QString> text = PathFromBytes(path);
+        paths << (text ? QFile::encodeName(QFileInfo(*text).absoluteFilePath()) : path);
+    }
+    return paths;
+}
+
+int RunWindow(StandaloneHostApplication& application, int argc, char** argv)
 {
     auto window = std::make_unique<Velarix3MainWindow>(&application.HostAdapter());
     application.SetMainWindow(window.get());
     ConnectMainWindow(application.HostAdapter(), *window);
 
     // Paths are made absolute here: a copy started in another folder hands them to the first copy.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString& argument : arguments)
-        window->fileAdded(QFileInfo(argument).absoluteFilePath());
-    if (!arguments.isEmpty())
+    window->AddFilesByBytes(ArgumentPaths(argc, argv));
+    if (argc > 1)
         window->HideBrowseButton();
 
     int result = 0;
@@ -121,7 +146,7 @@ int RunApplication(int& argc, char** argv)
     try {
         auto application = std::make_unique<StandaloneHostApplication>(argc, argv);
         const InstalledSettingsLibrary library;
-        const int result = RunWindow(*application);
+        const int result = RunWindow(*application, argc, argv);
         application.reset();
         return result;
     } catch (const StandaloneHostApplicationInitException& failure) {

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/BaseGraphicsApplication.h"
+#include "app/PathBytes.h"
 #include "app/StandaloneHostAdapter.h"
 #include "core/support/SafeConversions.h"
 #include "filter/GeneralFilter.h"
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <new>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +149,24 @@ void MainWindow::fileAdded(const QString& fileName)
     fileList->addItem(fileName);
 }
 
+void MainWindow::AddFilesByBytes(const QList<QByteArray>& paths)
+{
+    QStringList leftOut;
+    for (const QByteArray& path : paths) {
+        if (const std::optional<QString> text = PathFromBytes(path))
+            fileAdded(*text);
+        else
+            leftOut << NotUtf8Line(path);
+    }
+    ShowLeftOut(leftOut);
+}
+
+void MainWindow::ShowLeftOut(const QStringList& lines)
+{
+    if (!lines.isEmpty())
+        UserPrompts::Current().Warning(this, BaseGraphicsApplication::ProductName(), lines.join(u'\n'));
+}
+
 void MainWindow::HideBrowseButton()
 {
     addFilesButton->hide();
@@ -161,8 +182,18 @@ void MainWindow::OnBrowseClicked()
     if (chosen.isEmpty())
         return;
     settings.setValue("BrowseDir", QFileInfo(chosen.first()).absolutePath());
-    for (const QString& path : chosen)
-        fileAdded(path);
+    // The chooser shows each byte of a name that is not UTF-8 as U+FFFD and answers with that name,
+    // which the file system does not hold, or holds as another file.
+    QStringList leftOut;
+    for (const QString& path : chosen) {
+        if (path.contains(QChar::ReplacementCharacter))
+            leftOut << tr("'%1' is left out: the character \uFFFD in its name may stand for bytes that are not "
+                          "UTF-8, so the name may lead to another file. Rename it, then add it again.")
+                           .arg(path);
+        else
+            fileAdded(path);
+    }
+    ShowLeftOut(leftOut);
 }
 
 void MainWindow::cancelRender()
@@ -210,13 +241,18 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
+// The dropped list is read as bytes: a URL's text would turn a name that is not UTF-8 into another.
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            fileAdded(path);
+    QList<QByteArray> files;
+    for (const QByteArray& path : LocalPathsOfUriList(event->mimeData()->data(QStringLiteral("text/uri-list")))) {
+        struct stat status
+        {
+        };
+        if (::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            files << path;
     }
+    AddFilesByBytes(files);
     event->acceptProposedAction();
 }
 

@@ -37,6 +37,9 @@ public:
     void RunFilter(int filterType);
 
     const QString& CurrentFileName() const { return currentFileName; }
+    // Adds the files of the paths, each given as the bytes the file system holds; a path that the
+    // program cannot carry as text (PathFromBytes) is left out, all such said in one box.
+    void AddFilesByBytes(const QList<QByteArray>& paths);
 
 signals:
     void filterDialogInvoked();
@@ -72,6 +75,8 @@ private:
     void BuildWidgets();
     void BuildStateMachine();
     void ShowError(const char* text);
+    // One warning box with the lines, each saying why a file was left out; none for no lines.
+    void ShowLeftOut(const QStringList& lines);
     // Loads the list's images in order until one loads; false when none loaded. Reports failed loads.
     bool LoadFirstImage();
     bool PrepareWorkingImage();

@@ -8,6 +8,7 @@
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileOpenEvent>
 #include <QLabel>
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,76 @@ TEST_F(MainWindowTest, FilesArriveInOrderFromEverySource)
     const QStringList expected {"/photos/b.tif", "/photos/b.tif", dropped, "/photos/opened.jpg"};
     EXPECT_EQ(window.GetFileNames(), expected);
     EXPECT_EQ(ListedItems(), expected);
+}
+
+// Writes the bytes to a file of the folder whose name is the given bytes; its path, as bytes.
+QByteArray WriteNamedBytes(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path.constData();
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+    return path;
+}
+
+// A dropped file whose name is not UTF-8 (caf\xE9.jpg, Latin-1) is left out with a line that names it,
+// its bytes escaped; the file whose name is what a text of it would come back as
+// (caf\xEF\xBF\xBD.jpg) is not taken in its place. A UTF-8 name is taken as it is.
+TEST_F(MainWindowTest, ADroppedNameThatIsNotUtf8IsLeftOutByName)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray dropped;
+        QByteArrayList beside;
+        QStringList listed;
+    } rows[] = {
+        // The last row alone adds a file to the list.
+        {"Latin-1 alone", "caf\xE9.jpg", {}, {}},
+        {"Latin-1 beside its decoded twin", "caf\xE9.jpg", {"caf\xEF\xBF\xBD.jpg"}, {}},
+        {"UTF-8", "caf\xC3\xA9.jpg", {}, {"caf\u00E9.jpg"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = velarix::test::HomeFile(QString("drop %1").arg(row.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray path = WriteNamedBytes(folder, row.dropped, "photo");
+        for (const QByteArray& name : row.beside)
+            WriteNamedBytes(folder, name, "another photo");
+        prompts.events.clear();
+
+        QMimeData data;
+        data.setData("text/uri-list", "file://" + path.toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+
+        QStringList listed;
+        for (const QString& name : row.listed)
+            listed << folder + '/' + name;
+        EXPECT_EQ(window.GetFileNames(), listed);
+        const QStringList said =
+            row.listed.isEmpty() ? QStringList {"warning: Velarix 3 | '" + folder +
+                                                "/caf\\xE9.jpg' is left out: its name is not UTF-8, and the program "
+                                                "opens only files whose names are. Rename it, then add it again."}
+                                 : QStringList();
+        EXPECT_EQ(prompts.events.join('\n').toStdString(), said.join('\n').toStdString());
+    }
+}
+
+// Qt's file chooser shows each byte of a name that is not UTF-8 as U+FFFD and answers with that name,
+// which may lead to another file: such a name is left out by name; the others are added.
+TEST_F(MainWindowTest, AChosenNameThatMayStandForBytesThatAreNotUtf8IsLeftOutByName)
+{
+    prompts.chosenFiles = {"/photos/caf\uFFFD.jpg", "/photos/caf\u00E9.jpg"};
+    window.OnBrowseClicked();
+    EXPECT_EQ(window.GetFileNames(), QStringList {"/photos/caf\u00E9.jpg"});
+    EXPECT_EQ(prompts.events.value(1).toStdString(),
+              "warning: Velarix 3 | '/photos/caf\uFFFD.jpg' is left out: the character \uFFFD in its name may stand "
+              "for bytes that are not UTF-8, so the name may lead to another file. Rename it, then add it again.");
+    QSettings().remove("BrowseDir");
 }
 
 TEST_F(MainWindowTest, DragWithoutUrlsIsRefused)

@@ -11,12 +11,14 @@
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -68,18 +70,50 @@ void PressOkWhenTheDialogShows()
     QTimer::singleShot(10, PressOkWhenTheDialogShows);
 }
 
+// The bytes of the file at the path.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of the file whose path is the bytes given, which need not be UTF-8.
+QByteArray FileBytesAt(const QByteArray& path)
+{
+    QByteArray bytes;
+    if (FILE* file = std::fopen(path.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, qsizetype(read));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 // The program's arguments as main receives them.
 struct Arguments
 {
     explicit Arguments(const QStringList& paths)
+        : Arguments(EncodedNames(paths))
     {
-        for (const QString& path : paths)
-            arguments.push_back(QFile::encodeName(path));
+    }
+    explicit Arguments(const QByteArrayList& paths)
+    {
+        for (const QByteArray& path : paths)
+            arguments.push_back(path);
         for (QByteArray& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
         argc = int(arguments.size());
     }
+    static QByteArrayList EncodedNames(const QStringList& paths)
+    {
+        QByteArrayList names;
+        for (const QString& path : paths)
+            names << QFile::encodeName(path);
+        return names;
+    }
+
     std::vector<QByteArray> arguments {"quillmark-velarix3"};
     std::vector<char*> argv;
     int argc = 0;
@@ -118,6 +152,48 @@ TEST(ProgramRun, EveryGivenFileIsProcessedAndTheProgramEnds)
         EXPECT_EQ(MetadataValue(paths[i], "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
         EXPECT_EQ(MetadataValue(paths[i], "Exif.Image.Artist"), "Ada Field");
         EXPECT_NE(DecodedPixels(paths[i]), before[i]);
+    }
+}
+
+// A photo named on the command line with a name that is not UTF-8 (caf\xE9.jpg, Latin-1) is left out
+// with a line that names it, its bytes escaped; neither it nor the file whose name is what a text of
+// it would come back as (caf\xEF\xBF\xBD.jpg) is rendered or written. The other photo given is.
+TEST(ProgramRun, APhotoNamedInBytesThatAreNotUtf8IsLeftOutByName)
+{
+    const struct
+    {
+        const char* name;
+        bool twinBeside;
+    } rows[] = {{"alone", false}, {"beside its decoded twin", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = HomeFile(QString("arguments %1").arg(row.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString plain = folder + "/plain.jpg";
+        WriteRgbJpeg(plain, 24, 16);
+        const QByteArray latin1 = QFile::encodeName(folder) + "/caf\xE9.jpg";
+        const QString twin = folder + "/caf\uFFFD.jpg";
+        ASSERT_TRUE(QFile::copy(plain, folder + "/copy.jpg"));
+        ASSERT_EQ(::rename(QFile::encodeName(folder + "/copy.jpg").constData(), latin1.constData()), 0);
+        if (row.twinBeside)
+            ASSERT_TRUE(QFile::copy(plain, twin));
+        const QByteArray photoBytes = FileBytes(plain);
+        RecordingPrompts prompts;
+        ScriptedDialogs dialogs([] { return 1; });
+        Arguments arguments(QByteArrayList {latin1, QFile::encodeName(plain)});
+        PressColorFilmInEveryRun();
+
+        EXPECT_EQ(RunApplication(arguments.argc, arguments.argv.data()), 0);
+
+        const QString said = "warning: Velarix 3 | '" + folder +
+                             "/caf\\xE9.jpg' is left out: its name is not UTF-8, and the program opens only files "
+                             "whose names are. Rename it, then add it again.";
+        EXPECT_EQ(prompts.events.value(0).toStdString(), said.toStdString());
+        EXPECT_EQ(prompts.events.size(), 1) << prompts.events.join('\n').toStdString();
+        EXPECT_EQ(MetadataValue(plain, "Xmp.xmp.CreatorTool"), "Quillmark Velarix 3");
+        EXPECT_EQ(FileBytesAt(latin1), photoBytes);
+        if (row.twinBeside)
+            EXPECT_EQ(FileBytes(twin), photoBytes);
     }
 }
 
