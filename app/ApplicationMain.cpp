@@ -12,13 +12,13 @@
 #include "engine/filters/CreateFilter.h"
 #include "filter/FilterDialogFactory.h"
 #include "filter/GeneralFilter.h"
+#include "gui/UserPrompts.h"
 #include "identity/ProductNames.h"
 #include "library/VelarixSettingsLibrary.h"
 #include "pages/CreateFilterDialog.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <cstdlib>
 #include <memory>
@@ -45,7 +45,7 @@ void ShowStartupFailure(int& argc, char** argv, const QString& text)
     std::unique_ptr<QApplication> fallback;
     if (!QApplication::instance())
         fallback = std::make_unique<QApplication>(argc, argv);
-    QMessageBox::critical(nullptr, ProductNames::Maker(), text, QMessageBox::Ok);
+    UserPrompts::Current().Critical(nullptr, ProductNames::Maker(), text);
 }
 
 // The settings library of the filter dialogs, installed while it lives.

@@ -2,17 +2,17 @@
 
 #include "app/MainWindow.h"
 #include "core/support/AssertionReport.h"
+#include "gui/TextMessageBox.h"
 
 #include <QFileOpenEvent>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
 int AskAboutAssertion(const QString& message, bool debuggerAttached)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), message, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    TextMessageBox box(QMessageBox::Warning, QApplication::applicationName(), message,
+                       QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setInformativeText(QObject::tr("Continue viewing failed assertions?"));
     box.setDefaultButton(QMessageBox::Yes);
     QPushButton* debugger = debuggerAttached ? box.addButton("Debugger", QMessageBox::ActionRole) : nullptr;

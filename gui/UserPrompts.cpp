@@ -3,6 +3,7 @@
 #include "gui/BatchLogDialog.h"
 #include "gui/DesktopOpener.h"
 #include "gui/ScriptedPrompts.h"
+#include "gui/TextMessageBox.h"
 #include "gui/WindowFit.h"
 
 #include <QColorDialog>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -85,12 +85,8 @@ QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& 
                                                  QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, QString(), buttons, owner);
     // The text is plain, whatever the names of files in it hold; the box's label opens no link.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(WithPathsUnbroken(text));
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setOpenExternalLinks(false);
+    TextMessageBox box(icon, caption, WithPathsUnbroken(text), buttons, owner);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     FitWindowWhenShown(box);

@@ -9,9 +9,10 @@ Also fails, outside system/ (and the tests and benchmarks), on a read of HOME, a
 and on a folder made with mkpath, mkdir, mkdirat or create_directory (or create_directories): folders come only
 through system/'s look-ups and makers. And on a program whose main does not call the start-up,
 KeepRootInItsOwnFolders() and then PrepareWidgets(...), first (the build's own tools aside). And on an address
-opened past the one opener: QDesktopServices::openUrl, a start of xdg-open or xdg-email, or a label that opens its
-links itself (setOpenExternalLinks(true)), outside the opener, the opener for the user who elevated and the mail
-sender. Comments are not read; the sources not yet added to git, unless git ignores them, are checked too."""
+opened past the one opener: QDesktopServices::openUrl, a start of xdg-open or xdg-email, a label that opens its
+links itself (setOpenExternalLinks with anything but false, the property openExternalLinks likewise, in a source or
+a form), or a message box made directly, whose label opens links by itself, outside the opener, the opener for the
+user who elevated, the mail sender and the program's own box. Comments are not read; the sources not yet added to git, unless git ignores them, are checked too."""
 import re
 import subprocess
 import sys
@@ -28,9 +29,22 @@ unchecked = {"tests", "bench"}
 folder_variable = re.compile(r'\b(?:secure_getenv|getenv|qgetenv|qEnvironmentVariable\w*|(?<=\.|>)value)\s*\(\s*'
                              r'(?:[\w:]+\s*\(\s*)?(?:u8|[uUL])?"(?:HOME|TMPDIR|XDG_\w+_(?:HOME|DIRS?))"')
 folder_maker = re.compile(r"\b(mkpath|mkdirat|mkdir|create_directories|create_directory)\s*\(")
-# An address opened other than through the one opener, and the sources that may open one.
-address_opener = re.compile(r'QDesktopServices\s*::\s*openUrl\b|"xdg-(?:open|email)"|setOpenExternalLinks\s*\(\s*true\s*\)')
+# An address opened other than through the one opener, and the sources that may open one: a label set to open
+# its links itself (with anything but false, also as the property) opens them past it.
+address_opener = re.compile(r'QDesktopServices\s*::\s*openUrl\b|"xdg-(?:open|email)"'
+                            r'|setOpenExternalLinks\s*\((?!\s*false\s*\))'
+                            r'|"openExternalLinks"(?!\s*\)?\s*,\s*false\s*\))')
 openers = {"gui/DesktopOpener.cpp", "system/OpenAsUserWhoElevated.cpp", "library/MailSender.cpp"}
+# A message box made directly, whose label opens links by itself; the program's own box (TextMessageBox), which
+# shows its text as text and opens nothing, is made in its own sources only.
+box_maker = re.compile(r'\bnew\s+QMessageBox\b|\bQMessageBox\s+\w+\s*[({;]|\bQMessageBox\s*[({]'
+                       r'|\b(?:make_unique|make_shared)\s*<\s*QMessageBox\s*>'
+                       r'|\bQMessageBox\s*::\s*(?:critical|warning|information|question|about|aboutQt)\s*\('
+                       r'|\bpublic\s+QMessageBox\b')
+box_sources = {"gui/TextMessageBox.h", "gui/TextMessageBox.cpp"}
+# The same in a form of Qt Designer: a label that opens its links, and a message box.
+form_opener = re.compile(r'<property\s+name="openExternalLinks"\s*>\s*<bool>\s*(?!false\s*<)')
+form_box = re.compile(r'class="QMessageBox"')
 main_function = re.compile(r"^int\s+main\s*\(", re.MULTILINE)
 start_up = "KeepRootInItsOwnFolders() and PrepareWidgets(...)"
 first_call = re.compile(r"[^)]*\)\s*\{\s*(?:::)?KeepRootInItsOwnFolders\(\);\s*(?:::)?PrepareWidgets\([^;]*\);")
@@ -106,11 +120,16 @@ def environment_faults(source, text):
 
 
 def opener_faults(source, text):
-    """Addresses opened past the one opener (DesktopOpener), which opens them as the user who elevated."""
-    if source in openers:
-        return []
-    return [f"{source}:{line_of(text, match.start())}: opens an address past DesktopOpener::Open"
-            for match in address_opener.finditer(text)]
+    """Addresses opened past the one opener (DesktopOpener), which opens them as the user who elevated, and message
+    boxes made past the program's own, in a source without its comments or in a form."""
+    form = source.endswith(".ui")
+    faults = [] if source in openers else [
+        f"{source}:{line_of(text, match.start())}: opens an address past DesktopOpener::Open"
+        for match in (form_opener if form else address_opener).finditer(text)]
+    faults += [] if source in box_sources else [
+        f"{source}:{line_of(text, match.start())}: makes a message box past TextMessageBox, whose label opens links"
+        for match in (form_box if form else box_maker).finditer(text)]
+    return faults
 
 
 def start_up_faults(source, text):
@@ -131,9 +150,12 @@ def main():
     floored = {floor.split("/")[0] for floor in floors}
     if not {"core", "engine"} <= floored:
         sys.exit("check-layout: no floor table of core/ and engine/ found in CONTRIBUTING.md")
-    sources = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp", "*.h"],
+    sources = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "*.cpp", "*.h", "*.ui"],
                              cwd=root, check=True, capture_output=True, text=True).stdout.split()
     faults = floor_table_faults(floors)
+    for form in [source for source in sources if source.endswith(".ui")]:
+        faults += opener_faults(form, (root / form).read_text())
+    sources = [source for source in sources if not source.endswith(".ui")]
     for source in sources:
         folder = source.split("/", 1)[0]
         if folder in unchecked:
