@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -75,8 +76,10 @@ void MainWindow::BuildWidgets()
     batchBar->setRange(0, 1);
     currentFileLabel = new QLabel;
     currentFileLabel->setObjectName("currentFileLabel");
-    // It names the file being processed, which is shown as it is named, never read as markup.
+    // It names the file being processed, which is shown as it is named, never read as markup. The
+    // window's width decides the label's, never the name's length: a long name is cut short.
     currentFileLabel->setTextFormat(Qt::PlainText);
+    currentFileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     currentFileBar = new QProgressBar;
     currentFileBar->setObjectName("currentFileBar");
     currentFileBar->setTextVisible(false);
@@ -217,12 +220,20 @@ void MainWindow::ShowBatchProgress(int filesDone)
     batchLabel->setText(tr("%1 of %2 files processed").arg(filesDone).arg(batchBar->maximum()));
 }
 
+// The name is cut short in its middle, where a path is least telling, to what the label's width
+// leaves it once the label is shown; a hidden label has no width of its own yet.
 void MainWindow::ShowFileProgress(double fraction)
 {
     const int span = currentFileBar->maximum() - currentFileBar->minimum();
     ShowValue(*currentFileBar, TruncateToInt(currentFileBar->minimum() + span * fraction));
-    currentFileLabel->setText(
-        tr("%1% complete processing %2").arg(QString::number(fraction * 100, 'f', 0), currentFileName));
+    const QString text = tr("%1% complete processing %2").arg(QString::number(fraction * 100, 'f', 0));
+    if (!currentFileLabel->isVisible()) {
+        currentFileLabel->setText(text.arg(currentFileName));
+        return;
+    }
+    const QFontMetrics metrics = currentFileLabel->fontMetrics();
+    const int room = currentFileLabel->contentsRect().width() - metrics.horizontalAdvance(text.arg(QString()));
+    currentFileLabel->setText(text.arg(metrics.elidedText(currentFileName, Qt::ElideMiddle, room)));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

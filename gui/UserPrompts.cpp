@@ -12,8 +12,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,8 @@ UserPrompts*& Installed()
 constexpr QChar WordJoiner = u'\u2060';
 // Keeps a line from ending on either side of it, and is seen as a blank.
 constexpr QChar NoBreakSpace = u'\u00a0';
+// Lets a line end after it, and is not seen.
+constexpr QChar ZeroWidthSpace = u'\u200b';
 
 // The paths in a plain text. A path in single quotes runs to its closing quote (one followed by a
 // blank, a mark that ends a clause or the end). Any other path is a word that holds a "/" with the
@@ -43,40 +48,58 @@ QList<QRegularExpressionMatch> PathsIn(const QString& text)
     return paths;
 }
 
-// The text with a no-break space in place of each blank inside the paths.
-QString WithBlanksKept(QString text, const QList<QRegularExpressionMatch>& paths)
+// The path as a box shows it whole: a no-break space in place of each blank, a word joiner wherever
+// a line could end.
+QString Unbroken(QString path)
 {
-    for (const QRegularExpressionMatch& path : paths) {
-        for (qsizetype at = path.capturedStart(); at < path.capturedEnd(); ++at) {
-            if (text.at(at) == u' ')
-                text[at] = NoBreakSpace;
-        }
-    }
-    return text;
-}
-
-// The text with a word joiner at each place where a line could break inside the paths.
-QString WithJoinersInside(const QString& text, const QList<QRegularExpressionMatch>& paths)
-{
-    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
+    path.replace(u' ', NoBreakSpace);
+    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, path);
     QString joined;
     qsizetype copied = 0;
-    for (const QRegularExpressionMatch& path : paths) {
-        lineBreaks.setPosition(path.capturedStart());
-        for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < path.capturedEnd();
-             at = lineBreaks.toNextBoundary()) {
-            joined += text.sliced(copied, at - copied) + WordJoiner;
-            copied = at;
-        }
+    for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < path.size(); at = lineBreaks.toNextBoundary()) {
+        if (at == 0)
+            continue;
+        joined += path.sliced(copied, at - copied) + WordJoiner;
+        copied = at;
     }
-    return joined + text.sliced(copied);
+    return joined + path.sliced(copied);
 }
 
-// The text as a box shows it: no line ends inside a path (nor inside a web address).
-QString WithPathsUnbroken(const QString& text)
+// The path as a box shows one too long for its line: a line may end after any of its characters.
+QString BreakableAnywhere(const QString& path)
 {
-    const QList<QRegularExpressionMatch> paths = PathsIn(text);
-    return WithJoinersInside(WithBlanksKept(text, paths), paths);
+    QString broken;
+    for (const QChar c : path) {
+        broken += c;
+        if (c != u' ' && !c.isHighSurrogate())
+            broken += ZeroWidthSpace;
+    }
+    return broken;
+}
+
+// The text as a box shows it: no line ends inside a path (nor inside a web address) that the room
+// holds, in the box's font; a longer one goes on over as many lines as it needs, all of it seen.
+QString WithPathsShown(const QString& text, const QFontMetrics& metrics, int room)
+{
+    QString shown;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& path : PathsIn(text)) {
+        shown += text.sliced(copied, path.capturedStart() - copied);
+        const QString whole = Unbroken(path.captured());
+        shown += metrics.horizontalAdvance(whole) <= room ? whole : BreakableAnywhere(path.captured());
+        copied = path.capturedEnd();
+    }
+    return shown + text.sliced(copied);
+}
+
+// The width a path may take on one line of a box on the screen: well inside the widest label a
+// message box gives its text there (the whole screen's width on one up to 1024 pixels wide, else
+// 480 pixels less, at most 1000, less the box's icon and margins).
+int RoomForAPath(const QScreen& screen)
+{
+    const int available = screen.availableGeometry().width();
+    const int widestBox = available <= 1024 ? available : std::min(available - 480, 1000);
+    return widestBox * 3 / 5;
 }
 
 } // namespace
@@ -86,7 +109,8 @@ QMessageBox::StandardButton UserPrompts::ShowBox(QWidget* owner, const QString& 
                                                  QMessageBox::StandardButton defaultButton)
 {
     // The text is plain, whatever the names of files in it hold; the box's label opens no link.
-    TextMessageBox box(icon, caption, WithPathsUnbroken(text), buttons, owner);
+    TextMessageBox box(icon, caption, QString(), buttons, owner);
+    box.setText(WithPathsShown(text, box.fontMetrics(), RoomForAPath(*box.screen())));
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     FitWindowWhenShown(box);

@@ -438,6 +438,30 @@ private:
 
 // A progress step of the batch paints nothing while it is reported (on X a paint at once waits for
 // the display server): the bars ask for a paint, which the next event pass makes with the new value.
+// A long name being processed is cut short in its middle to the label's width; the window keeps its
+// width.
+TEST_F(MainWindowTest, ALongNameInTheProgressLineKeepsTheWindowsWidth)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    emit window.filterDialogInvoked();
+    emit window.filterDialogAccepted();
+    emit adapter.BatchStarted(1);
+    ASSERT_TRUE(velarix::test::RunTimersDueWithin(1));
+    const int width = window.width();
+    const QString name = "/photos/" + QString("x").repeated(120) + "/" + QString("y").repeated(251) + ".tif";
+    emit adapter.FileStarted(name);
+    adapter.ReportProgress(0.5);
+    ASSERT_TRUE(velarix::test::RunTimersDueWithin(1));
+
+    QLabel* label = Label("currentFileLabel");
+    EXPECT_EQ(window.width(), width);
+    EXPECT_TRUE(label->text().startsWith("50% complete processing /photos/xxx")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("yyy.tif")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+}
+
 TEST_F(MainWindowTest, ProgressStepsPaintTheBarsInTheNextEventPass)
 {
     PaintCounter fileBar(Bar("currentFileBar"));

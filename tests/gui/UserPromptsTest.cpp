@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -361,6 +363,55 @@ TEST(QtPrompts, BoxKeepsEachPathOnOneLine)
     prompts.ShowBox(nullptr, "Quillmark Velarix 3", tagged, QMessageBox::Critical, QMessageBox::Ok,
                     QMessageBox::NoButton);
     EXPECT_EQ(shown.toStdString(), tagged.toStdString());
+}
+
+// A path too long for one line of the widest box the screen holds is shown whole all the same: it
+// goes on over as many lines as it needs, each within the box, and the box within the screen. The
+// router's box once cut the path of a setting of a long name at the screen's edge.
+TEST(QtPrompts, BoxShowsAllOfAPathTooLongForOneLine)
+{
+    const QString path = "/home/photographer/.local/share/Quillmark/Velarix 3/ColorFilm/" +
+                         QString("Warm evening light over the harbour ").repeated(7) + "v2.f1s";
+    UserPrompts prompts;
+    for (const QString& screenName : {"A", "B"}) {
+        SCOPED_TRACE(screenName.toStdString());
+        QScreen* screen = nullptr;
+        for (QScreen* candidate : QGuiApplication::screens())
+            if (candidate->name() == screenName)
+                screen = candidate;
+        ASSERT_NE(screen, nullptr);
+        QWidget owner;
+        owner.setGeometry(QRect(screen->availableGeometry().topLeft() + QPoint(10, 10), QSize(200, 100)));
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QRect box;
+        QRect available;
+        int labelWidth = 0;
+        qreal widestLine = 0;
+        QString shown;
+        WhenModal([&](QWidget* widget) {
+            box = widget->frameGeometry();
+            available = widget->screen()->availableGeometry();
+            const auto* label = widget->findChild<QLabel*>("qt_msgbox_label");
+            auto* document = label->findChild<QTextDocument*>();
+            ASSERT_NE(document, nullptr);
+            labelWidth = label->contentsRect().width();
+            // Laid out as the label lays it out.
+            document->setTextWidth(labelWidth);
+            document->size();
+            const QTextLayout* layout = document->begin().layout();
+            for (int line = 0; line < layout->lineCount(); ++line)
+                widestLine = std::max(widestLine, layout->lineAt(line).naturalTextWidth());
+            shown = document->toPlainText();
+            qobject_cast<QDialog*>(widget)->accept();
+        });
+        prompts.ShowBox(&owner, "Sortwick", "The setting was successfully imported to '" + path + "'.",
+                        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
+        EXPECT_TRUE(available.contains(box)) << box.width() << " wide";
+        EXPECT_LE(widestLine, labelWidth);
+        shown.remove(QChar(0x2060)).replace(QChar(0x00a0), u' ').remove(QChar(0x200b));
+        EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    }
 }
 
 TEST(QtPrompts, FolderChooserPreselectsTheFolderAndCancelsEmpty)
