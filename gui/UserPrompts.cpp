@@ -65,14 +65,27 @@ QString Unbroken(QString path)
     return joined + path.sliced(copied);
 }
 
-// The path as a box shows one too long for its line: a line may end after any of its characters.
-QString BreakableAnywhere(const QString& path)
+// The path as a box shows one too long for its line: a line may end wherever a line of text may
+// (after a blank, after a slash), and inside a part that the room does not hold, after any of its
+// characters.
+QString Breakable(const QString& path, const QFontMetrics& metrics, int room)
 {
+    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, path);
     QString broken;
-    for (const QChar c : path) {
-        broken += c;
-        if (c != u' ' && !c.isHighSurrogate())
-            broken += ZeroWidthSpace;
+    qsizetype start = 0;
+    for (qsizetype end = lineBreaks.toNextBoundary(); end != -1 && start < path.size();
+         end = lineBreaks.toNextBoundary()) {
+        const QString part = path.sliced(start, end - start);
+        start = end;
+        if (metrics.horizontalAdvance(part) <= room) {
+            broken += part;
+            continue;
+        }
+        for (const QChar c : part) {
+            broken += c;
+            if (!c.isHighSurrogate())
+                broken += ZeroWidthSpace;
+        }
     }
     return broken;
 }
@@ -86,7 +99,7 @@ QString WithPathsShown(const QString& text, const QFontMetrics& metrics, int roo
     for (const QRegularExpressionMatch& path : PathsIn(text)) {
         shown += text.sliced(copied, path.capturedStart() - copied);
         const QString whole = Unbroken(path.captured());
-        shown += metrics.horizontalAdvance(whole) <= room ? whole : BreakableAnywhere(path.captured());
+        shown += metrics.horizontalAdvance(whole) <= room ? whole : Breakable(path.captured(), metrics, room);
         copied = path.capturedEnd();
     }
     return shown + text.sliced(copied);

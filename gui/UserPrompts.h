@@ -22,7 +22,8 @@ public:
     // never read as markup, and its label opens no link; each path in it stays whole on one line,
     // a no-break space in place of each blank and an unseen word joiner wherever a line could break,
     // unless it is too long for a line of the widest box the screen holds: that one goes on over as
-    // many lines as it needs, a line ending after any of its characters, so all of it is seen.
+    // many lines as it needs, its lines ending where lines of text may (inside a part too long for a
+    // line, after any character), so all of it is seen.
     virtual QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& caption, const QString& text,
                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton);
