@@ -77,7 +77,9 @@ private:
     QString TargetCategory(const QPoint& position, const QStringList& fields) const;
     bool IsDropSource(const QString& path, const QString& origin) const;
     bool WriteSetting(const QString& path, const ParameterMap& map);
-    void ReportWriteFailure();
+    // Says that the setting file at the path could not be written, and why where its name is longer
+    // than its folder takes.
+    void ReportWriteFailure(const QString& path);
 
     GeneralFilter& run;
     int isUser;

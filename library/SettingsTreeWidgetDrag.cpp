@@ -163,7 +163,7 @@ void SettingsTreeWidget::dropEvent(QDropEvent* event)
         ReduceToCurrentLanguage(map, targetCategory);
     // A moved setting leaves its source only once it has been written in its new place.
     if (!WriteSetting(newPath, map)) {
-        ReportWriteFailure();
+        ReportWriteFailure(newPath);
         return;
     }
     RemoveSettingItem(targetCategory, name);

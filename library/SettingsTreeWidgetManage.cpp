@@ -9,9 +9,11 @@
 #include "library/EditSettingsDlg.h"
 #include "library/SettingFileName.h"
 #include "library/SettingsTreeWidget.h"
+#include "system/NameLimit.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalBlocker>
 
@@ -58,9 +60,21 @@ bool SettingsTreeWidget::WriteSetting(const QString& path, const ParameterMap& m
     return !path.isEmpty() && WriteSettingFile(path, map, filterClassName, *fileWriter);
 }
 
-void SettingsTreeWidget::ReportWriteFailure()
+void SettingsTreeWidget::ReportWriteFailure(const QString& path)
 {
-    UserPrompts::Current().Critical(this, ProductName(), tr("The file could not be written."));
+    const QFileInfo file(path);
+    const qsizetype bytes = QFile::encodeName(file.fileName()).size();
+    const qsizetype limit = FolderNameLimit(file.path());
+    if (bytes <= limit) {
+        UserPrompts::Current().Critical(this, ProductName(), tr("The file could not be written."));
+        return;
+    }
+    UserPrompts::Current().Critical(this, ProductName(),
+                                    tr("The file could not be written: its name, '%1', takes %2 bytes, and its folder "
+                                       "takes names of at most %3. Please choose a shorter name or category.")
+                                        .arg(file.fileName())
+                                        .arg(bytes)
+                                        .arg(limit));
 }
 
 void SettingsTreeWidget::onSaveCurrentSetting()
@@ -81,7 +95,7 @@ void SettingsTreeWidget::onSaveCurrentSetting()
     SetSettingTexts(map, name, category, description);
     // The write replaces an existing file only once the new one is complete.
     if (!WriteSetting(path, map)) {
-        ReportWriteFailure();
+        ReportWriteFailure(path);
         return;
     }
     {
@@ -144,7 +158,7 @@ void SettingsTreeWidget::onEditSetting()
     SetSettingTexts(map, name, category, description);
     // The old file goes only once the new one is written.
     if (!WriteSetting(newPath, map)) {
-        ReportWriteFailure();
+        ReportWriteFailure(newPath);
         return;
     }
     if (renamed && !DeleteSettingFile(oldPath)) {

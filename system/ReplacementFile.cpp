@@ -1,5 +1,6 @@
 #include "system/ReplacementFile.h"
 
+#include "system/NameLimit.h"
 #include "system/NewOwnFile.h"
 #include "system/OpenUninterrupted.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,20 +20,12 @@ const QByteArray NewFileMark = ".new-";
 // The random part: up to eight hexadecimal digits.
 constexpr qsizetype RandomPartLength = 8;
 
-// The longest name, in bytes, that the folder's file system takes: what it reports, at most 255
-// (exFAT and NTFS count their limit in characters and report more bytes than they take).
-qsizetype NameLimit(int folder)
-{
-    const long reported = ::fpathconf(folder, _PC_NAME_MAX);
-    return reported > 0 ? std::min<qsizetype>(reported, NAME_MAX) : NAME_MAX;
-}
-
 // The start of the new file's name for the target: "." + the target's name, cut short, never inside
 // a character, where the whole name would not fit the folder's limit, + ".new-".
 QByteArray NewFilePrefix(int folder, const QByteArray& target)
 {
     qsizetype keep =
-        std::clamp<qsizetype>(NameLimit(folder) - 1 - NewFileMark.size() - RandomPartLength, 0, target.size());
+        std::clamp<qsizetype>(FolderNameLimit(folder) - 1 - NewFileMark.size() - RandomPartLength, 0, target.size());
     while (keep > 0 && keep < target.size() && (uchar(target[keep]) & 0xC0) == 0x80)
         --keep;
     return '.' + target.left(keep) + NewFileMark;

@@ -158,6 +158,22 @@ TEST_F(UserSettingManagement, SettingsOfLongNamesAreSaved)
     }
 }
 
+// A setting whose file name would be longer than its folder takes is not saved, and the box says
+// why.
+TEST_F(UserSettingManagement, ANameLongerThanTheFolderTakesIsSaidSo)
+{
+    const QString name = velarix::test::NameOfBytes("x", 256, "");
+    Enter({name, "", ""});
+    userTree->onSaveCurrentSetting();
+    ASSERT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(BoxTexts().last().toStdString(),
+              ("The file could not be written: its name, '" + name +
+               ".f1s', takes 260 bytes, and its folder takes names of at most 255. Please choose a shorter name or "
+               "category.")
+                  .toStdString());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden), QStringList {"Own__Yours.f1s"});
+}
+
 TEST_F(UserSettingManagement, FailedWriteKeepsTheOldFileByteIdentical)
 {
     const QByteArray before = Read(yoursPath);
