@@ -4,8 +4,9 @@
 
 // Opens the file at the path, walking the path one name at a time from a folder held open: a symbolic
 // link on the way, a folder's included, is followed only where root placed it or whoever placed it
-// owns what it leads to (the ownership rule of the kernel's protected_symlinks, here applied to
-// every link of the path, as sudoedit refuses links). So root reaches another user's file through
+// owns what it leads to (stricter than the kernel's protected_symlinks, which judges only links in
+// sticky folders that every user may write: every link of the path is judged against the owner of
+// what it leads to, as sudoedit refuses links). So root reaches another user's file through
 // her links only where the file is hers. A regular file is opened for reading, without waiting for a
 // writer; anything else reached (a folder, a FIFO, a device) is only referred to (O_PATH), never
 // opened, since opening some acts on them. The descriptor, closed on exec; -1 where nothing could be
