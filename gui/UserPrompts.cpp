@@ -57,8 +57,6 @@ QString Unbroken(QString path)
     QString joined;
     qsizetype copied = 0;
     for (qsizetype at = lineBreaks.toNextBoundary(); at != -1 && at < path.size(); at = lineBreaks.toNextBoundary()) {
-        if (at == 0)
-            continue;
         joined += path.sliced(copied, at - copied) + WordJoiner;
         copied = at;
     }
